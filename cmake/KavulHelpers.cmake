@@ -1,0 +1,130 @@
+# Warnings are errors for our own targets only.
+function(kavul_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# snake_case.qml -> SnakeCase, the type name QML sees.
+function(kavul_qml_type_name out file)
+    get_filename_component(stem ${file} NAME_WE)
+    string(REPLACE "_" ";" parts ${stem})
+    set(name "")
+    foreach(part IN LISTS parts)
+        string(SUBSTRING ${part} 0 1 head)
+        string(SUBSTRING ${part} 1 -1 tail)
+        string(TOUPPER ${head} head)
+        string(APPEND name "${head}${tail}")
+    endforeach()
+    set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# A static library that is also a QML module with URI kavul.<name>.
+#   kavul_add_module(<target> URI <uri> [QML_FILES ...] [SOURCES ...] [RESOURCES ...]
+#                    [SINGLETONS ...] [LINKS ...] [DEPENDENCIES ...])
+# QML files are snake_case; each gets its UpperCamelCase type name. Files listed under
+# SINGLETONS are QML singletons. The module's plugin is recorded so that the application
+# library imports every module it links.
+function(kavul_add_module target)
+    cmake_parse_arguments(ARG "" "URI" "QML_FILES;SOURCES;RESOURCES;SINGLETONS;LINKS;DEPENDENCIES" ${ARGN})
+    foreach(file IN LISTS ARG_QML_FILES ARG_SINGLETONS)
+        kavul_qml_type_name(type ${file})
+        set_source_files_properties(${file} PROPERTIES QT_QML_SOURCE_TYPENAME ${type})
+    endforeach()
+    foreach(file IN LISTS ARG_SINGLETONS)
+        set_source_files_properties(${file} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+    endforeach()
+    qt_add_library(${target} STATIC)
+    set(deps "")
+    foreach(dep IN LISTS ARG_DEPENDENCIES)
+        list(APPEND deps ${dep})
+    endforeach()
+    qt_add_qml_module(${target}
+        URI ${ARG_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        QML_FILES ${ARG_QML_FILES} ${ARG_SINGLETONS}
+        SOURCES ${ARG_SOURCES}
+        RESOURCES ${ARG_RESOURCES}
+        DEPENDENCIES QtQuick ${deps}
+        NO_GENERATE_QMLDIR_IN_SOURCE_DIR
+    )
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    # The generated type registrations include each QML_ELEMENT header by its bare name.
+    set(header_dirs "")
+    foreach(file IN LISTS ARG_SOURCES)
+        get_filename_component(dir ${file} DIRECTORY)
+        get_filename_component(dir ${dir} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND header_dirs ${dir})
+    endforeach()
+    list(REMOVE_DUPLICATES header_dirs)
+    target_include_directories(${target} PRIVATE ${header_dirs})
+    kavul_warnings(${target})
+    string(REPLACE "." "_" plugin_class ${ARG_URI})
+    set_property(GLOBAL APPEND PROPERTY KAVUL_QML_PLUGINS "${target}plugin|${plugin_class}Plugin")
+endfunction()
+
+# Links QML module plugins into <target> and generates the Q_IMPORT_QML_PLUGIN lines a
+# static module needs. With no module named, every module recorded so far is linked.
+#   kavul_link_qml_modules(<target> [<module target> ...])
+function(kavul_link_qml_modules target)
+    set(wanted ${ARGN})
+    get_property(plugins GLOBAL PROPERTY KAVUL_QML_PLUGINS)
+    set(body "#include <QtQml/qqmlextensionplugin.h>\n")
+    foreach(entry IN LISTS plugins)
+        string(REPLACE "|" ";" pair ${entry})
+        list(GET pair 0 plugin_target)
+        list(GET pair 1 plugin_class)
+        string(REGEX REPLACE "plugin$" "" module_target ${plugin_target})
+        if(wanted AND NOT module_target IN_LIST wanted)
+            continue()
+        endif()
+        target_link_libraries(${target} PRIVATE ${plugin_target})
+        string(APPEND body "Q_IMPORT_QML_PLUGIN(${plugin_class})\n")
+    endforeach()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_qml_plugins.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${body}")
+    target_sources(${target} PRIVATE ${file})
+endfunction()
+
+# A QtTest executable registered with CTest.
+#   kavul_add_test(<name> SOURCES ... [LINKS ...] [QML_MODULES ...] [DISPLAY] [TIMEOUT s]
+#                  [ENVIRONMENT K=V ...])
+# Tests run with the offscreen platform unless DISPLAY is given; those run on the X
+# display the test command starts (Xvfb). QML_MODULES are our QML modules the test loads.
+function(kavul_add_test name)
+    cmake_parse_arguments(ARG "DISPLAY" "TIMEOUT" "SOURCES;LINKS;QML_MODULES;ENVIRONMENT" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LINKS})
+    if(ARG_QML_MODULES)
+        kavul_link_qml_modules(${name} ${ARG_QML_MODULES})
+    endif()
+    kavul_warnings(${name})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "QT_QPA_PLATFORM=offscreen" "QT_QUICK_BACKEND=software" "KAVUL_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+            "KAVUL_BINARY_DIR=${CMAKE_BINARY_DIR}" "QT_QUICK_CONTROLS_STYLE=Material")
+    if(ARG_DISPLAY)
+        set(env "KAVUL_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KAVUL_BINARY_DIR=${CMAKE_BINARY_DIR}")
+        set_property(TEST ${name} APPEND PROPERTY LABELS display)
+    endif()
+    list(APPEND env ${ARG_ENVIRONMENT})
+    set_property(TEST ${name} PROPERTY ENVIRONMENT "${env}")
+    if(ARG_TIMEOUT)
+        set_property(TEST ${name} PROPERTY TIMEOUT ${ARG_TIMEOUT})
+    else()
+        set_property(TEST ${name} PROPERTY TIMEOUT 120)
+    endif()
+endfunction()
+
+# Adds <dir> when it exists, so areas can land one at a time.
+macro(kavul_optional_subdirectory dir)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+        add_subdirectory(${dir})
+    endif()
+endmacro()
+
+# Includes <dir>/files.cmake when it exists; it appends to the caller's source lists.
+macro(kavul_include_files dir)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/files.cmake)
+        include(${CMAKE_CURRENT_SOURCE_DIR}/${dir}/files.cmake)
+    endif()
+endmacro()

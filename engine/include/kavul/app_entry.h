@@ -1,0 +1,30 @@
+/* What the engine hands the application library's entry. */
+#ifndef KAVUL_APP_ENTRY_H
+#define KAVUL_APP_ENTRY_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct KavulAppContext
+{
+    int argc;
+    const char *const *argv;  /* UTF-8, the host's arguments without the program path */
+    const char *assets_path;  /* UTF-8 */
+    void *qml_engine;         /* QQmlEngine* of the view */
+    void *window;             /* QQuickWindow*, the view */
+    /* The application calls this once its first screen is in the view; the engine then
+     * draws the first frame. */
+    void (*content_ready)(struct KavulAppContext *context);
+    void *engine_private;
+} KavulAppContext;
+
+/* The entry every application library exports. Non-zero means start-up failed. */
+typedef int (*KavulAppEntry)(KavulAppContext *context);
+#define KAVUL_APP_ENTRY_SYMBOL "kavul_app_main"
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,66 @@
+#include "json.h"
+
+namespace kv {
+
+QString toQString(const std::string &utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+std::string toStdString(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), std::size_t(utf8.size()));
+}
+
+const char *typeName(const Json &value)
+{
+    return value.type_name();
+}
+
+QString textOf(const Json &value)
+{
+    if (value.is_string())
+        return toQString(value.get_ref<const std::string &>());
+    return toQString(value.dump());
+}
+
+Json parse(std::string_view text)
+{
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception &e) {
+        throw JsonError(e.what());
+    }
+}
+
+Json parse(const QByteArray &bytes)
+{
+    return parse(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+std::string dump(const Json &value)
+{
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace detail {
+
+void fail(const char *key, const char *expected, const Json &got)
+{
+    std::string message = std::string("expected ") + expected + ", got " + got.type_name();
+    if (key)
+        message = std::string(key) + ": " + message;
+    throw JsonError(message);
+}
+
+void prefixError(JsonError &error, const char *key)
+{
+    const std::string inner = error.what();
+    const bool leaf = inner.rfind("expected", 0) == 0 || inner.rfind("invalid", 0) == 0;
+    error = JsonError(std::string(key) + (leaf ? ": " : ".") + inner);
+}
+
+} // namespace detail
+
+} // namespace kv

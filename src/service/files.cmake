@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES service/prefs_service.h service/prefs_service.cpp)
