@@ -122,9 +122,11 @@ macro(kavul_optional_subdirectory dir)
     endif()
 endmacro()
 
-# Includes <dir>/files.cmake when it exists; it appends to the caller's source lists.
+# Includes every <dir>/*.cmake; each appends to the caller's source lists.
 macro(kavul_include_files dir)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/files.cmake)
-        include(${CMAKE_CURRENT_SOURCE_DIR}/${dir}/files.cmake)
-    endif()
+    file(GLOB _kavul_lists ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cmake)
+    list(SORT _kavul_lists)
+    foreach(_kavul_list IN LISTS _kavul_lists)
+        include(${_kavul_list})
+    endforeach()
 endmacro()
