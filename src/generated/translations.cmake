@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES generated/translations.h generated/translations.cpp)
