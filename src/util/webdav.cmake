@@ -1,0 +1,1 @@
+list(APPEND CORE_SOURCES util/webdav_client.h util/webdav_client.cpp)

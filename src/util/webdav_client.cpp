@@ -1,0 +1,299 @@
+#include "webdav_client.h"
+
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QXmlStreamReader>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcWebDav, "kavul.webdav")
+
+namespace {
+
+constexpr auto davNs = QLatin1StringView("DAV:");
+
+const QByteArray propfindBody = QByteArrayLiteral(
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<d:propfind xmlns:d=\"DAV:\"><d:prop>"
+    "<d:resourcetype/><d:getlastmodified/><d:getcontentlength/>"
+    "</d:prop></d:propfind>");
+
+QString trimSlashes(QString path)
+{
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+WebDavClient::WebDavClient(const QUrl &baseUrl, const QString &username, const QString &password,
+                           QObject *parent)
+    : QObject(parent), m_nam(new QNetworkAccessManager(this))
+{
+    m_base = baseUrl;
+    m_userInfo = baseUrl.userInfo(QUrl::FullyEncoded);
+    if (username.isEmpty() && !baseUrl.userName().isEmpty()) {
+        m_username = baseUrl.userName();
+        m_password = baseUrl.password();
+    } else {
+        m_username = username;
+        m_password = password;
+    }
+    m_base.setUserInfo(QString());
+    if (!m_base.path().endsWith(u'/'))
+        m_base.setPath(m_base.path(QUrl::FullyDecoded) + u'/', QUrl::DecodedMode);
+    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+WebDavClient::~WebDavClient() = default;
+
+void WebDavClient::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &header : m_headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    m_headers.append({name, value});
+}
+
+QUrl WebDavClient::urlFor(const QString &path, bool folder) const
+{
+    QString relative = trimSlashes(path);
+    QString full = m_base.path(QUrl::FullyDecoded) + relative;
+    if (folder && !full.endsWith(u'/'))
+        full += u'/';
+    QUrl url = m_base;
+    url.setPath(full, QUrl::DecodedMode);
+    return url;
+}
+
+QNetworkRequest WebDavClient::request(const QUrl &url) const
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(m_timeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
+    for (const auto &[name, value] : m_headers)
+        request.setRawHeader(name, value);
+    if (!m_username.isEmpty() || !m_password.isEmpty()) {
+        const QByteArray pair = (m_username + u':' + m_password).toUtf8();
+        request.setRawHeader("Authorization", "Basic " + pair.toBase64());
+    }
+    return request;
+}
+
+QString WebDavClient::describe(const QByteArray &method, const QString &path, bool folder,
+                               const QString &reason) const
+{
+    const QString where = urlFor(path, folder).toDisplayString(QUrl::RemoveUserInfo);
+    return redact(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), where, reason));
+}
+
+QString WebDavClient::redact(QString text) const
+{
+    const auto hide = [&text](const QString &secret) {
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+    };
+    hide(m_userInfo);
+    hide(m_password);
+    hide(QString::fromUtf8(QUrl::toPercentEncoding(m_password)));
+    return text;
+}
+
+QCoro::Task<WebDavClient::Answer> WebDavClient::send(QByteArray method, QString path, bool folder,
+                                                     QByteArray body,
+                                                     QList<std::pair<QByteArray, QByteArray>> headers)
+{
+    QNetworkRequest req = request(urlFor(path, folder));
+    for (const auto &[name, value] : headers)
+        req.setRawHeader(name, value);
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        body.isNull() ? m_nam->sendCustomRequest(req, method)
+                      : m_nam->sendCustomRequest(req, method, body));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        QString reason;
+        switch (reply->error()) {
+        case QNetworkReply::OperationCanceledError:
+        case QNetworkReply::TimeoutError:
+            reason = tr("no answer within %1 s").arg(double(m_timeout.count()) / 1000.0);
+            break;
+        default:
+            reason = reply->errorString();
+        }
+        const QString message = describe(method, path, folder, reason);
+        qCWarning(lcWebDav).noquote() << message;
+        throw WebDavError(message);
+    }
+    Answer answer;
+    answer.status = status.toInt();
+    answer.phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    answer.body = reply->readAll();
+    if (answer.status < 200 || answer.status > 299)
+        qCDebug(lcWebDav).noquote() << describe(method, path, folder, answer.statusText());
+    co_return answer;
+}
+
+QCoro::Task<QList<WebDavEntry>> WebDavClient::readDir(QString path)
+{
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    headers.append({QByteArrayLiteral("Depth"), QByteArrayLiteral("1")});
+    headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/xml; charset=utf-8")});
+    const Answer answer = co_await send(QByteArrayLiteral("PROPFIND"), path, true, propfindBody, headers);
+    if (answer.status != 207 && answer.status != 200)
+        throw WebDavError(describe("PROPFIND", path, true, answer.statusText()), answer.status);
+    try {
+        co_return parseMultistatus(answer.body, urlFor(path, true).path(QUrl::FullyDecoded));
+    } catch (const WebDavError &error) {
+        throw WebDavError(describe("PROPFIND", path, true, error.message()));
+    }
+}
+
+QCoro::Task<> WebDavClient::mkdir(QString path)
+{
+    const Answer answer = co_await send(QByteArrayLiteral("MKCOL"), path, true, QByteArray(), {});
+    // 405: the folder is already there.
+    if (answer.status == 405 || (answer.status >= 200 && answer.status <= 299))
+        co_return;
+    throw WebDavError(describe("MKCOL", path, true, answer.statusText()), answer.status);
+}
+
+QCoro::Task<QByteArray> WebDavClient::read(QString path)
+{
+    const Answer answer = co_await send(QByteArrayLiteral("GET"), path, false, QByteArray(), {});
+    if (answer.status != 200)
+        throw WebDavError(describe("GET", path, false, answer.statusText()), answer.status);
+    co_return answer.body;
+}
+
+QCoro::Task<> WebDavClient::write(QString path, QByteArray data)
+{
+    if (data.isNull())
+        data = QByteArray("");
+    const Answer answer = co_await send(QByteArrayLiteral("PUT"), path, false, data, {});
+    if (answer.status < 200 || answer.status > 299)
+        throw WebDavError(describe("PUT", path, false, answer.statusText()), answer.status);
+}
+
+std::optional<QDateTime> WebDavClient::parseHttpDate(const QString &text)
+{
+    const QString value = text.simplified();
+    if (value.isEmpty())
+        return std::nullopt;
+    const QLocale c = QLocale::c();
+    static const char *const formats[] = {
+        "ddd, dd MMM yyyy HH:mm:ss 'GMT'", // RFC 1123
+        "ddd, d MMM yyyy HH:mm:ss 'GMT'",
+        "dddd, dd-MMM-yy HH:mm:ss 'GMT'", // RFC 850
+        "ddd MMM d HH:mm:ss yyyy",        // asctime
+    };
+    for (const char *format : formats) {
+        QDateTime parsed = c.toDateTime(value, QString::fromLatin1(format));
+        if (!parsed.isValid())
+            continue;
+        if (parsed.date().year() < 1970) // two-digit years of RFC 850
+            parsed = parsed.addYears(100);
+        parsed.setTimeSpec(Qt::UTC);
+        return parsed.toLocalTime();
+    }
+    QDateTime parsed = QDateTime::fromString(value, Qt::RFC2822Date);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toLocalTime();
+}
+
+QList<WebDavEntry> WebDavClient::parseMultistatus(const QByteArray &xml, const QString &requestPath)
+{
+    QXmlStreamReader reader(xml);
+    QList<WebDavEntry> entries;
+    const QString self = trimSlashes(requestPath);
+
+    if (!reader.readNextStartElement() || reader.namespaceUri() != davNs || reader.name() != u"multistatus")
+        throw WebDavError(QStringLiteral("unreadable listing: no multistatus answer"));
+
+    while (reader.readNextStartElement()) {
+        if (reader.namespaceUri() != davNs || reader.name() != u"response") {
+            reader.skipCurrentElement();
+            continue;
+        }
+        QString href;
+        WebDavEntry entry;
+        while (reader.readNextStartElement()) {
+            if (reader.namespaceUri() == davNs && reader.name() == u"href") {
+                href = reader.readElementText().trimmed();
+            } else if (reader.namespaceUri() == davNs && reader.name() == u"propstat") {
+                WebDavEntry found;
+                QString status;
+                while (reader.readNextStartElement()) {
+                    if (reader.namespaceUri() == davNs && reader.name() == u"status") {
+                        status = reader.readElementText();
+                    } else if (reader.namespaceUri() == davNs && reader.name() == u"prop") {
+                        while (reader.readNextStartElement()) {
+                            if (reader.namespaceUri() != davNs) {
+                                reader.skipCurrentElement();
+                            } else if (reader.name() == u"getlastmodified") {
+                                found.modified = parseHttpDate(reader.readElementText());
+                            } else if (reader.name() == u"getcontentlength") {
+                                bool ok = false;
+                                const qint64 size = reader.readElementText().trimmed().toLongLong(&ok);
+                                if (ok)
+                                    found.size = size;
+                            } else if (reader.name() == u"resourcetype") {
+                                while (reader.readNextStartElement()) {
+                                    if (reader.namespaceUri() == davNs && reader.name() == u"collection")
+                                        found.isDir = true;
+                                    reader.skipCurrentElement();
+                                }
+                            } else {
+                                reader.skipCurrentElement();
+                            }
+                        }
+                    } else {
+                        reader.skipCurrentElement();
+                    }
+                }
+                // Properties of a propstat whose status is not 200 are not values.
+                const QStringList statusParts = status.simplified().split(u' ');
+                if (status.isEmpty() || (statusParts.size() > 1 && statusParts[1] == u"200")) {
+                    if (found.modified)
+                        entry.modified = found.modified;
+                    if (found.size >= 0)
+                        entry.size = found.size;
+                    entry.isDir = entry.isDir || found.isDir;
+                }
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+        if (href.isEmpty())
+            continue;
+        entry.path = QUrl(href, QUrl::TolerantMode).path(QUrl::FullyDecoded);
+        const QString trimmed = trimSlashes(entry.path);
+        if (trimmed == self)
+            continue;
+        entry.name = trimmed.section(u'/', -1);
+        entries.append(entry);
+    }
+    if (reader.hasError())
+        throw WebDavError(QStringLiteral("unreadable listing: %1").arg(reader.errorString()));
+    return entries;
+}

@@ -1,0 +1,268 @@
+#include "util/webdav_client.h"
+#include "task_runner.h"
+#include "webdav_server.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString user = QStringLiteral("alice");
+const QString password = QStringLiteral("s3cr3t-Pa55");
+
+// Runs a client call to its end and gives its error text, empty on success.
+template<class T>
+QString errorOf(QCoro::Task<T> &&task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const WebDavError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestWebDavClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    WebDavTestServer m_server;
+    std::unique_ptr<WebDavClient> client(const QString &pass = password)
+    {
+        return std::make_unique<WebDavClient>(m_server.url(), user, pass);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_server.start(user, password), qPrintable(m_server.error()));
+    }
+
+    void init() { m_server.clearLog(); }
+
+    void listMakeWriteRead()
+    {
+        auto dav = client();
+        QVERIFY(runTask(dav->readDir(QString())).isEmpty());
+
+        runTask(dav->mkdir(QStringLiteral("kavul")));
+        // A second MKCOL is answered 405 by nginx: the folder exists, no failure.
+        runTask(dav->mkdir(QStringLiteral("kavul")));
+
+        const QByteArray first = QByteArrayLiteral("[1,2,3]");
+        runTask(dav->write(QStringLiteral("kavul/backup.json"), first));
+        QCOMPARE(m_server.readFile(QStringLiteral("kavul/backup.json")), first);
+        const QByteArray second = QByteArrayLiteral("[]");
+        runTask(dav->write(QStringLiteral("kavul/backup.json"), second));
+        QCOMPARE(runTask(dav->read(QStringLiteral("kavul/backup.json"))), second);
+
+        const auto root = runTask(dav->readDir(QStringLiteral("/")));
+        QCOMPARE(root.size(), 1);
+        QCOMPARE(root[0].name, QStringLiteral("kavul"));
+        QVERIFY(root[0].isDir);
+
+        // The listed time is the file's own modification time, to the second.
+        const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600).addMSecs(-250);
+        QVERIFY(m_server.putFile(QStringLiteral("kavul/backup.json"), second, stamp));
+        const auto folder = runTask(dav->readDir(QStringLiteral("kavul")));
+        QCOMPARE(folder.size(), 1);
+        QCOMPARE(folder[0].name, QStringLiteral("backup.json"));
+        QVERIFY(!folder[0].isDir);
+        QCOMPARE(folder[0].size, 2);
+        QVERIFY(folder[0].modified.has_value());
+        QCOMPARE(folder[0].modified->toSecsSinceEpoch(), stamp.toSecsSinceEpoch());
+        QCOMPARE(folder[0].modified->timeSpec(), Qt::LocalTime);
+
+        QCOMPARE(m_server.requests(),
+                 (QStringList{
+                     "PROPFIND /dav/ 207 alice",
+                     "MKCOL /dav/kavul/ 201 alice",
+                     "MKCOL /dav/kavul/ 405 alice",
+                     "PUT /dav/kavul/backup.json 201 alice",
+                     "PUT /dav/kavul/backup.json 204 alice",
+                     "GET /dav/kavul/backup.json 200 alice",
+                     "PROPFIND /dav/ 207 alice",
+                     "PROPFIND /dav/kavul/ 207 alice",
+                 }));
+    }
+
+    void nonAsciiNames()
+    {
+        auto dav = client();
+        const QString folder = QStringLiteral("备份 #1");
+        const QString file = folder + QStringLiteral("/服务器 列表?.json");
+        runTask(dav->mkdir(folder));
+        runTask(dav->write(file, QStringLiteral("[\"名字\"]").toUtf8()));
+        QCOMPARE(m_server.readFile(file), QStringLiteral("[\"名字\"]").toUtf8());
+        const auto entries = runTask(dav->readDir(folder));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].name, QStringLiteral("服务器 列表?.json"));
+        QCOMPARE(runTask(dav->read(file)), QStringLiteral("[\"名字\"]").toUtf8());
+    }
+
+    void defaultHeadersAreSent()
+    {
+        auto dav = client();
+        dav->setHeader("Content-Type", "application/json");
+        runTask(dav->write(QStringLiteral("typed.json"), QByteArrayLiteral("[]")));
+        runTask(dav->read(QStringLiteral("typed.json")));
+        QCOMPARE(m_server.contentTypes(), (QStringList{"PUT /dav/typed.json application/json",
+                                                       "GET /dav/typed.json application/json"}));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong password") << "password" << "401";
+        QTest::newRow("missing file") << "missing" << "404";
+        QTest::newRow("closed port") << "closed" << "refused";
+        QTest::newRow("no answer") << "silent" << "no answer within 0.5 s";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+
+        QTcpServer silent; // accepts connections and never answers
+        QList<QTcpSocket *> held;
+        std::unique_ptr<WebDavClient> dav;
+        std::function<QCoro::Task<QByteArray>()> call;
+        if (kind == u"password") {
+            dav = client(QStringLiteral("wrong-pass"));
+        } else if (kind == u"missing") {
+            dav = client();
+        } else if (kind == u"closed") {
+            dav = std::make_unique<WebDavClient>(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/dav/").arg(closedLocalPort())), user, password);
+        } else {
+            QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+            connect(&silent, &QTcpServer::newConnection, this, [&] { held.append(silent.nextPendingConnection()); });
+            dav = std::make_unique<WebDavClient>(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/dav/").arg(silent.serverPort())), user, password);
+        }
+        dav->setTimeout(500ms);
+
+        QElapsedTimer clock;
+        clock.start();
+        const QString error = kind == u"missing" ? errorOf(dav->read(QStringLiteral("nothing.json")))
+                                                 : errorOf(dav->readDir(QString()));
+        QVERIFY2(error.contains(expected, Qt::CaseInsensitive), qPrintable(error));
+        QVERIFY(!error.contains(password));
+        QVERIFY(!error.contains(QStringLiteral("wrong-pass")));
+        QVERIFY(clock.elapsed() < 10000);
+    }
+
+    void credentialsInTheAddress()
+    {
+        // user:password in the URL are the credentials, and never part of an error text.
+        QUrl url = m_server.url();
+        url.setUserName(user);
+        url.setPassword(password);
+        WebDavClient dav(url, QString(), QString());
+        QCOMPARE(dav.baseUrl().userInfo(), QString());
+        runTask(dav.readDir(QString()));
+        const QString error = errorOf(dav.read(QStringLiteral("absent")));
+        QVERIFY2(error.contains(u"404"), qPrintable(error));
+        QVERIFY(!error.contains(password));
+
+        QUrl wrong = url;
+        wrong.setPassword(QStringLiteral("wrong-pass"));
+        WebDavClient refused(wrong, QString(), QString());
+        const QString refusal = errorOf(refused.readDir(QString()));
+        QVERIFY2(refusal.contains(u"401"), qPrintable(refusal));
+        QVERIFY(!refusal.contains(u"wrong-pass"));
+        QCOMPARE(refused.redact(QStringLiteral("see http://alice:wrong-pass@host/")),
+                 QStringLiteral("see http://***@host/"));
+    }
+
+    void baseAddressGetsSlash()
+    {
+        WebDavClient a(QUrl(QStringLiteral("http://127.0.0.1:1/dav")), user, password);
+        QCOMPARE(a.baseUrl().toString(), QStringLiteral("http://127.0.0.1:1/dav/"));
+        WebDavClient b(QUrl(QStringLiteral("http://127.0.0.1:1/dav/")), user, password);
+        QCOMPARE(b.baseUrl().toString(), QStringLiteral("http://127.0.0.1:1/dav/"));
+    }
+
+    void multistatus_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QStringList>("names");     // name|dir|size|modified secs or -
+        QTest::addColumn<bool>("fails");
+
+        QTest::newRow("prefix and absolute href")
+            << QByteArray(R"(<?xml version="1.0"?><a:multistatus xmlns:a="DAV:">
+<a:response><a:href>http://h/dav/</a:href><a:propstat><a:prop><a:resourcetype><a:collection/></a:resourcetype></a:prop><a:status>HTTP/1.1 200 OK</a:status></a:propstat></a:response>
+<a:response><a:href>http://h/dav/b%20c.json</a:href><a:propstat><a:prop><a:getlastmodified>Thu, 01 Jan 1970 00:01:40 GMT</a:getlastmodified><a:getcontentlength>12</a:getcontentlength><a:resourcetype/></a:prop><a:status>HTTP/1.1 200 OK</a:status></a:propstat></a:response>
+</a:multistatus>)")
+            << QStringList{"b c.json|0|12|100"} << false;
+        QTest::newRow("default namespace, foreign elements")
+            << QByteArray(R"(<multistatus xmlns="DAV:" xmlns:x="urn:x">
+<x:response><href>/dav/ignored</href></x:response>
+<response><href>/dav/kavul/</href><propstat><prop><x:getlastmodified>garbage</x:getlastmodified><resourcetype><collection/></resourcetype></prop><status>HTTP/1.1 200 OK</status></propstat></response>
+</multistatus>)")
+            << QStringList{"kavul|1|-1|-"} << false;
+        QTest::newRow("404 propstat carries no value")
+            << QByteArray(R"(<D:multistatus xmlns:D="DAV:"><D:response><D:href>/dav/f</D:href>
+<D:propstat><D:prop><D:getcontentlength>3</D:getcontentlength></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>
+<D:propstat><D:prop><D:getlastmodified>Thu, 01 Jan 1970 00:01:40 GMT</D:getlastmodified></D:prop><D:status>HTTP/1.1 404 Not Found</D:status></D:propstat>
+</D:response></D:multistatus>)")
+            << QStringList{"f|0|3|-"} << false;
+        QTest::newRow("not DAV") << QByteArray(R"(<multistatus><response/></multistatus>)") << QStringList{} << true;
+        QTest::newRow("html") << QByteArray("<html><body>login</body></html>") << QStringList{} << true;
+        QTest::newRow("broken") << QByteArray(R"(<D:multistatus xmlns:D="DAV:"><D:response>)") << QStringList{} << true;
+        QTest::newRow("empty") << QByteArray() << QStringList{} << true;
+    }
+
+    void multistatus()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QStringList, names);
+        QFETCH(bool, fails);
+        try {
+            const auto entries = WebDavClient::parseMultistatus(xml, QStringLiteral("/dav/"));
+            QVERIFY(!fails);
+            QStringList got;
+            for (const auto &e : entries)
+                got << QStringLiteral("%1|%2|%3|%4").arg(e.name).arg(int(e.isDir)).arg(e.size).arg(
+                    e.modified ? QString::number(e.modified->toSecsSinceEpoch()) : QStringLiteral("-"));
+            QCOMPARE(got, names);
+        } catch (const WebDavError &error) {
+            QVERIFY2(fails, qPrintable(error.message()));
+        }
+    }
+
+    void httpDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("secs");
+        QTest::newRow("rfc1123") << "Sun, 06 Nov 1994 08:49:37 GMT" << qint64(784111777);
+        QTest::newRow("rfc850") << "Sunday, 06-Nov-94 08:49:37 GMT" << qint64(784111777);
+        QTest::newRow("asctime") << "Sun Nov  6 08:49:37 1994" << qint64(784111777);
+        QTest::newRow("garbage") << "yesterday" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+    }
+
+    void httpDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, secs);
+        const auto parsed = WebDavClient::parseHttpDate(text);
+        QCOMPARE(parsed ? parsed->toSecsSinceEpoch() : qint64(-1), secs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebDavClient)
+#include "tst_webdav_client.moc"
