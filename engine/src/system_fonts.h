@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kavul::engine {
+
+// Picks up fonts installed or removed since the engine started.
+void reloadSystemFonts();
+
+} // namespace kavul::engine

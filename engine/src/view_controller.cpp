@@ -1,0 +1,290 @@
+#include "view_controller.h"
+
+#include "engine_log.h"
+#include "last_error.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibrary>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QScreen>
+
+using namespace std::chrono_literals;
+
+namespace kavul::engine {
+namespace {
+
+// The application object the engine started, shared by every controller of the process.
+struct OwnedApplication
+{
+    std::unique_ptr<QGuiApplication> app;
+    int users{0};
+};
+
+OwnedApplication &ownedApplication()
+{
+    static OwnedApplication owned;
+    return owned;
+}
+
+// Qt sees only a program name: the host's arguments belong to the application entry and
+// must not be read as Qt options.
+int g_qtArgc = 1;
+char g_qtProgramName[] = "kavul";
+char *g_qtArgv[] = {g_qtProgramName, nullptr};
+
+bool g_firstView = true;
+
+// Graphics API and controls style are process-wide and must be fixed before the first
+// window exists (libmpv renders through OpenGL).
+void prepareFirstView()
+{
+    if (!g_firstView)
+        return;
+    g_firstView = false;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+// True when the caller shares the engine's own application object and must release it.
+bool acquireApplication()
+{
+    auto &owned = ownedApplication();
+    prepareFirstView();
+    if (!QGuiApplication::instance())
+        owned.app = std::make_unique<QGuiApplication>(g_qtArgc, g_qtArgv);
+    if (!owned.app)
+        return false;
+    ++owned.users;
+    return true;
+}
+
+void releaseApplication()
+{
+    auto &owned = ownedApplication();
+    if (owned.app && --owned.users == 0)
+        owned.app.reset();
+}
+
+constexpr auto kReadyWarningDelay = 10s;
+
+} // namespace
+
+ViewController::ViewController(const KavulProject &project)
+    : m_project(project)
+{
+}
+
+ViewController::~ViewController()
+{
+    m_readyWatchdog.stop();
+    disconnect(m_swapConnection);
+    m_registrars.clear();
+    m_view.reset();
+}
+
+void ViewController::destroy(ViewController *controller)
+{
+    if (!controller)
+        return;
+    const bool release = controller->m_releasesApplication;
+    delete controller;
+    // The application object goes last, after every window of the engine.
+    if (release)
+        releaseApplication();
+}
+
+ViewController *ViewController::create(int width, int height, const KavulProject &project)
+{
+    clearLastError();
+    if (width <= 0 || height <= 0) {
+        setLastError("view size must be positive, got " + std::to_string(width) + " x " + std::to_string(height));
+        return nullptr;
+    }
+    auto *controller = new ViewController(project);
+    controller->m_releasesApplication = acquireApplication();
+    if (!controller->start(width, height)) {
+        destroy(controller);
+        return nullptr;
+    }
+    return controller;
+}
+
+ViewController *ViewController::fromHandle(KavulViewController *handle)
+{
+    return reinterpret_cast<ViewController *>(handle);
+}
+
+KavulViewController *ViewController::handle()
+{
+    return reinterpret_cast<KavulViewController *>(this);
+}
+
+bool ViewController::start(int width, int height)
+{
+    m_view = std::make_unique<QQuickView>();
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    const qreal ratio = m_view->screen() ? m_view->screen()->devicePixelRatio() : 1.0;
+    m_view->resize(qRound(width / ratio), qRound(height / ratio));
+    m_view->engine()->addImportPath(QString::fromStdString(m_project.dataDir) + QStringLiteral("/qml"));
+
+    m_readyWatchdog.setSingleShot(true);
+    m_readyWatchdog.setInterval(kReadyWarningDelay);
+    connect(&m_readyWatchdog, &QTimer::timeout, this, [] {
+        qCWarning(lcEngine) << "the application has not reported its first screen yet; the view stays hidden";
+    });
+
+    if (!runApplicationEntry()) {
+        m_view.reset();
+        return false;
+    }
+    if (!m_contentReady)
+        m_readyWatchdog.start();
+    return true;
+}
+
+bool ViewController::runApplicationEntry()
+{
+    const QString path = QString::fromStdString(m_project.appLibraryPath);
+    if (!QFileInfo(path).isFile()) {
+        setLastError("application library not found: " + m_project.appLibraryPath);
+        return false;
+    }
+    // Kept loaded for the rest of the process: the library registers QML types and
+    // static objects that outlive any one view.
+    auto *library = new QLibrary(path);
+    library->setLoadHints(QLibrary::PreventUnloadHint);
+    if (!library->load()) {
+        setLastError("cannot load application library " + m_project.appLibraryPath + ": " +
+                     library->errorString().toStdString());
+        delete library;
+        return false;
+    }
+    auto entry = reinterpret_cast<KavulAppEntry>(library->resolve(KAVUL_APP_ENTRY_SYMBOL));
+    delete library;
+    if (!entry) {
+        setLastError("application library " + m_project.appLibraryPath + " has no entry \"" +
+                     KAVUL_APP_ENTRY_SYMBOL + "\"");
+        return false;
+    }
+
+    m_argv.clear();
+    for (const auto &argument : m_project.arguments)
+        m_argv.push_back(argument.c_str());
+    m_argv.push_back(nullptr);
+    m_context.argc = static_cast<int>(m_project.arguments.size());
+    m_context.argv = m_argv.data();
+    m_context.assets_path = m_project.assetsPath.c_str();
+    m_context.qml_engine = m_view->engine();
+    m_context.window = static_cast<QQuickWindow *>(m_view.get());
+    m_context.content_ready = &ViewController::onContentReady;
+    m_context.engine_private = this;
+
+    qCDebug(lcEngine) << "running the application entry of" << path << "with" << m_context.argc << "arguments";
+    const int result = entry(&m_context);
+    if (result != 0) {
+        setLastError("application entry of " + m_project.appLibraryPath + " failed with code " +
+                     std::to_string(result));
+        return false;
+    }
+    return true;
+}
+
+void ViewController::onContentReady(KavulAppContext *context)
+{
+    if (context && context->engine_private)
+        static_cast<ViewController *>(context->engine_private)->contentReady();
+}
+
+void ViewController::contentReady()
+{
+    if (m_contentReady)
+        return;
+    m_contentReady = true;
+    m_readyWatchdog.stop();
+    scheduleFrame();
+}
+
+void ViewController::setNextFrameCallback(KavulVoidCallback callback, void *userData)
+{
+    m_frameCallback = callback;
+    m_frameUserData = userData;
+    scheduleFrame();
+}
+
+void ViewController::forceRedraw()
+{
+    if (m_view && m_view->isExposed())
+        m_view->update();
+    else
+        scheduleFrame();
+}
+
+// Frames are drawn once the application has its first screen in the view, and only
+// on the next turn of the event loop, so the callback never runs inside the call that
+// asked for it.
+void ViewController::scheduleFrame()
+{
+    if (!m_frameCallback || !m_contentReady || m_frameScheduled)
+        return;
+    m_frameScheduled = true;
+    QMetaObject::invokeMethod(this, &ViewController::drawFrame, Qt::QueuedConnection);
+}
+
+void ViewController::drawFrame()
+{
+    m_frameScheduled = false;
+    if (!m_frameCallback || !m_view)
+        return;
+    if (m_view->isExposed()) {
+        disconnect(m_swapConnection);
+        m_swapConnection = connect(m_view.get(), &QQuickWindow::frameSwapped, this,
+                                   &ViewController::fireFrameCallback, Qt::QueuedConnection);
+        m_view->update();
+        return;
+    }
+    // A hidden window renders its frame offscreen; the host shows it afterwards.
+    const QImage frame = m_view->grabWindow();
+    if (frame.isNull())
+        qCWarning(lcEngine) << "the first frame could not be drawn offscreen";
+    fireFrameCallback();
+}
+
+void ViewController::fireFrameCallback()
+{
+    disconnect(m_swapConnection);
+    const auto callback = m_frameCallback;
+    void *userData = m_frameUserData;
+    m_frameCallback = nullptr;
+    m_frameUserData = nullptr;
+    if (callback)
+        callback(userData);
+}
+
+void ViewController::show(const QString &title, int x, int y)
+{
+    if (!m_view)
+        return;
+    m_view->setTitle(title);
+    m_view->setPosition(x, y);
+    m_view->show();
+}
+
+PluginRegistrar *ViewController::registrar(const std::string &name)
+{
+    auto &slot = m_registrars[name];
+    if (!slot)
+        slot = std::make_unique<PluginRegistrar>(QString::fromStdString(name), m_view->engine(), m_view.get());
+    return slot.get();
+}
+
+int ViewController::run()
+{
+    if (!QGuiApplication::instance())
+        return 1;
+    return QGuiApplication::exec();
+}
+
+} // namespace kavul::engine

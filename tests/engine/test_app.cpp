@@ -1,0 +1,77 @@
+// A small application library for the engine tests. Its arguments steer it:
+//   --fail              the entry returns 3
+//   --ready-later       content_ready 50 ms after the entry returned
+//   --ready-on-request  content_ready only when kavul_test_app_make_ready() is called
+//   --close-when-shown  prints the window's title and geometry when it becomes visible,
+//                       the served channels, then closes the window
+#include <kavul/app_entry.h>
+#include <kavul/plugin_registrar.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+#define TEST_APP_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+KavulAppContext *g_waiting = nullptr;
+}
+
+TEST_APP_EXPORT void kavul_test_app_make_ready()
+{
+    if (g_waiting)
+        g_waiting->content_ready(g_waiting);
+    g_waiting = nullptr;
+}
+
+TEST_APP_EXPORT int kavul_app_main(KavulAppContext *context)
+{
+    QStringList arguments;
+    for (int i = 0; i < context->argc; ++i)
+        arguments << QString::fromUtf8(context->argv[i]);
+    qApp->setProperty("kavulTestArguments", arguments);
+    qApp->setProperty("kavulTestAssets", QString::fromUtf8(context->assets_path));
+    if (arguments.contains(QLatin1String("--fail")))
+        return 3;
+
+    auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
+    auto *window = static_cast<QQuickWindow *>(context->window);
+    QQmlComponent component(engine);
+    component.setData("import QtQuick\n"
+                      "Rectangle { objectName: 'testRoot'; anchors.fill: parent; color: 'steelblue'\n"
+                      "  Text { anchors.centerIn: parent; text: 'ready' } }",
+                      QUrl::fromLocalFile(QString::fromUtf8(context->assets_path) + QStringLiteral("/test_app.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        std::fprintf(stderr, "test app: %s\n", qPrintable(component.errorString()));
+        return 2;
+    }
+    root->setParent(window->contentItem());
+    root->setParentItem(window->contentItem());
+
+    if (arguments.contains(QLatin1String("--close-when-shown"))) {
+        QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+            if (!visible)
+                return;
+            std::printf("shown %s %d %d %d %d\n", qPrintable(window->title()), window->x(), window->y(),
+                        window->width(), window->height());
+            std::printf("channels %d %d\n", kavul::channel(QStringLiteral("window_manager"))->hasHandler(),
+                        kavul::channel(QStringLiteral("url_launcher"))->hasHandler());
+            std::fflush(stdout);
+            QTimer::singleShot(0, window, &QWindow::close);
+        });
+    }
+
+    if (arguments.contains(QLatin1String("--ready-on-request")))
+        g_waiting = context;
+    else if (arguments.contains(QLatin1String("--ready-later")))
+        QTimer::singleShot(50, window, [context] { context->content_ready(context); });
+    else
+        context->content_ready(context);
+    return 0;
+}
