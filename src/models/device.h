@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+// One DLNA renderer found by the cast screen. The control point owns the renderer object
+// (its description and actions); the handle turns null when the control point drops it.
+struct Device
+{
+    QString url{}; // the renderer's base address, the control point's key for it
+    QPointer<QObject> renderer{};
+};
+
+Q_DECLARE_METATYPE(Device)

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "json/json.h"
+#include "media_source.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+// One playable source of a playback-info answer. The five texts are never absent (a missing
+// key or null reads as ""); "MediaStreams" must be a list.
+struct PlayMediaSource
+{
+    Q_GADGET
+    Q_PROPERTY(QString Id READ readId)
+    Q_PROPERTY(QString Container READ readContainer)
+    Q_PROPERTY(QString DirectStreamUrl READ readDirectStreamUrl)
+    Q_PROPERTY(QString Path READ readPath)
+    Q_PROPERTY(QString Name READ readName)
+    Q_PROPERTY(QVariantList MediaStreams READ readMediaStreams)
+
+public:
+    QString Id{};
+    QString Container{};
+    QString DirectStreamUrl{};
+    QString Path{};
+    QString Name{};
+    std::vector<MediaStream> MediaStreams{};
+
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{
+            kv::field("Id", &PlayMediaSource::Id),
+            kv::field("Container", &PlayMediaSource::Container),
+            kv::field("DirectStreamUrl", &PlayMediaSource::DirectStreamUrl),
+            kv::field("Path", &PlayMediaSource::Path),
+            kv::field("Name", &PlayMediaSource::Name),
+            kv::field("MediaStreams", &PlayMediaSource::MediaStreams, kv::Required)};
+    }
+
+    static PlayMediaSource fromJson(const kv::Json &json) { return kv::fromJson<PlayMediaSource>(json); }
+    kv::Json toJson() const { return kv::toJson(*this); }
+
+    QString readId() const;
+    QString readContainer() const;
+    QString readDirectStreamUrl() const;
+    QString readPath() const;
+    QString readName() const;
+    QVariantList readMediaStreams() const;
+
+    friend bool operator==(const PlayMediaSource &, const PlayMediaSource &) = default;
+};
+
+// The server's answer to the playback-info request. Both keys are required: an answer
+// without them is not read at all.
+struct PlaybackInfo
+{
+    Q_GADGET
+    Q_PROPERTY(QVariantList MediaSources READ readMediaSources)
+    Q_PROPERTY(QString PlaySessionId READ readPlaySessionId)
+
+public:
+    std::vector<PlayMediaSource> MediaSources{};
+    QString PlaySessionId{};
+
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{
+            kv::field("MediaSources", &PlaybackInfo::MediaSources, kv::Required),
+            kv::field("PlaySessionId", &PlaybackInfo::PlaySessionId, kv::Required)};
+    }
+
+    static PlaybackInfo fromJson(const kv::Json &json) { return kv::fromJson<PlaybackInfo>(json); }
+    kv::Json toJson() const { return kv::toJson(*this); }
+
+    QVariantList readMediaSources() const;
+    QString readPlaySessionId() const;
+
+    friend bool operator==(const PlaybackInfo &, const PlaybackInfo &) = default;
+};
+
+// What a player or the cast screen is asked to play. The three indexes count in the source list
+// and among the chosen source's "Subtitle" and "Audio" streams, in stream order.
+struct SelectedMedia
+{
+    Q_GADGET
+    Q_PROPERTY(QVariant id READ readId)
+    Q_PROPERTY(QVariant seasonId READ readSeasonId)
+    Q_PROPERTY(QVariant type READ readType)
+    Q_PROPERTY(QVariant title READ readTitle)
+    Q_PROPERTY(qint64 position READ readPosition)
+    Q_PROPERTY(int mediaSourceIndex READ readMediaSourceIndex)
+    Q_PROPERTY(int subtitleIndex READ readSubtitleIndex)
+    Q_PROPERTY(int audioIndex READ readAudioIndex)
+
+public:
+    std::optional<QString> id{};
+    std::optional<QString> seasonId{};
+    std::optional<QString> type{};
+    std::optional<QString> title{};
+    std::chrono::milliseconds position{0};
+    int mediaSourceIndex{0};
+    int subtitleIndex{0};
+    int audioIndex{0};
+
+    QVariant readId() const;
+    QVariant readSeasonId() const;
+    QVariant readType() const;
+    QVariant readTitle() const;
+    qint64 readPosition() const { return position.count(); } // milliseconds
+    int readMediaSourceIndex() const { return mediaSourceIndex; }
+    int readSubtitleIndex() const { return subtitleIndex; }
+    int readAudioIndex() const { return audioIndex; }
+
+    friend bool operator==(const SelectedMedia &, const SelectedMedia &) = default;
+};
+
+// Body of the three session reports. Everything but the position, the ids and the event name
+// holds the fixed values the server expects; the numbers are integers ("PlaybackRate" is 1).
+struct PlaybackData
+{
+    int VolumeLevel{100};
+    bool IsMuted{false};
+    bool IsPaused{false};
+    QString RepeatMode{QStringLiteral("RepeatNone")};
+    int SubtitleOffset{0};
+    int PlaybackRate{1};
+    qint64 PlaybackStartTimeTicks{0};
+    qint64 PositionTicks{0};
+    int SubtitleStreamIndex{0};
+    int AudioStreamIndex{0};
+    qint64 MaxStreamingBitrate{2147483647};
+    QString PlayMethod{QStringLiteral("DirectStream")};
+    std::optional<QString> PlaySessionId{};
+    std::optional<QString> MediaSourceId{};
+    bool CanSeek{true};
+    std::optional<QString> ItemId{};
+    std::optional<QString> EventName; // null (start), "timeupdate" (progress), "pause" (stop)
+    int PlaylistLength{1};
+
+    static constexpr auto jsonFields()
+    {
+        return std::tuple{kv::field("VolumeLevel", &PlaybackData::VolumeLevel),
+                          kv::field("IsMuted", &PlaybackData::IsMuted),
+                          kv::field("IsPaused", &PlaybackData::IsPaused),
+                          kv::field("RepeatMode", &PlaybackData::RepeatMode),
+                          kv::field("SubtitleOffset", &PlaybackData::SubtitleOffset),
+                          kv::field("PlaybackRate", &PlaybackData::PlaybackRate),
+                          kv::field("PlaybackStartTimeTicks", &PlaybackData::PlaybackStartTimeTicks),
+                          kv::field("PositionTicks", &PlaybackData::PositionTicks),
+                          kv::field("SubtitleStreamIndex", &PlaybackData::SubtitleStreamIndex),
+                          kv::field("AudioStreamIndex", &PlaybackData::AudioStreamIndex),
+                          kv::field("MaxStreamingBitrate", &PlaybackData::MaxStreamingBitrate),
+                          kv::field("PlayMethod", &PlaybackData::PlayMethod),
+                          kv::field("PlaySessionId", &PlaybackData::PlaySessionId),
+                          kv::field("MediaSourceId", &PlaybackData::MediaSourceId),
+                          kv::field("CanSeek", &PlaybackData::CanSeek),
+                          kv::field("ItemId", &PlaybackData::ItemId),
+                          kv::field("EventName", &PlaybackData::EventName),
+                          kv::field("PlaylistLength", &PlaybackData::PlaylistLength)};
+    }
+
+    kv::Json toJson() const { return kv::toJson(*this); }
+
+    friend bool operator==(const PlaybackData &, const PlaybackData &) = default;
+};
+
+// One option row of the version, audio, subtitle and mirror selectors; value is the row's
+// position in its list as decimal text.
+struct Select
+{
+    Q_GADGET
+    Q_PROPERTY(QString title READ readTitle)
+    Q_PROPERTY(QVariant subtitle READ readSubtitle)
+    Q_PROPERTY(QString value READ readValue)
+
+public:
+    QString title{};
+    std::optional<QString> subtitle{};
+    QString value{};
+
+    QString readTitle() const { return title; }
+    QVariant readSubtitle() const;
+    QString readValue() const { return value; }
+
+    friend bool operator==(const Select &, const Select &) = default;
+};
+
+Q_DECLARE_METATYPE(PlayMediaSource)
+Q_DECLARE_METATYPE(PlaybackInfo)
+Q_DECLARE_METATYPE(SelectedMedia)
+Q_DECLARE_METATYPE(Select)
