@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include <unistd.h>
+
+// Milliseconds since this process was started, by the kernel's start time of the process
+// (clock ticks since boot, so about 10 ms resolution).
+inline double millisecondsSinceProcessStart()
+{
+    std::FILE *stat = std::fopen("/proc/self/stat", "r");
+    if (!stat)
+        return -1;
+    char buffer[1024];
+    const size_t length = std::fread(buffer, 1, sizeof(buffer) - 1, stat);
+    std::fclose(stat);
+    buffer[length] = '\0';
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const std::string text(buffer);
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    unsigned long long startTicks = 0;
+    const char *p = text.c_str() + close + 2;
+    for (int field = 3; field < 22 && *p; ++field) {
+        while (*p && *p != ' ')
+            ++p;
+        while (*p == ' ')
+            ++p;
+    }
+    std::sscanf(p, "%llu", &startTicks);
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Prints the figure and leaves at once: tearing down is not part of start-up.
+[[noreturn]] inline void reportAndExit(const char *what)
+{
+    std::printf("%s %.1f ms after process start\n", what, millisecondsSinceProcessStart());
+    std::fflush(stdout);
+    _exit(0);
+}

@@ -1,0 +1,17 @@
+// The yardstick: a minimal Qt Quick window that exits at its first frame on screen.
+#include "start_time.h"
+
+#include <QGuiApplication>
+#include <QQuickView>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/baseline.qml")));
+    QObject::connect(&view, &QQuickWindow::frameSwapped, [] { reportAndExit("frame on screen"); });
+    view.resize(1280, 720);
+    view.show();
+    return app.exec();
+}
