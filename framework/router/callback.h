@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMetaType>
+#include <QVariant>
+#include <QVariantList>
+
+#include <concepts>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace kv {
+
+// A C++ callable that can travel inside a QVariant (route arguments, signal payloads).
+// QML calls it as `callback.call([args])`.
+class Callback
+{
+    Q_GADGET
+
+public:
+    using Function = std::function<QVariant(const QVariantList &)>;
+
+    Callback() = default;
+    template<class F>
+        requires std::invocable<F, const QVariantList &> && (!std::is_same_v<std::decay_t<F>, Callback>)
+    Callback(F &&function) // NOLINT(google-explicit-constructor)
+    {
+        if constexpr (std::is_void_v<std::invoke_result_t<F, const QVariantList &>>) {
+            m_function = [f = std::forward<F>(function)](const QVariantList &args) {
+                f(args);
+                return QVariant();
+            };
+        } else {
+            m_function = [f = std::forward<F>(function)](const QVariantList &args) { return QVariant(f(args)); };
+        }
+    }
+
+    explicit operator bool() const { return bool(m_function); }
+    QVariant operator()(const QVariantList &args = {}) const { return m_function ? m_function(args) : QVariant(); }
+    Q_INVOKABLE QVariant call(const QVariantList &args = {}) const { return (*this)(args); }
+
+private:
+    Function m_function;
+};
+
+// Calls a kv::Callback or a QML function held in `callable` with `args` and gives its
+// result. A null or absent value does nothing and gives an invalid QVariant; anything
+// else that cannot be called is reported and gives an invalid QVariant.
+QVariant invokeCallback(const QVariant &callable, const QVariantList &args = {});
+
+} // namespace kv
+
+Q_DECLARE_METATYPE(kv::Callback)

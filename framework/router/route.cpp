@@ -1,0 +1,24 @@
+#include "route.h"
+
+#include <QQuickItem>
+
+namespace kv {
+
+Route::Route(int id, RouteDef def, QString name, QString path, QVariantMap parameters, QVariantMap arguments,
+             QObject *parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_def(std::move(def))
+    , m_name(std::move(name))
+    , m_path(std::move(path))
+    , m_parameters(std::move(parameters))
+    , m_arguments(std::move(arguments))
+{
+}
+
+QQuickItem *Route::page() const
+{
+    return m_page;
+}
+
+} // namespace kv

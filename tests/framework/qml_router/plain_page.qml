@@ -1,0 +1,6 @@
+import QtQuick
+
+Item {
+    objectName: "plainPage"
+    property int depthSeen: 0
+}
