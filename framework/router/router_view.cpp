@@ -98,7 +98,6 @@ void RouterView::present(QQuickItem *top, const QList<QQuickItem *> &leaving, Tr
                          bool backwards)
 {
     finishTransition();
-    QPointer<QQuickItem> previous = m_top;
     m_top = top;
     for (QQuickItem *page : leaving)
         m_leaving.append(page);
@@ -133,7 +132,6 @@ void RouterView::present(QQuickItem *top, const QList<QQuickItem *> &leaving, Tr
             m_transition->addAnimation(animate(page, "opacity", 1.0, 0.0, kExitMs, QEasingCurve::InCubic));
         }
     }
-    Q_UNUSED(previous);
     connect(m_transition, &QAbstractAnimation::finished, this, &RouterView::finishTransition);
     m_transition->start();
 }
