@@ -18,10 +18,37 @@ const char *typeName(const Json &value)
     return value.type_name();
 }
 
+namespace {
+
+// The library writes nested values recursively; refuse nesting that would exhaust the stack.
+constexpr std::size_t maxTextDepth = 256;
+
+bool nestedTooDeeply(const Json &value)
+{
+    std::vector<std::pair<const Json *, std::size_t>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > maxTextDepth)
+            return true;
+        if (node->is_structured()) {
+            for (const auto &child : *node) {
+                if (child.is_structured())
+                    pending.emplace_back(&child, depth + 1);
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 QString textOf(const Json &value)
 {
     if (value.is_string())
         return toQString(value.get_ref<const std::string &>());
+    if (value.is_structured() && nestedTooDeeply(value))
+        throw JsonError("invalid nesting: deeper than " + std::to_string(maxTextDepth) + " levels");
     return toQString(value.dump());
 }
 

@@ -100,7 +100,8 @@ QString toQString(const std::string &utf8);
 std::string toStdString(const QString &text);
 const char *typeName(const Json &value);
 
-// Text of a JSON value: strings unquoted, numbers in decimal, the rest as compact JSON.
+// Text of a JSON value: strings unquoted, numbers in decimal, the rest as compact JSON
+// (JsonError when nested more than 256 deep).
 QString textOf(const Json &value);
 
 // Parses bytes into JSON; throws JsonError on malformed input.

@@ -15,6 +15,16 @@
 struct EmbyItem;
 struct Server;
 
+// "Children" hold items that may hold "Children" again. Reading refuses lists nested more
+// than maxDepth deep, so that a hostile answer cannot exhaust the stack.
+template<>
+struct kv::JsonValue<std::vector<EmbyItem>>
+{
+    static constexpr int maxDepth = 64;
+    static std::vector<EmbyItem> read(const Json &v);
+    static Json write(const std::vector<EmbyItem> &items);
+};
+
 // The signed-in user's state of an item.
 struct UserData
 {

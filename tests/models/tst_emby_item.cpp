@@ -212,6 +212,41 @@ private slots:
         }
     }
 
+    // A hostile answer nests deeper than any real one; it fails like any wrong shape.
+    void deepNestingFailsInsteadOfCrashing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("children 64 deep") << "Children" << 64 << true;
+        QTest::newRow("children 65 deep") << "Children" << 65 << false;
+        QTest::newRow("children 20000 deep") << "Children" << 20000 << false;
+        QTest::newRow("text list element 200 deep") << "ProductionLocations" << 200 << true;
+        QTest::newRow("text list element 200000 deep") << "ProductionLocations" << 200000 << false;
+    }
+
+    void deepNestingFailsInsteadOfCrashing()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, depth);
+        QFETCH(bool, reads);
+        std::string text;
+        if (key == QLatin1String("Children")) {
+            for (int i = 0; i < depth; ++i)
+                text += R"({"Name":"n","Children":[)";
+            text += "{}";
+            for (int i = 0; i < depth; ++i)
+                text += "]}";
+        } else {
+            text = R"({"ProductionLocations":[)" + std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']')
+                   + "]}";
+        }
+        const auto item = kv::tryFromJson<EmbyItem>(kv::parse(std::string_view(text)));
+        QCOMPARE(bool(item), reads);
+        if (item)
+            QVERIFY(EmbyItem::fromJson(item->toJson()) == *item);
+    }
+
     void emptyRecordsWriteEveryKey()
     {
         const Json item = EmbyItem{}.toJson();
