@@ -1,0 +1,323 @@
+#include "http_client.h"
+
+#include <QCoreApplication>
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+#include <QScopedPointer>
+#include <QSslConfiguration>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcoronetworkreply.h>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcHttp, "kavul.http")
+
+namespace kv {
+namespace {
+
+std::optional<Json> tryParse(const QByteArray &body)
+{
+    try {
+        return kv::parse(body);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Json>> decodeJson(QByteArray body)
+{
+    if (body.size() < HttpClient::kBackgroundParseBytes)
+        co_return tryParse(body);
+    auto promise = std::make_shared<QPromise<std::optional<Json>>>();
+    QFuture<std::optional<Json>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, body] {
+        promise->addResult(tryParse(body));
+        promise->finish();
+    });
+    co_return co_await future;
+}
+
+bool namesJson(const HttpHeaders &headers)
+{
+    const auto type = headers.value(QStringLiteral("content-type"));
+    return type && type->contains(QLatin1String("application/json"), Qt::CaseInsensitive);
+}
+
+// Failures below HTTP: no connection, a closed or reset connection, TLS, time-out,
+// redirect limits. An HTTP error status is an answer, not a failure.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError;
+}
+
+HttpResponse failure(const QString &text)
+{
+    HttpResponse response;
+    response.statusText = text;
+    return response;
+}
+
+struct Prepared
+{
+    QNetworkRequest request;
+    QByteArray method;
+    QByteArray data;
+    bool hasData{false};
+};
+
+QNetworkReply *start(QNetworkAccessManager *manager, const Prepared &p)
+{
+    if (p.method == "GET" && !p.hasData)
+        return manager->get(p.request);
+    if (p.method == "HEAD" && !p.hasData)
+        return manager->head(p.request);
+    if (p.method == "POST")
+        return manager->post(p.request, p.data);
+    if (p.method == "PUT")
+        return manager->put(p.request, p.data);
+    if (p.method == "DELETE" && !p.hasData)
+        return manager->deleteResource(p.request);
+    return manager->sendCustomRequest(p.request, p.method, p.data);
+}
+
+// Sends one request and waits for its answer. The timer covers connecting and sending
+// (until the request is out), then again the wait for the status line and headers; it
+// stops once headers have come, so a slow body is read to its end.
+QCoro::Task<HttpResponse> transfer(const Prepared &prepared, int timeoutMs)
+{
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(start(HttpClient::networkManager(), prepared));
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    if (timeoutMs > 0) {
+        // Aborting from the event loop keeps the timer out of the coroutine's resumption.
+        QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+            timedOut = true;
+            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+        });
+        QObject::connect(reply.get(), &QNetworkReply::requestSent, &timer, [&timer, timeoutMs] { timer.start(timeoutMs); });
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &timer, [&timer, r = reply.get()] {
+            if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+                timer.stop();
+        });
+        timer.start(timeoutMs);
+    }
+
+    if (!reply->isFinished())
+        co_await qCoro(reply.get()).waitForFinished();
+    timer.stop();
+
+    const auto error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut)
+        co_return failure(QStringLiteral("Request timed out after %1 ms").arg(timeoutMs));
+    if (!status.isValid() || isTransportFailure(error)) {
+        qCDebug(lcHttp) << prepared.method << reply->url().toDisplayString(QUrl::RemoveQuery) << "failed:"
+                        << reply->errorString();
+        co_return failure(reply->errorString());
+    }
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    response.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
+    response.body = reply->readAll();
+    co_return response;
+}
+
+bool isRedirect(const HttpResponse &response)
+{
+    static constexpr int kinds[] = {301, 302, 303, 307, 308};
+    return response.statusCode && std::find(std::begin(kinds), std::end(kinds), *response.statusCode) != std::end(kinds)
+           && response.headers.contains(QStringLiteral("location"));
+}
+
+// Points `prepared` at the redirect's target. 303, and 301/302 after a POST, continue as
+// a GET without body; 307 and 308 repeat the request as it was. Gives the reason when the
+// redirect must not be followed.
+std::optional<QString> followRedirect(Prepared &prepared, const HttpResponse &response)
+{
+    const QUrl from = prepared.request.url();
+    const QUrl to = from.resolved(QUrl(*response.headers.value(QStringLiteral("location")), QUrl::TolerantMode));
+    const QString scheme = to.scheme().toLower();
+    if (!to.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QStringLiteral("Invalid redirect to \"%1\"").arg(to.toDisplayString());
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && scheme == QLatin1String("http"))
+        return QStringLiteral("Insecure redirect");
+
+    const int status = *response.statusCode;
+    const bool toGet = (status == 303 && prepared.method != "HEAD")
+                       || ((status == 301 || status == 302) && prepared.method == "POST");
+    if (toGet) {
+        prepared.method = "GET";
+        prepared.data.clear();
+        prepared.hasData = false;
+        prepared.request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    }
+    prepared.request.setUrl(to);
+    return std::nullopt;
+}
+
+// Sends, following redirects (at most HttpClient::kMaxRedirects) one request at a time,
+// each with its own time-out. Qt's automatic redirects are not used: Qt 6.4 sends some
+// redirected requests twice on a kept-alive connection.
+QCoro::Task<HttpResponse> exchange(Prepared prepared, int timeoutMs)
+{
+    for (int redirects = 0;; ++redirects) {
+        HttpResponse response = co_await transfer(prepared, timeoutMs);
+        if (!isRedirect(response))
+            co_return response;
+        if (redirects == HttpClient::kMaxRedirects)
+            co_return failure(QStringLiteral("Too many redirects"));
+        if (const auto refused = followRedirect(prepared, response))
+            co_return failure(*refused);
+    }
+}
+
+} // namespace
+
+HttpClient::HttpClient(QObject *parent) : Service(parent) {}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::setBaseUrl(const QString &baseUrl)
+{
+    if (baseUrl == m_baseUrl)
+        return;
+    m_baseUrl = baseUrl;
+    emit baseUrlChanged();
+}
+
+void HttpClient::setTimeout(int timeoutMs)
+{
+    if (timeoutMs == m_timeoutMs)
+        return;
+    m_timeoutMs = timeoutMs;
+    emit timeoutChanged();
+}
+
+void HttpClient::setUserAgent(const QString &userAgent)
+{
+    if (userAgent == m_userAgent)
+        return;
+    m_userAgent = userAgent;
+    emit userAgentChanged();
+}
+
+void HttpClient::addRequestHook(RequestHook hook)
+{
+    m_requestHooks.push_back(std::move(hook));
+}
+
+void HttpClient::addResponseHook(ResponseHook hook)
+{
+    m_responseHooks.push_back(std::move(hook));
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    // A client may be released while its request is under way; the answer then still
+    // reaches the caller, but no hook of the gone client runs.
+    QPointer<HttpClient> self(this);
+
+    request.method = request.method.toUpper();
+    const bool hasBody = request.body.has_value();
+    const QByteArray data = hasBody ? QByteArray::fromStdString(kv::dump(*request.body)) : QByteArray();
+
+    HttpHeaders headers;
+    headers.set(QStringLiteral("content-type"), QStringLiteral("application/json; charset=utf-8"));
+    if (hasBody || request.method == QLatin1String("POST"))
+        headers.set(QStringLiteral("content-length"), QString::number(data.size()));
+    if (!m_userAgent.isEmpty())
+        headers.set(QStringLiteral("User-Agent"), m_userAgent);
+    for (const auto &[name, value] : request.headers)
+        headers.set(name, value);
+    request.headers = std::move(headers);
+    const auto requestHooks = m_requestHooks;
+    for (const auto &hook : requestHooks)
+        hook(request);
+
+    QString address = m_baseUrl + request.path;
+    const QByteArray query = request.query.toEncoded();
+    if (!query.isEmpty())
+        address += QLatin1Char('?') + QString::fromLatin1(query);
+    const QUrl url(address, QUrl::TolerantMode);
+
+    HttpResponse response;
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        const QString reason = url.isValid() ? QStringLiteral("No scheme or host in \"%1\"").arg(address)
+                                             : url.errorString();
+        response = failure(QStringLiteral("Can not connect to server. Reason: ") + reason);
+    } else {
+        Prepared prepared;
+        prepared.request.setUrl(url);
+        prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        auto tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        prepared.request.setSslConfiguration(tls);
+        for (const auto &[name, value] : request.headers)
+            prepared.request.setRawHeader(name.toLatin1(), value.toUtf8());
+        prepared.method = request.method.toLatin1();
+        prepared.data = data;
+        prepared.hasData = hasBody;
+        response = co_await exchange(std::move(prepared), m_timeoutMs);
+        if (!response.body.isEmpty() && namesJson(response.headers))
+            response.json = co_await decodeJson(response.body);
+    }
+
+    if (!self)
+        co_return response;
+    const auto responseHooks = self->m_responseHooks;
+    for (const auto &hook : responseHooks)
+        hook(request, response);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(const QString &path, Query query, HttpHeaders headers)
+{
+    return send({QStringLiteral("GET"), path, std::move(query), std::move(headers), std::nullopt});
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(const QString &path, std::optional<Json> body, Query query,
+                                           HttpHeaders headers)
+{
+    return send({QStringLiteral("POST"), path, std::move(query), std::move(headers), std::move(body)});
+}
+
+QCoro::Task<HttpResponse> HttpClient::del(const QString &path, Query query, HttpHeaders headers)
+{
+    return send({QStringLiteral("DELETE"), path, std::move(query), std::move(headers), std::nullopt});
+}
+
+QNetworkAccessManager *HttpClient::networkManager()
+{
+    // The application thread's manager dies with the application object; another thread's
+    // with that thread.
+    thread_local QPointer<QNetworkAccessManager> manager;
+    thread_local std::unique_ptr<QNetworkAccessManager> owned;
+    if (!manager) {
+        auto *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            manager = new QNetworkAccessManager(app);
+        } else {
+            owned = std::make_unique<QNetworkAccessManager>();
+            manager = owned.get();
+        }
+    }
+    return manager;
+}
+
+} // namespace kv

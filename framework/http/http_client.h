@@ -1,0 +1,88 @@
+#pragma once
+
+// Base of the HTTP clients: a base address, a time-out, a user agent, request hooks that
+// may change every outgoing request and response hooks that see every answer first.
+//
+//   class ServerApi : public kv::HttpClient { ... };
+//   client.setBaseUrl("https://emby.example:8920");
+//   client.addRequestHook([](kv::HttpRequest &r) { r.headers.set("X-Emby-Client", "kavul"); });
+//   kv::HttpResponse r = co_await client.get("/emby/System/Info/Public");
+//
+// Headers, in the order they are applied (a later one replaces a header of the same name):
+// "content-type: application/json; charset=utf-8" and the user agent, the request's own
+// headers, then each request hook in the order added.
+//
+// The time-out covers connecting, sending the request and waiting for the status line and
+// headers (again for each redirect); the body is then read without a limit. Redirects are
+// followed, at most 5. TLS certificates are verified. A failure to get any answer gives a
+// response without status whose statusText says why; send() never throws for it.
+
+#include "http_message.h"
+#include "registry/service.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace kv {
+
+class HttpClient : public Service
+{
+    Q_OBJECT
+    Q_PROPERTY(QString baseUrl READ baseUrl WRITE setBaseUrl NOTIFY baseUrlChanged)
+    Q_PROPERTY(int timeout READ timeout WRITE setTimeout NOTIFY timeoutChanged)
+    Q_PROPERTY(QString userAgent READ userAgent WRITE setUserAgent NOTIFY userAgentChanged)
+
+public:
+    using RequestHook = std::function<void(HttpRequest &)>;
+    using ResponseHook = std::function<void(const HttpRequest &, HttpResponse &)>;
+
+    static constexpr int kDefaultTimeoutMs = 5000;
+    static constexpr int kMaxRedirects = 5;
+    // Answers that announce JSON and are at least this big are parsed off the UI thread.
+    static constexpr qsizetype kBackgroundParseBytes = 64 * 1024;
+
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    QString baseUrl() const { return m_baseUrl; }
+    void setBaseUrl(const QString &baseUrl);
+    Q_SIGNAL void baseUrlChanged();
+
+    // Milliseconds.
+    int timeout() const { return m_timeoutMs; }
+    void setTimeout(int timeoutMs);
+    Q_SIGNAL void timeoutChanged();
+
+    // Empty: Qt's own user agent.
+    QString userAgent() const { return m_userAgent; }
+    void setUserAgent(const QString &userAgent);
+    Q_SIGNAL void userAgentChanged();
+
+    void addRequestHook(RequestHook hook);
+    void addResponseHook(ResponseHook hook);
+
+    // The request's address is the base address, the path, then "?" and the query.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+    QCoro::Task<HttpResponse> get(const QString &path, Query query = {}, HttpHeaders headers = {});
+    QCoro::Task<HttpResponse> post(const QString &path, std::optional<Json> body = std::nullopt, Query query = {},
+                                   HttpHeaders headers = {});
+    QCoro::Task<HttpResponse> del(const QString &path, Query query = {}, HttpHeaders headers = {});
+
+    // One manager per thread, shared by every client on it.
+    static QNetworkAccessManager *networkManager();
+
+private:
+    QString m_baseUrl;
+    int m_timeoutMs{kDefaultTimeoutMs};
+    QString m_userAgent;
+    std::vector<RequestHook> m_requestHooks;
+    std::vector<ResponseHook> m_responseHooks;
+};
+
+} // namespace kv

@@ -1,0 +1,2 @@
+list(APPEND KV_SOURCES overlay/overlays.h overlay/overlays.cpp)
+list(APPEND KV_QML overlay/overlay_layer.qml)

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import kavul.framework
+
+// Draws what Overlays holds: the current snackbar, then the dialogs and bottom sheets
+// in the order they were opened. Placed once, filling the root view.
+Item {
+    id: layer
+    objectName: "overlayLayer"
+    z: 1000
+
+    Repeater {
+        model: Overlays.surfaces
+
+        delegate: Item {
+            id: surface
+            required property var surfaceId
+            required property string kind
+            required property url source
+            required property var properties
+            readonly property bool sheet: kind === "bottomSheet"
+
+            Popup {
+                id: popup
+                objectName: surface.sheet ? "bottomSheet" : "dialog"
+                parent: Overlay.overlay
+                modal: true
+                focus: true
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                padding: surface.sheet ? 0 : 24
+                anchors.centerIn: surface.sheet ? undefined : parent
+                x: 0
+                y: surface.sheet ? parent.height - height : 0
+                width: surface.sheet ? parent.width : implicitWidth
+
+                contentItem: Loader {
+                    id: loader
+                    objectName: "surfaceContent"
+                    Component.onCompleted: setSource(surface.source, surface.properties)
+                    onStatusChanged: {
+                        if (status === Loader.Error)
+                            console.warn("overlay content failed to load:", surface.source)
+                    }
+                }
+
+                Component.onCompleted: open()
+                // Dismissed by the user; a close from code removes the surface first.
+                onClosed: Overlays.closeSurface(surface.surfaceId, null)
+            }
+        }
+    }
+
+    // Above the dialogs too, so a snackbar shown over a dialog is not dimmed.
+    Rectangle {
+        id: snackbar
+        objectName: "snackbar"
+        readonly property bool atTop: Overlays.snackbarPosition === Overlays.Top
+        readonly property bool darkTheme: Material.theme === Material.Dark
+        readonly property Item area: layer.Window.window ? Overlay.overlay : layer
+        parent: area
+        visible: Overlays.snackbarVisible
+        width: Math.min(area.width - 32, Math.max(320, content.implicitWidth + 32))
+        height: content.implicitHeight + 24
+        x: Math.round((area.width - width) / 2)
+        y: atTop ? 16 : area.height - height - 16
+        z: 1000
+        radius: 8
+        color: darkTheme ? "#e0e0e0" : "#323232"
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 12
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 4
+
+            Label {
+                objectName: "snackbarTitle"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: Overlays.snackbarTitle
+                font.bold: true
+                color: snackbar.darkTheme ? "#212121" : "#ffffff"
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "snackbarMessage"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: Overlays.snackbarMessage
+                color: snackbar.darkTheme ? "#424242" : "#e0e0e0"
+                wrapMode: Text.Wrap
+            }
+        }
+
+        TapHandler {
+            onTapped: Overlays.dismissSnackbar()
+        }
+    }
+}

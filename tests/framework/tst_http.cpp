@@ -1,0 +1,382 @@
+#include "http/http_client.h"
+#include "http_test_server.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QThread>
+#include <QtTest>
+
+#include <qcoro/qcorotask.h>
+
+using kv::HttpClient;
+using kv::HttpRequest;
+using kv::HttpResponse;
+using kv::Json;
+using kv::Query;
+using kvtest::HttpTestServer;
+using Reply = HttpTestServer::Reply;
+
+Q_DECLARE_METATYPE(kv::Query)
+
+class TestHttp : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpTestServer m_server;
+    std::unique_ptr<HttpClient> m_client;
+
+    HttpResponse get(const QString &path, Query query = {})
+    {
+        return QCoro::waitFor(m_client->get(path, std::move(query)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.listen());
+        m_server.route("GET", "/ok", Reply::text("fine"));
+        m_server.route("POST", "/ok", Reply::text("fine"));
+        m_server.route("DELETE", "/ok", Reply::text("fine"));
+        m_server.route("GET", "/hop/*", [](const HttpTestServer::Request &r) {
+            const int left = r.path.mid(5).toInt();
+            return left == 0 ? Reply::text("end") : Reply::redirect("/hop/" + QByteArray::number(left - 1));
+        });
+    }
+
+    void init()
+    {
+        m_client = std::make_unique<HttpClient>();
+        m_client->setBaseUrl(m_server.baseUrl());
+        m_server.clearRequests();
+    }
+
+    void cleanup() { m_client.reset(); }
+
+    void defaults()
+    {
+        QCOMPARE(m_client->timeout(), 5000);
+        QVERIFY(m_client->userAgent().isEmpty());
+        const auto r = get("/ok");
+        QVERIFY(r.ok());
+        QCOMPARE(r.statusCode, 200);
+        QCOMPARE(r.statusText, QStringLiteral("OK"));
+        QCOMPARE(r.text(), QStringLiteral("fine"));
+        const auto sent = m_server.lastRequest();
+        QCOMPARE(sent.header("content-type"), "application/json; charset=utf-8");
+        QVERIFY(sent.header("user-agent").startsWith("Mozilla/5.0")); // Qt's own
+        QVERIFY(!sent.hasHeader("content-length"));
+    }
+
+    void headersInOrderOfBaseRequestHooks()
+    {
+        m_client->setUserAgent(QStringLiteral("kavul"));
+        QStringList seen;
+        m_client->addRequestHook([&](HttpRequest &r) {
+            seen << r.headers.value("Content-Type").value_or("-") << r.headers.value("X-Emby-Authorization").value_or("-");
+            r.headers.set(QStringLiteral("Accept"), QStringLiteral("*/*"));
+            r.headers.set(QStringLiteral("X-Emby-Authorization"), QStringLiteral("from hook"));
+            r.headers.set(QStringLiteral("User-Agent"), QStringLiteral("hooked"));
+        });
+        m_client->addRequestHook([&](HttpRequest &r) {
+            seen << r.headers.value("user-agent").value_or("-");
+            r.headers.set(QStringLiteral("X-Emby-Client"), QStringLiteral("kavul"));
+        });
+        QStringList answered;
+        m_client->addResponseHook([&](const HttpRequest &request, HttpResponse &response) {
+            answered << "first " + request.path;
+            response.statusText += " seen";
+        });
+        m_client->addResponseHook([&](const HttpRequest &, HttpResponse &response) { answered << response.statusText; });
+
+        HttpRequest request;
+        request.path = QStringLiteral("/ok");
+        request.headers.set(QStringLiteral("X-Emby-Authorization"), QStringLiteral("own"));
+        request.headers.set(QStringLiteral("x-emby-token"), QStringLiteral("token-1"));
+        request.headers.set(QStringLiteral("content-type"), QStringLiteral("text/plain"));
+        const auto response = QCoro::waitFor(m_client->send(request));
+
+        QCOMPARE(seen, (QStringList{"text/plain", "own", "hooked"}));
+        QCOMPARE(answered, (QStringList{"first /ok", "OK seen"}));
+        QCOMPARE(response.statusText, QStringLiteral("OK seen"));
+        const auto sent = m_server.lastRequest();
+        QCOMPARE(sent.header("content-type"), "text/plain");
+        QCOMPARE(sent.header("x-emby-authorization"), "from hook");
+        QCOMPARE(sent.header("x-emby-token"), "token-1");
+        QCOMPARE(sent.header("accept"), "*/*");
+        QCOMPARE(sent.header("user-agent"), "hooked");
+        QCOMPARE(sent.header("x-emby-client"), "kavul");
+        QCOMPARE(sent.headerNames().count("x-emby-authorization"), 1);
+    }
+
+    void bodies_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<std::optional<Json>>("body");
+        QTest::addColumn<QByteArray>("sentBody");
+        QTest::addColumn<QByteArray>("contentLength"); // empty: no header
+        QTest::newRow("post object") << "POST" << std::optional<Json>(Json{{"Name", "é"}, {"Pw", "a b"}})
+                                     << QByteArray(R"({"Name":"é","Pw":"a b"})") << QByteArray("24");
+        QTest::newRow("post without body") << "POST" << std::optional<Json>() << QByteArray() << QByteArray("0");
+        QTest::newRow("get") << "GET" << std::optional<Json>() << QByteArray() << QByteArray();
+        QTest::newRow("delete") << "DELETE" << std::optional<Json>() << QByteArray() << QByteArray();
+    }
+    void bodies()
+    {
+        QFETCH(QString, method);
+        QFETCH(std::optional<Json>, body);
+        QFETCH(QByteArray, sentBody);
+        QFETCH(QByteArray, contentLength);
+        HttpResponse r;
+        if (method == "POST")
+            r = QCoro::waitFor(m_client->post(QStringLiteral("/ok"), body));
+        else if (method == "DELETE")
+            r = QCoro::waitFor(m_client->del(QStringLiteral("/ok")));
+        else
+            r = get(QStringLiteral("/ok"));
+        QVERIFY(r.ok());
+        const auto sent = m_server.lastRequest();
+        QCOMPARE(sent.method, method.toLatin1());
+        QCOMPARE(sent.body, sentBody);
+        QCOMPARE(sent.header("content-length"), contentLength);
+        QCOMPARE(sent.hasHeader("content-length"), !contentLength.isEmpty());
+        QCOMPARE(sent.header("content-type"), "application/json; charset=utf-8");
+    }
+
+    void queryEncoding_data()
+    {
+        QTest::addColumn<Query>("query");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("order kept") << Query{{"b", "2"}, {"a", "1"}} << QByteArray("b=2&a=1");
+        QTest::newRow("space as plus") << Query{{"SearchTerm", "Star Wars"}} << QByteArray("SearchTerm=Star+Wars");
+        QTest::newRow("comma and slash") << Query{{"IncludeItemTypes", "Series,Movie"}, {"Path", "a/b"}}
+                                         << QByteArray("IncludeItemTypes=Series%2CMovie&Path=a%2Fb");
+        QTest::newRow("empty value bare") << Query{{"NameStartsWith", ""}, {"Limit", "30"}}
+                                          << QByteArray("NameStartsWith&Limit=30");
+        QTest::newRow("null value bare") << Query{{"ParentId", std::nullopt}, {"Fields", "Path"}}
+                                         << QByteArray("ParentId&Fields=Path");
+        QTest::newRow("utf-8") << Query{{"q", "我的收藏"}} << QByteArray("q=%E6%88%91%E7%9A%84%E6%94%B6%E8%97%8F");
+        QTest::newRow("delimiters escaped") << Query{{"x", "&=+?#%"}} << QByteArray("x=%26%3D%2B%3F%23%25");
+        QTest::newRow("unreserved kept") << Query{{"k", "a-b_c.d~e09AZ"}} << QByteArray("k=a-b_c.d~e09AZ");
+        QTest::newRow("keys encoded") << Query{{"a b", "c"}, {"ä", std::nullopt}} << QByteArray("a+b=c&%C3%A4");
+        QTest::newRow("empty") << Query{} << QByteArray();
+    }
+    void queryEncoding()
+    {
+        QFETCH(Query, query);
+        QFETCH(QByteArray, encoded);
+        QCOMPARE(query.toEncoded(), encoded);
+        QVERIFY(get(QStringLiteral("/ok"), query).ok());
+        const auto sent = m_server.lastRequest();
+        QCOMPARE(sent.path, "/ok");
+        QCOMPARE(sent.query, encoded); // reaches the server exactly as encoded
+    }
+
+    void pathSegments_data()
+    {
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("utf-8") << "我的收藏" << "%E6%88%91%E7%9A%84%E6%94%B6%E8%97%8F";
+        QTest::newRow("space and slash") << "a b/c" << "a%20b%2Fc";
+        QTest::newRow("form characters") << "x+y&z=?#" << "x%2By%26z%3D%3F%23";
+        QTest::newRow("kept") << "Id-1_2.3~!*'()" << "Id-1_2.3~!*'()";
+    }
+    void pathSegments()
+    {
+        QFETCH(QString, segment);
+        QFETCH(QString, encoded);
+        QCOMPARE(kv::encodePathSegment(segment), encoded);
+        m_server.route("GET", "/items/*", Reply::text("item"));
+        QVERIFY(get("/items/" + kv::encodePathSegment(segment)).ok());
+        QCOMPARE(m_server.lastRequest().path, "/items/" + encoded.toLatin1());
+    }
+
+    void timeoutWhileHeadersDoNotArrive_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("direct") << "/late";
+        QTest::newRow("after a redirect") << "/to-late";
+    }
+    void timeoutWhileHeadersDoNotArrive()
+    {
+        QFETCH(QString, path);
+        Reply late = Reply::text("too late");
+        late.headerDelayMs = 3000;
+        m_server.route("GET", "/late", late);
+        m_server.route("GET", "/to-late", Reply::redirect("/late"));
+        m_client->setTimeout(300);
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = get(path);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(!r.statusCode);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.statusText.contains(QLatin1String("timed out")), qPrintable(r.statusText));
+        QVERIFY2(elapsed >= 250 && elapsed < 2500, QByteArray::number(elapsed));
+    }
+
+    void slowBodyStillCompletes()
+    {
+        // Headers come at once; the body then pauses longer than the time-out between pieces.
+        Reply slow = Reply::json(R"({"Items":[1,2,3],"TotalRecordCount":3})");
+        slow.dripBytes = 14;
+        slow.dripIntervalMs = 450;
+        m_server.route("GET", "/slow-body", slow);
+        m_client->setTimeout(300);
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = get(QStringLiteral("/slow-body"));
+        QVERIFY2(r.ok(), qPrintable(r.statusText));
+        QVERIFY(clock.elapsed() >= 800);
+        QVERIFY(r.json);
+        QCOMPARE((*r.json)["TotalRecordCount"], 3);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("sent"); // what reached the server, in order
+        QTest::addColumn<QString>("failure");  // empty: the final answer is 200
+        QStringList five{"GET /hop/5", "GET /hop/4", "GET /hop/3", "GET /hop/2", "GET /hop/1", "GET /hop/0"};
+        QTest::newRow("one") << "GET" << "/hop/1" << QStringList{"GET /hop/1", "GET /hop/0"} << "";
+        QTest::newRow("five") << "GET" << "/hop/5" << five << "";
+        QStringList six = QStringList{"GET /hop/6"} + five.mid(0, 5);
+        QTest::newRow("six is too many") << "GET" << "/hop/6" << six << "Too many redirects";
+        QTest::newRow("302 after post continues as get")
+            << "POST" << "/moved" << QStringList{"POST /moved", "GET /ok"} << "";
+        QTest::newRow("307 repeats the post")
+            << "POST" << "/moved-keep" << QStringList{"POST /moved-keep", "POST /ok"} << "";
+    }
+    void redirects()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, failure);
+        m_server.route("*", "/moved", Reply::redirect("/ok", 302));
+        m_server.route("*", "/moved-keep", Reply::redirect(m_server.url("/ok").toLatin1(), 307));
+        const Json body{{"PositionTicks", 10}};
+        const auto r = method == "POST" ? QCoro::waitFor(m_client->post(path, body)) : get(path);
+
+        QStringList seen;
+        for (const auto &request : m_server.requests())
+            seen << QString::fromLatin1(request.method + ' ' + request.path);
+        QCOMPARE(seen, sent); // each hop exactly once
+        if (failure.isEmpty()) {
+            QVERIFY2(r.ok(), qPrintable(r.statusText));
+            QCOMPARE(r.statusCode, 200);
+        } else {
+            QVERIFY(!r.statusCode);
+            QCOMPARE(r.statusText, failure);
+        }
+        const auto last = m_server.lastRequest();
+        if (last.method == "POST") {
+            QCOMPARE(last.body, QByteArray(R"({"PositionTicks":10})"));
+        } else {
+            QVERIFY(last.body.isEmpty());
+            QVERIFY(!last.hasHeader("content-length") || last.header("content-length") == "0");
+        }
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("isJson");
+        QTest::newRow("json") << 200 << QByteArray("application/json; charset=utf-8") << QByteArray(R"({"a":[1,2.5]})") << true;
+        QTest::newRow("json in other case") << 200 << QByteArray("Application/JSON") << QByteArray("[1]") << true;
+        QTest::newRow("json type, text body") << 200 << QByteArray("application/json") << QByteArray("not json") << false;
+        QTest::newRow("text type, json body") << 200 << QByteArray("text/plain") << QByteArray(R"({"a":1})") << false;
+        QTest::newRow("no type") << 200 << QByteArray() << QByteArray(R"({"a":1})") << false;
+        QTest::newRow("empty body") << 200 << QByteArray("application/json") << QByteArray() << false;
+        QTest::newRow("error status with json") << 404 << QByteArray("application/json") << QByteArray(R"({"e":"x"})") << true;
+        QByteArray large = "[";
+        for (int i = 0; i < 20000; ++i)
+            large += (i ? ",\"" : "\"") + QByteArray::number(i) + "\"";
+        large += "]";
+        QTest::newRow("large json") << 200 << QByteArray("application/json") << large << true;
+    }
+    void decoding()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, isJson);
+        Reply reply;
+        reply.status = status;
+        reply.body = body;
+        if (!contentType.isEmpty())
+            reply.headers = {{"Content-Type", contentType}};
+        m_server.route("GET", "/decode", reply);
+        const auto r = get(QStringLiteral("/decode"));
+        QCOMPARE(r.statusCode, status);
+        QCOMPARE(r.ok(), status == 200);
+        QCOMPARE(r.body, body);
+        QCOMPARE(r.json.has_value(), isJson);
+        if (isJson)
+            QCOMPARE(*r.json, kv::parse(body));
+        if (status == 404)
+            QCOMPARE(r.statusText, QStringLiteral("Not Found"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("baseUrl");
+        QTest::addColumn<QString>("textStart");
+        QTest::newRow("connection refused")
+            << QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::unusedPort()) << "Connection refused";
+        QTest::newRow("bad port") << "http://127.0.0.1:99999" << "Can not connect to server. Reason: ";
+        QTest::newRow("no base address") << "" << "Can not connect to server. Reason: ";
+        QTest::newRow("broken host") << "http://[::1" << "Can not connect to server. Reason: ";
+    }
+    void failures()
+    {
+        QFETCH(QString, baseUrl);
+        QFETCH(QString, textStart);
+        m_client->setBaseUrl(baseUrl);
+        int hookRuns = 0;
+        m_client->addResponseHook([&](const HttpRequest &, HttpResponse &r) {
+            ++hookRuns;
+            QVERIFY(!r.statusCode);
+        });
+        const auto r = get(QStringLiteral("/ok"));
+        QVERIFY(!r.statusCode);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.statusText.startsWith(textStart), qPrintable(r.statusText));
+        QVERIFY2(r.statusText.size() > textStart.size() || !textStart.endsWith(' '), qPrintable(r.statusText));
+        QCOMPARE(hookRuns, 1);
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void clientReleasedWhileRequestRuns()
+    {
+        Reply late = Reply::text("late");
+        late.headerDelayMs = 300;
+        m_server.route("GET", "/late-ok", late);
+        bool hookRan = false;
+        m_client->addResponseHook([&](const HttpRequest &, HttpResponse &) { hookRan = true; });
+        auto task = m_client->get(QStringLiteral("/late-ok"));
+        m_client.reset();
+        const auto r = QCoro::waitFor(task);
+        QCOMPARE(r.statusCode, 200);
+        QCOMPARE(r.text(), QStringLiteral("late"));
+        QVERIFY(!hookRan);
+    }
+
+    void networkManagerPerThread()
+    {
+        QNetworkAccessManager *here = HttpClient::networkManager();
+        QCOMPARE(HttpClient::networkManager(), here);
+        QNetworkAccessManager *there = nullptr;
+        std::unique_ptr<QThread> thread(QThread::create([&] { there = HttpClient::networkManager(); }));
+        thread->start();
+        QVERIFY(thread->wait(5000));
+        QVERIFY(there);
+        QVERIFY(there != here);
+    }
+};
+
+QTEST_MAIN(TestHttp)
+#include "tst_http.moc"
