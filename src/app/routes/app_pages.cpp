@@ -1,0 +1,60 @@
+#include "app/routes/app_pages.h"
+
+#include "app/routes/placeholder_bindings.h"
+#include "app/routes/route_names.h"
+
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+using kv::Transition;
+
+// Shows the route's name until the route's own page lands.
+const QUrl kPlaceholderPage{QStringLiteral("qrc:/qt/qml/kavul/routes/placeholder_page.qml")};
+
+template<typename Binding>
+kv::RouteDef page(QLatin1String name, const QUrl &view, Transition transition = Transition::Standard)
+{
+    return {name, std::make_shared<Binding>(), view, transition, {}};
+}
+
+} // namespace
+
+QList<kv::RouteDef> AppPages::routes()
+{
+    using namespace placeholder;
+    return {
+        page<HomeBinding>(routes::home, kPlaceholderPage),
+        page<HomeBinding>(routes::saveServer, kPlaceholderPage),
+        page<HomeBinding>(routes::selectIcon, kPlaceholderPage),
+        page<SettingBinding>(routes::setting, kPlaceholderPage),
+        page<SettingBinding>(routes::serverSetting, kPlaceholderPage),
+        page<SettingBinding>(routes::librarySetting, kPlaceholderPage),
+        page<SettingBinding>(routes::playerSetting, kPlaceholderPage),
+        page<SettingBinding>(routes::mpvSetting, kPlaceholderPage),
+        page<SettingBinding>(routes::subtitleSetting, kPlaceholderPage),
+        page<SettingBinding>(routes::syncSetting, kPlaceholderPage),
+        page<SettingBinding>(routes::resetSetting, kPlaceholderPage),
+        page<SettingBinding>(routes::about, kPlaceholderPage),
+        // The side navigation's three destinations replace one another without animation.
+        page<EmbyHomeBinding>(routes::embyHome, kPlaceholderPage, Transition::None),
+        page<EmbyMediaDetailBinding>(routes::embyMediaDetail, kPlaceholderPage),
+        page<EmbySearchBinding>(routes::embySearch, kPlaceholderPage, Transition::None),
+        page<EmbyFavoriteBinding>(routes::embyFavorite, kPlaceholderPage, Transition::None),
+        page<EmbySeasonBinding>(routes::embySeason, kPlaceholderPage),
+        page<EmbyEpisodeDetailBinding>(routes::embyEpisodeDetail, kPlaceholderPage),
+        page<PlayerBinding>(routes::player, kPlaceholderPage),
+        page<EmbyLibraryBinding>(routes::embyLibrary, kPlaceholderPage),
+        page<EmbyLibraryItemBinding>(routes::embyLibraryItem, kPlaceholderPage),
+        page<GlobalSearchBinding>(routes::globalSearch, kPlaceholderPage),
+        page<EmbyMineBinding>(routes::embyMine, kPlaceholderPage),
+        page<EmbyMineBinding>(routes::embyLibrarySetting, kPlaceholderPage),
+        page<EmbyMineBinding>(routes::embyChangePassword, kPlaceholderPage),
+        page<EmbyMineBinding>(routes::embyMirror, kPlaceholderPage),
+        page<EmbyPeopleDetailBinding>(routes::embyPeopleDetail, kPlaceholderPage),
+        page<ScreencastBinding>(routes::screencast, kPlaceholderPage),
+        page<FvpPlayerBinding>(routes::fvpPlayer, kPlaceholderPage),
+    };
+}

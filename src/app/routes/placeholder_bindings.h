@@ -1,0 +1,51 @@
+#pragma once
+
+// Bindings for the routes whose modules have not landed yet. Each module replaces its own
+// rows of the route table, and its names here, when it lands.
+
+#include "registry/service.h"
+#include "router/route.h"
+
+namespace placeholder {
+
+// Registers nothing.
+template<typename Tag>
+class Binding final : public kv::Binding
+{
+public:
+    void dependencies(const kv::Route &) override {}
+};
+
+using HomeBinding = Binding<struct HomeTag>;
+using EmbyHomeBinding = Binding<struct EmbyHomeTag>;
+using EmbyMediaDetailBinding = Binding<struct EmbyMediaDetailTag>;
+using EmbySearchBinding = Binding<struct EmbySearchTag>;
+using EmbyFavoriteBinding = Binding<struct EmbyFavoriteTag>;
+using EmbySeasonBinding = Binding<struct EmbySeasonTag>;
+using EmbyEpisodeDetailBinding = Binding<struct EmbyEpisodeDetailTag>;
+using PlayerBinding = Binding<struct PlayerTag>;
+using EmbyLibraryBinding = Binding<struct EmbyLibraryTag>;
+using EmbyLibraryItemBinding = Binding<struct EmbyLibraryItemTag>;
+using GlobalSearchBinding = Binding<struct GlobalSearchTag>;
+using EmbyMineBinding = Binding<struct EmbyMineTag>;
+using EmbyPeopleDetailBinding = Binding<struct EmbyPeopleDetailTag>;
+using ScreencastBinding = Binding<struct ScreencastTag>;
+using FvpPlayerBinding = Binding<struct FvpPlayerTag>;
+
+// The one controller of the nine settings routes.
+class SettingController : public kv::Service
+{
+    Q_OBJECT
+
+public:
+    using kv::Service::Service;
+};
+
+// Registers SettingController lazily, so the settings pages share it while one is open.
+class SettingBinding final : public kv::Binding
+{
+public:
+    void dependencies(const kv::Route &route) override;
+};
+
+} // namespace placeholder
