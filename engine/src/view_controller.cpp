@@ -126,6 +126,10 @@ bool ViewController::start(int width, int height)
 {
     m_view = std::make_unique<QQuickView>();
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+#if defined(Q_OS_WIN)
+    // The host embeds the view's window in its own.
+    m_view->setFlags(Qt::FramelessWindowHint);
+#endif
     const qreal ratio = m_view->screen() ? m_view->screen()->devicePixelRatio() : 1.0;
     m_view->resize(qRound(width / ratio), qRound(height / ratio));
     m_view->engine()->addImportPath(QString::fromStdString(m_project.dataDir) + QStringLiteral("/qml"));
@@ -261,6 +265,11 @@ void ViewController::fireFrameCallback()
     m_frameUserData = nullptr;
     if (callback)
         callback(userData);
+#if defined(Q_OS_WIN)
+    // Embedded in the host's window, which the callback has just shown.
+    if (m_view && !m_view->isVisible())
+        m_view->show();
+#endif
 }
 
 void ViewController::show(const QString &title, int x, int y)
