@@ -36,6 +36,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -120,6 +122,13 @@ Json toJson(const T &value);
 namespace detail {
 
 [[noreturn]] void fail(const char *key, const char *expected, const Json &got);
+
+// An integer that fits in 64 signed bits; larger ones would wrap.
+inline bool isInt64(const Json &v)
+{
+    return v.is_number_integer()
+           && (!v.is_number_unsigned() || v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()));
+}
 void prefixError(JsonError &error, const char *key);
 
 template<class T>
@@ -191,7 +200,7 @@ struct JsonValue<qint64>
 {
     static qint64 read(const Json &v)
     {
-        if (v.is_number_integer())
+        if (detail::isInt64(v))
             return v.get<qint64>();
         detail::fail(nullptr, "integer", v);
     }
@@ -203,8 +212,11 @@ struct JsonValue<int>
 {
     static int read(const Json &v)
     {
-        if (v.is_number_integer())
-            return int(v.get<qint64>());
+        if (detail::isInt64(v)) {
+            const qint64 n = v.get<qint64>();
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                return int(n);
+        }
         detail::fail(nullptr, "integer", v);
     }
     static Json write(int n) { return n; }
@@ -227,7 +239,7 @@ struct JsonValue<Number>
 {
     static Number read(const Json &v)
     {
-        if (v.is_number_integer())
+        if (detail::isInt64(v))
             return Number(v.get<qint64>());
         if (v.is_number_float())
             return Number(v.get<double>());

@@ -122,7 +122,7 @@ private slots:
         const Json in = kv::parse(std::string_view(
             R"({"UnknownKey":{"a":[1,2]},"Id":"9","UserData":{"Played":false,"PlayedPercentage":50,"Key":"x"},)"
             R"("GenreItems":[{"Id":12,"Name":"Drama"}],"ProductionLocations":[12,"US"],"SeriesName":null,)"
-            R"("DateCreated":"2024-05-01T18:30:05.1234567Z"})"));
+            R"("RunTimeTicks":9223372036854775807,"DateCreated":"2024-05-01T18:30:05.1234567Z"})"));
         const Json out = EmbyItem::fromJson(in).toJson();
 
         QCOMPARE(keys(out), itemKeys);
@@ -134,6 +134,7 @@ private slots:
         QCOMPARE(dump(out["ProductionLocations"]), QStringLiteral(R"(["12","US"])"));
         QCOMPARE(dump(out["DateCreated"]), QStringLiteral(R"("2024-05-01T18:30:05.123456Z")"));
         QCOMPARE(dump(out["SeriesName"]), QStringLiteral("null"));
+        QCOMPARE(dump(out["RunTimeTicks"]), QStringLiteral("9223372036854775807"));
         for (const char *list : {"MediaSources", "ExternalUrls", "People", "Studios", "GenreItems", "ProductionLocations",
                                  "ParentBackdropImageTags", "BackdropImageTags", "Children"})
             QVERIFY2(out[list].is_array(), list);
@@ -172,6 +173,8 @@ private slots:
         QTest::newRow("text as number") << R"({"Name":5})" << "Name: ";
         QTest::newRow("integer as real") << R"({"RunTimeTicks":1.5})" << "RunTimeTicks: ";
         QTest::newRow("integer as text") << R"({"ProductionYear":"2019"})" << "ProductionYear: ";
+        QTest::newRow("integer beyond 64 bits") << R"({"RunTimeTicks":9223372036854775808})" << "RunTimeTicks: ";
+        QTest::newRow("number beyond 64 bits") << R"({"CommunityRating":18446744073709551615})" << "CommunityRating: ";
         QTest::newRow("number as text") << R"({"CommunityRating":"8.1"})" << "CommunityRating: ";
         QTest::newRow("bad date") << R"({"DateCreated":"yesterday"})" << "DateCreated: ";
         QTest::newRow("date as number") << R"({"EndDate":20200101})" << "EndDate: ";
