@@ -1,5 +1,7 @@
 #include "util/display_text.h"
 
+#include "models/emby_item.h"
+
 #include <QDateTime>
 
 #include <cmath>
@@ -76,6 +78,13 @@ QString formatSize(double bytes)
         ++i;
     }
     return QString::number(bytes, 'f', 2) + QLatin1Char(' ') + QLatin1String(units[i]);
+}
+
+QString DisplayText::yearArea(const QVariant &item) const
+{
+    if (item.metaType() != QMetaType::fromType<EmbyItem>())
+        return {};
+    return ::yearArea(item.value<EmbyItem>());
 }
 
 QString DisplayText::yearArea(const QVariant &productionYear, const QVariant &endDate) const

@@ -1,6 +1,8 @@
 // Tick, year and size texts at their boundaries.
 #include "util/display_text.h"
 
+#include "models/emby_item.h"
+
 #include <QtTest>
 
 namespace {
@@ -8,13 +10,6 @@ namespace {
 constexpr qint64 kSecond = 10'000'000;
 constexpr qint64 kMinute = 60 * kSecond;
 constexpr qint64 kHour = 60 * kMinute;
-
-// Field names as the library item record has them.
-struct Item
-{
-    std::optional<int> ProductionYear;
-    std::optional<kv::DateTime> EndDate;
-};
 
 kv::DateTime date(const char *iso)
 {
@@ -57,25 +52,29 @@ private slots:
 
     void yearArea_data()
     {
-        QTest::addColumn<std::optional<int>>("year");
+        QTest::addColumn<std::optional<qint64>>("year");
         QTest::addColumn<std::optional<kv::DateTime>>("endDate");
         QTest::addColumn<QString>("text");
-        QTest::newRow("film") << std::optional<int>(2015) << std::optional<kv::DateTime>() << "2015";
-        QTest::newRow("ended series") << std::optional<int>(2015)
+        QTest::newRow("film") << std::optional<qint64>(2015) << std::optional<kv::DateTime>() << "2015";
+        QTest::newRow("ended series") << std::optional<qint64>(2015)
                                       << std::optional(date("2019-05-19T00:00:00.0000000Z")) << "2015 - 2019";
-        QTest::newRow("end date only") << std::optional<int>() << std::optional(date("2019-03-01T00:00:00.000"))
+        QTest::newRow("end date only") << std::optional<qint64>() << std::optional(date("2019-03-01T00:00:00.000"))
                                        << " - 2019";
-        QTest::newRow("neither") << std::optional<int>() << std::optional<kv::DateTime>() << "";
+        QTest::newRow("neither") << std::optional<qint64>() << std::optional<kv::DateTime>() << "";
     }
 
     void yearArea()
     {
-        QFETCH(std::optional<int>, year);
+        QFETCH(std::optional<qint64>, year);
         QFETCH(std::optional<kv::DateTime>, endDate);
         QFETCH(QString, text);
-        QCOMPARE(::yearArea(Item{year, endDate}), text);
+        EmbyItem item;
+        item.ProductionYear = year;
+        item.EndDate = endDate;
+        QCOMPARE(::yearArea(item), text);
 
         DisplayText display;
+        QCOMPARE(display.yearArea(QVariant::fromValue(item)), text);
         const QVariant yearValue = year ? QVariant(*year) : QVariant();
         const QVariant endValue = endDate ? QVariant(endDate->toIsoString()) : QVariant();
         QCOMPARE(display.yearArea(yearValue, endValue), text);
