@@ -73,15 +73,33 @@ void Translations::installTranslator()
 
 void Translations::setTables(const Tables &tables)
 {
-    m_tables = tables;
+    {
+        QWriteLocker lock(&m_lock);
+        m_tables = tables;
+    }
     retranslate();
+}
+
+QString Translations::locale() const
+{
+    QReadLocker lock(&m_lock);
+    return m_locale;
+}
+
+QString Translations::fallbackLocale() const
+{
+    QReadLocker lock(&m_lock);
+    return m_fallback;
 }
 
 void Translations::setLocale(const QString &locale)
 {
-    if (locale == m_locale)
-        return;
-    m_locale = locale;
+    {
+        QWriteLocker lock(&m_lock);
+        if (locale == m_locale)
+            return;
+        m_locale = locale;
+    }
     qCDebug(lcI18n) << "locale" << locale;
     emit localeChanged();
     retranslate();
@@ -89,15 +107,19 @@ void Translations::setLocale(const QString &locale)
 
 void Translations::setFallbackLocale(const QString &locale)
 {
-    if (locale == m_fallback)
-        return;
-    m_fallback = locale;
+    {
+        QWriteLocker lock(&m_lock);
+        if (locale == m_fallback)
+            return;
+        m_fallback = locale;
+    }
     emit fallbackLocaleChanged();
     retranslate();
 }
 
 std::optional<QString> Translations::lookup(const QString &key) const
 {
+    QReadLocker lock(&m_lock);
     if (m_locale.isEmpty())
         return std::nullopt;
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QReadWriteLock>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -40,13 +41,12 @@ public:
     static Translations *create(QQmlEngine *, QJSEngine *);
 
     void setTables(const Tables &tables);
-    const Tables &tables() const { return m_tables; }
 
-    QString locale() const { return m_locale; }
+    QString locale() const;
     void setLocale(const QString &locale);
     Q_SIGNAL void localeChanged();
 
-    QString fallbackLocale() const { return m_fallback; }
+    QString fallbackLocale() const;
     void setFallbackLocale(const QString &locale);
     Q_SIGNAL void fallbackLocaleChanged();
 
@@ -76,6 +76,8 @@ private:
     void retranslate();
 
     class Translator;
+    // Qt may translate from other threads (through the installed translator).
+    mutable QReadWriteLock m_lock;
     Tables m_tables;
     QString m_locale;
     QString m_fallback;
