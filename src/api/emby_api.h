@@ -1,0 +1,84 @@
+#pragma once
+
+#include "emby_client.h"
+#include "models/emby_item.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// The seven values of a paged item list request.
+struct ItemsQuery
+{
+    QString filters{};          // "Filters", e.g. "IsFavorite"; empty for none
+    QString genreIds{};         // "GenreIds"
+    QString includeItemTypes{}; // "IncludeItemTypes", e.g. "Series,Movie"
+    int page{0};                // "StartIndex" = page × 30
+    QString parentId{};         // "ParentId"
+    QString sortBy{};           // "SortBy"
+    QString sortOrder{};        // "SortOrder": "Ascending" or "Descending"
+};
+
+struct GetItemsOptions
+{
+    QString personIds{};      // "PersonIds"
+    bool throwErrors{false};  // fail with "fetch data failed" in place of the empty result
+};
+
+// A list with the server's count of all matching entries (not the length of the page).
+template<class T>
+struct TotalList
+{
+    qint64 total{0};
+    std::vector<T> items;
+};
+using ItemsPage = TotalList<EmbyItem>;
+using PersonsPage = TotalList<Person>;
+
+// The library client. Requests give their empty result (0 and an empty list, an empty list,
+// or none) on an error status or when no answer came; a success answer that cannot be read
+// fails the call with the parse error. A 401 answer also shows the expired-token
+// notification and then returns to the server list.
+class EmbyAPI : public EmbyClient
+{
+    Q_OBJECT
+
+public:
+    explicit EmbyAPI(QObject *parent = nullptr);
+
+    void onInit() override;
+
+    QCoro::Task<ItemsPage> getViews();
+    QCoro::Task<ItemsPage> getItems(ItemsQuery query, GetItemsOptions options = {});
+    QCoro::Task<ItemsPage> search(QString text, std::optional<QString> itemTypes = std::nullopt);
+    QCoro::Task<ItemsPage> getSearchRecommend();
+    QCoro::Task<ItemsPage> getSimilar(QString id);
+    QCoro::Task<ItemsPage> getGenres(QString parentId);
+    QCoro::Task<PersonsPage> getPersons();
+
+    QCoro::Task<std::vector<EmbyItem>> getResumeMedia();
+    QCoro::Task<std::vector<EmbyItem>> getLastMedia(QString parentId);
+    QCoro::Task<std::vector<EmbyItem>> getNextUp(QString seriesId);
+    QCoro::Task<std::vector<EmbyItem>> getSeasons(QString seriesId);
+    QCoro::Task<std::vector<EmbyItem>> getEpisodes(QString seasonId, QString seriesId);
+
+    QCoro::Task<std::optional<EmbyItem>> getMedia(QString id);
+    QCoro::Task<std::optional<Person>> getPerson(QString name);
+
+    QCoro::Task<std::optional<UserData>> toggleFavorite(QString id, bool favorite);
+    QCoro::Task<std::optional<UserData>> togglePlayed(QString id, bool played);
+    QCoro::Task<> hideFromResume(QString id);
+
+    // The local time as "DatePlayed" wants it: year, then month, day, hour, minute and second
+    // in two digits each, nothing between.
+    static QString datePlayed(const QDateTime &localTime);
+
+private:
+    // The 401 handling of the response hook.
+    void tokenExpired();
+
+    QCoro::Task<ItemsPage> fetchPage(QString path, kv::Query query, bool withImages, bool throwErrors = false);
+    QCoro::Task<std::vector<EmbyItem>> fetchList(QString path, kv::Query query, bool bareArray);
+    void addImages(EmbyItem &item) const;
+};

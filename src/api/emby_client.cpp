@@ -1,0 +1,185 @@
+#include "emby_client.h"
+
+#include "registry/registry.h"
+#include "service/prefs_service.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcApi, "kavul.api")
+
+ApiError::ApiError(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QString baseUrlOf(const Server &server)
+{
+    const QString scheme = server.scheme.value_or(QString());
+    const QString host = server.host.value_or(QString()).toLower();
+    const auto port = server.port;
+    const bool defaultPort = !port || (scheme == QLatin1String("http") && *port == 80)
+                             || (scheme == QLatin1String("https") && *port == 443);
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(host);
+    if (!defaultPort)
+        url.setPort(int(*port));
+    if (url.isValid() && !url.host().isEmpty())
+        return url.toString(QUrl::FullyEncoded);
+    // Not a valid address: kept as written, so that the request fails with the reason.
+    QString text = scheme + QStringLiteral("://") + host;
+    if (!defaultPort)
+        text += QLatin1Char(':') + QString::number(*port);
+    return text;
+}
+
+QString standardReasonPhrase(int status)
+{
+    switch (status) {
+    case 100: return QStringLiteral("Continue");
+    case 101: return QStringLiteral("Switching Protocols");
+    case 200: return QStringLiteral("OK");
+    case 201: return QStringLiteral("Created");
+    case 202: return QStringLiteral("Accepted");
+    case 203: return QStringLiteral("Non-Authoritative Information");
+    case 204: return QStringLiteral("No Content");
+    case 205: return QStringLiteral("Reset Content");
+    case 206: return QStringLiteral("Partial Content");
+    case 300: return QStringLiteral("Multiple Choices");
+    case 301: return QStringLiteral("Moved Permanently");
+    case 302: return QStringLiteral("Found");
+    case 303: return QStringLiteral("See Other");
+    case 304: return QStringLiteral("Not Modified");
+    case 307: return QStringLiteral("Temporary Redirect");
+    case 308: return QStringLiteral("Permanent Redirect");
+    case 400: return QStringLiteral("Bad Request");
+    case 401: return QStringLiteral("Unauthorized");
+    case 402: return QStringLiteral("Payment Required");
+    case 403: return QStringLiteral("Forbidden");
+    case 404: return QStringLiteral("Not Found");
+    case 405: return QStringLiteral("Method Not Allowed");
+    case 406: return QStringLiteral("Not Acceptable");
+    case 407: return QStringLiteral("Proxy Authentication Required");
+    case 408: return QStringLiteral("Request Timeout");
+    case 409: return QStringLiteral("Conflict");
+    case 410: return QStringLiteral("Gone");
+    case 411: return QStringLiteral("Length Required");
+    case 412: return QStringLiteral("Precondition Failed");
+    case 413: return QStringLiteral("Payload Too Large");
+    case 414: return QStringLiteral("URI Too Long");
+    case 415: return QStringLiteral("Unsupported Media Type");
+    case 416: return QStringLiteral("Range Not Satisfiable");
+    case 417: return QStringLiteral("Expectation Failed");
+    case 421: return QStringLiteral("Misdirected Request");
+    case 422: return QStringLiteral("Unprocessable Entity");
+    case 425: return QStringLiteral("Too Early");
+    case 426: return QStringLiteral("Upgrade Required");
+    case 428: return QStringLiteral("Precondition Required");
+    case 429: return QStringLiteral("Too Many Requests");
+    case 431: return QStringLiteral("Request Header Fields Too Large");
+    case 451: return QStringLiteral("Unavailable For Legal Reasons");
+    case 500: return QStringLiteral("Internal Server Error");
+    case 501: return QStringLiteral("Not Implemented");
+    case 502: return QStringLiteral("Bad Gateway");
+    case 503: return QStringLiteral("Service Unavailable");
+    case 504: return QStringLiteral("Gateway Timeout");
+    case 505: return QStringLiteral("HTTP Version Not Supported");
+    case 511: return QStringLiteral("Network Authentication Required");
+    default: return {};
+    }
+}
+
+QString statusTextOf(const kv::HttpResponse &response)
+{
+    if (!response.statusText.isEmpty() || !response.statusCode)
+        return response.statusText;
+    const QString standard = standardReasonPhrase(*response.statusCode);
+    return standard.isEmpty() ? QString::number(*response.statusCode) : standard;
+}
+
+QString redactUrl(const QString &url)
+{
+    static const QRegularExpression credential(
+        QStringLiteral("([?&](?:api_key|apikey|x-emby-token|accesstoken|access_token|token)=)[^&#]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString redacted = url;
+    redacted.replace(credential, QStringLiteral("\\1***"));
+    return redacted;
+}
+
+// ---- EmbyClient ----
+
+EmbyClient::EmbyClient(QObject *parent)
+    : kv::HttpClient(parent)
+    , m_prefs(kv::Registry::instance().find<PrefsService>())
+{
+}
+
+void EmbyClient::setBaseURL(const Server &server)
+{
+    setBaseUrl(baseUrlOf(server));
+    m_site = server;
+}
+
+QString EmbyClient::authorization() const
+{
+    return m_prefs->embyToken();
+}
+
+void EmbyClient::setUpLibraryClient()
+{
+    setUserAgent(QStringLiteral("kavul"));
+    setBaseUrl(QString());
+    setTimeout(kLibraryTimeoutMs);
+    addRequestHook([this](kv::HttpRequest &request) {
+        request.headers.set(QStringLiteral("Accept"), QStringLiteral("*/*"));
+        request.headers.set(QStringLiteral("User-Agent"), QStringLiteral("kavul"));
+        request.headers.set(QStringLiteral("X-Emby-Authorization"), authorization());
+        request.headers.set(QStringLiteral("X-Emby-Client"), QStringLiteral("kavul"));
+    });
+}
+
+QString EmbyClient::userId() const
+{
+    return m_site ? m_site->userId.value_or(QString()) : QString();
+}
+
+QString EmbyClient::userPath() const
+{
+    return QStringLiteral("/emby/Users/") + userId();
+}
+
+QCoro::Task<kv::HttpResponse> EmbyClient::request(const QString &method, const QString &path, kv::Query query,
+                                                  std::optional<kv::Json> body)
+{
+    if (!m_site)
+        throw std::logic_error("the client is not bound to a server (setBaseURL)");
+    if (!m_site->token)
+        throw std::logic_error("the server has no access token");
+    kv::HttpRequest request;
+    request.method = method;
+    request.path = path;
+    request.query = std::move(query);
+    request.headers.set(QStringLiteral("X-Emby-Authorization"), authorization());
+    request.headers.set(QStringLiteral("x-emby-token"), *m_site->token);
+    request.body = std::move(body);
+    return send(std::move(request));
+}
+
+const kv::Json &EmbyClient::jsonOf(const kv::HttpResponse &response, const QString &what)
+{
+    if (!response.json) {
+        qCWarning(lcApi).noquote() << what << "answered" << response.body.size() << "bytes that are not JSON";
+        throw kv::JsonError("the answer is not JSON");
+    }
+    return *response.json;
+}
+
+void EmbyClient::logFailure(const QString &what, const kv::HttpResponse &response)
+{
+    if (response.statusCode)
+        qCWarning(lcApi).noquote() << what << "failed with status" << *response.statusCode << statusTextOf(response);
+    else
+        qCWarning(lcApi).noquote() << what << "got no answer:" << response.statusText;
+}

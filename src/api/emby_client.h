@@ -1,0 +1,82 @@
+#pragma once
+
+// The frame the three Emby clients share: pointing a client at a server, the headers every
+// request carries, and what an answer must look like before a request reads it.
+
+#include "http/http_client.h"
+#include "models/server.h"
+
+#include <QLoggingCategory>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+class PrefsService;
+
+Q_DECLARE_LOGGING_CATEGORY(lcApi)
+
+// A request that fails with a text for the user: the login client's status texts and
+// "fetch data failed" of the paged item lists.
+class ApiError : public std::runtime_error
+{
+public:
+    explicit ApiError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// scheme://host[:port]: the host in lower case, no port when absent or the scheme's default
+// (80 for http, 443 for https), no trailing slash.
+QString baseUrlOf(const Server &server);
+
+// The standard reason phrase of an HTTP status ("Unauthorized" for 401), empty when unknown.
+QString standardReasonPhrase(int status);
+
+// The error text of an answer: the reason phrase the server sent, the standard phrase of its
+// code when the protocol carried none (HTTP/2), or the transport's failure text.
+QString statusTextOf(const kv::HttpResponse &response);
+
+// A URL with the values of credential query keys (api_key, X-Emby-Token, ...) replaced by
+// "***", for log lines.
+QString redactUrl(const QString &url);
+
+// Base of EmbyAPI and PlayAPI: bound to one server (`site`) by setBaseURL.
+class EmbyClient : public kv::HttpClient
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kLibraryTimeoutMs = 20000;
+
+    // Looks up the registered PrefsService; throws kv::NotRegistered when there is none.
+    explicit EmbyClient(QObject *parent = nullptr);
+
+    // Points the client at the server's address and keeps the server as `site`.
+    void setBaseURL(const Server &server);
+    const std::optional<Server> &site() const { return m_site; }
+
+    // The authorization value of the store key embyToken, read now.
+    QString authorization() const;
+
+protected:
+    // Set-up of the library and playback clients (their onInit).
+    void setUpLibraryClient();
+
+    // "/emby/Users/" + the userId of site.
+    QString userPath() const;
+    QString userId() const;
+
+    // Sends one request with "X-Emby-Authorization" and "x-emby-token" = the token of site.
+    // Throws before sending when there is no site or it has no token.
+    QCoro::Task<kv::HttpResponse> request(const QString &method, const QString &path, kv::Query query = {},
+                                          std::optional<kv::Json> body = std::nullopt);
+
+    // The JSON of a success answer; throws kv::JsonError (after a console line) when the
+    // answer is not JSON.
+    static const kv::Json &jsonOf(const kv::HttpResponse &response, const QString &what);
+    // Logs an answer that gives the empty result.
+    static void logFailure(const QString &what, const kv::HttpResponse &response);
+
+    PrefsService *m_prefs{nullptr};
+    std::optional<Server> m_site;
+};

@@ -1,0 +1,477 @@
+// The frame the Emby clients share: addresses, headers, failures, 401, time-outs,
+// redirects, TLS and answers that cannot be read.
+#include "api_test_support.h"
+
+#include "api/emby_api.h"
+#include "api/play_api.h"
+#include "api/search_across_servers.h"
+#include "api/server_api.h"
+#include "i18n/translations.h"
+#include "overlay/overlays.h"
+#include "router/router.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+using kvtest::FakeEmbyServer;
+using kvtest::FakeResponse;
+using kvtest::runTask;
+using namespace apitest;
+
+namespace {
+
+using HeaderMap = QMap<QByteArray, QByteArray>;
+
+enum class ClientKind { Library, Playback, LoginSignIn, LoginPasswordChange, SearchAcrossServers };
+
+const QByteArray kViewsPath = "/emby/Users/user-1/Views";
+
+} // namespace
+
+Q_DECLARE_METATYPE(ClientKind)
+Q_DECLARE_METATYPE(HeaderMap)
+Q_DECLARE_METATYPE(FakeResponse)
+
+class TestEmbyClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        registerPrefs(m_home.path());
+        kv::Translations::instance().setTables(
+            {{QStringLiteral("en_US"),
+              {{QStringLiteral("Access_token_expired"), QStringLiteral("Access token expired")},
+               {QStringLiteral("Plz_update_server"), QStringLiteral("Please update the server")}}}});
+        kv::Translations::instance().setLocale(QStringLiteral("en_US"));
+        QList<kv::RouteDef> routes;
+        for (const char *name : {"/home", "/emby-home", "/emby-library"}) {
+            kv::RouteDef route;
+            route.name = QString::fromLatin1(name);
+            routes.append(route);
+        }
+        kv::Router::instance().setRoutes(routes);
+    }
+
+    void cleanup()
+    {
+        kv::Overlays::instance().dismissSnackbar();
+        kv::Router::instance().reset();
+    }
+
+    void baseAddress_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<std::optional<int>>("port");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("http default port, host lower-cased")
+            << "http" << "NAS" << std::optional<int>(80) << "http://nas";
+        QTest::newRow("https own port") << "https" << "nas" << std::optional<int>(8920) << "https://nas:8920";
+        QTest::newRow("https default port") << "https" << "nas" << std::optional<int>(443) << "https://nas";
+        QTest::newRow("http on 443 keeps it") << "http" << "nas" << std::optional<int>(443) << "http://nas:443";
+        QTest::newRow("no port") << "http" << "Media.Example" << std::optional<int>() << "http://media.example";
+        QTest::newRow("ip and port") << "http" << "192.168.1.10" << std::optional<int>(8096)
+                                     << "http://192.168.1.10:8096";
+    }
+
+    void baseAddress()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QString, host);
+        QFETCH(std::optional<int>, port);
+        QFETCH(QString, expected);
+        Server server;
+        server.scheme = scheme;
+        server.host = host;
+        server.port = port;
+        QCOMPARE(baseUrlOf(server), expected);
+
+        auto api = makeClient<EmbyAPI>();
+        QCOMPARE(api->baseUrl(), QString());
+        api->setBaseURL(server);
+        QCOMPARE(api->baseUrl(), expected);
+        QVERIFY(api->site().has_value());
+        ServerAPI login;
+        login.setBaseURL(server);
+        QCOMPARE(login.baseUrl(), expected);
+    }
+
+    void headerSets_data()
+    {
+        QTest::addColumn<ClientKind>("kind");
+        QTest::addColumn<HeaderMap>("expected");
+        const QByteArray json = "application/json; charset=utf-8";
+        const QByteArray auth = kAuthorization.toUtf8();
+        const QByteArray token = kToken.toUtf8();
+        QTest::newRow("library") << ClientKind::Library
+                                 << HeaderMap{{"content-type", json},
+                                              {"x-emby-authorization", auth},
+                                              {"x-emby-token", token},
+                                              {"accept", "*/*"},
+                                              {"user-agent", "kavul"},
+                                              {"x-emby-client", "kavul"}};
+        QTest::newRow("playback") << ClientKind::Playback
+                                  << HeaderMap{{"content-type", json},
+                                               {"x-emby-authorization", auth},
+                                               {"x-emby-token", token},
+                                               {"accept", "*/*"},
+                                               {"user-agent", "kavul"},
+                                               {"x-emby-client", "kavul"}};
+        QTest::newRow("login sign-in") << ClientKind::LoginSignIn
+                                       << HeaderMap{{"content-type", json},
+                                                    {"user-agent", "kavul"},
+                                                    {"x-emby-authorization", auth},
+                                                    {"x-emby-client", "kavul"}};
+        QTest::newRow("login password change") << ClientKind::LoginPasswordChange
+                                               << HeaderMap{{"content-type", json},
+                                                            {"x-emby-token", token},
+                                                            {"user-agent", "kavul"},
+                                                            {"x-emby-authorization", auth},
+                                                            {"x-emby-client", "kavul"}};
+        // The library's own user agent is not ours, so it is left out of the comparison.
+        QTest::newRow("search across servers") << ClientKind::SearchAcrossServers
+                                               << HeaderMap{{"content-type", json},
+                                                            {"x-emby-authorization", auth},
+                                                            {"x-emby-token", token}};
+    }
+
+    void headerSets()
+    {
+        QFETCH(ClientKind, kind);
+        QFETCH(HeaderMap, expected);
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.on("GET", kViewsPath, FakeResponse::fixture("views.json"));
+        fake.on("POST", "/emby/Users/AuthenticateByName", FakeResponse::fixture("auth.json"));
+        fake.on("GET", "/emby/Users/user-1/Items", FakeResponse::fixture("search.json"));
+        fake.on("POST", "/emby/Items/m1/PlaybackInfo", FakeResponse::fixture("playback_info.json"));
+        fake.on("POST", "/emby/Users/user-1/Password", FakeResponse::empty(204));
+        const Server server = serverAt(fake);
+
+        switch (kind) {
+        case ClientKind::Library: {
+            auto api = makeClient<EmbyAPI>();
+            api->setBaseURL(server);
+            QVERIFY(runTask(api->getViews()).finished());
+            break;
+        }
+        case ClientKind::Playback: {
+            auto api = makeClient<PlayAPI>();
+            api->setBaseURL(server);
+            QVERIFY(runTask(api->getPlaybackInfo(QStringLiteral("m1"))).finished());
+            break;
+        }
+        case ClientKind::LoginSignIn: {
+            auto api = makeClient<ServerAPI>();
+            QVERIFY(runTask(api->authorize(server)).finished());
+            break;
+        }
+        case ClientKind::LoginPasswordChange: {
+            auto api = makeClient<ServerAPI>();
+            QVERIFY(runTask(api->changePassword(server, QStringLiteral("new"))).finished());
+            break;
+        }
+        case ClientKind::SearchAcrossServers: {
+            auto drain = [](std::vector<Server> servers) -> QCoro::Task<int> {
+                int events = 0;
+                auto results = searchItemByServer(std::move(servers), QStringLiteral("x"));
+                QCORO_FOREACH(const ServerSearchEvent &event, results) {
+                    Q_UNUSED(event);
+                    ++events;
+                }
+                co_return events;
+            };
+            QCOMPARE(runTask(drain({server})).value, 2);
+            break;
+        }
+        }
+
+        QCOMPARE(fake.requests().size(), 1);
+        const auto request = fake.lastRequest();
+        HeaderMap headers = ownHeaders(request);
+        if (kind == ClientKind::SearchAcrossServers) {
+            QVERIFY(headers.value("user-agent") != "kavul");
+            headers.remove("user-agent");
+        }
+        QCOMPARE(headers, expected);
+    }
+
+    void errorStatus_data()
+    {
+        QTest::addColumn<bool>("throwErrors");
+        QTest::newRow("empty result") << false;
+        QTest::newRow("throwErrors") << true;
+    }
+
+    void errorStatus()
+    {
+        QFETCH(bool, throwErrors);
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.on("GET", "/emby/Users/user-1/Items", FakeResponse::json(R"({"error":"boom"})", 500));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+        const auto outcome = runTask(api->getItems({}, {.throwErrors = throwErrors}));
+        if (throwErrors) {
+            QVERIFY(outcome.threw);
+            QCOMPARE(outcome.error, QStringLiteral("fetch data failed"));
+        } else {
+            QVERIFY(outcome.finished());
+            QCOMPARE(outcome.value->total, 0);
+            QVERIFY(outcome.value->items.empty());
+        }
+        // Every other kind of result gives its own empty value.
+        fake.setFallback(FakeResponse::json("{}", 500));
+        QVERIFY(runTask(api->getResumeMedia()).value->empty());
+        QVERIFY(!runTask(api->getMedia(QStringLiteral("m1"))).value->has_value());
+        QVERIFY(!runTask(api->toggleFavorite(QStringLiteral("m1"), true)).value->has_value());
+        QVERIFY(runTask(api->hideFromResume(QStringLiteral("m1"))).finished());
+    }
+
+    void unauthorized_data()
+    {
+        QTest::addColumn<QStringList>("stack");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("home page on top") << QStringList{"/home", "/emby-home"} << QStringList{"/home", "/home"};
+        QTest::newRow("deeper page on top") << QStringList{"/home", "/emby-home", "/emby-library"}
+                                            << QStringList{"/home", "/emby-home", "/home"};
+        QTest::newRow("server list on top") << QStringList{"/home"} << QStringList{"/home"};
+    }
+
+    void unauthorized()
+    {
+        QFETCH(QStringList, stack);
+        QFETCH(QStringList, after);
+        auto &router = kv::Router::instance();
+        for (const auto &name : stack)
+            QVERIFY(router.toNamed(name));
+        auto &overlays = kv::Overlays::instance();
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.setFallback(FakeResponse::empty(401));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+
+        const auto outcome = runTask(api->getViews());
+        QVERIFY(outcome.finished());
+        QCOMPARE(outcome.value->total, 0);
+        QVERIFY(overlays.snackbarVisible());
+        QCOMPARE(overlays.snackbarTitle(), QStringLiteral("Access token expired"));
+        QCOMPARE(overlays.snackbarMessage(), QStringLiteral("Please update the server"));
+        QCOMPARE(overlays.snackbarPosition(), kv::Overlays::Top);
+        QCOMPARE(router.currentRouteName(), stack.last()); // nothing moves while it is shown
+
+        api.reset(); // the navigation must not need the client
+        QTRY_VERIFY_WITH_TIMEOUT(!overlays.snackbarVisible(), 5000);
+        QTRY_COMPARE(router.currentRouteName(), after.last());
+        QStringList names;
+        for (const auto *route : router.stack())
+            names.append(route->routeName());
+        QCOMPARE(names, after);
+    }
+
+    void unauthorizedElsewhereShowsNothing()
+    {
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.setFallback(FakeResponse::empty(401));
+        QVERIFY(kv::Router::instance().toNamed(QStringLiteral("/emby-home")));
+        auto play = makeClient<PlayAPI>();
+        play->setBaseURL(serverAt(fake));
+        QVERIFY(!runTask(play->getPlaybackInfo(QStringLiteral("m1"))).value->has_value());
+        auto login = makeClient<ServerAPI>();
+        const auto signIn = runTask(login->authorize(serverAt(fake)));
+        QVERIFY(signIn.threw);
+        QCOMPARE(signIn.error, QStringLiteral("Unauthorized"));
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+        QCOMPARE(kv::Overlays::instance().queuedSnackbars(), 0);
+    }
+
+    // The one timed case: a server that accepts but never answers.
+    void silentServerTimesOut()
+    {
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.setSilent(true);
+        auto api = makeClient<EmbyAPI>();
+        QCOMPARE(api->timeout(), 20000);
+        api->setTimeout(300);
+        api->setBaseURL(serverAt(fake));
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = runTask(api->getViews());
+        QVERIFY(outcome.finished());
+        QVERIFY(outcome.value->items.empty());
+        QVERIFY(clock.elapsed() >= 250); // coarse timers may fire a little early
+        QCOMPARE(fake.requests().size(), 1);
+    }
+
+    void timeouts()
+    {
+        QCOMPARE(makeClient<EmbyAPI>()->timeout(), 20000);
+        QCOMPARE(makeClient<PlayAPI>()->timeout(), 20000);
+        QCOMPARE(makeClient<ServerAPI>()->timeout(), 5000);
+        QCOMPARE(EmbyAPI().timeout(), 5000); // without set-up: the base client's
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<int>("hops");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("five") << 5 << true;
+        QTest::newRow("six") << 6 << false;
+    }
+
+    void redirects()
+    {
+        QFETCH(int, hops);
+        QFETCH(bool, followed);
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.setRedirectChain(kViewsPath, hops, "/emby/moved/Views");
+        fake.on("GET", "/emby/moved/Views", FakeResponse::fixture("views.json"));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+        const auto outcome = runTask(api->getViews());
+        QVERIFY(outcome.finished());
+        QCOMPARE(outcome.value->total, followed ? 5 : 0);
+    }
+
+    // Certificates are verified: a self-signed server fails like an unreachable one.
+    void selfSignedCertificateFails()
+    {
+        FakeEmbyServer fake;
+        QVERIFY(fake.start(FakeEmbyServer::Transport::Tls));
+        fake.setFallback(FakeResponse::fixture("views.json"));
+        const Server server = serverAt(fake);
+
+        auto library = makeClient<EmbyAPI>();
+        library->setBaseURL(server);
+        const auto views = runTask(library->getViews());
+        QVERIFY(views.finished());
+        QCOMPARE(views.value->total, 0);
+
+        auto play = makeClient<PlayAPI>();
+        play->setBaseURL(server);
+        QVERIFY(!runTask(play->getPlaybackInfo(QStringLiteral("m1"))).value->has_value());
+
+        auto login = makeClient<ServerAPI>();
+        const auto signIn = runTask(login->authorize(server));
+        QVERIFY(signIn.threw);
+        QVERIFY(!signIn.error.isEmpty());
+        QVERIFY(fake.requests().isEmpty()); // nothing got past the handshake
+    }
+
+    void unreadableAnswers_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<bool>("throws"); // true: fails with a parse error; false: the empty result
+        FakeResponse html = FakeResponse::fixture("views.json");
+        html.contentType = "text/html";
+        FakeResponse truncated = FakeResponse::fixture("views.json");
+        truncated.truncateAt = truncated.body.size() / 2;
+        FakeResponse hugeJunk = FakeResponse::json(QByteArray(24 * 1024 * 1024, 'x'));
+        QByteArray hugeWrongShape = "{\"TotalRecordCount\":1,\"Items\":[";
+        for (int i = 0; i < 50000; ++i)
+            hugeWrongShape += "{\"Name\":\"n\",\"Id\":\"" + QByteArray::number(i) + "\"},";
+        hugeWrongShape += "{\"Name\":7}]}";
+
+        QTest::newRow("malformed JSON") << FakeResponse::json(R"({"Items": [{"Name": "a"},)") << true;
+        QTest::newRow("wrong content type") << html << true;
+        QTest::newRow("empty body") << FakeResponse::json({}) << true;
+        QTest::newRow("truncated body") << truncated << false;
+        QTest::newRow("items not a list") << FakeResponse::json(R"({"Items": {}, "TotalRecordCount": 1})") << true;
+        QTest::newRow("total not an integer") << FakeResponse::json(R"({"Items": [], "TotalRecordCount": "1"})")
+                                              << true;
+        QTest::newRow("wrong type in an item") << FakeResponse::json(R"({"Items": [{"Id": 5}], "TotalRecordCount": 1})")
+                                               << true;
+        QTest::newRow("huge answer, not JSON") << hugeJunk << true;
+        QTest::newRow("huge answer, wrong type at the end") << FakeResponse::json(hugeWrongShape) << true;
+    }
+
+    void unreadableAnswers()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(bool, throws);
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.on("GET", kViewsPath, answer);
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+
+        LogCapture log;
+        const auto outcome = runTask(api->getViews());
+        QVERIFY(!outcome.timedOut);
+        if (throws) {
+            QVERIFY(outcome.threw);
+            QVERIFY(!outcome.error.isEmpty());
+        } else {
+            QVERIFY(outcome.finished());
+            QCOMPARE(outcome.value->total, 0);
+        }
+        QVERIFY2(log.hasLineIn(QStringLiteral("kavul.api")), qPrintable(log.lines().join('\n')));
+        QVERIFY(!log.contains(kToken));
+    }
+
+    void latestWantsABareList()
+    {
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.on("GET", "/emby/Users/user-1/Items/Latest", FakeResponse::fixture("items.json"));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+        LogCapture log;
+        const auto outcome = runTask(api->getLastMedia(QStringLiteral("lib-films")));
+        QVERIFY(outcome.threw);
+        QVERIFY(!log.contains(kToken));
+    }
+
+    void noServerOrTokenSendsNothing()
+    {
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.setFallback(FakeResponse::fixture("views.json"));
+
+        auto unbound = makeClient<EmbyAPI>();
+        QVERIFY(runTask(unbound->getViews()).threw);
+        auto tokenless = makeClient<EmbyAPI>();
+        tokenless->setBaseURL(serverAt(fake, std::nullopt));
+        QVERIFY(runTask(tokenless->getViews()).threw);
+        auto play = makeClient<PlayAPI>();
+        QVERIFY(runTask(play->positionStart(QStringLiteral("m1"), 0, QStringLiteral("s"), QStringLiteral("ms1"))).threw);
+        auto login = makeClient<ServerAPI>();
+        QVERIFY(runTask(login->changePassword(serverAt(fake, std::nullopt), QStringLiteral("n"))).threw);
+        QVERIFY(fake.requests().isEmpty());
+    }
+
+    void unbuildableAddress()
+    {
+        Server server;
+        server.scheme = QStringLiteral("http");
+        server.host = QStringLiteral("bad host name");
+        server.port = 80;
+        server.token = kToken;
+        auto login = makeClient<ServerAPI>();
+        const auto outcome = runTask(login->getSystemInfo(server));
+        QVERIFY(outcome.threw);
+        QVERIFY2(outcome.error.startsWith(QStringLiteral("Can not connect to server. Reason: ")),
+                 qPrintable(outcome.error));
+    }
+
+    void streamUrlsAreRedactedForLogs()
+    {
+        QCOMPARE(redactUrl(QStringLiteral("http://nas/emby/videos/1/stream.mkv?Static=true&api_key=abc123&x=1")),
+                 QStringLiteral("http://nas/emby/videos/1/stream.mkv?Static=true&api_key=***&x=1"));
+        QCOMPARE(redactUrl(QStringLiteral("http://nas/v?X-Emby-Token=abc")), QStringLiteral("http://nas/v?X-Emby-Token=***"));
+        QCOMPARE(redactUrl(QStringLiteral("http://nas/v?MediaSourceId=1")), QStringLiteral("http://nas/v?MediaSourceId=1"));
+    }
+};
+
+QTEST_MAIN(TestEmbyClient)
+#include "tst_emby_client.moc"
