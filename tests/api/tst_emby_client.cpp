@@ -2,6 +2,7 @@
 // redirects, TLS and answers that cannot be read.
 #include "api_test_support.h"
 
+#include "api/api_state.h"
 #include "api/emby_api.h"
 #include "api/play_api.h"
 #include "api/search_across_servers.h"
@@ -11,6 +12,8 @@
 #include "router/router.h"
 
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 using kvtest::FakeEmbyServer;
@@ -202,6 +205,25 @@ private Q_SLOTS:
         QCOMPARE(headers, expected);
     }
 
+    // A stored authorization value replaces the default, read as each request is built.
+    void storedAuthorizationIsSent()
+    {
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.on("GET", kViewsPath, FakeResponse::fixture("views.json"));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+        auto *store = kv::Registry::instance().find<PrefsService>()->storage();
+        const QByteArray stored = "Emby UserId=null,Client=kavul,Device=Linux,DeviceId=box-7,Version=v1.0.0";
+        store->write("embyToken", stored.toStdString());
+        QVERIFY(runTask(api->getViews()).finished());
+        store->remove("embyToken");
+        QVERIFY(runTask(api->getViews()).finished());
+        QCOMPARE(fake.requests().size(), 2);
+        QCOMPARE(fake.requests()[0].header("x-emby-authorization"), stored);
+        QCOMPARE(fake.requests()[1].header("x-emby-authorization"), kAuthorization.toUtf8());
+    }
+
     void errorStatus_data()
     {
         QTest::addColumn<bool>("throwErrors");
@@ -274,6 +296,38 @@ private Q_SLOTS:
         for (const auto *route : router.stack())
             names.append(route->routeName());
         QCOMPARE(names, after);
+    }
+
+    // Each 401 has its notification; only the first closing one finds a page to replace.
+    void twoExpiredAnswersNavigateOnce()
+    {
+        auto &router = kv::Router::instance();
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(router.toNamed(QStringLiteral("/emby-home")));
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.setFallback(FakeResponse::empty(401));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+        auto both = [](EmbyAPI *client) -> QCoro::Task<> {
+            auto views = client->getViews();
+            auto resume = client->getResumeMedia();
+            co_await views;
+            co_await resume;
+        };
+        QVERIFY(runTask(both(api.get())).finished());
+        auto &overlays = kv::Overlays::instance();
+        QVERIFY(overlays.snackbarVisible());
+        QCOMPARE(overlays.queuedSnackbars(), 1);
+        overlays.dismissSnackbar();
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+        const int replacedBy = router.current()->id();
+        QTRY_VERIFY(overlays.snackbarVisible());
+        overlays.dismissSnackbar();
+        QTRY_VERIFY(!overlays.snackbarVisible());
+        QTest::qWait(50);
+        QCOMPARE(router.depth(), 2);
+        QCOMPARE(router.current()->id(), replacedBy);
     }
 
     void unauthorizedElsewhereShowsNothing()
@@ -462,6 +516,21 @@ private Q_SLOTS:
         QVERIFY(outcome.threw);
         QVERIFY2(outcome.error.startsWith(QStringLiteral("Can not connect to server. Reason: ")),
                  qPrintable(outcome.error));
+    }
+
+    // Views compare their load state with APIState.Loading and friends.
+    void loadStateInQml()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport kavul.core\nQtObject { property var states: "
+                          "[APIState.Idle, APIState.Loading, APIState.Success, APIState.Failure] }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QCOMPARE(object->property("states").toList(),
+                 (QVariantList{int(APIState::idle), int(APIState::loading), int(APIState::success),
+                               int(APIState::failure)}));
     }
 
     void streamUrlsAreRedactedForLogs()
