@@ -1,0 +1,54 @@
+#pragma once
+
+#include "models/server.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+#include <vector>
+
+// A list of saved servers as QML sees it: one row per server, in list order.
+class ServerListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by HomeController")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Roles {
+        ServerKeyRole = Qt::UserRole,
+        DisplayNameRole,
+        IdRole,
+        NameRole,
+        VersionRole,
+        RemarkRole,
+        SchemeRole,
+        HostRole,
+        PortRole,
+        UsernameRole,
+        UserIdRole,
+        LogoRole,
+        ImageTagRole,
+        AddressRole,
+    };
+    Q_ENUM(Roles)
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_servers.size()); }
+    Q_SIGNAL void countChanged();
+
+    const std::vector<Server> &servers() const { return m_servers; }
+    void setServers(std::vector<Server> servers);
+
+    // The row's roles as a map (empty when out of range).
+    Q_INVOKABLE QVariantMap get(int row) const;
+
+private:
+    std::vector<Server> m_servers;
+};

@@ -1,0 +1,275 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import kavul.framework
+import kavul.home
+
+// "/save-server": adds a server to the saved list or edits one. The texts and flags live
+// in HomeController, which jumpServer fills before each opening.
+Page {
+    id: page
+    objectName: "saveServerView"
+    focus: true
+
+    readonly property HomeController controller: Services.find("HomeController")
+    // Messages of the last Submit's checks, shown under their fields.
+    property string urlError: ""
+    property string usernameError: ""
+
+    function icon(name) {
+        return Qt.resolvedUrl("icons/" + name + ".svg")
+    }
+
+    // The form's controls in focus order; the logo field only while editing.
+    function formControls() {
+        const list = [remarkField]
+        if (logoField.visible)
+            list.push(logoField)
+        list.push(urlField, usernameField, passwordField, eyeButton, submitButton)
+        return list
+    }
+
+    function moveFocus(step) {
+        const list = formControls()
+        let at = list.findIndex(item => item.activeFocus)
+        at = at < 0 ? 0 : (at + step + list.length) % list.length
+        list[at].forceActiveFocus()
+    }
+
+    function focusAfter(item) {
+        const list = formControls()
+        const at = list.indexOf(item)
+        list[Math.min(at + 1, list.length - 1)].forceActiveFocus()
+    }
+
+    function validate() {
+        urlError = controller.validateUrl(urlField.text)
+        usernameError = controller.validateUsername(usernameField.text)
+        return urlError === "" && usernameError === ""
+    }
+
+    function submitPressed() {
+        if (!validate())
+            return
+        controller.submit()
+    }
+
+    // The form takes the focus when the screen opens.
+    Component.onCompleted: formScope.forceActiveFocus()
+
+    Connections {
+        target: page.controller
+        function onFocusRequested(target) {
+            if (target === HomeController.FormScope)
+                formScope.forceActiveFocus()
+            else if (target === HomeController.SubmitButton)
+                submitButton.forceActiveFocus()
+        }
+    }
+
+    header: ToolBar {
+        objectName: "appBar"
+        Material.background: "transparent"
+        Material.elevation: 0
+
+        ToolButton {
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            icon.source: page.icon("back")
+            onClicked: Router.back()
+        }
+        Label {
+            objectName: "title"
+            anchors.centerIn: parent
+            font.pixelSize: 20
+            text: page.controller.isEdit ? qsTr("Update_server") : qsTr("Add_server")
+        }
+        ToolButton {
+            objectName: "selectIconButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: page.controller.isEdit
+            focusPolicy: Qt.NoFocus
+            icon.source: page.icon("flag")
+            onClicked: Router.toNamed("/select-icon")
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        FocusScope {
+            id: formScope
+            objectName: "formScope"
+            width: parent.width
+            height: column.implicitHeight
+            focus: true
+
+            // Arrow keys move through the form on presses only; repeats and releases do not.
+            Keys.onPressed: event => {
+                if (event.key !== Qt.Key_Down && event.key !== Qt.Key_Up)
+                    return
+                event.accepted = true
+                if (!event.isAutoRepeat)
+                    page.moveFocus(event.key === Qt.Key_Down ? 1 : -1)
+            }
+
+            ColumnLayout {
+                id: column
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                spacing: 12
+
+                Image {
+                    objectName: "logoImage"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 50
+                    Layout.preferredHeight: 50
+                    sourceSize.width: 50
+                    fillMode: Image.PreserveAspectFit
+                    source: page.controller.assetsUrl + "/assets/images/emby.svg"
+                }
+
+                FormField {
+                    id: remarkField
+                    objectName: "remarkField"
+                    focus: true
+                    label: qsTr("Remark")
+                    iconSource: page.icon("remark")
+                    text: page.controller.remark
+                    onTextEdited: page.controller.remark = text
+                    onAccepted: page.focusAfter(remarkField)
+                }
+                FormField {
+                    id: logoField
+                    objectName: "logoField"
+                    visible: page.controller.isEdit
+                    label: qsTr("Logo")
+                    iconSource: page.icon("logo")
+                    text: page.controller.logo
+                    onTextEdited: page.controller.logo = text
+                    onAccepted: page.focusAfter(logoField)
+                }
+                FormField {
+                    id: urlField
+                    objectName: "urlField"
+                    label: qsTr("Url")
+                    iconSource: page.icon("url")
+                    inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                    error: page.urlError
+                    text: page.controller.url
+                    onTextEdited: page.controller.url = text
+                    onAccepted: page.focusAfter(urlField)
+                }
+                FormField {
+                    id: usernameField
+                    objectName: "usernameField"
+                    label: qsTr("Username")
+                    iconSource: page.icon("username")
+                    inputMethodHints: Qt.ImhNoAutoUppercase
+                    error: page.usernameError
+                    text: page.controller.username
+                    onTextEdited: page.controller.username = text
+                    onAccepted: page.focusAfter(usernameField)
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    FormField {
+                        id: passwordField
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        label: qsTr("Password")
+                        iconSource: page.icon("password")
+                        echoMode: page.controller.passwordVisible ? TextInput.Normal : TextInput.Password
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                        text: page.controller.password
+                        onTextEdited: page.controller.password = text
+                        onAccepted: submitButton.forceActiveFocus()
+                    }
+                    ToolButton {
+                        id: eyeButton
+                        objectName: "eyeButton"
+                        icon.source: page.icon(page.controller.passwordVisible ? "eye" : "eye_off")
+                        onClicked: page.controller.passwordVisible = !page.controller.passwordVisible
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                    }
+                }
+
+                Button {
+                    id: submitButton
+                    objectName: "submitButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    highlighted: true
+                    enabled: !page.controller.isLoading
+                    text: qsTr("Submit")
+                    onClicked: page.submitPressed()
+                    Keys.onReturnPressed: if (enabled) page.submitPressed()
+                    Keys.onEnterPressed: if (enabled) page.submitPressed()
+                }
+            }
+        }
+    }
+
+    // A labelled text field with its icon and the message of a failed check under it.
+    component FormField: FocusScope {
+        id: field
+        property alias label: input.placeholderText
+        property alias text: input.text
+        property alias echoMode: input.echoMode
+        property alias inputMethodHints: input.inputMethodHints
+        property url iconSource
+        property string error: ""
+        signal textEdited()
+        signal accepted()
+
+        Layout.fillWidth: true
+        implicitHeight: fieldColumn.implicitHeight
+
+        ColumnLayout {
+            id: fieldColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 2
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Image {
+                    source: field.iconSource
+                    sourceSize.width: 24
+                    sourceSize.height: 24
+                    Layout.alignment: Qt.AlignVCenter
+                }
+                TextField {
+                    id: input
+                    objectName: "input"
+                    Layout.fillWidth: true
+                    focus: true
+                    selectByMouse: true
+                    onTextEdited: field.textEdited()
+                    onAccepted: field.accepted()
+                }
+            }
+            Label {
+                objectName: "error"
+                visible: text !== ""
+                text: field.error
+                color: Material.color(Material.Red)
+                font.pixelSize: 12
+                Layout.leftMargin: 32
+            }
+        }
+    }
+}

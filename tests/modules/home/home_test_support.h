@@ -1,0 +1,194 @@
+#pragma once
+
+// What the server-list tests share: the settings service on a store in a temporary home,
+// a scheduler and a sync runner the tests drive by hand, and the store file read back.
+
+#include "fake_emby_server.h"
+#include "task_runner.h"
+
+#include "api/server_api.h"
+#include "controllers/home_controller.h"
+#include "generated/translations.h"
+#include "i18n/translations.h"
+#include "models/server.h"
+#include "overlay/overlays.h"
+#include "registry/registry.h"
+#include "service/prefs_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace hometest {
+
+// Points the Documents folder into a temporary home and registers an opened PrefsService
+// for the process.
+inline PrefsService *registerPrefs(const QString &home)
+{
+    auto &registry = kv::Registry::instance();
+    if (auto *prefs = registry.tryFind<PrefsService>())
+        return prefs;
+    QDir(home).mkpath(QStringLiteral("Documents"));
+    QDir(home).mkpath(QStringLiteral(".config"));
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    auto *prefs = new PrefsService;
+    runTask(prefs->init());
+    return registry.put(prefs);
+}
+
+inline void useEnglish()
+{
+    auto &tr = kv::Translations::instance();
+    tr.setTables(AppTranslation::translations());
+    tr.setFallbackLocale(QStringLiteral("en_US"));
+    tr.setLocale(QStringLiteral("en_US"));
+}
+
+inline void drainSnackbars()
+{
+    auto &overlays = kv::Overlays::instance();
+    for (int i = 0; i < 100 && overlays.snackbarVisible(); ++i)
+        overlays.dismissSnackbar();
+}
+
+// The "servers" list as the store file holds it, once every requested write is on disk.
+inline kv::Json storedServers(PrefsService *prefs)
+{
+    runTask(prefs->storage()->flush());
+    QFile file(prefs->storage()->filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return kv::Json();
+    const kv::Json json = kv::parse(file.readAll());
+    const auto it = json.find("servers");
+    return it == json.end() ? kv::Json() : *it;
+}
+
+inline QStringList storedRemarks(PrefsService *prefs)
+{
+    QStringList remarks;
+    const kv::Json list = storedServers(prefs);
+    if (!list.is_array())
+        return {QStringLiteral("<no list>")};
+    for (const auto &entry : list)
+        remarks << (entry["remark"].is_string() ? kv::toQString(entry["remark"].get<std::string>()) : QStringLiteral("<null>"));
+    return remarks;
+}
+
+inline QStringList remarksOf(const std::vector<Server> &servers)
+{
+    QStringList remarks;
+    for (const auto &s : servers)
+        remarks << s.remark.value_or(QStringLiteral("<null>"));
+    return remarks;
+}
+
+inline Server server(const QString &remark, const QString &host, const QString &user = QStringLiteral("alice"),
+                     int port = 8096)
+{
+    Server s;
+    s.id = QStringLiteral("srv-") + remark;
+    s.name = QStringLiteral("name of ") + remark;
+    s.remark = remark;
+    s.scheme = QStringLiteral("http");
+    s.host = host;
+    s.port = port;
+    s.username = user;
+    s.password = QStringLiteral("pw");
+    s.token = QStringLiteral("tok");
+    s.serverKey = encodeServerRemark(s);
+    return s;
+}
+
+inline kv::Json toJsonList(const std::vector<Server> &servers)
+{
+    kv::Json list = kv::Json::array();
+    for (const auto &s : servers)
+        list.push_back(s.toJson());
+    return list;
+}
+
+// Keeps the delayed tasks until the test runs them.
+class FakeScheduler : public SyncScheduler
+{
+public:
+    void schedule(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        delays.push_back(delay);
+        tasks.push_back(std::move(task));
+    }
+    int pending() const { return int(tasks.size()); }
+    void runAll()
+    {
+        auto due = std::move(tasks);
+        tasks.clear();
+        for (auto &task : due)
+            task();
+    }
+
+    std::vector<std::chrono::milliseconds> delays;
+    std::vector<std::function<void()>> tasks;
+};
+
+// Records each sync the controller starts; optionally hands it a downloaded list.
+class FakeSync
+{
+public:
+    struct Call
+    {
+        bool hasClient{false};
+        QString baseUrl;
+        std::vector<Server> servers;
+        int threshold{0};
+        SyncDownloadHandler onChange;
+    };
+
+    HomeController::SyncRunner runner()
+    {
+        return [this](std::unique_ptr<WebDavClient> client, std::vector<Server> servers, SyncDownloadHandler onChange,
+                      int threshold) { return run(this, std::move(client), std::move(servers), std::move(onChange), threshold); };
+    }
+
+    std::vector<Call> calls;
+    std::optional<std::vector<Server>> download; // given to onChange at once when set
+    SyncOutcome outcome{SyncOutcome::NoNeed};
+
+private:
+    static QCoro::Task<SyncReport> run(FakeSync *self, std::unique_ptr<WebDavClient> client,
+                                       std::vector<Server> servers, SyncDownloadHandler onChange, int threshold)
+    {
+        Call call;
+        call.hasClient = client != nullptr;
+        call.baseUrl = client ? client->baseUrl().toString() : QString();
+        call.servers = servers;
+        call.threshold = threshold;
+        call.onChange = onChange;
+        self->calls.push_back(call);
+        if (self->download && onChange)
+            onChange(*self->download);
+        SyncReport report;
+        report.outcome = self->outcome;
+        report.servers = std::move(servers);
+        co_return report;
+    }
+};
+
+// Answers of a signed-in Emby server: the fixtures auth.json and system_info.json.
+inline void serveSignIn(kvtest::FakeEmbyServer &fake)
+{
+    fake.on("POST", "/emby/Users/AuthenticateByName", kvtest::FakeResponse::fixture(QStringLiteral("auth.json")));
+    fake.on("GET", "/emby/System/Info/Public", kvtest::FakeResponse::fixture(QStringLiteral("system_info.json")));
+}
+
+inline QString sourceDir()
+{
+    return qEnvironmentVariable("KAVUL_SOURCE_DIR");
+}
+
+} // namespace hometest

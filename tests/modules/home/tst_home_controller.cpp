@@ -1,0 +1,843 @@
+#include "home_test_support.h"
+#include "webdav_server.h"
+
+#include "bindings/home_binding.h"
+#include "router/router.h"
+#include "util/webdav_helper.h"
+
+#include <QSignalSpy>
+
+using namespace hometest;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(SyncOutcome)
+
+class TestHomeController : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    std::unique_ptr<ServerAPI> m_api;
+    kvtest::FakeEmbyServer m_emby;
+    std::shared_ptr<FakeScheduler> m_scheduler;
+    FakeSync m_sync;
+
+    std::unique_ptr<HomeController> make(const QString &assets = sourceDir(), bool realSync = false)
+    {
+        HomeController::Options options;
+        options.scheduler = m_scheduler;
+        if (!realSync)
+            options.sync = m_sync.runner();
+        options.assetsFolder = assets;
+        auto controller = std::make_unique<HomeController>(m_prefs, m_api.get(), options);
+        runTask(controller->load());
+        return controller;
+    }
+
+    void store(const std::vector<Server> &servers)
+    {
+        m_prefs->setServers(toJsonList(servers));
+        runTask(m_prefs->save());
+    }
+
+    QString embyUrl() const { return m_emby.baseUrl(); }
+
+    // Fills the form as a user would and submits it.
+    void fillForm(HomeController &c, const QString &url, const QString &user, const QString &remark = {})
+    {
+        c.setUrl(url);
+        c.setUsername(user);
+        c.setPassword(QStringLiteral("pw-typed"));
+        c.setRemark(remark);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        m_api = std::make_unique<ServerAPI>();
+        m_api->onInit();
+        QVERIFY(m_emby.start());
+    }
+
+    void init()
+    {
+        runTask(m_prefs->erase());
+        m_scheduler = std::make_shared<FakeScheduler>();
+        m_sync = FakeSync();
+        m_emby.clearRequests();
+        serveSignIn(m_emby);
+        drainSnackbars();
+    }
+
+    // ---- start-up ----
+
+    void loadsStoredState()
+    {
+        store({server(QStringLiteral("A"), QStringLiteral("a.example")), server(QStringLiteral("B"), QStringLiteral("b.example"))});
+        m_prefs->setIsLargeScreen(true);
+        m_prefs->setServerSetting(QStringLiteral(R"({"showType":1,"iconSize":80.0})"));
+        auto c = make();
+        QVERIFY(c->isLoaded());
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"A", "B"}));
+        QCOMPARE(remarksOf(c->filterServers()), (QStringList{"A", "B"}));
+        QCOMPARE(c->servers()[0].serverKey, std::optional(encodeServerRemark(c->servers()[0])));
+        QVERIFY(c->isLargeScreen());
+        QCOMPARE(c->showType(), 1);
+        QCOMPARE(c->serverSetting().iconSize, std::optional(80.0));
+        QVERIFY(!c->yuanIcons().empty());
+        QVERIFY(!c->fangIcons().empty());
+        QCOMPARE(c->shownIcons(), c->yuanIcons());
+        QCOMPARE(c->servers()[0].remark, std::optional(QStringLiteral("A")));
+        QCOMPARE(c->serversModel()->data(c->serversModel()->index(1), ServerListModel::DisplayNameRole).toString(),
+                 QStringLiteral("B"));
+    }
+
+    void emptyStartLeavesIconSetsEmpty()
+    {
+        auto c = make();
+        QVERIFY(c->isLoaded());
+        QVERIFY(c->servers().empty());
+        QCOMPARE(c->showType(), 0);
+        QCOMPARE(c->serverSetting(), ServerSetting::defaults());
+        QVERIFY(c->yuanIcons().empty());
+        QVERIFY(c->fangIcons().empty());
+        // Still empty after a server is added.
+        runTask(c->saveServer({server(QStringLiteral("A"), QStringLiteral("a.example"))}));
+        QVERIFY(c->yuanIcons().empty());
+        QVERIFY(c->shownIcons().empty());
+    }
+
+    void unreadableIconFilesLeaveSetsEmpty()
+    {
+        QTemporaryDir assets;
+        QDir(assets.path()).mkpath(QStringLiteral("assets/json"));
+        QFile bad(assets.path() + QStringLiteral("/assets/json/yuan.json"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(R"({"icons": 3})");
+        bad.close();
+        store({server(QStringLiteral("A"), QStringLiteral("a.example"))});
+        m_prefs->setServerSetting(QStringLiteral(R"({"showType":1})"));
+        auto c = make(assets.path()); // fang.json is missing
+        QVERIFY(c->isLoaded());
+        QVERIFY(c->yuanIcons().empty());
+        QVERIFY(c->fangIcons().empty());
+        QCOMPARE(c->showType(), 1);
+    }
+
+    // ---- the list operations and their store writes and syncs ----
+
+    void saveStoresAndClearsError()
+    {
+        auto c = make();
+        runTask(c->saveServer({server(QStringLiteral("A"), QStringLiteral("a.example")),
+                               server(QStringLiteral("B"), QStringLiteral("b.example"))}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"A", "B"}));
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"A", "B"}));
+        // saveServer leaves the shown list to its caller.
+        QVERIFY(c->filterServers().empty());
+        // The stored form is Server.toJson: no serverKey, credentials protected in the file.
+        const kv::Json stored = storedServers(m_prefs);
+        QVERIFY(!stored[0].contains("serverKey"));
+        QVERIFY(stored[0]["password"] != kv::Json("pw"));
+    }
+
+    void deleteRemovesEveryEntryWithTheKey()
+    {
+        const Server a = server(QStringLiteral("A"), QStringLiteral("a.example"));
+        store({a, server(QStringLiteral("B"), QStringLiteral("b.example")), a});
+        m_prefs->setSelected(*a.serverKey);
+        auto c = make();
+        runTask(c->deleteServer(*a.serverKey));
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"B"}));
+        QCOMPARE(remarksOf(c->filterServers()), (QStringList{"B"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"B"}));
+        QCOMPARE(m_prefs->selected(), *a.serverKey);
+    }
+
+    void resortMovesAndDropsTheSearch_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("first to last") << 0 << 2 << QStringList{"B", "C", "A"};
+        QTest::newRow("last to first") << 2 << 0 << QStringList{"C", "A", "B"};
+        QTest::newRow("in place") << 1 << 1 << QStringList{"A", "B", "C"};
+        QTest::newRow("past the end is clamped") << 0 << 9 << QStringList{"B", "C", "A"};
+        QTest::newRow("no such entry") << 5 << 0 << QStringList{"A", "B", "C"};
+    }
+
+    void resortMovesAndDropsTheSearch()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, order);
+        store({server(QStringLiteral("A"), QStringLiteral("a")), server(QStringLiteral("B"), QStringLiteral("b")),
+               server(QStringLiteral("C"), QStringLiteral("c"))});
+        auto c = make();
+        c->doSearch(QStringLiteral("B"));
+        QCOMPARE(remarksOf(c->filterServers()), (QStringList{"B"}));
+        runTask(c->resortServer(from, to));
+        QCOMPARE(remarksOf(c->servers()), order);
+        QCOMPARE(storedRemarks(m_prefs), order);
+        if (from < 3)
+            QCOMPARE(remarksOf(c->filterServers()), order);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("substring") << "ing" << QStringList{"Living", "King"};
+        QTest::newRow("case-sensitive") << "living" << QStringList{};
+        QTest::newRow("empty hides servers without remark") << "" << QStringList{"Living", "King", ""};
+        QTest::newRow("name and address are not searched") << "a.example" << QStringList{};
+    }
+
+    void search()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, shown);
+        Server none = server(QStringLiteral("x"), QStringLiteral("a.example"));
+        none.remark.reset();
+        store({server(QStringLiteral("Living"), QStringLiteral("l")), none, server(QStringLiteral("King"), QStringLiteral("k")),
+               server(QString(), QStringLiteral("e"))});
+        auto c = make();
+        c->doSearch(text);
+        QCOMPARE(remarksOf(c->filterServers()), shown);
+        QCOMPARE(c->servers().size(), std::size_t(4));
+    }
+
+    void selectStoresTheKey()
+    {
+        const Server a = server(QStringLiteral("A"), QStringLiteral("a"));
+        const Server b = server(QStringLiteral("B"), QStringLiteral("b"));
+        store({a, b});
+        auto c = make();
+        const auto picked = runTask(c->selectServer(*b.serverKey));
+        QVERIFY(picked);
+        QCOMPARE(picked->remark, std::optional(QStringLiteral("B")));
+        QCOMPARE(m_prefs->selected(), *b.serverKey);
+        QCOMPARE(m_prefs->server()->remark, std::optional(QStringLiteral("B")));
+
+        QCOMPARE(runTask(c->selectServer(QStringLiteral("unknown"))), std::nullopt);
+        QCOMPARE(m_prefs->selected(), QStringLiteral("unknown"));
+    }
+
+    void displayName_data()
+    {
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("remark") << "Den" << "Server" << "Den";
+        QTest::newRow("empty remark gives the name") << "" << "Server" << "Server";
+        QTest::newRow("nothing gives the address") << "" << "" << "alice@a.example:8096";
+    }
+
+    void displayName()
+    {
+        QFETCH(QString, remark);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        Server s = server(remark, QStringLiteral("a.example"));
+        s.name = name;
+        QCOMPARE(HomeController::getDisplayName(s), expected);
+    }
+
+    void smallSetters()
+    {
+        auto c = make();
+        QSignalSpy showType(c.get(), &HomeController::showTypeChanged);
+        c->toggleShowType(1);
+        QCOMPARE(c->showType(), 1);
+        QCOMPARE(showType.size(), 1);
+        c->changeGridFocusIndex(4);
+        c->changeListFocusIndex(2);
+        QCOMPARE(c->gridFocusIndex(), 4);
+        QCOMPARE(c->listFocusIndex(), 2);
+        // Written to the store without a save of its own.
+        const quint64 writes = m_prefs->storage()->writesDone();
+        c->changeIsLargeScreen(true);
+        QVERIFY(c->isLargeScreen());
+        QVERIFY(m_prefs->isLargeScreen());
+        QCOMPARE(m_prefs->storage()->writesDone(), writes);
+        // The stored ServerSetting keeps its show type.
+        QVERIFY(!m_prefs->serverSetting().contains(u"\"showType\":1"));
+    }
+
+    void syncTriggers_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("autoSync");
+        QTest::addColumn<bool>("withUrl");
+        QTest::addColumn<bool>("syncs");
+
+        for (const char *op : {"save", "delete", "resort"}) {
+            for (int autoSync = 0; autoSync < 2; ++autoSync) {
+                for (int url = 0; url < 2; ++url) {
+                    // Deleting needs no address: the run reports the missing setting.
+                    const bool syncs = autoSync && (url || QByteArray(op) == "delete");
+                    QTest::addRow("%s, auto %s, %s", op, autoSync ? "on" : "off", url ? "address" : "no address")
+                        << QString::fromLatin1(op) << bool(autoSync) << bool(url) << syncs;
+                }
+            }
+        }
+    }
+
+    void syncTriggers()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, autoSync);
+        QFETCH(bool, withUrl);
+        QFETCH(bool, syncs);
+
+        const Server a = server(QStringLiteral("A"), QStringLiteral("a"));
+        const Server b = server(QStringLiteral("B"), QStringLiteral("b"));
+        store({a, b});
+        m_prefs->setAutoSync(autoSync);
+        m_prefs->setWebdavURL(withUrl ? QStringLiteral("http://127.0.0.1:1/dav") : QString());
+        m_prefs->setWebdavUsername(QStringLiteral("u"));
+        m_prefs->setWebdavThreshold(10);
+        auto c = make();
+
+        if (operation == u"save")
+            runTask(c->saveServer({b, a}));
+        else if (operation == u"delete")
+            runTask(c->deleteServer(*a.serverKey));
+        else
+            runTask(c->resortServer(1, 0));
+        const QStringList expected = operation == u"delete" ? QStringList{"B"} : QStringList{"B", "A"};
+
+        QCOMPARE(m_scheduler->pending(), syncs ? 1 : 0);
+        QVERIFY(m_sync.calls.empty());
+        if (!syncs)
+            return;
+        QCOMPARE(m_scheduler->delays.front(), 300ms);
+
+        // The run takes the list, the client and the threshold as they are when it starts.
+        c->setServers({b, a, server(QStringLiteral("C"), QStringLiteral("c"))});
+        m_prefs->setWebdavThreshold(42);
+        m_sync.download = std::vector<Server>{server(QStringLiteral("remote"), QStringLiteral("r"))};
+        m_scheduler->runAll();
+        QTRY_COMPARE(m_sync.calls.size(), std::size_t(1));
+        const auto &call = m_sync.calls.front();
+        QCOMPARE(remarksOf(call.servers), (QStringList{"B", "A", "C"}));
+        QCOMPARE(call.threshold, 42);
+        QCOMPARE(call.hasClient, withUrl);
+        if (withUrl)
+            QCOMPARE(call.baseUrl, QStringLiteral("http://127.0.0.1:1/dav/"));
+        // The download of a change's own sync is not applied.
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"B", "A", "C"}));
+        QCOMPARE(storedRemarks(m_prefs), expected);
+    }
+
+    void firstDisplaySync_data()
+    {
+        QTest::addColumn<bool>("autoSync");
+        QTest::addColumn<QStringList>("download"); // remarks; "-" for no download
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("auto sync off") << false << QStringList{"R1"} << QStringList{"A"};
+        QTest::newRow("non-empty download adopted") << true << QStringList{"R1", "R2"} << QStringList{"R1", "R2"};
+        QTest::newRow("empty download ignored") << true << QStringList{} << QStringList{"A"};
+        QTest::newRow("no download") << true << QStringList{"-"} << QStringList{"A"};
+    }
+
+    void firstDisplaySync()
+    {
+        QFETCH(bool, autoSync);
+        QFETCH(QStringList, download);
+        QFETCH(QStringList, after);
+        const Server a = server(QStringLiteral("A"), QStringLiteral("a"));
+        store({a});
+        m_prefs->setSelected(*a.serverKey);
+        m_prefs->setAutoSync(autoSync);
+        m_prefs->setWebdavThreshold(7);
+        if (download != QStringList{"-"}) {
+            std::vector<Server> list;
+            for (const auto &remark : download)
+                list.push_back(server(remark, remark.toLower()));
+            m_sync.download = list;
+        }
+        auto c = make();
+        QSignalSpy focus(c.get(), &HomeController::focusRequested);
+        c->onReady();
+        c->onReady(); // once only
+
+        QCOMPARE(m_sync.calls.size(), std::size_t(autoSync ? 1 : 0));
+        QCOMPARE(focus.size(), 2 - 1);
+        QCOMPARE(focus.front().front().value<HomeController::FocusTarget>(), HomeController::ServerGrid);
+        if (autoSync) {
+            // Without an address the run gets no client and reports so itself.
+            QVERIFY(!m_sync.calls.front().hasClient);
+            QCOMPARE(m_sync.calls.front().threshold, 7);
+        }
+        QCOMPARE(remarksOf(c->servers()), after);
+        QCOMPARE(remarksOf(c->filterServers()), after);
+        QCOMPARE(storedRemarks(m_prefs), after);
+        QCOMPARE(m_prefs->selected(), *a.serverKey);
+    }
+
+    void firstDisplayDownloadNeverOverwritesALaterChange()
+    {
+        store({server(QStringLiteral("A"), QStringLiteral("a"))});
+        m_prefs->setAutoSync(true);
+        auto c = make();
+        c->onReady();
+        QCOMPARE(m_sync.calls.size(), std::size_t(1));
+        // The user adds a server while the run is under way; then its download arrives.
+        runTask(c->saveServer({server(QStringLiteral("A"), QStringLiteral("a")), server(QStringLiteral("typed"), QStringLiteral("t"))}));
+        m_sync.calls.front().onChange({server(QStringLiteral("remote"), QStringLiteral("r"))});
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"A", "typed"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"A", "typed"}));
+    }
+
+    void firstDisplayWithoutAddressReportsInvalidSetting()
+    {
+        m_prefs->setAutoSync(true);
+        auto c = make(sourceDir(), true);
+        QSignalSpy finished(c.get(), &HomeController::syncFinished);
+        c->onReady();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.front().front().value<SyncOutcome>(), SyncOutcome::NoClient);
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync failed"));
+        QCOMPARE(kv::Overlays::instance().snackbarMessage(), QStringLiteral("Sync setting is invalid"));
+    }
+
+    void firstDisplayAdoptsRealDownload()
+    {
+        WebDavTestServer dav;
+        QVERIFY2(dav.start(QStringLiteral("home"), QStringLiteral("home-pass")), qPrintable(dav.error()));
+        const std::vector<Server> remote{server(QStringLiteral("R1"), QStringLiteral("r1")),
+                                         server(QStringLiteral("R2"), QStringLiteral("r2"))};
+        const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
+        QVERIFY(dav.putFile(QStringLiteral("kavul/backup.json"), encodeServerBackup(remote), fileTime));
+
+        Server local = server(QStringLiteral("A"), QStringLiteral("a"));
+        local.date = kv::DateTime(fileTime.addDays(-1));
+        store({local});
+        m_prefs->setAutoSync(true);
+        m_prefs->setWebdavURL(dav.url().toString());
+        m_prefs->setWebdavUsername(QStringLiteral("home"));
+        m_prefs->setWebdavPassword(QStringLiteral("home-pass"));
+        auto c = make(sourceDir(), true);
+        QSignalSpy finished(c.get(), &HomeController::syncFinished);
+        c->onReady();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished.front().front().value<SyncOutcome>(), SyncOutcome::Download);
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"R1", "R2"}));
+        QCOMPARE(remarksOf(c->filterServers()), (QStringList{"R1", "R2"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"R1", "R2"}));
+        QCOMPARE(c->servers()[0].date, std::optional(kv::DateTime(fileTime.toLocalTime())));
+        QCOMPARE(dav.requests(), (QStringList{"PROPFIND /dav/ 207 home", "PROPFIND /dav/kavul/ 207 home",
+                                              "GET /dav/kavul/backup.json 200 home"}));
+
+        // A save then uploads 300 ms later; its sync is the real one too.
+        std::vector<Server> edited = c->servers();
+        edited[0].date = kv::DateTime::currentLocal();
+        runTask(c->saveServer(edited));
+        QCOMPARE(m_scheduler->pending(), 1);
+        m_scheduler->runAll();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
+        QCOMPARE(finished.last().front().value<SyncOutcome>(), SyncOutcome::Upload);
+        QCOMPARE(decodeServerBackup(dav.readFile(QStringLiteral("kavul/backup.json"))).size(), std::size_t(2));
+    }
+
+    void syncFillsMissingDatesInMemory()
+    {
+        WebDavTestServer dav;
+        QVERIFY2(dav.start(QStringLiteral("home"), QStringLiteral("home-pass")), qPrintable(dav.error()));
+        store({server(QStringLiteral("A"), QStringLiteral("a"))});
+        m_prefs->setAutoSync(true);
+        m_prefs->setWebdavURL(dav.url().toString());
+        m_prefs->setWebdavUsername(QStringLiteral("home"));
+        m_prefs->setWebdavPassword(QStringLiteral("home-pass"));
+        auto c = make(sourceDir(), true);
+        QCOMPARE(c->servers()[0].date, std::nullopt);
+        QSignalSpy finished(c.get(), &HomeController::syncFinished);
+        c->onReady();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished.front().front().value<SyncOutcome>(), SyncOutcome::FirstUpload);
+        const kv::DateTime epoch(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime));
+        QCOMPARE(c->servers()[0].date, std::optional(epoch));
+        QCOMPARE(c->filterServers()[0].date, std::optional(epoch));
+        QVERIFY(dav.readFile(QStringLiteral("kavul/backup.json")).contains(R"("date":"1970-01-01T00:00:00.000")"));
+        // Only memory changes; the store keeps its list until the next save.
+        QVERIFY(storedServers(m_prefs)[0]["date"].is_null());
+    }
+
+    // ---- the server form ----
+
+    void jumpServerFillsTheForm_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("http default port") << "http" << 80 << "http://h.example";
+        QTest::newRow("https default port") << "https" << 443 << "https://h.example";
+        QTest::newRow("other port") << "http" << 8096 << "http://h.example:8096";
+        QTest::newRow("https on 80") << "https" << 80 << "https://h.example:80";
+        QTest::newRow("no scheme") << "" << 8096 << "http://h.example:8096";
+    }
+
+    void jumpServerFillsTheForm()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(int, port);
+        QFETCH(QString, url);
+        Server s = server(QStringLiteral("Den"), QStringLiteral("h.example"), QStringLiteral("bob"), port);
+        if (scheme.isEmpty())
+            s.scheme.reset();
+        else
+            s.scheme = scheme;
+        s.logo = QStringLiteral("http://logo");
+        s.serverKey = encodeServerRemark(s);
+        store({server(QStringLiteral("other"), QStringLiteral("o")), s});
+        auto c = make();
+        c->doSearch(QStringLiteral("Den")); // the index is one of the shown list
+        c->setPasswordVisible(true);
+        c->jumpServer(0);
+        QVERIFY(c->isEdit());
+        QCOMPARE(c->editKey(), *s.serverKey);
+        QCOMPARE(c->url(), url);
+        QCOMPARE(c->username(), QStringLiteral("bob"));
+        QCOMPARE(c->password(), QStringLiteral("pw"));
+        QCOMPARE(c->logo(), QStringLiteral("http://logo"));
+        QCOMPARE(c->remark(), QStringLiteral("Den"));
+        QVERIFY(!c->passwordVisible());
+
+        c->setPasswordVisible(true);
+        c->jumpServer(-1);
+        QVERIFY(!c->isEdit());
+        QCOMPARE(c->editKey(), QString());
+        QCOMPARE(c->url() + c->username() + c->password() + c->logo() + c->remark(), QString());
+        QVERIFY(!c->passwordVisible());
+    }
+
+    void parseServerUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("http without port") << "http://emby.example" << "http" << "emby.example" << 80;
+        QTest::newRow("https without port") << "https://emby.example" << "https" << "emby.example" << 443;
+        QTest::newRow("capitals") << "HTTP://Emby.EXAMPLE:8096/web" << "http" << "emby.example" << 8096;
+        QTest::newRow("surrounding blanks") << " http://h:1 " << "http" << "h" << 1;
+    }
+
+    void parseServerUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, scheme);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        const Server s = HomeController::parseServerUrl(text);
+        QCOMPARE(s.scheme, std::optional(scheme));
+        QCOMPARE(s.host, std::optional(host));
+        QCOMPARE(s.port, std::optional(port));
+    }
+
+    void validators()
+    {
+        QCOMPARE(HomeController::validateUrl(QString()), QStringLiteral("Please enter a host"));
+        QCOMPARE(HomeController::validateUrl(QStringLiteral("x")), QString());
+        QCOMPARE(HomeController::validateUsername(QString()), QStringLiteral("Please enter your username"));
+        QCOMPARE(HomeController::validateUsername(QStringLiteral("x")), QString());
+    }
+
+    void addSignsInAndStores()
+    {
+        auto c = make();
+        c->jumpServer(-1);
+        const QString url = embyUrl().replace(QStringLiteral("http://"), QStringLiteral("HTTP://"));
+        fillForm(*c, url, QStringLiteral("alice"));
+        QSignalSpy loading(c.get(), &HomeController::isLoadingChanged);
+        runTask(c->upInsertServer());
+        QCOMPARE(c->errorMessage(), QString());
+        QCOMPARE(loading.size(), 2);
+        QVERIFY(!c->isLoading());
+
+        QCOMPARE(c->servers().size(), std::size_t(1));
+        const Server &s = c->servers().front();
+        QCOMPARE(s.remark, std::optional(QStringLiteral("Living Room"))); // empty remark: the name
+        QCOMPARE(s.scheme, std::optional(QStringLiteral("http")));
+        QCOMPARE(s.host, std::optional(QStringLiteral("127.0.0.1")));
+        QCOMPARE(s.port, std::optional(int(m_emby.port())));
+        QCOMPARE(s.token, std::optional(QStringLiteral("fresh-token-123")));
+        QCOMPARE(s.userId, std::optional(QStringLiteral("user-1")));
+        QCOMPARE(s.imageTag, std::optional(QStringLiteral("avatar-1")));
+        QCOMPARE(s.id, std::optional(QStringLiteral("srv1")));
+        QCOMPARE(s.version, std::optional(QStringLiteral("4.8.0.80")));
+        QCOMPARE(s.password, std::optional(QStringLiteral("pw-typed")));
+        QCOMPARE(s.serverKey, std::optional(encodeServerRemark(s)));
+        QVERIFY(s.date);
+        QVERIFY(std::abs(s.date->secsSinceEpoch() - QDateTime::currentSecsSinceEpoch()) < 60);
+        QVERIFY(!s.date->isUtc());
+        QCOMPARE(remarksOf(c->filterServers()), (QStringList{"Living Room"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"Living Room"}));
+
+        const auto signIn = m_emby.requestsTo("/emby/Users/AuthenticateByName");
+        QCOMPARE(signIn.size(), 1);
+        QVERIFY(kv::parse(signIn.front().body) == kv::parse(std::string_view(R"({"Username":"alice","Pw":"pw-typed"})")));
+
+        // The same user at the same address again, even with another remark: refused.
+        fillForm(*c, embyUrl(), QStringLiteral("alice"), QStringLiteral("Other"));
+        runTask(c->upInsertServer());
+        QCOMPARE(c->errorMessage(), QStringLiteral("Exception: Same server exists"));
+        QCOMPARE(c->servers().size(), std::size_t(1));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"Living Room"}));
+
+        // Another user at that address is another server.
+        fillForm(*c, embyUrl(), QStringLiteral("bob"), QStringLiteral("Bob's"));
+        runTask(c->upInsertServer());
+        QCOMPARE(c->errorMessage(), QString());
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"Living Room", "Bob's"}));
+        QCOMPARE(c->serverKeys().size(), 2);
+    }
+
+    void editMergeRules_data()
+    {
+        QTest::addColumn<QString>("oldId");
+        QTest::addColumn<QString>("oldUserId");
+        QTest::addColumn<bool>("keepsLibraries");
+        QTest::addColumn<bool>("keepsMirrors");
+        // The fake server answers id "srv1" and user "user-1".
+        QTest::newRow("same server, same user") << "srv1" << "user-1" << true << true;
+        QTest::newRow("same server, other user") << "srv1" << "user-9" << false << true;
+        QTest::newRow("other server id") << "srv-old" << "user-1" << false << false;
+    }
+
+    void editMergeRules()
+    {
+        QFETCH(QString, oldId);
+        QFETCH(QString, oldUserId);
+        QFETCH(bool, keepsLibraries);
+        QFETCH(bool, keepsMirrors);
+
+        Server old = server(QStringLiteral("Mine"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), m_emby.port());
+        old.id = oldId;
+        old.userId = oldUserId;
+        old.showLibraryIds = QStringList{"lib1"};
+        old.sortLibraryIds = QStringList{"lib2", "lib1"};
+        ServerMirror mirror;
+        mirror.scheme = QStringLiteral("http");
+        mirror.host = QStringLiteral("mirror.example");
+        mirror.port = 80;
+        old.mirrors = std::vector<ServerMirror>{mirror};
+        const Server other = server(QStringLiteral("Other"), QStringLiteral("o"));
+        store({other, old});
+        auto c = make();
+        c->jumpServer(1);
+        c->setRemark(QString()); // stored as typed when editing
+        runTask(c->upInsertServer());
+        QCOMPARE(c->errorMessage(), QString());
+
+        QCOMPARE(c->servers().size(), std::size_t(2));
+        const Server &edited = c->servers()[1];
+        QCOMPARE(edited.remark, std::optional(QString()));
+        QCOMPARE(HomeController::getDisplayName(edited), QStringLiteral("Living Room"));
+        QCOMPARE(edited.id, std::optional(QStringLiteral("srv1")));
+        QCOMPARE(edited.token, std::optional(QStringLiteral("fresh-token-123")));
+        QCOMPARE(edited.showLibraryIds.value_or(QStringList()), keepsLibraries ? QStringList{"lib1"} : QStringList());
+        QCOMPARE(edited.sortLibraryIds.value_or(QStringList()), keepsLibraries ? (QStringList{"lib2", "lib1"}) : QStringList());
+        QCOMPARE(edited.mirrors.value_or(std::vector<ServerMirror>()).size(), std::size_t(keepsMirrors ? 1 : 0));
+        QCOMPARE(c->filterServers()[1], edited);
+        const kv::Json stored = storedServers(m_prefs);
+        QCOMPARE(stored[1]["mirrors"].size(), std::size_t(keepsMirrors ? 1 : 0));
+        QCOMPARE(c->servers()[0].serverKey, other.serverKey);
+        QCOMPARE(c->servers()[0].token, other.token);
+    }
+
+    void editOfARemovedServerChangesNothing()
+    {
+        const Server old = server(QStringLiteral("Mine"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), m_emby.port());
+        store({old, server(QStringLiteral("B"), QStringLiteral("b"))});
+        auto c = make();
+        c->jumpServer(0);
+        runTask(c->deleteServer(*old.serverKey));
+        runTask(c->upInsertServer());
+        QCOMPARE(c->errorMessage(), QString());
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"B"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"B"}));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("answer"); // how the fake answers the sign-in
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a URL") << "not a url" << "ok" << "Invalid address";
+        QTest::newRow("no scheme") << "127.0.0.1:8096" << "ok" << "Invalid address";
+        QTest::newRow("no host") << "http://" << "ok" << "Invalid address";
+        QTest::newRow("unknown scheme") << "ftp://127.0.0.1" << "ok" << "unsupported scheme \"ftp\"";
+        QTest::newRow("port out of range") << "http://127.0.0.1:99999" << "ok" << "port";
+        QTest::newRow("port zero") << "http://127.0.0.1:0" << "ok" << "port out of range";
+        QTest::newRow("wrong password") << "" << "401" << "Unauthorized";
+        QTest::newRow("garbage sign-in answer") << "" << "garbage" << "";
+        QTest::newRow("sign-in answer without user") << "" << "no user" << "";
+        QTest::newRow("public info fails") << "" << "info 500" << "Internal Server Error";
+        QTest::newRow("nobody listens") << "http://127.0.0.1:" + QString::number(closedLocalPort()) << "ok" << "";
+    }
+
+    void badInput()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        if (answer == u"401")
+            m_emby.on("POST", "/emby/Users/AuthenticateByName", kvtest::FakeResponse::empty(401));
+        else if (answer == u"garbage")
+            m_emby.on("POST", "/emby/Users/AuthenticateByName", kvtest::FakeResponse::json("<html>hello</html>"));
+        else if (answer == u"no user")
+            m_emby.on("POST", "/emby/Users/AuthenticateByName", kvtest::FakeResponse::json(R"({"AccessToken":"t"})"));
+        else if (answer == u"info 500")
+            m_emby.on("GET", "/emby/System/Info/Public", kvtest::FakeResponse::empty(500));
+
+        const Server kept = server(QStringLiteral("Kept"), QStringLiteral("k"));
+        store({kept});
+        auto c = make();
+        c->jumpServer(-1);
+        fillForm(*c, url.isEmpty() ? embyUrl() : url, QStringLiteral("alice"), QStringLiteral("New"));
+        runTask(c->upInsertServer());
+        QVERIFY(!c->errorMessage().isEmpty());
+        QVERIFY2(c->errorMessage().contains(message), qPrintable(c->errorMessage()));
+        QVERIFY(!c->errorMessage().contains(u"pw-typed"));
+        QVERIFY(!c->isLoading());
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"Kept"}));
+        QCOMPARE(remarksOf(c->filterServers()), (QStringList{"Kept"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"Kept"}));
+        QCOMPARE(m_scheduler->pending(), 0);
+        // The form keeps what was typed.
+        QCOMPARE(c->remark(), QStringLiteral("New"));
+    }
+
+    void submitFailureShowsSnackbar()
+    {
+        m_emby.on("POST", "/emby/Users/AuthenticateByName", kvtest::FakeResponse::empty(401));
+        auto c = make();
+        fillForm(*c, embyUrl(), QStringLiteral("alice"));
+        runTask(c->submitForm());
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Submit failed"));
+        QCOMPARE(kv::Overlays::instance().snackbarMessage(), QStringLiteral("Unauthorized"));
+    }
+
+    void addedServerStartsDelayedSync()
+    {
+        m_prefs->setAutoSync(true);
+        m_prefs->setWebdavURL(QStringLiteral("http://127.0.0.1:1/"));
+        auto c = make();
+        fillForm(*c, embyUrl(), QStringLiteral("alice"));
+        runTask(c->upInsertServer());
+        QCOMPARE(c->errorMessage(), QString());
+        QCOMPARE(m_scheduler->pending(), 1);
+    }
+
+    // ---- the icon picker ----
+
+    void iconFilters()
+    {
+        QTemporaryDir assets;
+        QDir(assets.path()).mkpath(QStringLiteral("assets/json"));
+        const auto write = [&](const QString &name, const QByteArray &json) {
+            QFile f(assets.path() + QStringLiteral("/assets/json/") + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(json);
+        };
+        write(QStringLiteral("yuan.json"),
+              R"({"version":2,"icons":[{"name":"Emby","url":"u1"},{"name":"EMBY Dark","url":"u2"},{"url":"u3"},{"name":"Plex","url":"u4"}]})");
+        write(QStringLiteral("fang.json"),
+              R"({"icons":[{"name":"emby square","url":"f1"},{"name":"EMBY","url":"f2"},{"name":"Jelly"}]})");
+        store({server(QStringLiteral("A"), QStringLiteral("a"))});
+        auto c = make(assets.path());
+        const auto urls = [&] {
+            QStringList list;
+            for (const auto &icon : c->shownIcons())
+                list << icon.url.value_or(QStringLiteral("-"));
+            return list;
+        };
+        QCOMPARE(urls(), (QStringList{"u1", "u2", "u3", "u4"}));
+        QCOMPARE(c->tabIndex(), 0);
+
+        // A submitted search ignores case.
+        c->searchIcons(QStringLiteral("emby"));
+        QCOMPARE(urls(), (QStringList{"u1", "u2"}));
+        // A tab change refilters with the same text, case-sensitive.
+        c->onTabChanged(1);
+        QCOMPARE(c->tabIndex(), 1);
+        QCOMPARE(urls(), (QStringList{"f1"}));
+        c->onTabChanged(0);
+        QCOMPARE(urls(), QStringList());
+        c->searchIcons(QStringLiteral("Emby"));
+        c->onTabChanged(0);
+        QCOMPARE(urls(), (QStringList{"u1"}));
+        // Other indexes change nothing.
+        c->onTabChanged(5);
+        QCOMPARE(c->tabIndex(), 0);
+        QCOMPARE(urls(), (QStringList{"u1"}));
+        // An empty search shows the whole set of the selected tab.
+        c->onTabChanged(1);
+        c->searchIcons(QString());
+        QCOMPARE(urls(), (QStringList{"f1", "f2", "-"}));
+        QCOMPARE(c->iconSearchText(), QString());
+
+        c->selectServerIcon(QStringLiteral("f2"));
+        QCOMPARE(c->logo(), QStringLiteral("f2"));
+        c->selectServerIcon(QString());
+        QCOMPARE(c->logo(), QString());
+    }
+
+    void shippedIconFilesAreReadable()
+    {
+        for (const char *name : {"assets/json/yuan.json", "assets/json/fang.json"}) {
+            QFile file(sourceDir() + u'/' + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const auto icons = parseServerIcons(file.readAll());
+            QVERIFY(!icons.empty());
+            for (const auto &icon : icons) {
+                QVERIFY(icon.name && !icon.name->isEmpty());
+                QVERIFY(icon.url && QUrl(*icon.url).isValid());
+            }
+        }
+    }
+
+    // ---- through the route table's binding ----
+
+    void bindingSharesOneControllerAndSubmitCloses()
+    {
+        auto &registry = kv::Registry::instance();
+        auto &router = kv::Router::instance();
+        // No view is attached, so no page is built.
+        router.setRoutes({{QStringLiteral("/home"), std::make_shared<HomeBinding>(), QUrl(), kv::Transition::Standard, {}},
+                          {QStringLiteral("/save-server"), std::make_shared<HomeBinding>(), QUrl(),
+                           kv::Transition::Standard, {}}});
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        auto *controller = registry.find<HomeController>();
+        QVERIFY(controller);
+        QVERIFY(registry.isRegistered<ServerAPI>());
+        QVERIFY(router.toNamed(QStringLiteral("save-server")));
+        QCOMPARE(registry.find<HomeController>(), controller);
+
+        controller->jumpServer(-1);
+        fillForm(*controller, embyUrl(), QStringLiteral("carol"));
+        runTask(controller->submitForm());
+        QCOMPARE(controller->errorMessage(), QString());
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(registry.find<HomeController>(), controller);
+        QCOMPARE(remarksOf(controller->servers()), (QStringList{"Living Room"}));
+
+        router.reset();
+        QVERIFY(!registry.isRegistered<HomeController>());
+    }
+
+    void cleanupTestCase()
+    {
+        m_api.reset();
+    }
+};
+
+QTEST_MAIN(TestHomeController)
+#include "tst_home_controller.moc"

@@ -1,0 +1,214 @@
+#include "home_test_support.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+using namespace hometest;
+
+namespace {
+
+QString focusedField(QQuickWindow *window)
+{
+    // The active item is the TextField inside a field, or a button itself.
+    for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
+        const QString name = item->objectName();
+        if (name.endsWith(u"Field") || name.endsWith(u"Button"))
+            return name;
+    }
+    return QStringLiteral("<none>");
+}
+
+void sendKey(QWindow *window, QEvent::Type type, int key, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QGuiApplication::sendEvent(window, &event);
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
+
+class TestSaveServerView : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    std::unique_ptr<ServerAPI> m_api;
+    kvtest::FakeEmbyServer m_emby;
+    HomeController *m_controller{nullptr};
+    std::unique_ptr<QQuickView> m_view;
+
+    QQuickItem *item(const QString &name) const
+    {
+        return m_view->rootObject()->findChild<QQuickItem *>(name);
+    }
+
+    QQuickItem *input(const QString &field) const
+    {
+        return item(field)->findChild<QQuickItem *>(QStringLiteral("input"));
+    }
+
+    QString errorText(const QString &field) const
+    {
+        return item(field)->findChild<QQuickItem *>(QStringLiteral("error"))->property("text").toString();
+    }
+
+    void open()
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        kv::Translations::instance().attachEngine(m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(480, 720);
+        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    }
+
+    void clickSubmit()
+    {
+        QQuickItem *submit = item(QStringLiteral("submitButton"));
+        const QPointF centre = submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        m_api = std::make_unique<ServerAPI>();
+        m_api->onInit();
+        QVERIFY(m_emby.start());
+        HomeController::Options options;
+        options.assetsFolder = sourceDir();
+        m_controller = kv::Registry::instance().put(new HomeController(m_prefs, m_api.get(), options));
+        runTask(m_controller->load());
+    }
+
+    void init()
+    {
+        serveSignIn(m_emby);
+        m_emby.setSilent(false);
+        drainSnackbars();
+        m_controller->jumpServer(-1);
+    }
+
+    void cleanup() { m_view.reset(); }
+
+    void addFormFocusMoves()
+    {
+        open();
+        QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Add server"));
+        QVERIFY(!item(QStringLiteral("logoField"))->isVisible());
+        QVERIFY(!item(QStringLiteral("selectIconButton"))->isVisible());
+        QCOMPARE(focusedField(m_view.get()), QStringLiteral("remarkField"));
+
+        const QStringList order{"urlField", "usernameField", "passwordField", "eyeButton", "submitButton", "remarkField"};
+        for (const QString &expected : order) {
+            sendKey(m_view.get(), QEvent::KeyPress, Qt::Key_Down);
+            sendKey(m_view.get(), QEvent::KeyRelease, Qt::Key_Down);
+            QCOMPARE(focusedField(m_view.get()), expected);
+        }
+        sendKey(m_view.get(), QEvent::KeyPress, Qt::Key_Up);
+        QCOMPARE(focusedField(m_view.get()), QStringLiteral("submitButton"));
+        // Repeats and releases do not move the focus.
+        sendKey(m_view.get(), QEvent::KeyPress, Qt::Key_Up, true);
+        sendKey(m_view.get(), QEvent::KeyRelease, Qt::Key_Up);
+        QCOMPARE(focusedField(m_view.get()), QStringLiteral("submitButton"));
+
+        // Enter moves from a field to the next; from the password to Submit.
+        input(QStringLiteral("urlField"))->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QCOMPARE(focusedField(m_view.get()), QStringLiteral("usernameField"));
+        input(QStringLiteral("passwordField"))->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QCOMPARE(focusedField(m_view.get()), QStringLiteral("submitButton"));
+    }
+
+    void editFormShowsLogoAndFlag()
+    {
+        Server s = server(QStringLiteral("Den"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), m_emby.port());
+        s.logo = QStringLiteral("http://logo.example/x.png");
+        runTask(m_controller->saveServer({s}));
+        m_controller->setFilterServers({s});
+        m_controller->jumpServer(0);
+        open();
+        QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Update server"));
+        QVERIFY(item(QStringLiteral("logoField"))->isVisible());
+        QVERIFY(item(QStringLiteral("selectIconButton"))->isVisible());
+        QCOMPARE(input(QStringLiteral("logoField"))->property("text").toString(), QStringLiteral("http://logo.example/x.png"));
+        QCOMPARE(input(QStringLiteral("urlField"))->property("text").toString(), m_emby.baseUrl());
+
+        sendKey(m_view.get(), QEvent::KeyPress, Qt::Key_Down);
+        QCOMPARE(focusedField(m_view.get()), QStringLiteral("logoField"));
+
+        // The eye shows and hides the password.
+        QQuickItem *password = input(QStringLiteral("passwordField"));
+        QCOMPARE(password->property("echoMode").toInt(), 2); // TextInput.Password
+        QMetaObject::invokeMethod(item(QStringLiteral("eyeButton")), "clicked");
+        QVERIFY(m_controller->passwordVisible());
+        QCOMPARE(password->property("echoMode").toInt(), 0); // TextInput.Normal
+        // A new opening hides it again.
+        m_controller->jumpServer(0);
+        QCOMPARE(password->property("echoMode").toInt(), 2);
+        runTask(m_controller->saveServer({}));
+        m_controller->setFilterServers({});
+    }
+
+    void checksRunOnSubmit()
+    {
+        open();
+        QCOMPARE(errorText(QStringLiteral("urlField")), QString());
+        clickSubmit();
+        QCOMPARE(errorText(QStringLiteral("urlField")), QStringLiteral("Please enter a host"));
+        QCOMPARE(errorText(QStringLiteral("usernameField")), QStringLiteral("Please enter your username"));
+        QVERIFY(m_emby.requests().isEmpty());
+        QVERIFY(!m_controller->isLoading());
+    }
+
+    void submitDisabledWhileLoadingThenSnackbar()
+    {
+        m_emby.on("POST", "/emby/Users/AuthenticateByName", [](const kvtest::RecordedRequest &) {
+            kvtest::FakeResponse response = kvtest::FakeResponse::empty(401);
+            response.delayMs = 800;
+            return response;
+        });
+        open();
+        typeText(m_view.get(), QStringLiteral("Den"));
+        input(QStringLiteral("urlField"))->forceActiveFocus();
+        typeText(m_view.get(), m_emby.baseUrl());
+        input(QStringLiteral("usernameField"))->forceActiveFocus();
+        typeText(m_view.get(), QStringLiteral("alice"));
+        QCOMPARE(m_controller->url(), m_emby.baseUrl());
+
+        QQuickItem *submit = item(QStringLiteral("submitButton"));
+        clickSubmit();
+        QVERIFY(m_controller->isLoading());
+        QVERIFY(!submit->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isLoading(), 10000);
+        QVERIFY(submit->isEnabled());
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Submit failed"));
+        QCOMPARE(kv::Overlays::instance().snackbarMessage(), QStringLiteral("Unauthorized"));
+        // The form stays with its texts.
+        QCOMPARE(input(QStringLiteral("remarkField"))->property("text").toString(), QStringLiteral("Den"));
+        QCOMPARE(input(QStringLiteral("usernameField"))->property("text").toString(), QStringLiteral("alice"));
+        QVERIFY(m_controller->servers().empty());
+    }
+};
+
+QTEST_MAIN(TestSaveServerView)
+#include "tst_save_server_view.moc"
