@@ -2,6 +2,7 @@
 
 #include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
+#include "bindings/home_binding.h"
 
 #include <QUrl>
 
@@ -13,6 +14,7 @@ using kv::Transition;
 
 // Shows the route's name until the route's own page lands.
 const QUrl kPlaceholderPage{QStringLiteral("qrc:/qt/qml/kavul/routes/placeholder_page.qml")};
+const QUrl kSaveServerPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")};
 
 template<typename Binding>
 kv::RouteDef page(QLatin1String name, const QUrl &view, Transition transition = Transition::Standard)
@@ -26,9 +28,9 @@ QList<kv::RouteDef> AppPages::routes()
 {
     using namespace placeholder;
     return {
-        page<HomeBinding>(routes::home, kPlaceholderPage),
-        page<HomeBinding>(routes::saveServer, kPlaceholderPage),
-        page<HomeBinding>(routes::selectIcon, kPlaceholderPage),
+        page<::HomeBinding>(routes::home, kPlaceholderPage),
+        page<::HomeBinding>(routes::saveServer, kSaveServerPage),
+        page<::HomeBinding>(routes::selectIcon, kPlaceholderPage),
         page<SettingBinding>(routes::setting, kPlaceholderPage),
         page<SettingBinding>(routes::serverSetting, kPlaceholderPage),
         page<SettingBinding>(routes::librarySetting, kPlaceholderPage),
