@@ -33,6 +33,9 @@ function(kavul_add_module target)
         set_source_files_properties(${file} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
     endforeach()
     qt_add_library(${target} STATIC)
+    # Each module's generated files in a folder of its own, so two modules can be defined
+    # in one directory.
+    string(REPLACE "." "/" uri_path ${ARG_URI})
     set(deps "")
     foreach(dep IN LISTS ARG_DEPENDENCIES)
         list(APPEND deps ${dep})
@@ -44,6 +47,7 @@ function(kavul_add_module target)
         QML_FILES ${ARG_QML_FILES} ${ARG_SINGLETONS}
         SOURCES ${ARG_SOURCES}
         RESOURCES ${ARG_RESOURCES}
+        OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/qml/${uri_path}
         DEPENDENCIES QtQuick ${deps}
         NO_GENERATE_QMLDIR_IN_SOURCE_DIR
     )

@@ -1,0 +1,69 @@
+import QtQuick
+
+// One row of DynamicHeightGridView: `crossAxisCount` equal slots, `crossAxisSpacing` apart,
+// as tall as the tallest cell; every row but the first has `mainAxisSpacing` above it.
+// Slot c holds the cell for index row * crossAxisCount + c while that is below itemCount.
+Item {
+    id: gridRow
+
+    property Component builder
+    property int itemCount: 0
+    property int crossAxisCount: 1
+    property real crossAxisSpacing: 12
+    property real mainAxisSpacing: 12
+    property int crossAxisAlignment: Qt.AlignTop
+    property int rowIndex: 0
+
+    readonly property int columns: Math.max(1, crossAxisCount)
+    readonly property real gap: rowIndex > 0 ? mainAxisSpacing : 0
+    readonly property real slotWidth: Math.max(0, (width - crossAxisSpacing * (columns - 1)) / columns)
+    readonly property real contentHeight: {
+        let tallest = 0
+        for (let i = 0; i < slots.count; ++i) {
+            const slot = slots.itemAt(i)
+            if (slot && slot.cell)
+                tallest = Math.max(tallest, slot.cell.height)
+        }
+        return tallest
+    }
+
+    implicitHeight: gap + contentHeight
+    height: implicitHeight
+
+    Repeater {
+        id: slots
+        model: gridRow.columns
+
+        delegate: Item {
+            id: slot
+            required property int index
+            readonly property int cellIndex: gridRow.rowIndex * gridRow.columns + index
+            property Item cell: null
+            objectName: "slot" + index
+            x: index * (gridRow.slotWidth + gridRow.crossAxisSpacing)
+            y: gridRow.gap
+            width: gridRow.slotWidth
+            height: gridRow.contentHeight
+
+            function place() {
+                if (!cell)
+                    return
+                cell.width = Qt.binding(() => slot.width)
+                cell.y = Qt.binding(() => {
+                    if (gridRow.crossAxisAlignment & Qt.AlignBottom)
+                        return slot.height - cell.height
+                    if (gridRow.crossAxisAlignment & Qt.AlignVCenter)
+                        return (slot.height - cell.height) / 2
+                    return 0
+                })
+            }
+
+            Component.onCompleted: {
+                if (gridRow.builder && cellIndex < gridRow.itemCount) {
+                    cell = gridRow.builder.createObject(slot, { index: cellIndex })
+                    place()
+                }
+            }
+        }
+    }
+}

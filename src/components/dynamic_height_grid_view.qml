@@ -1,0 +1,44 @@
+import QtQuick
+import kavul.components
+
+// A grid whose rows take the height of their tallest cell: a lazily built vertical list
+// of rows of `crossAxisCount` equal slots. `builder` makes the cell of one index; its
+// component declares `property int index` (or `required property int index`).
+ListView {
+    id: grid
+
+    property Component builder
+    property int itemCount: 0
+    property int crossAxisCount: 1
+    property real crossAxisSpacing: 12
+    property real mainAxisSpacing: 12
+    property int crossAxisAlignment: Qt.AlignTop
+    // Take the height of the rows instead of scrolling.
+    property bool shrinkWrap: false
+
+    readonly property int rows: Math.ceil(Math.max(0, itemCount) / Math.max(1, crossAxisCount))
+
+    implicitHeight: shrinkWrap ? contentHeight : 200
+    Binding on height {
+        when: grid.shrinkWrap
+        value: grid.contentHeight
+    }
+    interactive: !shrinkWrap
+    clip: !shrinkWrap
+    boundsBehavior: Flickable.StopAtBounds
+    model: rows
+    // A row rebuilt after scrolling back keeps nothing; cells read their state from outside.
+    reuseItems: false
+
+    delegate: DynamicGridRow {
+        required property int index
+        width: grid.width
+        rowIndex: index
+        builder: grid.builder
+        itemCount: grid.itemCount
+        crossAxisCount: grid.crossAxisCount
+        crossAxisSpacing: grid.crossAxisSpacing
+        mainAxisSpacing: grid.mainAxisSpacing
+        crossAxisAlignment: grid.crossAxisAlignment
+    }
+}

@@ -1,0 +1,24 @@
+import QtQuick
+
+// Holds the contents of KeepAliveWrappers whose delegates a list has discarded; hidden,
+// and destroyed with its contents when its owner goes.
+Item {
+    id: store
+    visible: false
+    property var kept: ({})
+
+    function keep(key, item) {
+        item.parent = store
+        kept[key] = item
+    }
+
+    function take(key) {
+        const item = kept[key]
+        delete kept[key]
+        return item ? item : null
+    }
+
+    function has(key) {
+        return kept[key] !== undefined
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+
+// A numeric stepper: minus, the value with one decimal, plus. The value starts from
+// `value` and afterwards changes only by the buttons; a step is not clamped, the button
+// on the side that reached `min` or `max` is disabled instead. changed() receives each
+// new value rounded to one decimal place.
+Item {
+    id: input
+
+    property real value: 0
+    // The widest the part may be.
+    property real maxWidth: 160
+    property real step: 1
+    property real min: 0
+    property real max: 100
+    // The current value, unrounded.
+    property real current: 0
+
+    signal changed(real value)
+
+    function roundTo(v) {
+        return Number(Number(v).toFixed(1))
+    }
+
+    function decrease() {
+        if (current <= min)
+            return
+        current -= step
+        changed(roundTo(current))
+    }
+
+    function increase() {
+        if (current >= max)
+            return
+        current += step
+        changed(roundTo(current))
+    }
+
+    Component.onCompleted: current = value
+
+    implicitWidth: maxWidth
+    implicitHeight: 30
+    width: Math.min(implicitWidth, maxWidth)
+    height: 30
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 4
+
+        ToolButton {
+            objectName: "minusButton"
+            Layout.preferredWidth: 30
+            Layout.preferredHeight: 30
+            padding: 0
+            enabled: input.current > input.min
+            focusPolicy: Qt.NoFocus
+            contentItem: Glyph { name: "remove"; size: 18; opacity: parent.enabled ? 1 : 0.38 }
+            onClicked: input.decrease()
+        }
+        Label {
+            objectName: "valueText"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: input.current.toFixed(1)
+        }
+        ToolButton {
+            objectName: "plusButton"
+            Layout.preferredWidth: 30
+            Layout.preferredHeight: 30
+            padding: 0
+            enabled: input.current < input.max
+            focusPolicy: Qt.NoFocus
+            contentItem: Glyph { name: "add"; size: 18; opacity: parent.enabled ? 1 : 0.38 }
+            onClicked: input.increase()
+        }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import kavul.components
+
+// The rows of DynamicHeightGridView inside a scroll view that already exists (`flickable`),
+// as one block of its content. Only rows in or near the flickable's view build their
+// cells; a row out of view keeps its last height and drops its cells.
+Item {
+    id: sliver
+
+    property Component builder
+    property int itemCount: 0
+    property int crossAxisCount: 1
+    property real crossAxisSpacing: 12
+    property real mainAxisSpacing: 12
+    property int crossAxisAlignment: Qt.AlignTop
+    // The caller's scroll view; without one every row is built.
+    property Flickable flickable: null
+    // How far beyond the view rows are built, in pixels.
+    property real cacheExtent: 250
+    // Height taken for a row that was never built.
+    property real estimatedRowHeight: 100
+
+    readonly property int rows: Math.ceil(Math.max(0, itemCount) / Math.max(1, crossAxisCount))
+    // The part of the sliver in view, in its own coordinates.
+    property real viewTop: 0
+    property real viewBottom: height
+
+    function updateView() {
+        if (!flickable || !flickable.contentItem) {
+            viewTop = -Infinity
+            viewBottom = Infinity
+            return
+        }
+        const offset = sliver.mapToItem(flickable.contentItem, 0, 0).y
+        viewTop = flickable.contentY - offset - cacheExtent
+        viewBottom = flickable.contentY + flickable.height - offset + cacheExtent
+    }
+
+    implicitHeight: column.implicitHeight
+    height: implicitHeight
+    onYChanged: updateView()
+    onFlickableChanged: updateView()
+    Component.onCompleted: updateView()
+
+    Connections {
+        target: sliver.flickable
+        function onContentYChanged() { sliver.updateView() }
+        function onHeightChanged() { sliver.updateView() }
+        function onContentHeightChanged() { sliver.updateView() }
+    }
+
+    Column {
+        id: column
+        width: sliver.width
+
+        Repeater {
+            model: sliver.rows
+
+            delegate: Item {
+                id: rowBox
+                required property int index
+                property real knownHeight: -1
+                readonly property bool near: y + height >= sliver.viewTop && y <= sliver.viewBottom
+                objectName: "sliverRow" + index
+                width: column.width
+                height: loader.item ? loader.item.height
+                                    : (knownHeight >= 0 ? knownHeight : sliver.estimatedRowHeight)
+
+                Loader {
+                    id: loader
+                    width: parent.width
+                    active: rowBox.near
+                    sourceComponent: DynamicGridRow {
+                        width: rowBox.width
+                        rowIndex: rowBox.index
+                        builder: sliver.builder
+                        itemCount: sliver.itemCount
+                        crossAxisCount: sliver.crossAxisCount
+                        crossAxisSpacing: sliver.crossAxisSpacing
+                        mainAxisSpacing: sliver.mainAxisSpacing
+                        crossAxisAlignment: sliver.crossAxisAlignment
+                        onHeightChanged: rowBox.knownHeight = height
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// A headless window of 1280 x 720 that loads one QML file of tests/components/qml (or any
+// URL) with our modules importable, and helpers to find items and send key events.
+
+#include "i18n/translations.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <memory>
+
+namespace comptest {
+
+inline QUrl qmlFile(const QString &name)
+{
+    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/components/qml/") + name);
+}
+
+class ViewFixture
+{
+public:
+    // A view whose engine is ready for setSource; `prepare` runs on the engine first.
+    template<typename Prepare = void (*)(QQmlEngine *)>
+    explicit ViewFixture(Prepare prepare = [](QQmlEngine *) {})
+    {
+        view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepare(view->engine());
+        kv::Translations::instance().attachEngine(view->engine());
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 720);
+    }
+
+    bool load(const QUrl &url, const QVariantMap &properties = {})
+    {
+        if (!properties.isEmpty())
+            view->setInitialProperties(properties);
+        view->setSource(url);
+        if (view->status() != QQuickView::Ready) {
+            for (const auto &error : view->errors())
+                qWarning() << error.toString();
+            return false;
+        }
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return false;
+        view->requestActivate();
+        return QTest::qWaitForWindowActive(view.get());
+    }
+
+    QQuickItem *root() const { return view->rootObject(); }
+
+    template<typename T = QQuickItem>
+    T *find(const QString &name) const
+    {
+        return root()->findChild<T *>(name);
+    }
+
+    void key(QEvent::Type type, int key, bool autoRepeat = false) const
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QGuiApplication::sendEvent(view.get(), &event);
+    }
+    void press(int k, bool autoRepeat = false) const { key(QEvent::KeyPress, k, autoRepeat); }
+    void release(int k) const { key(QEvent::KeyRelease, k); }
+    void tap(int k) const
+    {
+        press(k);
+        release(k);
+    }
+
+    QPoint centreOf(QQuickItem *item) const
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void click(QQuickItem *item) const { QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
+
+    std::unique_ptr<QQuickView> view;
+};
+
+} // namespace comptest
