@@ -1,1 +1,134 @@
 #include "app_root.h"
+
+#include "i18n/translations.h"
+#include "registry/registry.h"
+#include "router/router.h"
+#include "service/prefs_service.h"
+#include "theme/theme.h"
+#ifdef KAVUL_HAVE_ROUTES
+#include "app/routes/app_pages.h"
+#include "generated/translations.h"
+#endif
+
+#include <kavul/app_entry.h>
+#include <kavul/plugin_registrar.h>
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+Q_LOGGING_CATEGORY(lcStart, "kavul.start")
+
+namespace app {
+namespace {
+
+// Full screen and window management come from the window-manager plug-in.
+bool initFullScreenSupport()
+{
+    auto *channel = kavul::channel(QStringLiteral("window_manager"));
+    if (!channel || !channel->hasHandler()) {
+        qCWarning(lcStart) << "window manager plug-in missing; full screen unavailable";
+        return true;
+    }
+    channel->invokeMethod(QStringLiteral("ensureInitialized"));
+    return true;
+}
+
+// The first player runs on libmpv; loading it here fails start-up early when it is absent.
+bool initMpv()
+{
+    QLibrary mpv(QStringLiteral("mpv"), 2);
+    if (!mpv.load() || !mpv.resolve("mpv_create")) {
+        qCCritical(lcStart) << "libmpv cannot be loaded:" << mpv.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The second player plays through Qt Multimedia; its GStreamer backend is the one that works here.
+void registerSecondEngine()
+{
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
+
+QCoro::Task<> initServices()
+{
+    auto *prefs = new PrefsService;
+    co_await prefs->init();
+    kv::Registry::instance().put<PrefsService>(prefs);
+}
+
+void startApplication(QQmlEngine *engine, QQuickWindow *window)
+{
+    auto &translations = kv::Translations::instance();
+#ifdef KAVUL_HAVE_ROUTES
+    translations.setTables(AppTranslation::translations());
+#endif
+    translations.setLocale(QString::fromLatin1(kStartLocale));
+    translations.setFallbackLocale(QString::fromLatin1(kFallbackLocale));
+    translations.attachEngine(engine);
+
+    auto &router = kv::Router::instance();
+#ifdef KAVUL_HAVE_ROUTES
+    router.setRoutes(AppPages::routes());
+#endif
+
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        qCCritical(lcStart) << "root view failed:" << component.errorString();
+        return;
+    }
+    root->setParentItem(window->contentItem());
+    root->setParent(window->contentItem());
+    router.offAllNamed(QString::fromLatin1(kInitialRoute));
+}
+
+QCoro::Task<> run(KavulAppContext *context)
+{
+    auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
+    auto *window = static_cast<QQuickWindow *>(context->window);
+    // The host registers its native plug-ins right after the engine has run this entry;
+    // let that happen before the first step needs them.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    try {
+        if (!initFullScreenSupport())
+            throw std::runtime_error("full screen support");
+        if (!initMpv())
+            throw std::runtime_error("libmpv");
+        registerSecondEngine();
+        co_await initServices();
+
+        auto *prefs = kv::Registry::instance().find<PrefsService>();
+        const auto light = prefs->originTheme();
+        const auto dark = prefs->darkTheme();
+        Q_UNUSED(dark);
+        Q_UNUSED(light);
+
+        startApplication(engine, window);
+        context->content_ready(context);
+    } catch (const std::exception &e) {
+        qCCritical(lcStart) << "start-up stopped:" << e.what();
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
+int start(KavulAppContext *context)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("kavul"));
+    run(context);
+    return 0;
+}
+
+} // namespace app

@@ -1,1 +1,21 @@
 #pragma once
+
+#include <QString>
+
+struct KavulAppContext;
+class QQmlEngine;
+class QQuickWindow;
+
+namespace app {
+
+// Application configuration that does not change at run time.
+inline constexpr auto kTitle = "Kavul";
+inline constexpr auto kInitialRoute = "/home";
+inline constexpr auto kStartLocale = "zh_CN";
+inline constexpr auto kFallbackLocale = "en_US";
+
+// Runs the start-up steps in order; the first screen reaches the view when the store is open.
+// Gives 0 when start-up began; a later failure ends the event loop with exit code 1.
+int start(KavulAppContext *context);
+
+} // namespace app

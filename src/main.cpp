@@ -1,7 +1,10 @@
+// Entry of the application library. The engine calls kavul_app_main on the UI thread
+// before its event loop runs; start-up continues as asynchronous steps from there.
+#include "app_root.h"
+
 #include <kavul/app_entry.h>
 
 extern "C" __attribute__((visibility("default"))) int kavul_app_main(KavulAppContext *context)
 {
-    (void)context;
-    return 0;
+    return app::start(context);
 }

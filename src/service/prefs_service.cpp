@@ -1,11 +1,262 @@
 #include "prefs_service.h"
 
+#include "models/settings.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPrefs, "kavul.prefs")
+
+namespace {
+
+// Writes the key and tells QML when the value it reads changed.
+template<class T, class V>
+void assign(PrefsService *self, kv::StoreValue<T> &key, V value, void (PrefsService::*changed)())
+{
+    const bool differs = key.get() != value;
+    key.set(std::move(value));
+    if (differs)
+        Q_EMIT(self->*changed)();
+}
+
+} // namespace
+
 PrefsService::PrefsService(QObject *parent)
     : QObject(parent)
 {
 }
 
+PrefsService::~PrefsService() = default;
+
+QCoro::Task<DeviceInfo> PrefsService::initDevice()
+{
+    co_return DeviceInfo{QStringLiteral("Windows"), QStringLiteral("unknown")};
+}
+
+QCoro::Task<QString> PrefsService::getEmbyToken()
+{
+    const DeviceInfo device = co_await initDevice();
+    co_return QStringLiteral("Emby UserId=null,Client=kavul,Device=") + device.name + QStringLiteral(",DeviceId=")
+        + device.id + QStringLiteral(",Version=v1.0.0");
+}
+
 QCoro::Task<> PrefsService::init()
 {
+    m_storage = std::make_unique<kv::Store>(QStringLiteral("pelto"));
+    m_storage->setSecretFields({{"servers", "password"}, {"servers", "token"}, {"webdavPassword", ""}});
+    co_await m_storage->open();
+    kv::Store *store = m_storage.get();
+
+    m_isDarkMode.bind(store, "isDarkMode", false);
+    m_isLargeScreen.bind(store, "isLargeScreen", false);
+    m_themeColor.bind(store, "themeColor", 0);
+    m_fontFamily = kv::chineseFontFamily();
+    applyTheme();
+
+    m_playSetting.bind(store, "playSetting", PlaySetting::defaults().serialize());
+    m_mpvSetting.bind(store, "mpvSetting", MpvSetting::defaults().serialize());
+    m_librarySetting.bind(store, "librarySetting", LibrarySetting::defaults().serialize());
+    m_serverSetting.bind(store, "serverSetting", ServerSetting::defaults().serialize());
+    m_selected.bind(store, "selected", QString());
+    m_servers.bind(store, "servers", kv::Json::array());
+    m_lang.bind(store, "lang", QStringLiteral("Chinese"));
+
+    m_embyToken.bind(store, "embyToken", co_await getEmbyToken());
+
+    m_autoSync.bind(store, "autoSync", false);
+    m_webdavURL.bind(store, "webdavURL", QString());
+    m_webdavUsername.bind(store, "webdavUsername", QString());
+    m_webdavPassword.bind(store, "webdavPassword", QString());
+    m_webdavThreshold.bind(store, "webdavThreshold", 10);
+    m_homeData.bind(store, "homeData", kv::Json::object());
+}
+
+QList<QColor> PrefsService::themeColors() const
+{
+    QList<QColor> colors;
+    for (QRgb rgb : kThemeColors)
+        colors.append(QColor::fromRgba(rgb));
+    return colors;
+}
+
+void PrefsService::setIsDarkMode(bool value)
+{
+    assign(this, m_isDarkMode, value, &PrefsService::isDarkModeChanged);
+}
+
+void PrefsService::setIsLargeScreen(bool value)
+{
+    assign(this, m_isLargeScreen, value, &PrefsService::isLargeScreenChanged);
+}
+
+void PrefsService::setThemeColor(int value)
+{
+    assign(this, m_themeColor, qint64(value), &PrefsService::themeColorChanged);
+}
+
+void PrefsService::setPlaySetting(const QString &value)
+{
+    assign(this, m_playSetting, value, &PrefsService::playSettingChanged);
+}
+
+void PrefsService::setMpvSetting(const QString &value)
+{
+    assign(this, m_mpvSetting, value, &PrefsService::mpvSettingChanged);
+}
+
+void PrefsService::setLibrarySetting(const QString &value)
+{
+    assign(this, m_librarySetting, value, &PrefsService::librarySettingChanged);
+}
+
+void PrefsService::setServerSetting(const QString &value)
+{
+    assign(this, m_serverSetting, value, &PrefsService::serverSettingChanged);
+}
+
+void PrefsService::setSelected(const QString &value)
+{
+    assign(this, m_selected, value, &PrefsService::selectedChanged);
+}
+
+void PrefsService::setServers(kv::Json list)
+{
+    m_servers.set(std::move(list));
+    Q_EMIT serversChanged();
+}
+
+void PrefsService::setLang(const QString &value)
+{
+    assign(this, m_lang, value, &PrefsService::langChanged);
+}
+
+void PrefsService::setAutoSync(bool value)
+{
+    assign(this, m_autoSync, value, &PrefsService::autoSyncChanged);
+}
+
+void PrefsService::setWebdavURL(const QString &value)
+{
+    assign(this, m_webdavURL, value, &PrefsService::webdavURLChanged);
+}
+
+void PrefsService::setWebdavUsername(const QString &value)
+{
+    assign(this, m_webdavUsername, value, &PrefsService::webdavUsernameChanged);
+}
+
+void PrefsService::setWebdavPassword(const QString &value)
+{
+    assign(this, m_webdavPassword, value, &PrefsService::webdavPasswordChanged);
+}
+
+void PrefsService::setWebdavThreshold(int value)
+{
+    assign(this, m_webdavThreshold, qint64(value), &PrefsService::webdavThresholdChanged);
+}
+
+void PrefsService::setHomeData(kv::Json object)
+{
+    m_homeData.set(std::move(object));
+    Q_EMIT homeDataChanged();
+}
+
+std::optional<Server> PrefsService::server() const
+{
+    const kv::Json &list = servers();
+    const QString key = selected();
+    for (const auto &entry : list) {
+        try {
+            Server server = Server::fromJson(entry);
+            if (server.serverKey == key)
+                return server;
+        } catch (const kv::JsonError &error) {
+            qCWarning(lcPrefs) << "a saved server cannot be read:" << error.what();
+        }
+    }
+    return std::nullopt;
+}
+
+void PrefsService::setServer(const Server &server)
+{
+    const kv::Json &list = servers();
+    const QString key = server.serverKey.value_or(encodeServerRemark(server));
+    kv::Json out = kv::Json::array();
+    bool found = false;
+    for (const auto &entry : list) {
+        std::optional<Server> saved;
+        try {
+            saved = Server::fromJson(entry);
+        } catch (const kv::JsonError &) {
+            // Kept as it stands: an entry that cannot be read is not ours to drop.
+        }
+        if (!found && saved && saved->serverKey == key) {
+            out.push_back(server.toJson());
+            found = true;
+        } else {
+            out.push_back(saved ? saved->toJson() : entry);
+        }
+    }
+    if (found)
+        setServers(std::move(out));
+}
+
+std::optional<WebdavAccount> PrefsService::webdavClient() const
+{
+    QString url = webdavURL();
+    if (url.isEmpty())
+        return std::nullopt;
+    if (!url.endsWith(QLatin1Char('/')))
+        url += QLatin1Char('/');
+    return WebdavAccount{url, webdavUsername(), webdavPassword()};
+}
+
+QCoro::Task<> PrefsService::save()
+{
+    if (m_storage)
+        m_storage->save();
     co_return;
+}
+
+QCoro::Task<> PrefsService::erase()
+{
+    if (!m_storage)
+        co_return;
+    m_storage->erase();
+    for (auto signal : {&PrefsService::isDarkModeChanged, &PrefsService::isLargeScreenChanged,
+                        &PrefsService::themeColorChanged, &PrefsService::playSettingChanged,
+                        &PrefsService::mpvSettingChanged, &PrefsService::librarySettingChanged,
+                        &PrefsService::serverSettingChanged, &PrefsService::selectedChanged,
+                        &PrefsService::serversChanged, &PrefsService::langChanged, &PrefsService::embyTokenChanged,
+                        &PrefsService::autoSyncChanged, &PrefsService::webdavURLChanged,
+                        &PrefsService::webdavUsernameChanged, &PrefsService::webdavPasswordChanged,
+                        &PrefsService::webdavThresholdChanged, &PrefsService::homeDataChanged})
+        Q_EMIT(this->*signal)();
+    co_return;
+}
+
+QColor PrefsService::seedColor() const
+{
+    const int index = themeColor();
+    return QColor::fromRgba(kThemeColors[index >= 0 && index < int(kThemeColors.size()) ? index : 0]);
+}
+
+kv::ThemeData PrefsService::originTheme() const
+{
+    auto theme = kv::ThemeData::fromSeed(seedColor(), kv::ThemeData::Brightness::Light, m_fontFamily);
+    theme.inverseSurface = QColor::fromRgba(0xFFEEEEEE);
+    theme.onInverseSurface = QColor::fromRgba(0xFFF5F5F5);
+    return theme;
+}
+
+kv::ThemeData PrefsService::darkTheme() const
+{
+    auto theme = kv::ThemeData::fromSeed(seedColor(), kv::ThemeData::Brightness::Dark, m_fontFamily);
+    theme.inverseSurface = QColor::fromRgba(0xDD000000);
+    theme.onInverseSurface = QColor::fromRgba(0x42000000);
+    return theme;
+}
+
+void PrefsService::applyTheme() const
+{
+    kv::Theme::instance().setCurrent(isDarkMode() ? darkTheme() : originTheme());
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+// A key-value store kept in one JSON file per container, "<container>.gs", with its backup
+// "<container>.bak" beside it, in the user's Documents folder.
+//
+// The in-memory map is the truth: reads never touch the disk and a write changes the map at
+// once. Writes of the file are merged (every key write of one turn of the event loop makes
+// one file write) and run one after another, in order, on a thread of the store's own, so
+// the UI thread never waits for the disk. Values named secret are protected at rest.
+
+#include "json/json.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QThread;
+
+namespace kv {
+
+class StoreError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+class StoreWorker;
+struct StoredValue;
+using StoreEntries = std::vector<std::pair<std::string, std::shared_ptr<const StoredValue>>>;
+} // namespace detail
+
+class Store : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A value that is protected at rest: the value of `key` itself when `member` is empty,
+    // else `member` of each object in the list under `key`.
+    struct SecretField
+    {
+        std::string key;
+        std::string member;
+    };
+
+    explicit Store(QString container, QObject *parent = nullptr);
+    ~Store() override;
+
+    // The folder of the files; the user's Documents folder unless set before open().
+    void setFolder(const QString &folder);
+    void setSecretFields(std::vector<SecretField> fields);
+
+    // Opens the files (creating them when missing) and reads the map, recovering from the
+    // backup when the main file cannot be read. Throws StoreError when the Documents folder
+    // cannot be found or the file cannot be opened.
+    QCoro::Task<> open();
+    bool isOpen() const { return m_open; }
+
+    QString filePath() const;
+    QString backupPath() const;
+
+    bool contains(std::string_view key) const; // present and not null
+    const Json &read(std::string_view key) const; // null when absent
+    void write(const std::string &key, Json value);
+    void remove(std::string_view key);
+    void erase();
+
+    // Requests a write of the whole map; returns at once.
+    void save();
+
+    // Completes once every write requested so far is on disk, backup included.
+    QCoro::Task<> flush();
+
+    // Number of main-file writes that have completed (successful or not).
+    quint64 writesDone() const { return m_writesDone; }
+
+Q_SIGNALS:
+    // The main file was written (ok) or the write failed; the backup follows.
+    void written(bool ok);
+
+private:
+    void requestWrite();
+    void takeWrite();
+    void releaseLater(detail::StoreEntries entries);
+    detail::StoreEntries::iterator find(std::string_view key);
+    detail::StoreEntries::const_iterator find(std::string_view key) const;
+
+    QString m_container;
+    QString m_folder;
+    std::vector<SecretField> m_secrets;
+    detail::StoreEntries m_entries;
+    detail::StoreEntries m_released;
+    bool m_open{false};
+    bool m_requested{false};
+    quint64 m_writesDone{0};
+    QThread *m_thread{nullptr};
+    detail::StoreWorker *m_worker{nullptr};
+};
+
+} // namespace kv

@@ -1,0 +1,102 @@
+#include "theme.h"
+
+#include "hct.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJSEngine>
+
+namespace kv {
+
+ThemeData ThemeData::fromSeed(QColor seed, Brightness brightness, const QString &fontFamily)
+{
+    const auto p = hct::CorePalette::fromSeed(seed.rgba());
+    const bool dark = brightness == Brightness::Dark;
+    // Light tones first, dark tones second.
+    auto tone = [dark](const hct::TonalPalette &palette, double light, double darkTone) {
+        return QColor::fromRgb(palette.tone(dark ? darkTone : light));
+    };
+
+    ThemeData t;
+    t.brightness = brightness;
+    t.seed = seed;
+    t.fontFamily = fontFamily;
+    t.primary = tone(p.primary, 40, 80);
+    t.onPrimary = tone(p.primary, 100, 20);
+    t.primaryContainer = tone(p.primary, 90, 30);
+    t.onPrimaryContainer = tone(p.primary, 10, 90);
+    t.secondary = tone(p.secondary, 40, 80);
+    t.onSecondary = tone(p.secondary, 100, 20);
+    t.secondaryContainer = tone(p.secondary, 90, 30);
+    t.onSecondaryContainer = tone(p.secondary, 10, 90);
+    t.tertiary = tone(p.tertiary, 40, 80);
+    t.onTertiary = tone(p.tertiary, 100, 20);
+    t.tertiaryContainer = tone(p.tertiary, 90, 30);
+    t.onTertiaryContainer = tone(p.tertiary, 10, 90);
+    t.error = tone(p.error, 40, 80);
+    t.onError = tone(p.error, 100, 20);
+    t.errorContainer = tone(p.error, 90, 30);
+    t.onErrorContainer = tone(p.error, 10, 90);
+    t.background = tone(p.neutral, 99, 10);
+    t.onBackground = tone(p.neutral, 10, 90);
+    t.surface = tone(p.neutral, 99, 10);
+    t.onSurface = tone(p.neutral, 10, 90);
+    t.surfaceVariant = tone(p.neutralVariant, 90, 30);
+    t.onSurfaceVariant = tone(p.neutralVariant, 30, 80);
+    t.outline = tone(p.neutralVariant, 50, 60);
+    t.outlineVariant = tone(p.neutralVariant, 80, 30);
+    t.shadow = tone(p.neutral, 0, 0);
+    t.scrim = tone(p.neutral, 0, 0);
+    t.inverseSurface = tone(p.neutral, 20, 90);
+    t.onInverseSurface = tone(p.neutral, 95, 20);
+    t.inversePrimary = tone(p.primary, 80, 40);
+    t.surfaceTint = t.primary;
+    return t;
+}
+
+QString chineseFontFamily()
+{
+#ifdef _WIN32
+    const QStringList preferred{QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei")};
+#else
+    const QStringList preferred{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                                QStringLiteral("WenQuanYi Micro Hei")};
+#endif
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return preferred.first();
+    const QStringList families = QFontDatabase::families();
+    for (const auto &name : preferred) {
+        if (families.contains(name))
+            return name;
+    }
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    return chinese.isEmpty() ? QString() : chinese.first();
+}
+
+Theme::Theme()
+    : m_current(ThemeData::fromSeed(QColor(0xFF5E35B1), ThemeData::Brightness::Light))
+{
+}
+
+Theme &Theme::instance()
+{
+    static Theme *theme = new Theme; // lives as long as the process, shared with every engine
+    return *theme;
+}
+
+Theme *Theme::create(QQmlEngine *, QJSEngine *)
+{
+    Theme *theme = &instance();
+    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
+    return theme;
+}
+
+void Theme::setCurrent(const ThemeData &theme)
+{
+    if (theme == m_current)
+        return;
+    m_current = theme;
+    Q_EMIT currentChanged();
+}
+
+} // namespace kv

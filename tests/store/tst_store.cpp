@@ -1,0 +1,307 @@
+#include "store_fixture.h"
+
+#include "secure/protector.h"
+#include "store/store.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+using kv::Json;
+
+namespace {
+
+const QString kCorrupted = QStringLiteral("Corrupted box, recovering backup file");
+const QString kCannot = QStringLiteral("Can not recover Corrupted box");
+
+std::unique_ptr<kv::Store> openStore(bool secrets = false)
+{
+    auto store = std::make_unique<kv::Store>(QStringLiteral("pelto"));
+    if (secrets)
+        store->setSecretFields({{"servers", "password"}, {"servers", "token"}, {"webdavPassword", ""}});
+    QCoro::waitFor(store->open());
+    return store;
+}
+
+void flush(kv::Store &store)
+{
+    QCoro::waitFor(store.flush());
+}
+
+QByteArray mapText(const kv::Store &store, std::initializer_list<const char *> keys)
+{
+    Json object = Json::object();
+    for (const char *key : keys) {
+        if (store.contains(key))
+            object[key] = store.read(key);
+    }
+    return QByteArray::fromStdString(kv::dump(object));
+}
+
+} // namespace
+
+class TestStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshStartWritesEmptyObjectToBoth()
+    {
+        TempHome home;
+        auto store = openStore();
+        flush(*store);
+        QCOMPARE(store->filePath(), home.mainFile());
+        QCOMPARE(TempHome::read(home.mainFile()), QByteArray("{}"));
+        QCOMPARE(TempHome::read(home.backupFile()), QByteArray("{}"));
+        QVERIFY(!store->contains("isDarkMode"));
+        QVERIFY(store->read("isDarkMode").is_null());
+    }
+
+    void keyWritesOfOneTurnMakeOneWrite()
+    {
+        TempHome home;
+        auto store = openStore();
+        flush(*store);
+        QSignalSpy written(store.get(), &kv::Store::written);
+        const quint64 before = store->writesDone();
+
+        store->write("isDarkMode", true);
+        store->write("themeColor", 3);
+        store->write("themeColor", 4);
+        QCOMPARE_JSON(store->read("themeColor"), Json(4)); // the map is the truth at once
+        QCoreApplication::processEvents(); // the turn ends
+        flush(*store);
+
+        QCOMPARE(store->writesDone(), before + 1);
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(written.first().first().toBool(), true);
+        QCOMPARE(TempHome::read(home.mainFile()), QByteArray(R"({"isDarkMode":true,"themeColor":4})"));
+        QCOMPARE(TempHome::read(home.backupFile()), TempHome::read(home.mainFile()));
+    }
+
+    void writesOfLaterTurnsRunInOrder()
+    {
+        TempHome home;
+        auto store = openStore();
+        for (int i = 0; i < 20; ++i) {
+            store->write("n", i);
+            if (i % 3 == 0)
+                store->remove("gone");
+            else
+                store->write("gone", true);
+            QCoreApplication::processEvents(); // each turn hands its write to the queue
+        }
+        flush(*store);
+        QCOMPARE(TempHome::read(home.mainFile()), QByteArray(R"({"n":19,"gone":true})"));
+        QCOMPARE(TempHome::read(home.backupFile()), TempHome::read(home.mainFile()));
+
+        // Shorter content than before: the file is cut to the new length.
+        store->erase();
+        flush(*store);
+        QCOMPARE(TempHome::read(home.mainFile()), QByteArray("{}"));
+    }
+
+    void pendingWriteReachesDiskWhenStoreCloses()
+    {
+        TempHome home;
+        {
+            auto store = openStore();
+            store->write("lang", "English");
+        }
+        QCOMPARE(TempHome::read(home.mainFile()), QByteArray(R"({"lang":"English"})"));
+        QCOMPARE(TempHome::read(home.backupFile()), QByteArray(R"({"lang":"English"})"));
+    }
+
+    void recovery_data()
+    {
+        QTest::addColumn<QByteArray>("main");
+        QTest::addColumn<QByteArray>("backup"); // null: no backup file
+        QTest::addColumn<QByteArray>("map");    // what the store holds afterwards
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("rewritten"); // both files now hold `map`
+        QTest::addColumn<bool>("keptAside");
+
+        const QByteArray good = R"({"a":1,"servers":[{"host":"h"}]})";
+        QTest::newRow("good main, backup untouched") << QByteArray(R"({"b":2})") << good << QByteArray(R"({"b":2})")
+                                                     << QStringList() << false << false;
+        QTest::newRow("broken main, good backup") << QByteArray("{x") << good << good << QStringList{kCorrupted} << true
+                                                  << false;
+        QTest::newRow("list main counts as corrupt")
+            << QByteArray("[]") << good << good << QStringList{kCorrupted} << true << false;
+        QTest::newRow("bad utf-8 counts as corrupt")
+            << QByteArray("{\"a\":\"\xff\"}") << good << good << QStringList{kCorrupted} << true << false;
+        QTest::newRow("both garbage") << QByteArray("{x") << QByteArray("garbage") << QByteArray("{}")
+                                      << QStringList{kCorrupted, kCannot} << true << true;
+        QTest::newRow("broken main, no backup")
+            << QByteArray("{x") << QByteArray() << QByteArray("{}") << QStringList{kCorrupted} << true << true;
+        QTest::newRow("broken main, null backup")
+            << QByteArray("{x") << QByteArray("null") << QByteArray("{}") << QStringList{kCorrupted} << true << true;
+        QTest::newRow("broken main, list backup") << QByteArray("{x") << QByteArray("[1]") << QByteArray("{}")
+                                                  << QStringList{kCorrupted, kCannot} << true << true;
+        QTest::newRow("empty main, good backup")
+            << QByteArray("") << good << good << QStringList() << true << false;
+        QTest::newRow("empty main, empty backup")
+            << QByteArray("") << QByteArray("{}") << QByteArray("{}") << QStringList() << true << false;
+    }
+
+    void recovery()
+    {
+        QFETCH(QByteArray, main);
+        QFETCH(QByteArray, backup);
+        QFETCH(QByteArray, map);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, rewritten);
+        QFETCH(bool, keptAside);
+
+        TempHome home;
+        TempHome::write(home.mainFile(), main);
+        if (!backup.isNull())
+            TempHome::write(home.backupFile(), backup);
+
+        MessageCatcher catcher("kavul.store");
+        auto store = openStore();
+        flush(*store);
+
+        QCOMPARE(mapText(*store, {"a", "b", "servers"}), map);
+        QStringList seen;
+        for (const auto &line : catcher.messages()) {
+            if (line == kCorrupted || line == kCannot)
+                seen.append(line);
+        }
+        QCOMPARE(seen, lines);
+        if (rewritten) {
+            QCOMPARE(TempHome::read(home.mainFile()), map);
+            QCOMPARE(TempHome::read(home.backupFile()), map);
+        } else {
+            QCOMPARE(TempHome::read(home.mainFile()), main);
+            QCOMPARE(TempHome::read(home.backupFile()), backup);
+        }
+        QCOMPARE(QFile::exists(home.mainFile() + QStringLiteral(".corrupt")), keptAside);
+        if (keptAside)
+            QCOMPARE(TempHome::read(home.mainFile() + QStringLiteral(".corrupt")), main);
+    }
+
+    void secondCorruptCopyDoesNotReplaceTheFirst()
+    {
+        TempHome home;
+        TempHome::write(home.mainFile() + QStringLiteral(".corrupt"), "first");
+        TempHome::write(home.mainFile(), "second");
+        TempHome::write(home.backupFile(), "garbage");
+        auto store = openStore();
+        flush(*store);
+        QCOMPARE(TempHome::read(home.mainFile() + QStringLiteral(".corrupt")), QByteArray("first"));
+        QCOMPARE(TempHome::read(home.mainFile() + QStringLiteral(".corrupt.1")), QByteArray("second"));
+    }
+
+    void credentialsNeverReachTheFilesInClear()
+    {
+        TempHome home;
+        {
+            auto store = openStore(true);
+            store->write("servers", Json::parse(R"([{"host":"a","password":"hunter2","token":"tok-123456"},)"
+                                                R"({"host":"b","password":null},7])"));
+            store->write("webdavPassword", "dav-secret");
+            flush(*store);
+        }
+        for (const auto &path : {home.mainFile(), home.backupFile()}) {
+            const QByteArray bytes = TempHome::read(path);
+            QVERIFY2(!bytes.contains("hunter2") && !bytes.contains("tok-123456") && !bytes.contains("dav-secret"),
+                     bytes.constData());
+            QVERIFY(bytes.contains(kv::secure::kProtectedKey));
+        }
+        QCOMPARE(TempHome::read(home.mainFile()), TempHome::read(home.backupFile()));
+
+        auto store = openStore(true);
+        QCOMPARE_JSON(store->read("webdavPassword"), Json("dav-secret"));
+        QCOMPARE_JSON(store->read("servers"), Json::parse(R"([{"host":"a","password":"hunter2","token":"tok-123456"},)"
+                                                     R"({"host":"b","password":null},7])"));
+    }
+
+    void clearCredentialsOfAnOlderFileAreProtectedAtTheNextWrite()
+    {
+        TempHome home;
+        const QByteArray old = R"({"servers":[{"host":"a","password":"hunter2","token":"tok-1"}],"webdavPassword":"dav"})";
+        TempHome::write(home.mainFile(), old);
+        auto store = openStore(true);
+        flush(*store);
+        QCOMPARE_JSON(store->read("servers")[0]["password"], Json("hunter2"));
+        QCOMPARE_JSON(store->read("webdavPassword"), Json("dav"));
+        QCOMPARE(TempHome::read(home.mainFile()), old); // opening alone writes nothing
+
+        store->save();
+        flush(*store);
+        const QByteArray bytes = TempHome::read(home.mainFile());
+        QVERIFY(!bytes.contains("hunter2") && !bytes.contains("tok-1") && !bytes.contains("\"dav\""));
+    }
+
+    void valueThatCannotBeOpenedReadsAsAbsent_data()
+    {
+        QTest::addColumn<bool>("otherUser"); // else: a value moved to another field
+        QTest::newRow("protected for another user") << true;
+        QTest::newRow("moved from another field") << false;
+    }
+
+    void valueThatCannotBeOpenedReadsAsAbsent()
+    {
+        QFETCH(bool, otherUser);
+        TempHome home;
+        QByteArray file;
+        {
+            std::optional<TempHome> other;
+            if (otherUser)
+                other.emplace(); // another user's data folder, hence another key
+            auto protector = kv::secure::Protector::forCurrentUser();
+            QVERIFY(protector);
+            const char *context = otherUser ? "webdavPassword" : "servers.password";
+            const Json sealed = *kv::secure::protectValue(*protector, "s3cret-value", context);
+            Json map{{"webdavPassword", sealed}, {"servers", Json::array({Json{{"host", "a"}, {"token", sealed}}})}};
+            file = QByteArray::fromStdString(kv::dump(map));
+        }
+        TempHome::write(home.mainFile(), file);
+        MessageCatcher catcher("kavul.store");
+        auto store = openStore(true);
+        QVERIFY(!store->contains("webdavPassword"));
+        QVERIFY(store->read("servers")[0]["token"].is_null());
+        QCOMPARE_JSON(store->read("servers")[0]["host"], Json("a"));
+        const QString log = catcher.messages().join(QLatin1Char('\n'));
+        QVERIFY(log.contains(QStringLiteral("cannot be opened")));
+        QVERIFY(!log.contains(QStringLiteral("s3cret")) && !log.contains(QStringLiteral("$protected")));
+    }
+
+    void failedWriteKeepsValuesAndTheNextWriteRewrites()
+    {
+        TempHome home;
+        auto store = openStore(true);
+        store->write("lang", "English");
+        flush(*store);
+        const QByteArray before = TempHome::read(home.mainFile());
+
+        // No key can be made under a data folder whose parent is a file: protecting fails.
+        TempHome::write(home.path() + QStringLiteral("/blocked"), "x");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/blocked/data")));
+        QSignalSpy written(store.get(), &kv::Store::written);
+        store->write("webdavPassword", "dav-secret");
+        flush(*store);
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(written.first().first().toBool(), false);
+        QCOMPARE(TempHome::read(home.mainFile()), before);
+        QCOMPARE_JSON(store->read("webdavPassword"), Json("dav-secret"));
+
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+        store->write("isDarkMode", true);
+        flush(*store);
+        QCOMPARE(written.count(), 2);
+        QCOMPARE(written.last().first().toBool(), true);
+        const QByteArray after = TempHome::read(home.mainFile());
+        QVERIFY(after.contains("\"lang\":\"English\"") && after.contains("\"webdavPassword\":{")
+                && after.contains("\"isDarkMode\":true"));
+        QVERIFY(!after.contains("dav-secret"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
