@@ -101,6 +101,10 @@ Item {
             // Pointer position in the list's content while this row is dragged.
             property real pointerY: 0
             property real grab: 0
+            // The entry, kept while a removed row fades out.
+            readonly property var current: root.byKey[rowKey]
+            property var entry: current
+            onCurrentChanged: if (current !== undefined) entry = current
 
             objectName: "row_" + rowKey
             width: list.width
@@ -119,7 +123,7 @@ Item {
                     anchors.right: handle.left
                     sourceComponent: root.delegate
                     readonly property int index: row.index
-                    readonly property var modelData: root.byKey[row.rowKey]
+                    readonly property var modelData: row.entry
                 }
 
                 Item {

@@ -46,7 +46,8 @@ Item {
         target: sliver.flickable
         function onContentYChanged() { sliver.updateView() }
         function onHeightChanged() { sliver.updateView() }
-        function onContentHeightChanged() { sliver.updateView() }
+        // Rows built or dropped change the content's height; measure once they settled.
+        function onContentHeightChanged() { Qt.callLater(sliver.updateView) }
     }
 
     Column {
@@ -60,7 +61,13 @@ Item {
                 id: rowBox
                 required property int index
                 property real knownHeight: -1
-                readonly property bool near: y + height >= sliver.viewTop && y <= sliver.viewBottom
+                readonly property real extent: knownHeight >= 0 ? knownHeight : sliver.estimatedRowHeight
+                readonly property bool near: y + extent >= sliver.viewTop && y <= sliver.viewBottom
+                // Follows `near` after the current layout pass, so building a row never
+                // re-enters the measurement that asked for it.
+                property bool built: false
+                onNearChanged: Qt.callLater(() => { rowBox.built = rowBox.near })
+                Component.onCompleted: built = near
                 objectName: "sliverRow" + index
                 width: column.width
                 height: loader.item ? loader.item.height
@@ -69,7 +76,7 @@ Item {
                 Loader {
                     id: loader
                     width: parent.width
-                    active: rowBox.near
+                    active: rowBox.built
                     sourceComponent: DynamicGridRow {
                         width: rowBox.width
                         rowIndex: rowBox.index

@@ -55,10 +55,27 @@ public:
 
     QQuickItem *root() const { return view->rootObject(); }
 
+    // Searches the visual tree as well as object children, so delegates made by views
+    // and repeaters are found too.
     template<typename T = QQuickItem>
     T *find(const QString &name) const
     {
-        return root()->findChild<T *>(name);
+        return findIn<T>(root(), name);
+    }
+
+    template<typename T = QQuickItem>
+    static T *findIn(QQuickItem *from, const QString &name)
+    {
+        if (!from)
+            return nullptr;
+        if (from->objectName() == name)
+            if (auto *hit = qobject_cast<T *>(from))
+                return hit;
+        for (QQuickItem *child : from->childItems()) {
+            if (T *hit = findIn<T>(child, name))
+                return hit;
+        }
+        return nullptr;
     }
 
     void key(QEvent::Type type, int key, bool autoRepeat = false) const

@@ -1,0 +1,295 @@
+// The navigation, input and layout parts headless: side navigation on the real router,
+// stepper, dropdown, dynamic-height grids, keep-alive wrapper and the reorderable list.
+#include "view_fixture.h"
+
+#include "registry/registry.h"
+#include "router/router.h"
+
+#include <QQmlProperty>
+#include <QVariantList>
+
+using comptest::ViewFixture;
+
+namespace {
+
+class NoBinding final : public kv::Binding
+{
+public:
+    void dependencies(const kv::Route &) override {}
+};
+
+void collect(QQuickItem *item, const QString &prefix, QList<QQuickItem *> *found)
+{
+    if (item->objectName().startsWith(prefix))
+        *found << item;
+    for (QQuickItem *child : item->childItems())
+        collect(child, prefix, found);
+}
+
+// Items in the visual tree below `root` whose name starts with `prefix`.
+QList<QQuickItem *> childrenNamed(QQuickItem *root, const QString &prefix)
+{
+    QList<QQuickItem *> found;
+    collect(root, prefix, &found);
+    return found;
+}
+
+} // namespace
+
+class TestLayoutParts : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ViewFixture> m_f;
+    kv::Router &m_router = kv::Router::instance();
+
+    QVariantList reports(const char *name) const { return m_f->root()->property(name).toList(); }
+    QString valueText(const QString &input) const
+    {
+        return ViewFixture::findIn(m_f->find(input), QStringLiteral("valueText"))->property("text").toString();
+    }
+    QQuickItem *button(const QString &input, const char *name) const
+    {
+        return ViewFixture::findIn(m_f->find(input), QString::fromLatin1(name));
+    }
+    void press(const QString &input, const char *name) const
+    {
+        QMetaObject::invokeMethod(button(input, name), "clicked");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QList<kv::RouteDef> routes;
+        for (const char *name : {"/emby-home", "/emby-search", "/emby-favorite"})
+            routes.append({QString::fromLatin1(name), std::make_shared<NoBinding>(), QUrl(), kv::Transition::None, {}});
+        m_router.setRoutes(routes);
+    }
+
+    void init()
+    {
+        m_f = std::make_unique<ViewFixture>();
+        QVERIFY(m_f->load(comptest::qmlFile(QStringLiteral("layout_parts.qml"))));
+    }
+
+    void cleanup()
+    {
+        m_f.reset();
+        m_router.reset();
+    }
+
+    void sidebarReplacesThePage()
+    {
+        m_router.offAllNamed(QStringLiteral("/emby-search"));
+        QCOMPARE(m_router.depth(), 1);
+        QQuickItem *sidebar = m_f->find(QStringLiteral("sidebar"));
+        kv::Route *before = m_router.current();
+
+        m_f->click(ViewFixture::findIn(sidebar, QStringLiteral("navSearch")));
+        QCOMPARE(m_router.current(), before);
+
+        m_f->click(ViewFixture::findIn(sidebar, QStringLiteral("navHome")));
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/emby-home"));
+        QCOMPARE(m_router.depth(), 1);
+        QCOMPARE(m_router.current()->arguments().keys(), QStringList{QStringLiteral("server")});
+        QCOMPARE(m_router.current()->arguments().value(QStringLiteral("server")).toMap().value(QStringLiteral("name")),
+                 QVariant(QStringLiteral("Den")));
+
+        m_f->click(ViewFixture::findIn(sidebar, QStringLiteral("navFavorite")));
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/emby-favorite"));
+        QCOMPARE(m_router.depth(), 1);
+        QVERIFY(m_router.current()->arguments().isEmpty());
+
+        // An index outside the three entries does nothing.
+        QMetaObject::invokeMethod(sidebar, "choose", Q_ARG(QVariant, 5));
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/emby-favorite"));
+    }
+
+    void numberInputSteps()
+    {
+        const QString a = QStringLiteral("numberA");
+        QVERIFY(!button(a, "minusButton")->isEnabled());
+        QVERIFY(button(a, "plusButton")->isEnabled());
+        QCOMPARE(valueText(a), QStringLiteral("5.0"));
+        press(a, "plusButton");
+        QCOMPARE(valueText(a), QStringLiteral("6.0"));
+        QCOMPARE(reports("numberReports"), QVariantList{6.0});
+        QVERIFY(button(a, "minusButton")->isEnabled());
+        QVERIFY(m_f->find(a)->width() <= 150);
+        QCOMPARE(m_f->find(a)->height(), 30.0);
+
+        // Not clamped: 9.5 + 1 passes max, then plus is disabled.
+        m_f->root()->setProperty("numberReports", QVariantList());
+        const QString b = QStringLiteral("numberB");
+        press(b, "plusButton");
+        QCOMPARE(valueText(b), QStringLiteral("10.5"));
+        QCOMPARE(reports("numberReports"), QVariantList{10.5});
+        QVERIFY(!button(b, "plusButton")->isEnabled());
+        press(b, "plusButton");
+        QCOMPARE(reports("numberReports").size(), 1);
+
+        // Steps of 0.1 report rounded values and keep the floating-point sum.
+        m_f->root()->setProperty("numberReports", QVariantList());
+        const QString c = QStringLiteral("numberC");
+        press(c, "minusButton");
+        QCOMPARE(valueText(c), QStringLiteral("0.2"));
+        press(c, "minusButton");
+        QCOMPARE(valueText(c), QStringLiteral("0.1"));
+        QCOMPARE(reports("numberReports"), (QVariantList{0.2, 0.1}));
+        QCOMPARE(m_f->find(c)->property("current").toDouble(), 0.3 - 0.1 - 0.1);
+        QVERIFY(m_f->find(c)->property("current").toDouble() != 0.1);
+
+        // A later value does not reset the shown one.
+        m_f->find(a)->setProperty("value", 20);
+        QCOMPARE(valueText(a), QStringLiteral("6.0"));
+    }
+
+    void mediaSelect()
+    {
+        QQuickItem *one = m_f->find(QStringLiteral("selectOne"))->findChild<QQuickItem *>(QStringLiteral("dropdown"));
+        QVERIFY(!one->isEnabled());
+        QCOMPARE(m_f->find(QStringLiteral("selectOne"))->findChild<QQuickItem *>(QStringLiteral("headerTitle"))->property("text"),
+                 QVariant(QStringLiteral("Only")));
+        QQuickItem *label = m_f->find(QStringLiteral("selectOne"))->findChild<QQuickItem *>(QStringLiteral("label"));
+        QCOMPARE(label->width(), 50.0);
+
+        QQuickItem *three = m_f->find(QStringLiteral("selectThree"))->findChild<QQuickItem *>(QStringLiteral("dropdown"));
+        QVERIFY(three->isEnabled());
+        QVERIFY(!m_f->find(QStringLiteral("selectThree"))->findChild<QQuickItem *>(QStringLiteral("label"))->isVisible());
+        QMetaObject::invokeMethod(three, "activated", Q_ARG(int, 2));
+        QCOMPARE(reports("selectReports"), QVariantList{2});
+
+        // Two options with one value: the first of them is reported.
+        QVariantList options = m_f->root()->property("selectOptions").toList();
+        QVariantMap copy = options[0].toMap();
+        copy[QStringLiteral("title")] = QStringLiteral("again");
+        options.append(copy);
+        m_f->root()->setProperty("selectOptions", options);
+        m_f->root()->setProperty("selectReports", QVariantList());
+        QMetaObject::invokeMethod(three, "activated", Q_ARG(int, 3));
+        QCOMPARE(reports("selectReports"), QVariantList{0});
+    }
+
+    void dynamicHeightGridRows()
+    {
+        QQuickItem *grid = m_f->find(QStringLiteral("dynamicGrid"));
+        QCOMPARE(grid->property("rows").toInt(), 3);
+        QCOMPARE(grid->property("count").toInt(), 3);
+        QTRY_VERIFY(m_f->find(QStringLiteral("cell9")));
+        // Slots of (400 - 3 * 12) / 4 = 91; rows 50 high (the tallest cell), 12 apart.
+        for (int i = 0; i < 10; ++i) {
+            QQuickItem *cell = m_f->find(QStringLiteral("cell%1").arg(i));
+            QVERIFY(cell);
+            QCOMPARE(cell->width(), 91.0);
+            const QPointF at = cell->mapToItem(grid->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+            QCOMPARE(at.x(), (i % 4) * (91.0 + 12));
+            QCOMPARE(at.y(), (i / 4) * (50.0 + 12));
+        }
+        QVERIFY(!m_f->find(QStringLiteral("cell10")));
+        QQuickItem *row2 = m_f->find(QStringLiteral("cell8"))->parentItem()->parentItem();
+        const auto places = childrenNamed(row2, QStringLiteral("slot"));
+        QCOMPARE(places.size(), 4);
+        for (QQuickItem *place : places)
+            QCOMPARE(place->width(), 91.0);
+        QCOMPARE(row2->height(), 12.0 + 30.0); // cells 8 and 9: 20 and 30 high
+
+        m_f->root()->setProperty("gridItems", 0);
+        QCOMPARE(grid->property("count").toInt(), 0);
+    }
+
+    void gridsBuildOnlyRowsNearView()
+    {
+        QTRY_VERIFY(m_f->find(QStringLiteral("big0")));
+        const int built = childrenNamed(m_f->find(QStringLiteral("bigGrid")), QStringLiteral("big")).size();
+        QVERIFY2(built < 200, qPrintable(QString::number(built)));
+
+        QQuickItem *sliver = m_f->find(QStringLiteral("sliver"));
+        QVERIFY(m_f->find(QStringLiteral("sliverCell0")));
+        QVERIFY(!m_f->find(QStringLiteral("sliverCell399")));
+        QVERIFY(childrenNamed(sliver, QStringLiteral("sliverCell")).size() < 40);
+        QQuickItem *outer = m_f->find(QStringLiteral("outer"));
+        outer->setProperty("contentY", outer->property("contentHeight").toReal() - outer->height());
+        QTRY_VERIFY(m_f->find(QStringLiteral("sliverCell399")));
+        QVERIFY(!m_f->find(QStringLiteral("sliverCell0")));
+        QVERIFY(childrenNamed(sliver, QStringLiteral("sliverCell")).size() < 40);
+    }
+
+    void keepAliveKeepsStateAcrossScrolling_data()
+    {
+        QTest::addColumn<bool>("keepAlive");
+        QTest::newRow("kept") << true;
+        QTest::newRow("not kept") << false;
+    }
+
+    void keepAliveKeepsStateAcrossScrolling()
+    {
+        QFETCH(bool, keepAlive);
+        m_f = std::make_unique<ViewFixture>();
+        QVERIFY(m_f->load(comptest::qmlFile(QStringLiteral("layout_parts.qml")), {{"keepAlive", keepAlive}}));
+        QQuickItem *list = m_f->find(QStringLiteral("keepList"));
+        QQuickItem *store = m_f->find(QStringLiteral("store"));
+        QPointer<QQuickItem> kept = m_f->find(QStringLiteral("kept"));
+        QVERIFY(kept);
+        QVERIFY(kept->isVisible());
+        kept->setProperty("clicks", 3);
+
+        // Far enough that the first delegate is discarded.
+        list->setProperty("contentY", 5000);
+        if (keepAlive)
+            QTRY_COMPARE(kept->parentItem(), store);
+        else
+            QTRY_VERIFY(kept.isNull());
+        list->setProperty("contentY", 0);
+        QQuickItem *shown = nullptr;
+        QTRY_VERIFY((shown = m_f->find(QStringLiteral("kept"))) && shown->parentItem() != store && shown->isVisible());
+        if (keepAlive) {
+            QCOMPARE(shown, kept.data());
+            QCOMPARE(shown->property("clicks").toInt(), 3);
+        } else {
+            QCOMPARE(shown->property("clicks").toInt(), 0);
+        }
+    }
+
+    void dragAndDropReorders()
+    {
+        QQuickItem *list = m_f->find(QStringLiteral("dragList"));
+        auto handleOf = [&](const char *key) {
+            return ViewFixture::findIn(list, QStringLiteral("row_") + QLatin1String(key))
+                ->findChild<QQuickItem *>(QStringLiteral("dragHandle"));
+        };
+        auto drag = [&](const char *key, int dy) {
+            const QPoint start = m_f->centreOf(handleOf(key));
+            QTest::mousePress(m_f->view.get(), Qt::LeftButton, Qt::NoModifier, start);
+            for (int step = 1; step <= 10; ++step) {
+                QTest::mouseMove(m_f->view.get(), start + QPoint(0, dy * step / 10));
+                QTest::qWait(30);
+            }
+            QTest::mouseRelease(m_f->view.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
+        };
+
+        // Rows are 54 high: two rows down takes k0 to index 2.
+        drag("k0", 2 * 54 + 10);
+        QCOMPARE(m_f->root()->property("reorders").toStringList(), QStringList{QStringLiteral("0>2")});
+
+        // Dropped back at its own place: nothing.
+        m_f->root()->setProperty("reorders", QVariantList());
+        drag("k3", 20);
+        drag("k1", 0);
+        QCOMPARE(m_f->root()->property("reorders").toStringList(), QStringList());
+
+        // A list in a new order, one entry fewer: rows follow by key, keeping their delegates.
+        QPointer<QQuickItem> rowK1 = ViewFixture::findIn(list, QStringLiteral("row_k1"));
+        QVariantList items = m_f->root()->property("dragItems").toList();
+        std::reverse(items.begin(), items.end()); // k3 k2 k1 k0
+        items.removeAt(1);                        // k3 k1 k0
+        m_f->root()->setProperty("dragItems", items);
+        QCOMPARE(list->property("count").toInt(), 3);
+        QCOMPARE(ViewFixture::findIn(list, QStringLiteral("row_k1")), rowK1.data());
+        auto y = [&](const char *key) { return ViewFixture::findIn(list, QStringLiteral("row_") + QLatin1String(key))->y(); };
+        QTRY_VERIFY(y("k3") < y("k1") && y("k1") < y("k0"));
+        QTRY_VERIFY(!ViewFixture::findIn(list, QStringLiteral("row_k2")));
+    }
+};
+
+QTEST_MAIN(TestLayoutParts)
+#include "tst_layout_parts.moc"
