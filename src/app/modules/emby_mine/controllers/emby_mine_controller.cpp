@@ -1,0 +1,403 @@
+#include "emby_mine_controller.h"
+
+#include "api/emby_client.h"
+#include "api/server_api.h"
+#include "controllers/home_controller.h"
+#include "i18n/translations.h"
+#include "overlay/overlays.h"
+#include "registry/registry.h"
+#include "service/prefs_service.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcEmbyMine, "kavul.emby_mine")
+
+EmbyMineController::EmbyMineController(PrefsService *prefs, ServerAPI *serverApi, Options options, QObject *parent)
+    : kv::Service(parent)
+    , m_prefs(prefs)
+    , m_serverApi(serverApi)
+    , m_options(std::move(options))
+{
+    if (!m_options.pinger)
+        m_options.pinger = [](QString host) { return systemPing(std::move(host)); };
+}
+
+EmbyMineController::~EmbyMineController() = default;
+
+void EmbyMineController::onInit()
+{
+    m_isDarkMode = m_prefs->isDarkMode();
+    const auto current = server();
+    m_oldPassword = current ? current->password.value_or(QString()) : QString();
+    m_homeController = kv::Registry::instance().tryFind<HomeController>();
+    m_mirrors = current ? current->mirrors.value_or(std::vector<ServerMirror>{}) : std::vector<ServerMirror>{};
+    for (auto &m : m_mirrors)
+        m.latency.reset();
+}
+
+void EmbyMineController::onClose()
+{
+    m_homeController = nullptr;
+}
+
+std::optional<Server> EmbyMineController::server() const
+{
+    return m_prefs->server();
+}
+
+std::vector<Server> EmbyMineController::servers() const
+{
+    std::vector<Server> list;
+    const kv::Json &json = m_prefs->servers();
+    if (!json.is_array())
+        return list;
+    for (const auto &entry : json) {
+        try {
+            list.push_back(Server::fromJson(entry));
+        } catch (const std::exception &e) {
+            qCWarning(lcEmbyMine) << "a stored server cannot be read:" << e.what();
+        }
+    }
+    return list;
+}
+
+int EmbyMineController::getServerIndex(const std::vector<Server> &servers, const Server &server)
+{
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        if (servers[i].serverKey == server.serverKey)
+            return int(i);
+    }
+    return -1;
+}
+
+QCoro::Task<> EmbyMineController::saveInHome(Server server)
+{
+    std::vector<Server> list = servers();
+    const int index = getServerIndex(list, server);
+    if (index < 0) {
+        qCWarning(lcEmbyMine) << "the server to save is not in the saved list";
+        co_return;
+    }
+    list[std::size_t(index)] = std::move(server);
+    // The registry may have let the server list's controller go since onInit.
+    auto *home = kv::Registry::instance().tryFind<HomeController>();
+    if (!home)
+        co_return;
+    m_homeController = home;
+    co_await home->saveServer(std::move(list));
+}
+
+QString EmbyMineController::passwordMismatchText()
+{
+    static const QString key = QStringLiteral("Password_not_same");
+    if (const auto text = kv::Translations::instance().lookup(key))
+        return *text;
+    return kv::Translations::instance().locale().startsWith(QLatin1String("zh"))
+               ? QStringLiteral(u"两次输入的新密码不一致")
+               : QStringLiteral("The new passwords do not match");
+}
+
+QCoro::Task<> EmbyMineController::doChangePassword()
+{
+    const QString password = m_newPassword;
+    if (password != m_repeatPassword)
+        throw std::runtime_error(passwordMismatchText().toStdString());
+    const auto current = server();
+    if (!current)
+        throw std::runtime_error(kv::tr(QStringLiteral("Server_invalid")).toStdString());
+    QPointer<EmbyMineController> self(this);
+    Server changed = co_await m_serverApi->changePassword(*current, password);
+    if (!self)
+        co_return;
+    co_await saveInHome(std::move(changed));
+}
+
+QCoro::QmlTask EmbyMineController::submitPassword()
+{
+    return [](EmbyMineController *self) -> QCoro::Task<bool> {
+        QString error;
+        try {
+            co_await self->doChangePassword();
+            co_return true;
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        qCWarning(lcEmbyMine) << "password change failed:" << error;
+        kv::Overlays::instance().showSnackbar(kv::tr(QStringLiteral("Change_password_failed")), error);
+        co_return false;
+    }(this);
+}
+
+QVariantMap EmbyMineController::serverInfo() const
+{
+    const auto s = server().value_or(Server{});
+    return {{QStringLiteral("name"), s.name.value_or(QString())},
+            {QStringLiteral("id"), s.id.value_or(QString())},
+            {QStringLiteral("scheme"), s.scheme.value_or(QString())},
+            {QStringLiteral("host"), s.host.value_or(QString())},
+            {QStringLiteral("port"), s.port ? QString::number(*s.port) : QString()},
+            {QStringLiteral("username"), s.username.value_or(QString())},
+            {QStringLiteral("version"), s.version.value_or(QString())}};
+}
+
+QVariantList EmbyMineController::mirrorsList() const
+{
+    QVariantList list;
+    for (const auto &m : m_mirrors) {
+        const QString id = m.id.value_or(QString());
+        list.append(QVariantMap{{QStringLiteral("id"), id},
+                                {QStringLiteral("remark"), m.remark.value_or(QString())},
+                                {QStringLiteral("scheme"), m.scheme.value_or(QString())},
+                                {QStringLiteral("host"), m.host.value_or(QString())},
+                                {QStringLiteral("port"), m.port.value_or(0)},
+                                {QStringLiteral("isDefault"), m.isDefault.value_or(false)},
+                                {QStringLiteral("latency"), m_latencies.value(id)},
+                                {QStringLiteral("address"), mirrorAddress(m)}});
+    }
+    return list;
+}
+
+bool EmbyMineController::mainIsDefault() const
+{
+    return std::none_of(m_mirrors.begin(), m_mirrors.end(), [](const ServerMirror &m) { return m.isDefault.value_or(false); });
+}
+
+QString EmbyMineController::mirrorAddress(const ServerMirror &mirror)
+{
+    const QString scheme = mirror.scheme.value_or(QString()).isEmpty() ? QStringLiteral("http") : *mirror.scheme;
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(mirror.host.value_or(QString()));
+    const int defaultPort = scheme == QLatin1String("http") ? 80 : scheme == QLatin1String("https") ? 443 : -1;
+    if (mirror.port && *mirror.port != defaultPort && *mirror.port > 0)
+        url.setPort(*mirror.port);
+    return url.toString();
+}
+
+void EmbyMineController::jumpMirror(int index)
+{
+    if (index < 0 || index >= int(m_mirrors.size())) {
+        m_editMirrorId.clear();
+        setUrl(QString());
+        setRemark(QString());
+    } else {
+        const ServerMirror &m = m_mirrors[std::size_t(index)];
+        m_editMirrorId = m.id.value_or(QString());
+        setUrl(mirrorAddress(m));
+        setRemark(m.remark.value_or(QString()));
+    }
+    Q_EMIT editMirrorIdChanged();
+}
+
+QString EmbyMineController::validateMirrorUrl(const QString &text) const
+{
+    for (const auto &m : m_mirrors) {
+        if (mirrorAddress(m) == text)
+            return kv::tr(QStringLiteral("Same_server_exists"));
+    }
+    return {};
+}
+
+QCoro::Task<bool> EmbyMineController::upInsertMirror()
+{
+    const QString text = m_url;
+    const QUrl parsed(text, QUrl::StrictMode);
+    if (!parsed.isValid())
+        throw std::invalid_argument(parsed.errorString().toStdString());
+    ServerMirror mirror;
+    mirror.remark = m_remark;
+    mirror.scheme = parsed.scheme();
+    mirror.host = parsed.host();
+    const int defaultPort = parsed.scheme() == QLatin1String("http") ? 80 : parsed.scheme() == QLatin1String("https") ? 443 : 0;
+    mirror.port = parsed.port(defaultPort);
+    mirror.id = mirrorId(mirror.scheme, mirror.host, mirror.port);
+
+    std::vector<ServerMirror> list = m_mirrors;
+    if (m_editMirrorId.isEmpty()) {
+        list.push_back(mirror);
+    } else {
+        for (auto &m : list) {
+            if (m.id.value_or(QString()) == m_editMirrorId)
+                m = m.copyWith({.host = mirror.host, .port = mirror.port, .remark = mirror.remark, .scheme = mirror.scheme});
+        }
+    }
+    co_await storeMirrors(std::move(list));
+    co_return true;
+}
+
+QCoro::QmlTask EmbyMineController::submitMirror()
+{
+    return [](EmbyMineController *self) -> QCoro::Task<QVariantMap> {
+        if (self->m_editMirrorId.isEmpty() && !self->m_url.isEmpty()) {
+            const QString error = self->validateMirrorUrl(self->m_url);
+            if (!error.isEmpty())
+                co_return QVariantMap{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
+        }
+        try {
+            const bool ok = co_await self->upInsertMirror();
+            co_return QVariantMap{{QStringLiteral("ok"), ok}, {QStringLiteral("error"), QString()}};
+        } catch (const std::invalid_argument &e) {
+            qCWarning(lcEmbyMine) << "mirror address cannot be parsed:" << e.what();
+            co_return QVariantMap{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QString::fromUtf8(e.what())}};
+        }
+    }(this);
+}
+
+QCoro::Task<> EmbyMineController::deleteServerMirror(int index)
+{
+    if (index < 0 || index >= int(m_mirrors.size()))
+        co_return;
+    std::vector<ServerMirror> list = m_mirrors;
+    list.erase(list.begin() + index);
+    co_await storeMirrors(std::move(list));
+}
+
+QCoro::Task<> EmbyMineController::setServerMirrorDefault(int index)
+{
+    if (index < 0 || index >= int(m_mirrors.size()))
+        co_return;
+    std::vector<ServerMirror> list = m_mirrors;
+    for (auto &m : list)
+        m.isDefault = false;
+    list[std::size_t(index)].isDefault = true;
+    co_await storeMirrors(std::move(list));
+}
+
+QCoro::Task<> EmbyMineController::setMainDefault()
+{
+    std::vector<ServerMirror> list = m_mirrors;
+    for (auto &m : list)
+        m.isDefault = false;
+    co_await storeMirrors(std::move(list));
+}
+
+QCoro::QmlTask EmbyMineController::removeMirror(int index)
+{
+    return deleteServerMirror(index);
+}
+
+QCoro::QmlTask EmbyMineController::makeMirrorDefault(int index)
+{
+    return setServerMirrorDefault(index);
+}
+
+QCoro::QmlTask EmbyMineController::makeMainDefault()
+{
+    return setMainDefault();
+}
+
+QCoro::Task<> EmbyMineController::storeMirrors(std::vector<ServerMirror> list)
+{
+    setMirrors(list);
+    auto current = server();
+    if (!current) {
+        qCWarning(lcEmbyMine) << "no current server; the mirrors are not stored";
+        co_return;
+    }
+    Server::Changes changes;
+    changes.mirrors = std::move(list);
+    changes.date = kv::DateTime::currentLocal();
+    Server changed = current->copyWith(changes);
+    m_prefs->setServer(changed);
+    QPointer<EmbyMineController> self(this);
+    co_await saveInHome(changed);
+    if (!self)
+        co_return;
+    co_await m_prefs->save();
+}
+
+void EmbyMineController::setMirrors(std::vector<ServerMirror> list)
+{
+    m_mirrors = std::move(list);
+    Q_EMIT mirrorsChanged();
+}
+
+QCoro::Task<PingResult> EmbyMineController::ping(QString host)
+{
+    return m_options.pinger(std::move(host));
+}
+
+QCoro::Task<> EmbyMineController::pingServer()
+{
+    const auto current = server();
+    if (!current)
+        co_return;
+    QPointer<EmbyMineController> self(this);
+    const PingResult result = co_await ping(current->host.value_or(QString()));
+    if (!self)
+        co_return;
+    const QString text = latencyText(result);
+    if (text.isEmpty())
+        co_return; // nothing measured: the last value stays
+    m_mainLatency = text;
+    Q_EMIT mainLatencyChanged();
+}
+
+QCoro::Task<> EmbyMineController::pingServerMirror()
+{
+    // The addresses as they stand now; the results are merged by id, so a change of the
+    // list meanwhile is kept and a deleted mirror stays deleted.
+    const std::vector<ServerMirror> snapshot = m_mirrors;
+    QHash<QString, QString> measured;
+    QPointer<EmbyMineController> self(this);
+    for (const auto &m : snapshot) {
+        const PingResult result = co_await ping(m.host.value_or(QString()));
+        if (!self)
+            co_return;
+        const QString text = latencyText(result);
+        if (!text.isEmpty() && m.id)
+            measured.insert(*m.id, text);
+    }
+    for (auto it = measured.cbegin(); it != measured.cend(); ++it)
+        m_latencies.insert(it.key(), it.value());
+    Q_EMIT mirrorsChanged();
+}
+
+void EmbyMineController::measureLatency()
+{
+    pingServerMirror();
+    pingServer();
+}
+
+QColor EmbyMineController::latencyColor(const QString &latency, const QColor &fallback)
+{
+    QString digits = latency;
+    digits.remove(QStringLiteral("ms"));
+    bool ok = false;
+    const int n = digits.trimmed().toInt(&ok);
+    if (!ok || n <= 0)
+        return fallback;
+    if (n < 300)
+        return QColor(0xFF4CAF50);
+    if (n < 1000)
+        return QColor(0xFFF9A825);
+    return QColor(0xFFF44336);
+}
+
+void EmbyMineController::setIsDragging(bool value)
+{
+    if (m_isDragging == value)
+        return;
+    m_isDragging = value;
+    Q_EMIT isDraggingChanged();
+}
+
+#define KV_TEXT_SETTER(Name, member, signal)                                                                           \
+    void EmbyMineController::Name(const QString &text)                                                                 \
+    {                                                                                                                  \
+        if (member == text)                                                                                            \
+            return;                                                                                                    \
+        member = text;                                                                                                 \
+        Q_EMIT signal();                                                                                               \
+    }
+
+KV_TEXT_SETTER(setRemark, m_remark, remarkChanged)
+KV_TEXT_SETTER(setUrl, m_url, urlChanged)
+KV_TEXT_SETTER(setOldPassword, m_oldPassword, oldPasswordChanged)
+KV_TEXT_SETTER(setNewPassword, m_newPassword, newPasswordChanged)
+KV_TEXT_SETTER(setRepeatPassword, m_repeatPassword, repeatPasswordChanged)
+
+#undef KV_TEXT_SETTER
