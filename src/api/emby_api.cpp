@@ -25,6 +25,8 @@ const QString kNextUpFields = QStringLiteral(
     "BasicSyncInfo,CanDelete,CanDownload,Container,PrimaryImageAspectRatio,ProductionYear,CommunityRating,"
     "OfficialRating");
 const QString kSeasonsFields = QStringLiteral("BasicSyncInfo,CanDelete,Container,PrimaryImageAspectRatio");
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
 const QString kThreeImageTypes = QStringLiteral("Primary,Backdrop,Thumb");
 
 constexpr int kPageSize = 30;
@@ -108,57 +110,69 @@ QString EmbyAPI::datePlayed(const QDateTime &localTime)
                                                .arg(time.second(), 2, 10, QLatin1Char('0'));
 }
 
-void EmbyAPI::addImages(EmbyItem &item) const
-{
-    item.ImagesCustom = ImagesCustom::builder(item, *m_site);
-}
-
 QCoro::Task<ItemsPage> EmbyAPI::fetchPage(QString path, kv::Query query, bool withImages, bool throwErrors)
 {
     const QString what = describe(QStringLiteral("GET"), path);
-    const kv::HttpResponse response = co_await request(QStringLiteral("GET"), path, std::move(query));
+    auto pending = request(kGet, path, std::move(query));
+    const Server site = *m_site; // images point at the server asked, even if site changes meanwhile
+    kv::HttpResponse response = co_await pending;
     if (!response.ok()) {
         logFailure(what, response);
         if (throwErrors)
             throw ApiError(QStringLiteral("fetch data failed"));
         co_return ItemsPage{};
     }
-    co_return parsed(what, [&] {
-        const kv::Json &json = jsonOf(response, what);
-        ItemsPage page;
-        page.total = kv::fromJson<qint64>(member(json, "TotalRecordCount", &kv::Json::is_number_integer, "an integer"));
-        page.items = readArray<EmbyItem>(member(json, "Items", &kv::Json::is_array, "a list"));
-        if (withImages) {
-            for (auto &item : page.items)
-                addImages(item);
-        }
-        return page;
-    });
+    auto json = parsed(what, [&] { return takeJson(response, what); });
+    // A named reader: temporaries in a co_await expression are not safe with this compiler.
+    auto reader = [json, site, what, withImages] {
+        return parsed(what, [&] {
+            ItemsPage page;
+            page.total =
+                kv::fromJson<qint64>(member(*json, "TotalRecordCount", &kv::Json::is_number_integer, "an integer"));
+            page.items = readArray<EmbyItem>(member(*json, "Items", &kv::Json::is_array, "a list"));
+            if (withImages) {
+                for (auto &item : page.items)
+                    item.ImagesCustom = ImagesCustom::builder(item, site);
+            }
+            return page;
+        });
+    };
+    co_return co_await readAnswer(response.body.size(), std::move(reader));
 }
 
-QCoro::Task<std::vector<EmbyItem>> EmbyAPI::fetchList(QString path, kv::Query query, bool bareArray)
+QCoro::Task<std::vector<EmbyItem>> EmbyAPI::fetchList(QString path, kv::Query query, bool bareArray,
+                                                      bool throwErrors)
 {
     const QString what = describe(QStringLiteral("GET"), path);
-    const kv::HttpResponse response = co_await request(QStringLiteral("GET"), path, std::move(query));
+    auto pending = request(kGet, path, std::move(query));
+    const Server site = *m_site;
+    kv::HttpResponse response = co_await pending;
     if (!response.ok()) {
         logFailure(what, response);
+        if (throwErrors)
+            throw ApiError(QStringLiteral("fetch data failed"));
         co_return std::vector<EmbyItem>{};
     }
-    co_return parsed(what, [&] {
-        const kv::Json &json = jsonOf(response, what);
-        if (bareArray && !json.is_array())
-            throw kv::JsonError(std::string("expected a list, got ") + kv::typeName(json));
-        auto items = readArray<EmbyItem>(bareArray ? json : member(json, "Items", &kv::Json::is_array, "a list"));
-        for (auto &item : items)
-            addImages(item);
-        return items;
-    });
+    auto json = parsed(what, [&] { return takeJson(response, what); });
+    // A named reader: temporaries in a co_await expression are not safe with this compiler.
+    auto reader = [json, site, what, bareArray] {
+        return parsed(what, [&] {
+            if (bareArray && !json->is_array())
+                throw kv::JsonError(std::string("expected a list, got ") + kv::typeName(*json));
+            auto items = readArray<EmbyItem>(bareArray ? *json : member(*json, "Items", &kv::Json::is_array, "a list"));
+            for (auto &item : items)
+                item.ImagesCustom = ImagesCustom::builder(item, site);
+            return items;
+        });
+    };
+    co_return co_await readAnswer(response.body.size(), std::move(reader));
 }
 
-QCoro::Task<ItemsPage> EmbyAPI::getViews()
+QCoro::Task<ItemsPage> EmbyAPI::getViews(bool throwErrors)
 {
     kv::Query q{{QStringLiteral("MediaTypes"), QStringLiteral("Video")}, {QStringLiteral("Fields"), kViewsFields}};
-    ItemsPage page = co_await fetchPage(userPath() + QStringLiteral("/Views"), std::move(q), true);
+    const QString path = userPath() + QStringLiteral("/Views");
+    ItemsPage page = co_await fetchPage(path, std::move(q), true, throwErrors);
     std::erase_if(page.items, [](const EmbyItem &view) {
         return view.CollectionType && *view.CollectionType != QLatin1String("movies")
                && *view.CollectionType != QLatin1String("tvshows")
@@ -185,7 +199,7 @@ QCoro::Task<ItemsPage> EmbyAPI::getItems(ItemsQuery query, GetItemsOptions optio
         {QStringLiteral("EnableUserData"), QStringLiteral("true")},
         {QStringLiteral("Filters"), query.filters},
     };
-    co_return co_await fetchPage(userPath() + QStringLiteral("/Items"), std::move(q), true, options.throwErrors);
+    return fetchPage(userPath() + QStringLiteral("/Items"), std::move(q), true, options.throwErrors);
 }
 
 QCoro::Task<ItemsPage> EmbyAPI::search(QString text, std::optional<QString> itemTypes)
@@ -204,7 +218,7 @@ QCoro::Task<ItemsPage> EmbyAPI::search(QString text, std::optional<QString> item
         {QStringLiteral("GroupProgramsBySeries"), QStringLiteral("true")},
         {QStringLiteral("EnableTotalRecordCount"), QStringLiteral("true")},
     };
-    co_return co_await fetchPage(userPath() + QStringLiteral("/Items"), std::move(q), true);
+    return fetchPage(userPath() + QStringLiteral("/Items"), std::move(q), true);
 }
 
 QCoro::Task<ItemsPage> EmbyAPI::getSearchRecommend()
@@ -218,7 +232,7 @@ QCoro::Task<ItemsPage> EmbyAPI::getSearchRecommend()
         {QStringLiteral("EnableUserData"), QStringLiteral("true")},
         {QStringLiteral("EnableImage"), QStringLiteral("false")},
     };
-    co_return co_await fetchPage(userPath() + QStringLiteral("/Items"), std::move(q), true);
+    return fetchPage(userPath() + QStringLiteral("/Items"), std::move(q), true);
 }
 
 QCoro::Task<ItemsPage> EmbyAPI::getSimilar(QString id)
@@ -229,7 +243,7 @@ QCoro::Task<ItemsPage> EmbyAPI::getSimilar(QString id)
         {QStringLiteral("UserId"), userId()},
         {QStringLiteral("Limit"), QStringLiteral("12")},
     };
-    co_return co_await fetchPage(QStringLiteral("/emby/Items/") + id + QStringLiteral("/Similar"), std::move(q), true);
+    return fetchPage(QStringLiteral("/emby/Items/") + id + QStringLiteral("/Similar"), std::move(q), true);
 }
 
 QCoro::Task<ItemsPage> EmbyAPI::getGenres(QString parentId)
@@ -246,7 +260,7 @@ QCoro::Task<ItemsPage> EmbyAPI::getGenres(QString parentId)
         {QStringLiteral("SortOrder"), QStringLiteral("Ascending")},
         {QStringLiteral("ParentId"), parentId},
     };
-    co_return co_await fetchPage(QStringLiteral("/emby/Genres"), std::move(q), true);
+    return fetchPage(QStringLiteral("/emby/Genres"), std::move(q), true);
 }
 
 QCoro::Task<PersonsPage> EmbyAPI::getPersons()
@@ -264,18 +278,23 @@ QCoro::Task<PersonsPage> EmbyAPI::getPersons()
         {QStringLiteral("Filters"), QStringLiteral("IsFavorite")},
     };
     const QString what = describe(QStringLiteral("GET"), path);
-    const kv::HttpResponse response = co_await request(QStringLiteral("GET"), path, std::move(q));
+    kv::HttpResponse response = co_await request(kGet, path, std::move(q));
     if (!response.ok()) {
         logFailure(what, response);
         co_return PersonsPage{};
     }
-    co_return parsed(what, [&] {
-        const kv::Json &json = jsonOf(response, what);
-        PersonsPage page;
-        page.total = kv::fromJson<qint64>(member(json, "TotalRecordCount", &kv::Json::is_number_integer, "an integer"));
-        page.items = readArray<Person>(member(json, "Items", &kv::Json::is_array, "a list"));
-        return page;
-    });
+    auto json = parsed(what, [&] { return takeJson(response, what); });
+    // A named reader: temporaries in a co_await expression are not safe with this compiler.
+    auto reader = [json, what] {
+        return parsed(what, [&] {
+            PersonsPage page;
+            page.total =
+                kv::fromJson<qint64>(member(*json, "TotalRecordCount", &kv::Json::is_number_integer, "an integer"));
+            page.items = readArray<Person>(member(*json, "Items", &kv::Json::is_array, "a list"));
+            return page;
+        });
+    };
+    co_return co_await readAnswer(response.body.size(), std::move(reader));
 }
 
 QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getResumeMedia()
@@ -288,10 +307,10 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getResumeMedia()
         {QStringLiteral("MediaTypes"), QStringLiteral("Video")},
         {QStringLiteral("ParentId"), std::nullopt},
     };
-    co_return co_await fetchList(userPath() + QStringLiteral("/Items/Resume"), std::move(q), false);
+    return fetchList(userPath() + QStringLiteral("/Items/Resume"), std::move(q), false);
 }
 
-QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getLastMedia(QString parentId)
+QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getLastMedia(QString parentId, bool throwErrors)
 {
     kv::Query q{
         {QStringLiteral("Limit"), QStringLiteral("16")},
@@ -301,7 +320,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getLastMedia(QString parentId)
         {QStringLiteral("EnableUserData"), QStringLiteral("true")},
         {QStringLiteral("ParentId"), parentId},
     };
-    co_return co_await fetchList(userPath() + QStringLiteral("/Items/Latest"), std::move(q), true);
+    return fetchList(userPath() + QStringLiteral("/Items/Latest"), std::move(q), true, throwErrors);
 }
 
 QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getNextUp(QString seriesId)
@@ -313,7 +332,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getNextUp(QString seriesId)
         {QStringLiteral("EnableTotalRecordCount"), QStringLiteral("false")},
         {QStringLiteral("SeriesId"), seriesId},
     };
-    co_return co_await fetchList(QStringLiteral("/emby/Shows/NextUp"), std::move(q), false);
+    return fetchList(QStringLiteral("/emby/Shows/NextUp"), std::move(q), false);
 }
 
 QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getSeasons(QString seriesId)
@@ -323,7 +342,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getSeasons(QString seriesId)
         {QStringLiteral("Fields"), kSeasonsFields},
         {QStringLiteral("EnableTotalRecordCount"), QStringLiteral("false")},
     };
-    co_return co_await fetchList(QStringLiteral("/emby/Shows/") + seriesId + QStringLiteral("/Seasons"), std::move(q),
+    return fetchList(QStringLiteral("/emby/Shows/") + seriesId + QStringLiteral("/Seasons"), std::move(q),
                                  false);
 }
 
@@ -336,7 +355,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getEpisodes(QString seasonId, QStrin
         {QStringLiteral("EnableTotalRecordCount"), QStringLiteral("false")},
         {QStringLiteral("EnableUserData"), QStringLiteral("true")},
     };
-    co_return co_await fetchList(QStringLiteral("/emby/Shows/") + seriesId + QStringLiteral("/Episodes"), std::move(q),
+    return fetchList(QStringLiteral("/emby/Shows/") + seriesId + QStringLiteral("/Episodes"), std::move(q),
                                  false);
 }
 
@@ -344,14 +363,16 @@ QCoro::Task<std::optional<EmbyItem>> EmbyAPI::getMedia(QString id)
 {
     const QString path = userPath() + QStringLiteral("/Items/") + id;
     const QString what = describe(QStringLiteral("GET"), path);
-    const kv::HttpResponse response = co_await request(QStringLiteral("GET"), path);
+    auto pending = request(kGet, path);
+    const Server site = *m_site;
+    const kv::HttpResponse response = co_await pending;
     if (!response.ok()) {
         logFailure(what, response);
         co_return std::nullopt;
     }
     co_return parsed(what, [&] {
         EmbyItem item = EmbyItem::fromJson(jsonOf(response, what));
-        addImages(item);
+        item.ImagesCustom = ImagesCustom::builder(item, site);
         return std::optional<EmbyItem>(std::move(item));
     });
 }
@@ -361,7 +382,7 @@ QCoro::Task<std::optional<Person>> EmbyAPI::getPerson(QString name)
     const QString path = QStringLiteral("/emby/Persons/") + kv::encodePathSegment(name);
     const QString what = describe(QStringLiteral("GET"), path);
     kv::Query q{{QStringLiteral("UserId"), userId()}};
-    const kv::HttpResponse response = co_await request(QStringLiteral("GET"), path, std::move(q));
+    const kv::HttpResponse response = co_await request(kGet, path, std::move(q));
     if (!response.ok()) {
         logFailure(what, response);
         co_return std::nullopt;
@@ -374,7 +395,7 @@ QCoro::Task<std::optional<UserData>> EmbyAPI::toggleFavorite(QString id, bool fa
     const QString path =
         userPath() + QStringLiteral("/FavoriteItems/") + id + (favorite ? QString() : QStringLiteral("/Delete"));
     const QString what = describe(QStringLiteral("POST"), path);
-    const kv::HttpResponse response = co_await request(QStringLiteral("POST"), path);
+    const kv::HttpResponse response = co_await request(kPost, path);
     if (!response.ok()) {
         logFailure(what, response);
         co_return std::nullopt;
@@ -388,7 +409,7 @@ QCoro::Task<std::optional<UserData>> EmbyAPI::togglePlayed(QString id, bool play
         userPath() + QStringLiteral("/PlayedItems/") + id + (played ? QString() : QStringLiteral("/Delete"));
     const QString what = describe(QStringLiteral("POST"), path);
     kv::Query q{{QStringLiteral("DatePlayed"), datePlayed(QDateTime::currentDateTime())}};
-    const kv::HttpResponse response = co_await request(QStringLiteral("POST"), path, std::move(q));
+    const kv::HttpResponse response = co_await request(kPost, path, std::move(q));
     if (!response.ok()) {
         logFailure(what, response);
         co_return std::nullopt;
@@ -400,5 +421,5 @@ QCoro::Task<> EmbyAPI::hideFromResume(QString id)
 {
     const QString path = userPath() + QStringLiteral("/Items/") + id + QStringLiteral("/HideFromResume");
     kv::Query q{{QStringLiteral("Hide"), QStringLiteral("true")}};
-    co_await request(QStringLiteral("POST"), path, std::move(q));
+    co_await request(kPost, path, std::move(q));
 }

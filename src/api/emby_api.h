@@ -49,7 +49,8 @@ public:
 
     void onInit() override;
 
-    QCoro::Task<ItemsPage> getViews();
+    // throwErrors: fail with "fetch data failed" in place of the empty result.
+    QCoro::Task<ItemsPage> getViews(bool throwErrors = false);
     QCoro::Task<ItemsPage> getItems(ItemsQuery query, GetItemsOptions options = {});
     QCoro::Task<ItemsPage> search(QString text, std::optional<QString> itemTypes = std::nullopt);
     QCoro::Task<ItemsPage> getSearchRecommend();
@@ -58,7 +59,7 @@ public:
     QCoro::Task<PersonsPage> getPersons();
 
     QCoro::Task<std::vector<EmbyItem>> getResumeMedia();
-    QCoro::Task<std::vector<EmbyItem>> getLastMedia(QString parentId);
+    QCoro::Task<std::vector<EmbyItem>> getLastMedia(QString parentId, bool throwErrors = false);
     QCoro::Task<std::vector<EmbyItem>> getNextUp(QString seriesId);
     QCoro::Task<std::vector<EmbyItem>> getSeasons(QString seriesId);
     QCoro::Task<std::vector<EmbyItem>> getEpisodes(QString seasonId, QString seriesId);
@@ -79,6 +80,6 @@ private:
     void tokenExpired();
 
     QCoro::Task<ItemsPage> fetchPage(QString path, kv::Query query, bool withImages, bool throwErrors = false);
-    QCoro::Task<std::vector<EmbyItem>> fetchList(QString path, kv::Query query, bool bareArray);
-    void addImages(EmbyItem &item) const;
+    QCoro::Task<std::vector<EmbyItem>> fetchList(QString path, kv::Query query, bool bareArray,
+                                                 bool throwErrors = false);
 };

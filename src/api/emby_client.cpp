@@ -176,6 +176,12 @@ const kv::Json &EmbyClient::jsonOf(const kv::HttpResponse &response, const QStri
     return *response.json;
 }
 
+std::shared_ptr<const kv::Json> EmbyClient::takeJson(kv::HttpResponse &response, const QString &what)
+{
+    jsonOf(response, what);
+    return std::make_shared<const kv::Json>(std::move(*response.json));
+}
+
 void EmbyClient::logFailure(const QString &what, const kv::HttpResponse &response)
 {
     if (response.statusCode)

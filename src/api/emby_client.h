@@ -6,11 +6,19 @@
 #include "http/http_client.h"
 #include "models/server.h"
 
+#include <QFuture>
 #include <QLoggingCategory>
+#include <QPromise>
 #include <QString>
+#include <QThreadPool>
 
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 class PrefsService;
 
@@ -39,6 +47,38 @@ QString statusTextOf(const kv::HttpResponse &response);
 // A URL with the values of credential query keys (api_key, X-Emby-Token, ...) replaced by
 // "***", for log lines.
 QString redactUrl(const QString &url);
+
+// Runs `step`, which reads an answer into records, off the UI thread when the answer is
+// large; an exception it throws is rethrown to the awaiting coroutine. `step` must own
+// everything it reads.
+template<class F, class R = std::invoke_result_t<F>>
+QCoro::Task<R> readAnswer(qsizetype bytes, F step)
+{
+    if (bytes < kv::HttpClient::kBackgroundParseBytes)
+        co_return step();
+    struct Outcome
+    {
+        std::optional<R> value;
+        std::exception_ptr error;
+    };
+    auto promise = std::make_shared<QPromise<Outcome>>();
+    QFuture<Outcome> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, step = std::move(step)]() mutable {
+        Outcome outcome;
+        try {
+            outcome.value = step();
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
+    Outcome outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return std::move(*outcome.value);
+}
 
 // Base of EmbyAPI and PlayAPI: bound to one server (`site`) by setBaseURL.
 class EmbyClient : public kv::HttpClient
@@ -74,6 +114,8 @@ protected:
     // The JSON of a success answer; throws kv::JsonError (after a console line) when the
     // answer is not JSON.
     static const kv::Json &jsonOf(const kv::HttpResponse &response, const QString &what);
+    // The same, moved out of the answer for a reader on another thread.
+    static std::shared_ptr<const kv::Json> takeJson(kv::HttpResponse &response, const QString &what);
     // Logs an answer that gives the empty result.
     static void logFailure(const QString &what, const kv::HttpResponse &response);
 

@@ -2,6 +2,10 @@
 
 #include "http/query.h"
 
+namespace {
+const QString kPost = QStringLiteral("POST");
+}
+
 PlayAPI::PlayAPI(QObject *parent)
     : EmbyClient(parent)
 {
@@ -16,7 +20,7 @@ QCoro::Task<std::optional<PlaybackInfo>> PlayAPI::fetchPlaybackInfo(QString item
 {
     const QString path = QStringLiteral("/emby/Items/") + itemId + QStringLiteral("/PlaybackInfo");
     const QString what = QStringLiteral("POST ") + path;
-    const kv::HttpResponse response = co_await request(QStringLiteral("POST"), path, std::move(query), deviceProfile());
+    const kv::HttpResponse response = co_await request(kPost, path, std::move(query), deviceProfile());
     if (!response.ok()) {
         logFailure(what, response);
         co_return std::nullopt;
@@ -53,7 +57,9 @@ QCoro::Task<std::optional<PlaybackInfo>> PlayAPI::getStrmInfo(QString itemId, QS
 
 QCoro::Task<> PlayAPI::report(QString path, PlaybackData data)
 {
-    const kv::HttpResponse response = co_await request(QStringLiteral("POST"), path, {}, data.toJson());
+    kv::Query none;
+    std::optional<kv::Json> body = data.toJson();
+    const kv::HttpResponse response = co_await request(kPost, path, std::move(none), std::move(body));
     if (!response.ok())
         qCDebug(lcApi).noquote() << "report" << path << "was not taken:" << statusTextOf(response);
 }

@@ -67,10 +67,11 @@ QCoro::Task<Server> ServerAPI::authorize(Server server)
 {
     setBaseURL(server);
     const QString what = QStringLiteral("sign-in");
+    const QString path = QStringLiteral("/emby/Users/AuthenticateByName");
     kv::Json body = kv::Json::object();
     body["Username"] = server.username ? kv::Json(kv::toStdString(*server.username)) : kv::Json(nullptr);
     body["Pw"] = server.password ? kv::Json(kv::toStdString(*server.password)) : kv::Json(nullptr);
-    const kv::HttpResponse response = co_await post(QStringLiteral("/emby/Users/AuthenticateByName"), std::move(body));
+    const kv::HttpResponse response = co_await post(path, std::move(body));
     if (!response.ok())
         fail(what, response);
     const kv::Json &answer = answerObject(response, what);
@@ -87,8 +88,9 @@ QCoro::Task<Server> ServerAPI::authorize(Server server)
 QCoro::Task<Server> ServerAPI::getSystemInfo(Server server)
 {
     setBaseURL(server);
-    const QString what = QStringLiteral("GET /emby/System/Info/Public");
-    const kv::HttpResponse response = co_await get(QStringLiteral("/emby/System/Info/Public"));
+    const QString path = QStringLiteral("/emby/System/Info/Public");
+    const QString what = QStringLiteral("GET ") + path;
+    const kv::HttpResponse response = co_await get(path);
     if (!response.ok())
         fail(what, response);
     const kv::Json &answer = answerObject(response, what);

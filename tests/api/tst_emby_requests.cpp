@@ -344,6 +344,28 @@ private Q_SLOTS:
         QCOMPARE(episodes.at(2).IndexNumber, 3);
     }
 
+    // A large page is read off the UI thread and arrives whole, with its image addresses.
+    void largePage()
+    {
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        QByteArray body = "{\"TotalRecordCount\":3000,\"Items\":[";
+        for (int i = 0; i < 3000; ++i)
+            body += (i ? "," : "") + QByteArray("{\"Name\":\"n\",\"Id\":\"i") + QByteArray::number(i)
+                    + "\",\"ImageTags\":{\"Primary\":\"t\"}}";
+        body += "]}";
+        QVERIFY(body.size() > kv::HttpClient::kBackgroundParseBytes);
+        fake.on("GET", "/emby/Users/user-1/Items", FakeResponse::json(body));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+        const auto page = runTask(api->getItems({})).take();
+        QCOMPARE(page.total, 3000);
+        QCOMPARE(page.items.size(), 3000);
+        QCOMPARE(page.items.back().Id, QStringLiteral("i2999"));
+        QCOMPARE(page.items.back().ImagesCustom->primary,
+                 fake.baseUrl() + QStringLiteral("/emby/Items/i2999/Images/Primary?quality=100&tag=t"));
+    }
+
     // The body of both playback-info requests, byte for byte.
     void deviceProfileBody()
     {
