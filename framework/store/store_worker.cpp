@@ -74,7 +74,7 @@ OpenResult StoreWorker::open()
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     m_file.setFileName(m_filePath);
     // Read-write without truncation creates a missing file and keeps an existing one.
-    if (!m_file.open(QIODevice::ReadWrite)) {
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         result.error = QStringLiteral("cannot open %1: %2").arg(m_filePath, m_file.errorString());
         return result;
     }
