@@ -344,6 +344,24 @@ private Q_SLOTS:
         QCOMPARE(episodes.at(2).IndexNumber, 3);
     }
 
+    // A request under way keeps its server when the client is pointed elsewhere.
+    void rebindingLeavesRequestsUnderWay()
+    {
+        FakeEmbyServer first, second;
+        QVERIFY(first.start() && second.start());
+        FakeResponse slow = FakeResponse::fixture("views.json");
+        slow.delayMs = 100;
+        first.on("GET", "/emby/Users/user-1/Views", slow);
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(first));
+        auto pending = api->getViews();
+        api->setBaseURL(serverAt(second));
+        const auto page = runTask(std::move(pending)).take();
+        QCOMPARE(page.total, 5);
+        QVERIFY(page.items.front().ImagesCustom->primary.startsWith(first.baseUrl()));
+        QVERIFY(second.requests().isEmpty());
+    }
+
     // A large page is read off the UI thread and arrives whole, with its image addresses.
     void largePage()
     {
