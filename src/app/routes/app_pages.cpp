@@ -2,6 +2,7 @@
 
 #include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
+#include "bindings/emby_home_binding.h"
 #include "bindings/home_binding.h"
 
 #include <QUrl>
@@ -15,6 +16,7 @@ using kv::Transition;
 // Shows the route's name until the route's own page lands.
 const QUrl kPlaceholderPage{QStringLiteral("qrc:/qt/qml/kavul/routes/placeholder_page.qml")};
 const QUrl kSaveServerPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")};
+const QUrl kEmbyHomePage{QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_home_view.qml")};
 
 template<typename Binding>
 kv::RouteDef page(QLatin1String name, const QUrl &view, Transition transition = Transition::Standard)
@@ -41,7 +43,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<SettingBinding>(routes::resetSetting, kPlaceholderPage),
         page<SettingBinding>(routes::about, kPlaceholderPage),
         // The side navigation's three destinations replace one another without animation.
-        page<EmbyHomeBinding>(routes::embyHome, kPlaceholderPage, Transition::None),
+        page<::EmbyHomeBinding>(routes::embyHome, kEmbyHomePage, Transition::None),
         page<EmbyMediaDetailBinding>(routes::embyMediaDetail, kPlaceholderPage),
         page<EmbySearchBinding>(routes::embySearch, kPlaceholderPage, Transition::None),
         page<EmbyFavoriteBinding>(routes::embyFavorite, kPlaceholderPage, Transition::None),

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "router/route.h"
+
+// Binding of "/emby-home": registers EmbyAPI and EmbyHomeController lazily. The controller
+// is registered for re-creation: after the route closes, a lookup makes a fresh one.
+class EmbyHomeBinding : public kv::Binding
+{
+public:
+    void dependencies(const kv::Route &route) override;
+};

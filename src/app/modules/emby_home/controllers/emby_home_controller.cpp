@@ -1,0 +1,432 @@
+#include "emby_home_controller.h"
+
+#include "controllers/home_controller.h"
+
+#include "api/emby_api.h"
+#include "app/routes/route_names.h"
+#include "i18n/translations.h"
+#include "overlay/overlays.h"
+#include "registry/registry.h"
+#include "router/router.h"
+#include "service/prefs_service.h"
+#include "util/image_url.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcEmbyHome, "kavul.emby_home")
+
+namespace {
+
+void notify(const QString &titleKey, const QString &message)
+{
+    kv::Overlays::instance().showSnackbar({.title = kv::tr(titleKey), .message = message});
+}
+
+QString errorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QStringList idsOf(const std::vector<EmbyItem> &items)
+{
+    QStringList ids;
+    for (const auto &item : items)
+        ids << item.Id.value_or(QString());
+    return ids;
+}
+
+} // namespace
+
+EmbyHomeController::EmbyHomeController(PrefsService *prefs, EmbyAPI *api, QObject *parent)
+    : kv::Service(parent)
+    , m_prefs(prefs)
+    , m_api(api)
+{
+}
+
+EmbyHomeController::~EmbyHomeController() = default;
+
+void EmbyHomeController::onInit()
+{
+    kv::Route *route = kv::Router::instance().current();
+    if (!route)
+        return;
+    const QVariant argument = route->argument(routes::arg::server);
+    if (argument.metaType() != QMetaType::fromType<Server>())
+        return;
+    m_server = argument.value<Server>();
+    Q_EMIT serverChanged();
+
+    // The server list stored the opened server as `selected` before opening the route.
+    const std::optional<Server> current = m_prefs->server();
+    if (m_api)
+        m_api->setBaseURL(current ? *current : *m_server);
+
+    m_serverSetting = ServerSetting::deserialize(m_prefs->serverSetting());
+    Q_EMIT serverSettingChanged();
+    setSortIds(m_server->sortLibraryIds.value_or(QStringList()));
+
+    fetchResumes();
+    fetchData(false);
+}
+
+// ---- loading ----
+
+QCoro::Task<> EmbyHomeController::fetchResumes()
+{
+    QPointer<EmbyHomeController> self(this);
+    try {
+        if (!m_api)
+            throw std::runtime_error("no library client");
+        std::vector<EmbyItem> items = co_await m_api->getResumeMedia();
+        if (!self)
+            co_return;
+        m_resumes.setItems(std::move(items));
+    } catch (const std::exception &error) {
+        qCWarning(lcEmbyHome).noquote() << "resume items:" << errorText(error);
+        if (self)
+            notify(QStringLiteral("Get_resume_failed"), errorText(error));
+    }
+}
+
+QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
+{
+    QPointer<EmbyHomeController> self(this);
+    setApiState(APIState::loading);
+    try {
+        const std::vector<EmbyItem> cached = libraryCached();
+        const bool useCache =
+            !cached.empty() && !refresh && m_serverSetting.enableHomeDataCache.value_or(true);
+        std::vector<EmbyItem> loaded;
+        if (useCache) {
+            loaded = cached;
+        } else {
+            if (!m_api)
+                throw std::runtime_error("no library client");
+            // Any failed request fails the whole load, so a failure never replaces good data.
+            ItemsPage views = co_await m_api->getViews(true);
+            if (!self)
+                co_return;
+            for (auto &library : views.items) {
+                if (!library.Id)
+                    throw std::runtime_error("a library without an id");
+                std::vector<EmbyItem> latest = co_await m_api->getLastMedia(*library.Id, true);
+                if (!self)
+                    co_return;
+                library.Children = std::move(latest);
+            }
+            loaded = std::move(views.items);
+            co_await setCache(loaded);
+            if (!self)
+                co_return;
+        }
+
+        const QStringList savedShown = m_server ? m_server->showLibraryIds.value_or(QStringList()) : QStringList();
+        setShowIds(savedShown.isEmpty() ? idsOf(loaded) : savedShown);
+
+        if (!m_sortLibraryIds.isEmpty() && !loaded.empty())
+            loaded = arrange(std::move(loaded), m_sortLibraryIds);
+        else
+            setSortIds(idsOf(loaded));
+
+        setLibraries(std::move(loaded));
+        setApiState(APIState::success);
+    } catch (const std::exception &error) {
+        qCWarning(lcEmbyHome).noquote() << "home data:" << errorText(error);
+        if (self) {
+            setApiState(APIState::failure);
+            notify(QStringLiteral("Get_data_failed"), errorText(error));
+        }
+    }
+    if (self)
+        Q_EMIT dataLoaded();
+}
+
+std::vector<EmbyItem> EmbyHomeController::arrange(std::vector<EmbyItem> loaded, const QStringList &order)
+{
+    std::vector<EmbyItem> arranged;
+    std::vector<bool> taken(loaded.size(), false);
+    for (const QString &id : order) {
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            if (!taken[i] && loaded[i].Id == id) {
+                taken[i] = true;
+                arranged.push_back(loaded[i]);
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        if (!taken[i])
+            arranged.push_back(std::move(loaded[i]));
+    }
+    return arranged;
+}
+
+// ---- the home-data cache ----
+
+QString EmbyHomeController::serverKey() const
+{
+    if (!m_server)
+        return {};
+    return m_server->serverKey.value_or(encodeServerRemark(*m_server));
+}
+
+std::vector<EmbyItem> EmbyHomeController::libraryCached() const
+{
+    const kv::Json &all = m_prefs->homeData();
+    const std::string key = serverKey().toStdString();
+    if (key.empty() || !all.is_object() || !all.contains(key) || !all[key].is_array())
+        return {};
+    std::vector<EmbyItem> libraries;
+    try {
+        for (const auto &entry : all[key])
+            libraries.push_back(EmbyItem::fromJson(entry));
+    } catch (const std::exception &error) {
+        // An unreadable entry counts as none: the server is asked instead.
+        qCWarning(lcEmbyHome).noquote() << "cached home data cannot be read:" << errorText(error);
+        return {};
+    }
+    return libraries;
+}
+
+QCoro::Task<> EmbyHomeController::setCache(std::vector<EmbyItem> libraries)
+{
+    kv::Json list = kv::Json::array();
+    for (const auto &library : libraries)
+        list.push_back(library.toJson());
+    kv::Json all = m_prefs->homeData().is_object() ? m_prefs->homeData() : kv::Json::object();
+    all[serverKey().toStdString()] = std::move(list);
+    m_prefs->setHomeData(std::move(all));
+    co_await m_prefs->save();
+}
+
+// ---- order and visibility ----
+
+QCoro::Task<> EmbyHomeController::storeServer(Server::Changes changes)
+{
+    changes.date = kv::DateTime::currentLocal();
+    const std::optional<Server> current = m_prefs->server();
+    const Server base = current ? *current : m_server.value_or(Server{});
+    m_server = base.copyWith(changes);
+    Q_EMIT serverChanged();
+    m_prefs->setServer(*m_server);
+
+    auto *home = kv::Registry::instance().tryFind<HomeController>();
+    if (!home) {
+        co_await m_prefs->save();
+        co_return;
+    }
+    std::vector<Server> stored;
+    bool readable = true;
+    try {
+        for (const auto &entry : m_prefs->servers())
+            stored.push_back(Server::fromJson(entry));
+    } catch (const std::exception &error) {
+        // Handing over a list without the unreadable entry would delete it.
+        qCWarning(lcEmbyHome).noquote() << "stored servers cannot be read:" << errorText(error);
+        readable = false;
+    }
+    if (readable)
+        co_await home->saveServer(std::move(stored));
+    else
+        co_await m_prefs->save();
+}
+
+QCoro::Task<> EmbyHomeController::resortServer(int oldIndex, int newIndex)
+{
+    QPointer<EmbyHomeController> self(this);
+    std::vector<EmbyItem> moved = libraries();
+    const int n = int(moved.size());
+    if (oldIndex < 0 || oldIndex >= n || newIndex < 0 || newIndex >= n) {
+        qCWarning(lcEmbyHome) << "no move of library" << oldIndex << "to" << newIndex << "among" << n;
+        co_return;
+    }
+    EmbyItem library = moved[size_t(oldIndex)];
+    moved.erase(moved.begin() + oldIndex);
+    moved.insert(moved.begin() + newIndex, std::move(library));
+    const QStringList ids = idsOf(moved);
+    setLibraries(moved);
+    setSortIds(ids);
+    // A named argument: GCC 12 destroys a braced temporary in a co_await expression twice.
+    Server::Changes changes;
+    changes.sortLibraryIds = ids;
+    co_await storeServer(std::move(changes));
+    if (!self)
+        co_return;
+    co_await setCache(std::move(moved));
+}
+
+QCoro::Task<> EmbyHomeController::saveShowLibraryIds(QStringList ids)
+{
+    setShowIds(ids);
+    Server::Changes changes;
+    changes.showLibraryIds = std::move(ids);
+    co_await storeServer(std::move(changes));
+}
+
+QCoro::Task<> EmbyHomeController::removeFromResume(EmbyItem item)
+{
+    QPointer<EmbyHomeController> self(this);
+    try {
+        if (!m_api)
+            throw std::runtime_error("no library client");
+        const QString id = item.Id.value_or(QString());
+        co_await m_api->hideFromResume(id);
+        if (!self)
+            co_return;
+        std::vector<EmbyItem> kept;
+        for (const auto &entry : resumes()) {
+            if (entry.Id.value_or(QString()) != id)
+                kept.push_back(entry);
+        }
+        m_resumes.setItems(std::move(kept));
+    } catch (const std::exception &error) {
+        qCWarning(lcEmbyHome).noquote() << "remove from resume:" << errorText(error);
+        if (self)
+            notify(QStringLiteral("Remove_from_resume_failed"), errorText(error));
+    }
+}
+
+// ---- QML forms ----
+
+QCoro::QmlTask EmbyHomeController::fetchResumesAsync()
+{
+    return fetchResumes();
+}
+
+QCoro::QmlTask EmbyHomeController::fetchDataAsync(bool refresh)
+{
+    return fetchData(refresh);
+}
+
+QCoro::QmlTask EmbyHomeController::refreshFromAppBar()
+{
+    return [](QPointer<EmbyHomeController> self) -> QCoro::Task<> {
+        co_await self->fetchResumes();
+        if (self)
+            co_await self->fetchData(true);
+    }(QPointer<EmbyHomeController>(this));
+}
+
+QCoro::QmlTask EmbyHomeController::pullToRefresh()
+{
+    return [](QPointer<EmbyHomeController> self) -> QCoro::Task<> {
+        co_await self->fetchData(true);
+        if (self)
+            co_await self->fetchResumes();
+    }(QPointer<EmbyHomeController>(this));
+}
+
+QCoro::QmlTask EmbyHomeController::removeFromResume(const QVariant &item)
+{
+    return removeFromResume(item.value<EmbyItem>());
+}
+
+QCoro::QmlTask EmbyHomeController::moveLibrary(int oldIndex, int newIndex)
+{
+    return resortServer(oldIndex, newIndex);
+}
+
+QCoro::QmlTask EmbyHomeController::setShowLibraryIds(const QStringList &ids)
+{
+    return saveShowLibraryIds(ids);
+}
+
+// ---- state ----
+
+void EmbyHomeController::setLibraries(std::vector<EmbyItem> libraries)
+{
+    m_libraries.setItems(std::move(libraries));
+    updateVisible();
+}
+
+void EmbyHomeController::setShowIds(QStringList ids)
+{
+    if (ids == m_showLibraryIds)
+        return;
+    m_showLibraryIds = std::move(ids);
+    Q_EMIT showLibraryIdsChanged();
+    updateVisible();
+}
+
+void EmbyHomeController::setSortIds(QStringList ids)
+{
+    if (ids == m_sortLibraryIds)
+        return;
+    m_sortLibraryIds = std::move(ids);
+    Q_EMIT sortLibraryIdsChanged();
+}
+
+void EmbyHomeController::setApiState(APIState state)
+{
+    if (state == m_apiState)
+        return;
+    m_apiState = state;
+    Q_EMIT apiStateChanged();
+}
+
+void EmbyHomeController::updateVisible()
+{
+    std::vector<EmbyItem> shown;
+    for (const auto &library : libraries()) {
+        if (library.Id && m_showLibraryIds.contains(*library.Id))
+            shown.push_back(library);
+    }
+    m_visibleLibraries.setItems(std::move(shown));
+}
+
+QVariantMap EmbyHomeController::serverSettingMap() const
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(kv::dump(m_serverSetting.toJson()))).toVariant().toMap();
+}
+
+bool EmbyHomeController::isLargeScreen() const
+{
+    return m_prefs->isLargeScreen();
+}
+
+QVariant EmbyHomeController::serverValue() const
+{
+    return m_server ? QVariant::fromValue(*m_server) : QVariant();
+}
+
+QString EmbyHomeController::title() const
+{
+    if (!m_server)
+        return {};
+    if (m_server->remark)
+        return *m_server->remark;
+    return m_server->host.value_or(QString()) + QLatin1Char(':')
+           + (m_server->port ? QString::number(*m_server->port) : QString());
+}
+
+QString EmbyHomeController::avatarUrl() const
+{
+    if (!m_server || !m_server->imageTag)
+        return {};
+    return getAvatarUrl(*m_server);
+}
+
+namespace {
+
+QString initialOf(const std::optional<Server> &server, QChar fallback)
+{
+    const QString name = server ? server->username.value_or(QString()) : QString();
+    return name.isEmpty() ? QString(fallback) : name.left(1).toUpper();
+}
+
+} // namespace
+
+QString EmbyHomeController::avatarLetter() const
+{
+    return initialOf(m_server, QLatin1Char('A'));
+}
+
+QString EmbyHomeController::avatarFallbackLetter() const
+{
+    return initialOf(m_server, QLatin1Char('T'));
+}

@@ -1,0 +1,97 @@
+#include "item_list_model.h"
+
+ItemListModel::ItemListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int ItemListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant ItemListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_items.size()))
+        return {};
+    const EmbyItem &item = m_items[size_t(index.row())];
+    switch (role) {
+    case ItemRole:
+        return QVariant::fromValue(item);
+    case ItemIdRole:
+        return item.Id.value_or(QString());
+    case NameRole:
+    case Qt::DisplayRole:
+        return item.Name.value_or(QString());
+    case TypeRole:
+        return item.Type.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ItemListModel::roleNames() const
+{
+    return {{ItemRole, "item"}, {ItemIdRole, "itemId"}, {NameRole, "name"}, {TypeRole, "type"}};
+}
+
+void ItemListModel::setItems(std::vector<EmbyItem> items)
+{
+    if (items == m_items)
+        return;
+    const int before = count();
+    // Same length: change the rows in place, so delegates stay and only changed rows update.
+    if (items.size() == m_items.size()) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!(items[i] == m_items[i])) {
+                m_items[i] = std::move(items[i]);
+                const QModelIndex at = index(int(i));
+                Q_EMIT dataChanged(at, at);
+            }
+        }
+        return;
+    }
+    beginResetModel();
+    m_items = std::move(items);
+    endResetModel();
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+void ItemListModel::append(std::vector<EmbyItem> items)
+{
+    if (items.empty())
+        return;
+    const int first = count();
+    beginInsertRows({}, first, first + int(items.size()) - 1);
+    for (auto &item : items)
+        m_items.push_back(std::move(item));
+    endInsertRows();
+    Q_EMIT countChanged();
+}
+
+void ItemListModel::clear()
+{
+    if (m_items.empty())
+        return;
+    beginResetModel();
+    m_items.clear();
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+QVariant ItemListModel::get(int row) const
+{
+    if (row < 0 || row >= count())
+        return {};
+    return QVariant::fromValue(m_items[size_t(row)]);
+}
+
+QStringList ItemListModel::ids() const
+{
+    QStringList out;
+    out.reserve(count());
+    for (const auto &item : m_items)
+        out << item.Id.value_or(QString());
+    return out;
+}

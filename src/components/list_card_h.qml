@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+
+// A titled row of portrait cards with a "more" button. `items` is a list of EmbyItem (an
+// array or an ItemListModel), never empty.
+Column {
+    id: row
+    objectName: "listCardH"
+
+    property string title: ""
+    // The library the row belongs to; "" when none.
+    property string parentId: ""
+    property var items
+    // Called in place of opening the library (optional).
+    property var moreAction
+
+    readonly property real cardWidth: ScreenHelper.getPortionAuto()
+    readonly property real imageHeight: cardWidth / 0.65
+    readonly property int itemCount: !items ? 0 : (items.count !== undefined ? items.count : items.length)
+    readonly property var firstItem: itemCount === 0 ? undefined : (items.get ? items.get(0) : items[0])
+
+    function more() {
+        if (Callbacks.given(moreAction)) {
+            Callbacks.invoke(moreAction, [])
+            return
+        }
+        const type = firstItem && firstItem.Type !== undefined ? firstItem.Type : ""
+        Router.toNamed("emby-library", { parentId: row.parentId, title: row.title, filter: "", type: type })
+    }
+
+    spacing: 4
+
+    RowLayout {
+        width: row.width
+
+        Label {
+            objectName: "title"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            text: row.title
+            font.bold: true
+            elide: Text.ElideRight
+            color: Theme.current.onSurface
+        }
+
+        ToolButton {
+            objectName: "moreButton"
+            Layout.rightMargin: 4
+            contentItem: Text {
+                font.family: Glyphs.family
+                font.pixelSize: 18
+                text: MediaIcons.arrowForwardIos
+                color: Theme.current.onSurfaceVariant
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: row.more()
+        }
+    }
+
+    ScrollableWrapper {
+        id: wrapper
+        objectName: "wrapper"
+        width: row.width
+        height: sizer.implicitHeight
+        flickable: list
+        step: 2 * row.cardWidth
+        duration: 300
+
+        // Sets the row's height; takes no input.
+        MediaCardV {
+            id: sizer
+            visible: false
+            enabled: false
+            width: row.cardWidth
+            imageHeight: row.imageHeight
+            media: row.firstItem
+        }
+
+        ListView {
+            id: list
+            objectName: "list"
+            anchors.fill: parent
+            orientation: ListView.Horizontal
+            spacing: 12
+            leftMargin: 12
+            rightMargin: 12
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            model: row.items
+            delegate: MediaCardV {
+                width: row.cardWidth
+                imageHeight: row.imageHeight
+                media: model.item !== undefined ? model.item : model.modelData
+            }
+        }
+    }
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.components
+
+// A landscape card: episodes, the continue-playing row. A played mark, the played bar with
+// round ends, a highlighted caption for the current episode. With `actions` given, a long
+// press offers to remove the item from the continue-playing row.
+Item {
+    id: card
+    objectName: "mediaCardH"
+
+    property var media
+    property bool highlighted: false
+    property real imageHeight: width * 9 / 16
+    // Called with an episode in place of opening the episode page (optional).
+    property var tapAction
+    // Action names; the continue-playing row passes ["remove"].
+    property var actions
+    // The home page's live controller; looked up when the card is built.
+    property var homeController: null
+
+    readonly property var playedFraction: MediaCard.playedFraction(media)
+    readonly property bool hasActions: actions !== undefined && actions !== null
+
+    signal removeAnswered(bool yes)
+
+    implicitWidth: 312
+    implicitHeight: imageArea.height + caption.implicitHeight
+
+    Component.onCompleted: {
+        if (homeController === null && Services.isRegistered("EmbyHomeController"))
+            homeController = Services.find("EmbyHomeController")
+    }
+
+    function askRemove() {
+        Overlays.openDialog(Qt.resolvedUrl("remove_resume_dialog.qml"), { boxWidth: card.width / 2 })
+            .then(function (answer) {
+                const yes = answer === true
+                if (yes && card.homeController)
+                    card.homeController.removeFromResume(card.media)
+                card.removeAnswered(yes)
+            })
+    }
+
+    Item {
+        id: imageArea
+        objectName: "imageArea"
+        width: card.width
+        height: card.imageHeight
+
+        NetworkImgLayer {
+            objectName: "cover"
+            anchors.fill: parent
+            url: MediaCard.landscapeImage(card.media, card.width)
+        }
+
+        ProgressStrip {
+            objectName: "progress"
+            visible: card.playedFraction !== undefined
+            value: card.playedFraction !== undefined ? card.playedFraction : 0
+            cornerRadius: 15
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            anchors.bottomMargin: 6
+        }
+
+        Text {
+            objectName: "playedMark"
+            visible: MediaCard.played(card.media)
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.topMargin: 3
+            anchors.rightMargin: 3
+            font.family: Glyphs.family
+            font.pixelSize: 24
+            text: MediaIcons.checkCircle
+            color: Theme.current.primaryContainer
+        }
+    }
+
+    MediaContentH {
+        id: caption
+        objectName: "caption"
+        anchors.top: imageArea.bottom
+        width: card.width
+        media: card.media
+        highlighted: card.highlighted
+    }
+
+    MouseArea {
+        objectName: "tapArea"
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: MediaCard.openLandscape(card.media, card.tapAction)
+        onPressAndHold: {
+            if (card.hasActions)
+                card.askRemove()
+        }
+    }
+}

@@ -1,0 +1,208 @@
+#include "media_card_info.h"
+
+#include "callbacks.h"
+
+#include "app/routes/route_names.h"
+#include "i18n/translations.h"
+#include "router/callback.h"
+#include "router/router.h"
+#include "util/image_url.h"
+
+#include <QJSEngine>
+
+#include <algorithm>
+
+namespace mediacard {
+
+namespace {
+
+QString formatted(const QString &url, double width)
+{
+    return formatImageUrl(url, qint64(width));
+}
+
+QVariantMap mediaArgument(const EmbyItem &item)
+{
+    return {{routes::arg::media, QVariant::fromValue(item)}};
+}
+
+bool isEpisode(const EmbyItem &item)
+{
+    return item.Type == QStringLiteral("Episode");
+}
+
+bool isMovie(const EmbyItem &item)
+{
+    return item.Type == QStringLiteral("Movie");
+}
+
+void openDetail(const EmbyItem &item)
+{
+    kv::Router::instance().toNamed(routes::embyMediaDetailPrefix + item.Id.value_or(QString()), {},
+                                   mediaArgument(item), false);
+}
+
+void openEpisode(const QString &name, const EmbyItem &item, bool preventDuplicates)
+{
+    kv::Router::instance().toNamed(name, {{routes::param::id, item.Id.value_or(QString())}}, mediaArgument(item),
+                                   preventDuplicates);
+}
+
+} // namespace
+
+QString portraitImage(const EmbyItem &item, double width)
+{
+    return formatted(item.ImagesCustom ? item.ImagesCustom->primary : QString(), width);
+}
+
+QString landscapeImage(const EmbyItem &item, double width)
+{
+    const ImagesCustom images = item.ImagesCustom.value_or(ImagesCustom{});
+    if (isEpisode(item)) {
+        const double ratio = item.PrimaryImageAspectRatio ? item.PrimaryImageAspectRatio->toDouble() : 0.0;
+        return formatted(ratio >= 1 ? images.primary : images.backdrop, width);
+    }
+    return formatted(images.backdrop.isEmpty() ? images.primary : images.backdrop, width);
+}
+
+QString ratingText(const EmbyItem &item)
+{
+    if (!item.CommunityRating)
+        return {};
+    return QString::number(item.CommunityRating->toDouble(), 'f', 1);
+}
+
+QString yearText(const EmbyItem &item)
+{
+    return item.ProductionYear ? QString::number(*item.ProductionYear) : kv::tr(QStringLiteral("None"));
+}
+
+QString landscapeTitle(const EmbyItem &item)
+{
+    if (isMovie(item))
+        return item.Name.value_or(QString());
+    return item.SeriesName.value_or(item.Name.value_or(QString()));
+}
+
+QString landscapeSubtitle(const EmbyItem &item)
+{
+    if (isMovie(item))
+        return yearText(item);
+    QString numbers;
+    if (item.ParentIndexNumber)
+        numbers += QLatin1Char('S') + QString::number(*item.ParentIndexNumber);
+    if (item.IndexNumber)
+        numbers += QLatin1Char('E') + QString::number(*item.IndexNumber);
+    const QString name = item.Name.value_or(QString());
+    return numbers.isEmpty() ? name : numbers + QStringLiteral(" - ") + name;
+}
+
+void openPortrait(const EmbyItem &item)
+{
+    if (isEpisode(item))
+        openEpisode(routes::embyEpisodeDetail, item, false);
+    else
+        openDetail(item);
+}
+
+void openSearchResult(const EmbyItem &item, const QVariant &onTap, QJSEngine *engine)
+{
+    callbacks::invoke(onTap, {QVariant::fromValue(item)}, engine);
+    openDetail(item);
+}
+
+void openLandscape(const EmbyItem &item, const QVariant &onTap, QJSEngine *engine)
+{
+    if (!isEpisode(item)) {
+        openDetail(item);
+        return;
+    }
+    if (callbacks::given(onTap)) {
+        callbacks::invoke(onTap, {QVariant::fromValue(item)}, engine);
+        return;
+    }
+    openEpisode(QStringLiteral("emby-episode-detail"), item, true);
+}
+
+} // namespace mediacard
+
+namespace {
+
+EmbyItem itemOf(const QVariant &value)
+{
+    return value.value<EmbyItem>();
+}
+
+} // namespace
+
+QString MediaCard::portraitImage(const QVariant &item, double width) const
+{
+    return mediacard::portraitImage(itemOf(item), width);
+}
+
+QString MediaCard::landscapeImage(const QVariant &item, double width) const
+{
+    return mediacard::landscapeImage(itemOf(item), width);
+}
+
+QString MediaCard::ratingText(const QVariant &item) const
+{
+    return mediacard::ratingText(itemOf(item));
+}
+
+QString MediaCard::yearText(const QVariant &item) const
+{
+    return mediacard::yearText(itemOf(item));
+}
+
+QString MediaCard::landscapeTitle(const QVariant &item) const
+{
+    return mediacard::landscapeTitle(itemOf(item));
+}
+
+QString MediaCard::landscapeSubtitle(const QVariant &item) const
+{
+    return mediacard::landscapeSubtitle(itemOf(item));
+}
+
+QVariant MediaCard::unplayedCount(const QVariant &item) const
+{
+    const EmbyItem i = itemOf(item);
+    if (!i.UserData || !i.UserData->UnplayedItemCount)
+        return {};
+    return *i.UserData->UnplayedItemCount;
+}
+
+QVariant MediaCard::playedFraction(const QVariant &item) const
+{
+    const EmbyItem i = itemOf(item);
+    if (!i.UserData || !i.UserData->PlayedPercentage)
+        return {};
+    return std::clamp(*i.UserData->PlayedPercentage / 100.0, 0.0, 1.0);
+}
+
+bool MediaCard::played(const QVariant &item) const
+{
+    const EmbyItem i = itemOf(item);
+    return i.UserData && i.UserData->Played.value_or(false);
+}
+
+bool MediaCard::isEpisode(const QVariant &item) const
+{
+    return itemOf(item).Type == QStringLiteral("Episode");
+}
+
+void MediaCard::openPortrait(const QVariant &item) const
+{
+    mediacard::openPortrait(itemOf(item));
+}
+
+void MediaCard::openSearchResult(const QVariant &item, const QVariant &onTap) const
+{
+    mediacard::openSearchResult(itemOf(item), onTap, qjsEngine(this));
+}
+
+void MediaCard::openLandscape(const QVariant &item, const QVariant &onTap) const
+{
+    mediacard::openLandscape(itemOf(item), onTap, qjsEngine(this));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the three media cards show of an item and where a tap on them leads.
+
+#include "models/emby_item.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+
+namespace mediacard {
+
+// The primary image of the portrait cards, at the card's width.
+QString portraitImage(const EmbyItem &item, double width);
+// MediaCardH: an episode's primary image when it is landscape (aspect ratio 1 or more),
+// else its backdrop; any other item's backdrop, or its primary image when it has none.
+QString landscapeImage(const EmbyItem &item, double width);
+
+// "8.0", "6.8": the rating with one decimal; "" when absent.
+QString ratingText(const EmbyItem &item);
+// The production year, or the translated "None".
+QString yearText(const EmbyItem &item);
+// MediaContentH: the name of a film, else the series name (the name without one).
+QString landscapeTitle(const EmbyItem &item);
+// MediaContentH: a film's year; else "S1E3 - Pilot". A missing season or episode number is
+// left out with its letter ("E3 - Pilot", "S1 - Pilot"); with neither, the name alone.
+QString landscapeSubtitle(const EmbyItem &item);
+
+// The taps. Portrait cards open the episode page for an episode and the detail page for
+// anything else, even when that page is on top; MediaCardS calls onTap first and always opens
+// the detail page; MediaCardH hands an episode to onTap when one is given, else opens the
+// episode page unless it is the current route, and opens the detail page for anything else.
+void openPortrait(const EmbyItem &item);
+void openSearchResult(const EmbyItem &item, const QVariant &onTap, QJSEngine *engine = nullptr);
+void openLandscape(const EmbyItem &item, const QVariant &onTap, QJSEngine *engine = nullptr);
+
+} // namespace mediacard
+
+// The same for the views: MediaCard.landscapeImage(item, width), ...
+class MediaCard : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QString portraitImage(const QVariant &item, double width) const;
+    Q_INVOKABLE QString landscapeImage(const QVariant &item, double width) const;
+    Q_INVOKABLE QString ratingText(const QVariant &item) const;
+    Q_INVOKABLE QString yearText(const QVariant &item) const;
+    Q_INVOKABLE QString landscapeTitle(const QVariant &item) const;
+    Q_INVOKABLE QString landscapeSubtitle(const QVariant &item) const;
+    // The badges and marks: undefined when not shown.
+    Q_INVOKABLE QVariant unplayedCount(const QVariant &item) const;
+    Q_INVOKABLE QVariant playedFraction(const QVariant &item) const;
+    Q_INVOKABLE bool played(const QVariant &item) const;
+    Q_INVOKABLE bool isEpisode(const QVariant &item) const;
+
+    Q_INVOKABLE void openPortrait(const QVariant &item) const;
+    Q_INVOKABLE void openSearchResult(const QVariant &item, const QVariant &onTap) const;
+    Q_INVOKABLE void openLandscape(const QVariant &item, const QVariant &onTap) const;
+};

@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.components
+
+// The caption of MediaCardH: the film's or series' name (in the primary colour when
+// highlighted), then the year of a film or "S1E3 - Pilot".
+Column {
+    id: content
+    property var media
+    property bool highlighted: false
+
+    spacing: 2
+    topPadding: 4
+
+    Label {
+        objectName: "title"
+        width: content.width
+        text: MediaCard.landscapeTitle(content.media)
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.bold: true
+        color: content.highlighted ? Theme.current.primary : Theme.current.onSurface
+    }
+
+    Label {
+        objectName: "subtitle"
+        width: content.width
+        text: { void Tr.locale; return MediaCard.landscapeSubtitle(content.media) }
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.pixelSize: 12
+        color: "grey"
+    }
+}

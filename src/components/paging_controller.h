@@ -1,0 +1,99 @@
+#pragma once
+
+#include "item_list_model.h"
+
+#include <QLoggingCategory>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPaging)
+
+// The list of a paged grid and the state of its paging. The screen gives it a page request;
+// the grid's view asks for pages through the model's fetch protocol (canFetchMore and
+// fetchMore, called when the view reaches the end of the list), and the three paging states
+// (CustomFirstPageError, CustomNewPageError, CustomNoItemsFoundIndicator) follow `status`.
+//
+//   auto *paging = new PagingController(0, this);
+//   paging->setPageRequest([this](int page) -> QCoro::Task<PagingController::Page> {
+//       ItemsPage result = co_await m_api->getItems({.page = page}, {.throwErrors = true});
+//       co_return PagingController::Page{std::move(result.items), result.items.size() < 30};
+//   });
+//
+// A request that throws ends in an error state with the exception's text; the items loaded
+// so far stay. refresh() forgets everything and starts at the first page; an answer to a
+// request made before the refresh is dropped.
+class PagingController : public ItemListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY statusChanged)
+    Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(int nextPageKey READ nextPageKey NOTIFY statusChanged)
+
+public:
+    enum Status {
+        LoadingFirstPage,    // nothing loaded yet (requested or about to be)
+        Ongoing,             // pages loaded, more to come
+        Completed,           // the last page is in
+        NoItemsFound,        // the first page came back empty and was the last
+        FirstPageError,      // the first page failed
+        SubsequentPageError, // a later page failed
+    };
+    Q_ENUM(Status)
+
+    struct Page
+    {
+        std::vector<EmbyItem> items;
+        bool last{false};
+    };
+    using PageRequest = std::function<QCoro::Task<Page>(int pageKey)>;
+
+    explicit PagingController(int firstPageKey = 0, QObject *parent = nullptr);
+    ~PagingController() override;
+
+    void setPageRequest(PageRequest request);
+
+    Status status() const { return m_status; }
+    Q_SIGNAL void statusChanged();
+    QString error() const { return m_error; }
+    bool hasError() const { return m_status == FirstPageError || m_status == SubsequentPageError; }
+    bool isLoading() const { return m_loading; }
+    Q_SIGNAL void loadingChanged();
+    int firstPageKey() const { return m_firstPageKey; }
+    int nextPageKey() const { return m_nextPageKey; }
+
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // Asks for the next page unless one is under way, the list is complete or the last
+    // request failed.
+    Q_INVOKABLE void requestNextPage();
+    // Clears the list and asks for the first page again.
+    Q_INVOKABLE void refresh();
+    // Repeats the request that failed.
+    Q_INVOKABLE void retryLastFailedRequest();
+
+    // Emitted with the page key of each request as it starts.
+    Q_SIGNAL void pageRequested(int pageKey);
+
+private:
+    QCoro::Task<> load(int pageKey, quint64 generation);
+    void setStatus(Status status, const QString &error = {});
+    void setLoading(bool loading);
+
+    PageRequest m_request;
+    int m_firstPageKey;
+    int m_nextPageKey;
+    Status m_status{LoadingFirstPage};
+    QString m_error;
+    bool m_loading{false};
+    quint64 m_generation{0};
+};

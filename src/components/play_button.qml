@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+
+// The wide play button of the detail pages: "Play", or the time left of a started item.
+// A tap opens the libmpv player when enableMPV is on, else the second player; a long
+// press always opens the second player. Both call tapAction (onTap) first.
+Button {
+    id: button
+    objectName: "playButton"
+
+    property var item
+    property var playBackinfo: null
+    property var site: null
+    property var media: null
+    // Called with the last position when the player closes (onBack).
+    property var backAction: null
+    property bool enableMPV: true
+    property var playerSetting: null
+    property var mpvSetting: null
+    property var episodes: null
+    // The page's hook, called before the player opens (onTap).
+    property var tapAction: null
+
+    readonly property string label: { void Tr.locale; return PlayActions.label(item) }
+
+    function open(longPress) {
+        PlayActions.play(enableMPV, longPress, playerSetting, mpvSetting, site, media, playBackinfo, episodes,
+                         backAction, tapAction)
+    }
+
+    highlighted: true
+    implicitHeight: 48
+
+    contentItem: RowLayout {
+        spacing: 6
+        Item { Layout.fillWidth: true }
+        Text {
+            font.family: Glyphs.family
+            font.pixelSize: 22
+            text: Glyphs.of("play_arrow")
+            color: Theme.current.onPrimary
+        }
+        Label {
+            objectName: "label"
+            text: button.label
+            color: Theme.current.onPrimary
+        }
+        Item { Layout.fillWidth: true }
+    }
+
+    onClicked: open(false)
+    onPressAndHold: open(true)
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import kavul.components
+
+// Hover arrows over an index-positioned horizontal list: each press moves the index by one
+// (kept within 0 … lastIndex), reports it to indexChangedAction and scrolls that item to
+// the leading edge in `duration` ms. The index is taken from initialIndex once.
+Item {
+    id: wrapper
+
+    property ListView listView
+    property int initialIndex: 0
+    property int lastIndex: 0
+    property int duration: 300
+    // Called with the new index (onIndexChanged).
+    property var indexChangedAction
+
+    property int index: 0
+    property bool canScrollLeft: true
+    property bool canScrollRight: true
+    property bool hovering: false
+
+    default property alias content: holder.data
+
+    implicitHeight: holder.childrenRect.height
+
+    Component.onCompleted: index = initialIndex
+
+    function moveTo(newIndex) {
+        index = newIndex
+        if (newIndex <= 0) {
+            canScrollLeft = false
+            canScrollRight = true
+        } else if (newIndex < lastIndex) {
+            canScrollLeft = true
+            canScrollRight = true
+        } else {
+            canScrollLeft = true
+            canScrollRight = false
+        }
+        Callbacks.invoke(indexChangedAction, [newIndex])
+        scrollToIndex(newIndex)
+    }
+
+    function scrollToIndex(i) {
+        if (!listView)
+            return
+        animation.stop()
+        const from = listView.contentX
+        listView.positionViewAtIndex(i, ListView.Beginning)
+        const to = listView.contentX
+        listView.contentX = from
+        animation.from = from
+        animation.to = to
+        animation.start()
+    }
+
+    function left() { moveTo(Math.max(0, index - 1)) }
+    function right() { moveTo(Math.min(lastIndex, index + 1)) }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+
+    NumberAnimation {
+        id: animation
+        target: wrapper.listView
+        property: "contentX"
+        duration: wrapper.duration
+        easing.type: Easing.Linear
+    }
+
+    HoverHandler {
+        onHoveredChanged: wrapper.hovering = hovered
+    }
+
+    HoverArrow {
+        objectName: "leftArrow"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        visible: wrapper.hovering && wrapper.canScrollLeft
+        onPressed: wrapper.left()
+    }
+
+    HoverArrow {
+        objectName: "rightArrow"
+        forward: true
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        visible: wrapper.hovering && wrapper.canScrollRight
+        onPressed: wrapper.right()
+    }
+}

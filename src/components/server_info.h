@@ -1,0 +1,36 @@
+#pragma once
+
+// What the shared screen parts read of a Server (Server is no QML value type: views hold it
+// as an opaque value and ask here).
+
+#include "models/server.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcServerLogo)
+
+class ServerInfo : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The Server held by a QVariant, if it holds one.
+    static std::optional<Server> fromVariant(const QVariant &value);
+
+    // The logo address when it starts with "http"; "" otherwise (the Emby picture stands in).
+    Q_INVOKABLE QString networkLogo(const QVariant &server) const;
+    Q_INVOKABLE QString remark(const QVariant &server) const;
+    Q_INVOKABLE QString username(const QVariant &server) const;
+    // ServerLogo's console line when the logo fails to load.
+    Q_INVOKABLE void logoFailed(const QString &error) const;
+};

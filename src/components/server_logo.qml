@@ -1,0 +1,72 @@
+import QtQuick
+import kavul.framework
+import kavul.components
+
+// The current server's logo in a server page's app bar: the logo picture when it is a web
+// address (the Emby picture while it loads and when it fails), else the Emby picture. A tap
+// goes back, once no second tap can follow; a double tap calls doubleTapAction instead.
+Item {
+    id: logo
+    objectName: "serverLogo"
+
+    property var server
+    // Called on a double tap (onDoubleTap).
+    property var doubleTapAction
+
+    readonly property string networkLogo: ServerInfo.networkLogo(server)
+    readonly property bool showsNetworkLogo: networkLogo !== "" && picture.status === RoundedImage.Ready
+
+    implicitWidth: 40
+    implicitHeight: 40
+
+    Image {
+        objectName: "embyLogo"
+        anchors.centerIn: parent
+        width: 30
+        height: 30
+        sourceSize.width: 30
+        sourceSize.height: 30
+        source: AppAssets.embyLogo
+        visible: !logo.showsNetworkLogo
+    }
+
+    RoundedImage {
+        id: picture
+        objectName: "networkLogo"
+        anchors.centerIn: parent
+        width: 30
+        height: 30
+        radius: 15
+        source: logo.networkLogo
+        visible: logo.showsNetworkLogo
+        onStatusChanged: {
+            if (status === RoundedImage.Error)
+                ServerInfo.logoFailed(errorString)
+        }
+    }
+
+    Timer {
+        id: singleTap
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: Router.back()
+    }
+
+    MouseArea {
+        objectName: "tapArea"
+        property bool doubled: false
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: {
+            if (doubled) {
+                doubled = false
+                return
+            }
+            singleTap.restart()
+        }
+        onDoubleClicked: {
+            doubled = true
+            singleTap.stop()
+            Callbacks.invoke(logo.doubleTapAction, [])
+        }
+    }
+}
