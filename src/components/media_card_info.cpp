@@ -9,6 +9,7 @@
 #include "util/image_url.h"
 
 #include <QJSEngine>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -42,10 +43,10 @@ void openDetail(const EmbyItem &item)
                                    mediaArgument(item), false);
 }
 
-void openEpisode(const QString &name, const EmbyItem &item, bool preventDuplicates)
+void openEpisode(const QString &name, const EmbyItem &item)
 {
     kv::Router::instance().toNamed(name, {{routes::param::id, item.Id.value_or(QString())}}, mediaArgument(item),
-                                   preventDuplicates);
+                                   false);
 }
 
 } // namespace
@@ -100,7 +101,7 @@ QString landscapeSubtitle(const EmbyItem &item)
 void openPortrait(const EmbyItem &item)
 {
     if (isEpisode(item))
-        openEpisode(routes::embyEpisodeDetail, item, false);
+        openEpisode(routes::embyEpisodeDetail, item);
     else
         openDetail(item);
 }
@@ -121,7 +122,10 @@ void openLandscape(const EmbyItem &item, const QVariant &onTap, QJSEngine *engin
         callbacks::invoke(onTap, {QVariant::fromValue(item)}, engine);
         return;
     }
-    openEpisode(QStringLiteral("emby-episode-detail"), item, true);
+    // The id goes into the name, so only a request for the very page on top is a duplicate.
+    const QString name = QStringLiteral("emby-episode-detail?id=")
+                         + QString::fromLatin1(QUrl::toPercentEncoding(item.Id.value_or(QString())));
+    kv::Router::instance().toNamed(name, {}, mediaArgument(item), true);
 }
 
 } // namespace mediacard

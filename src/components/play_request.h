@@ -20,22 +20,22 @@ namespace playrequest {
 // The fields of a PlayButton that travel to the player.
 struct PlayFields
 {
-    QVariant playerSetting; // PlaySetting, for "fvp-player"
-    QVariant mpvSetting;    // MpvSetting, for "player"
-    QVariant site;          // ServerMirror
-    QVariant media;         // SelectedMedia
-    QVariant playBackinfo;  // PlaybackInfo
-    QVariant episodes;      // the season's episodes (a list of EmbyItem, an ItemListModel, ...)
-    QVariant onBack;        // called with the last position
+    QVariant playerSetting{}; // PlaySetting, for "fvp-player"
+    QVariant mpvSetting{};    // MpvSetting, for "player"
+    QVariant site{};          // ServerMirror
+    QVariant media{};         // SelectedMedia
+    QVariant playBackinfo{};  // PlaybackInfo
+    QVariant episodes{};      // the season's episodes (a list of EmbyItem, an ItemListModel, ...)
+    QVariant onBack{};        // called with the last position
 };
 
 struct CastFields
 {
-    QVariant url;          // text
-    QVariant title;        // text
-    QVariant media;        // SelectedMedia
-    QVariant playbackInfo; // PlaybackInfo
-    QVariant onBack;
+    QVariant url{};          // text
+    QVariant title{};        // text
+    QVariant media{};        // SelectedMedia
+    QVariant playbackInfo{}; // PlaybackInfo
+    QVariant onBack{};
 };
 
 // "player" when enableMPV and not a long press, else "fvp-player".
