@@ -75,6 +75,10 @@ int EmbyMineController::getServerIndex(const std::vector<Server> &servers, const
 
 QCoro::Task<> EmbyMineController::saveInHome(Server server)
 {
+    if (!this->server()) {
+        qCWarning(lcEmbyMine) << "no current server; nothing is saved";
+        co_return;
+    }
     std::vector<Server> list = servers();
     const int index = getServerIndex(list, server);
     if (index < 0) {
@@ -117,18 +121,21 @@ QCoro::Task<> EmbyMineController::doChangePassword()
 
 QCoro::QmlTask EmbyMineController::submitPassword()
 {
-    return [](EmbyMineController *self) -> QCoro::Task<bool> {
-        QString error;
-        try {
-            co_await self->doChangePassword();
-            co_return true;
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-        qCWarning(lcEmbyMine) << "password change failed:" << error;
-        kv::Overlays::instance().showSnackbar(kv::tr(QStringLiteral("Change_password_failed")), error);
-        co_return false;
-    }(this);
+    return submitPasswordForm();
+}
+
+QCoro::Task<bool> EmbyMineController::submitPasswordForm()
+{
+    QString error;
+    try {
+        co_await doChangePassword();
+        co_return true;
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    qCWarning(lcEmbyMine) << "password change failed:" << error;
+    kv::Overlays::instance().showSnackbar(kv::tr(QStringLiteral("Change_password_failed")), error);
+    co_return false;
 }
 
 QVariantMap EmbyMineController::serverInfo() const
@@ -205,7 +212,7 @@ QCoro::Task<bool> EmbyMineController::upInsertMirror()
 {
     const QString text = m_url;
     const QUrl parsed(text, QUrl::StrictMode);
-    if (!parsed.isValid())
+    if (!text.isEmpty() && !parsed.isValid())
         throw std::invalid_argument(parsed.errorString().toStdString());
     ServerMirror mirror;
     mirror.remark = m_remark;
@@ -230,20 +237,27 @@ QCoro::Task<bool> EmbyMineController::upInsertMirror()
 
 QCoro::QmlTask EmbyMineController::submitMirror()
 {
-    return [](EmbyMineController *self) -> QCoro::Task<QVariantMap> {
-        if (self->m_editMirrorId.isEmpty() && !self->m_url.isEmpty()) {
-            const QString error = self->validateMirrorUrl(self->m_url);
-            if (!error.isEmpty())
-                co_return QVariantMap{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}};
-        }
-        try {
-            const bool ok = co_await self->upInsertMirror();
-            co_return QVariantMap{{QStringLiteral("ok"), ok}, {QStringLiteral("error"), QString()}};
-        } catch (const std::invalid_argument &e) {
-            qCWarning(lcEmbyMine) << "mirror address cannot be parsed:" << e.what();
-            co_return QVariantMap{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QString::fromUtf8(e.what())}};
-        }
-    }(this);
+    return submitMirrorForm();
+}
+
+QCoro::Task<QVariantMap> EmbyMineController::submitMirrorForm()
+{
+    auto outcome = [](bool ok, const QString &error) {
+        return QVariantMap{{QStringLiteral("ok"), ok}, {QStringLiteral("error"), error}};
+    };
+    if (m_editMirrorId.isEmpty() && !m_url.isEmpty()) {
+        const QString error = validateMirrorUrl(m_url);
+        if (!error.isEmpty())
+            co_return outcome(false, error);
+    }
+    QString error;
+    try {
+        co_return outcome(co_await upInsertMirror(), QString());
+    } catch (const std::invalid_argument &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    qCWarning(lcEmbyMine) << "mirror address cannot be parsed:" << error;
+    co_return outcome(false, error);
 }
 
 QCoro::Task<> EmbyMineController::deleteServerMirror(int index)

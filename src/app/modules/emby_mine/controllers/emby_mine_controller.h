@@ -73,6 +73,7 @@ public:
     QCoro::Task<> doChangePassword();
     // doChangePassword; true when done, else the "Change_password_failed" snackbar.
     Q_INVOKABLE QCoro::QmlTask submitPassword();
+    QCoro::Task<bool> submitPasswordForm();
     // The message shown when the repeated password differs from the new one.
     static QString passwordMismatchText();
 
@@ -92,6 +93,7 @@ public:
     // The form's submit: the Url check when adding, then upInsertMirror. The result is
     // {ok: bool, error: text shown under the Url field}.
     Q_INVOKABLE QCoro::QmlTask submitMirror();
+    QCoro::Task<QVariantMap> submitMirrorForm();
     QCoro::Task<> deleteServerMirror(int index);
     QCoro::Task<> setServerMirrorDefault(int index);
     QCoro::Task<> setMainDefault();
