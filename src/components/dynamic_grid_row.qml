@@ -58,12 +58,19 @@ Item {
                 })
             }
 
-            Component.onCompleted: {
-                if (gridRow.builder && cellIndex < gridRow.itemCount) {
+            // A cell exists while its index is below itemCount.
+            readonly property bool wanted: gridRow.builder !== null && cellIndex < gridRow.itemCount
+            function sync() {
+                if (wanted && !cell) {
                     cell = gridRow.builder.createObject(slot, { index: cellIndex })
                     place()
+                } else if (!wanted && cell) {
+                    cell.destroy()
+                    cell = null
                 }
             }
+            onWantedChanged: sync()
+            Component.onCompleted: sync()
         }
     }
 }

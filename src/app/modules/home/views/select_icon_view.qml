@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.home
+
+// "/select-icon": picks a server logo from the two bundled icon sets. The search runs on
+// Enter; a tap on a tab refilters by the last search; a tap on an icon puts its address
+// into the form's Logo field and goes back.
+Page {
+    id: page
+    objectName: "selectIconView"
+
+    readonly property HomeController controller: Services.find("HomeController")
+    readonly property var setting: controller.serverSetting
+    readonly property real iconSize: setting.iconSize ? setting.iconSize : 60
+    readonly property int columns: ScreenBreakpoints.smAndDown ? 4 : 8
+
+    function pick(url) {
+        controller.selectServerIcon(url ? url : "")
+        Router.back()
+    }
+
+    header: ToolBar {
+        Material.background: "transparent"
+        Material.elevation: 0
+        Material.foreground: Theme.current.onSurface
+        implicitHeight: column.implicitHeight
+
+        ColumnLayout {
+            id: column
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                ToolButton {
+                    objectName: "backButton"
+                    focusPolicy: Qt.NoFocus
+                    contentItem: Glyph { name: "arrow_back" }
+                    onClicked: Router.back()
+                }
+                TextField {
+                    id: search
+                    objectName: "iconSearchField"
+                    Layout.fillWidth: true
+                    Layout.rightMargin: 12
+                    placeholderText: qsTr("Search_icon")
+                    selectByMouse: true
+                    onAccepted: page.controller.searchIcons(text)
+                }
+            }
+            TabBar {
+                id: tabs
+                objectName: "iconTabs"
+                Layout.alignment: Qt.AlignHCenter
+                currentIndex: page.controller.tabIndex
+                Repeater {
+                    model: page.controller.tabs
+                    TabButton {
+                        required property int index
+                        required property string modelData
+                        objectName: "iconTab" + index
+                        width: implicitWidth + 24
+                        text: modelData
+                        onClicked: page.controller.onTabChanged(index)
+                    }
+                }
+            }
+        }
+    }
+
+    // One page per tab, both on the shown icons.
+    StackLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        currentIndex: page.controller.tabIndex
+
+        Repeater {
+            model: 2
+            DynamicHeightGridView {
+                objectName: "iconGrid" + index
+                required property int index
+                itemCount: page.controller.shownIcons.length
+                crossAxisCount: page.columns
+                crossAxisSpacing: 12
+                mainAxisSpacing: 12
+                crossAxisAlignment: Qt.AlignTop
+                builder: Item {
+                    id: cell
+                    required property int index
+                    readonly property var icon: page.controller.shownIcons[index]
+                    objectName: "iconCell" + index
+                    implicitHeight: cellColumn.implicitHeight
+
+                    Column {
+                        id: cellColumn
+                        width: parent.width
+                        spacing: 4
+                        Item {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: page.iconSize
+                            height: page.iconSize
+                            Image {
+                                anchors.fill: parent
+                                sourceSize.width: width
+                                sourceSize.height: height
+                                source: AppAssets.embyLogo
+                                visible: picture.status !== RoundedImage.Ready
+                            }
+                            RoundedImage {
+                                id: picture
+                                objectName: "iconImage"
+                                anchors.fill: parent
+                                radius: width / 2
+                                source: cell.icon && cell.icon.url ? cell.icon.url : ""
+                                visible: status === RoundedImage.Ready
+                                onStatusChanged: {
+                                    if (status === RoundedImage.Error)
+                                        console.log("v " + errorString)
+                                }
+                            }
+                        }
+                        Label {
+                            objectName: "iconName"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: cell.icon && cell.icon.name ? cell.icon.name : ""
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: page.pick(cell.icon ? cell.icon.url : "")
+                    }
+                }
+            }
+        }
+    }
+}

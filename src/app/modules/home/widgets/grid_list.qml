@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.home
+import "server_actions.js" as Actions
+
+// The servers of the shown list as cards (icon and name). Small screens: a grid of rows as
+// tall as their tallest card. Large-screen mode: the keyboard-driven grid.
+Item {
+    id: gridList
+
+    readonly property HomeController controller: Services.find("HomeController")
+    readonly property var setting: controller.serverSetting
+    readonly property real iconSize: setting.iconSize ? setting.iconSize : 60
+    readonly property int columns: ScreenBreakpoints.smAndDown ? 4 : 8
+    property Item upFocusItem: null
+    // The keyboard-driven grid in large-screen mode, else null.
+    readonly property Item keyboardGrid: loader.item && loader.item.objectName === "serverKeyboardGrid" ? loader.item : null
+    // Bumped when the list is replaced, so cards read their server again.
+    property int revision: 0
+
+    Connections {
+        target: gridList.controller.filterServers
+        function onModelReset() { gridList.revision++ }
+    }
+
+    function open(index) {
+        Actions.openAt(controller, index)
+    }
+
+    component Card: Item {
+        id: card
+        property int cardIndex: -1
+        readonly property var server: { gridList.revision; return gridList.controller.filterServers.get(cardIndex) }
+        objectName: "serverCard" + cardIndex
+        implicitHeight: column.implicitHeight + 16
+
+        Column {
+            id: column
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 8
+            width: parent.width - 8
+            spacing: 6
+            LeadingIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: gridList.iconSize
+                height: gridList.iconSize
+                server: card.server
+                iconType: gridList.setting.iconType
+            }
+            Label {
+                objectName: "cardName"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: card.server.displayName !== undefined ? card.server.displayName : ""
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton
+            onClicked: gridList.open(card.cardIndex)
+            onPressAndHold: Actions.showBottomSheet(Overlays, gridList.controller, card.cardIndex)
+        }
+    }
+
+    Component {
+        id: smallGrid
+        DynamicHeightGridView {
+            objectName: "serverGrid"
+            itemCount: gridList.controller.filterServers.count
+            crossAxisCount: gridList.columns
+            crossAxisSpacing: 12
+            mainAxisSpacing: 12
+            crossAxisAlignment: Qt.AlignTop
+            builder: Card {
+                required property int index
+                cardIndex: index
+            }
+        }
+    }
+
+    Component {
+        id: keyboardGrid
+        KeyboardGridView {
+            objectName: "serverKeyboardGrid"
+            crossAxisCount: gridList.columns
+            model: gridList.controller.filterServers
+            focusIndex: gridList.controller.gridFocusIndex
+            upFocusItem: gridList.upFocusItem
+            delegate: Card {
+                cardIndex: index
+            }
+            onTapped: index => gridList.open(index)
+            onFocusIndexRequested: index => gridList.controller.changeGridFocusIndex(index)
+            // The first card takes the keyboard focus when it is first shown.
+            Component.onCompleted: if (count > 0) forceActiveFocus()
+        }
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        anchors.margins: 12
+        sourceComponent: gridList.controller.isLargeScreen ? keyboardGrid : smallGrid
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import kavul.components
+import kavul.home
+
+// A saved server's picture: the avatar or the logo by ServerSetting.iconType, shown as a
+// circle once loaded; the default logo while it loads, when it fails, and when there is
+// nothing to load.
+Item {
+    id: leading
+
+    // A server list row's roles (ServerListModel.get, or a delegate's model).
+    property var server
+    property var iconType: undefined
+
+    readonly property string source: server ? LeadingIconSource.renderLeading(leading.serverMap(), iconType) : ""
+
+    function serverMap() {
+        return {
+            scheme: server.scheme, host: server.host, port: server.port, userId: server.userId,
+            imageTag: server.imageTag, logo: server.logo
+        }
+    }
+
+    implicitWidth: 36
+    implicitHeight: 36
+
+    Image {
+        objectName: "defaultLogo"
+        anchors.fill: parent
+        sourceSize.width: width
+        sourceSize.height: height
+        fillMode: Image.PreserveAspectFit
+        source: AppAssets.embyLogo
+        visible: image.status !== RoundedImage.Ready
+    }
+
+    RoundedImage {
+        id: image
+        objectName: "leadingImage"
+        anchors.fill: parent
+        radius: width / 2
+        source: leading.source
+        visible: status === RoundedImage.Ready
+        onStatusChanged: {
+            if (status === RoundedImage.Error)
+                console.warn("server icon failed:", errorString)
+        }
+    }
+}

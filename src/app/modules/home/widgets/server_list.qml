@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.components
+import kavul.home
+
+// The body of the server list: nothing while no server is saved; else the drag-and-drop
+// list of every saved server (ServerSetting.dragAndDropSort true or absent), the grid
+// (showType 0) or the list.
+Item {
+    id: serverList
+
+    readonly property HomeController controller: Services.find("HomeController")
+    readonly property var setting: controller.serverSetting
+    readonly property bool dragAndDrop: setting.dragAndDropSort !== false
+    // The item ArrowUp on the first card or row hands the focus to.
+    property Item upFocusItem: null
+    readonly property Item keyboardGrid: loader.item && loader.item.keyboardGrid !== undefined ? loader.item.keyboardGrid : null
+    readonly property Item keyboardList: loader.item && loader.item.keyboardList !== undefined ? loader.item.keyboardList : null
+    // A copy of all saved servers for the drag-and-drop list, remade when the list changes.
+    property var allServers: []
+
+    function copyServers() {
+        const list = []
+        for (let i = 0; i < controller.servers.count; ++i)
+            list.push(controller.servers.get(i))
+        allServers = list
+    }
+
+    Component.onCompleted: copyServers()
+    Connections {
+        target: serverList.controller.servers
+        function onModelReset() { serverList.copyServers() }
+    }
+
+    Component {
+        id: dragList
+        DragAndDropList {
+            objectName: "serverDragList"
+            items: serverList.allServers
+            keyRole: "serverKey"
+            onReordered: (from, to) => serverList.controller.moveServer(from, to)
+            delegate: Item {
+                objectName: "dragRow"
+                width: parent ? parent.width : 0
+                height: 45
+                ServerRow {
+                    anchors.fill: parent
+                    server: modelData
+                    title: modelData ? modelData.displayName : ""
+                    iconType: serverList.setting.iconType
+                    displayUsername: serverList.setting.displayUsername !== false
+                }
+                TapHandler {
+                    onTapped: serverList.controller.openServer(modelData.serverKey)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: grid
+        GridList { upFocusItem: serverList.upFocusItem }
+    }
+
+    Component {
+        id: list
+        NormalList { upFocusItem: serverList.upFocusItem }
+    }
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        active: serverList.controller.servers.count > 0
+        sourceComponent: serverList.dragAndDrop ? dragList : serverList.controller.showType === 0 ? grid : list
+    }
+}

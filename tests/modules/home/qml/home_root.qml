@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import kavul.framework
+
+// A root view as the application's: the theme's background, one page, the overlay layer.
+Item {
+    id: root
+    width: 1280
+    height: 720
+    property url page
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.accent: Theme.current.primary
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.current.surface
+    }
+    Loader {
+        objectName: "pageLoader"
+        anchors.fill: parent
+        focus: true
+        source: root.page
+    }
+    OverlayLayer {
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,531 @@
+// The server list screen and the icon picker headless (1280 x 720): both layouts, keyboard
+// focus flow of the large-screen layout, grid columns at the small breakpoint, drag-and-drop
+// reorder, the Edit/Delete dialog after a search, the leading icon's sources; screenshots of
+// three servers as grid and list in light and dark under <build>/artifacts.
+#include "home_test_support.h"
+
+#include "theme/theme.h"
+#include "router/router.h"
+#include "util/image_url.h"
+#include "widgets/leading_icon_source.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+
+using namespace hometest;
+
+namespace {
+
+class NoBinding final : public kv::Binding
+{
+public:
+    void dependencies(const kv::Route &) override {}
+};
+
+QQuickItem *findIn(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *hit = findIn(child, name))
+            return hit;
+    }
+    return nullptr;
+}
+
+const QUrl kHomeView{QStringLiteral("qrc:/qt/qml/kavul/home/views/home_view.qml")};
+const QUrl kSelectIconView{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_icon_view.qml")};
+
+} // namespace
+
+class TestHomeView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    std::unique_ptr<ServerAPI> m_api;
+    std::shared_ptr<FakeScheduler> m_scheduler;
+    FakeSync m_sync;
+    HomeController *m_controller{nullptr};
+    std::unique_ptr<QQuickView> m_view;
+    kv::Router &m_router = kv::Router::instance();
+
+    // Popups live in the window's overlay, beside the root item.
+    QQuickItem *item(const QString &name) const { return findIn(m_view->contentItem(), name); }
+
+    void key(QEvent::Type type, int k, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, k, Qt::NoModifier, QString(), autoRepeat);
+        QGuiApplication::sendEvent(m_view.get(), &event);
+    }
+    void press(int k, bool autoRepeat = false) { key(QEvent::KeyPress, k, autoRepeat); }
+    void release(int k) { key(QEvent::KeyRelease, k); }
+
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_view.get(), c.toLatin1());
+    }
+
+    QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
+
+    // Stores the servers and display settings, then makes the controller as start-up does.
+    void start(const std::vector<Server> &servers, const QString &serverSetting, bool largeScreen = false)
+    {
+        m_prefs->setServers(toJsonList(servers));
+        m_prefs->setServerSetting(serverSetting);
+        m_prefs->setIsLargeScreen(largeScreen);
+        runTask(m_prefs->save());
+        HomeController::Options options;
+        options.scheduler = m_scheduler;
+        options.sync = m_sync.runner();
+        options.assetsFolder = sourceDir();
+        m_controller = kv::Registry::instance().put(new HomeController(m_prefs, m_api.get(), options));
+        runTask(m_controller->load());
+    }
+
+    void open(const QUrl &page, QSize size = {1280, 720})
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        kv::Translations::instance().attachEngine(m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(size);
+        m_view->setInitialProperties({{"page", page}});
+        m_view->setSource(QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/home/qml/home_root.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QTRY_VERIFY(item(page == kHomeView ? QStringLiteral("homeView") : QStringLiteral("selectIconView")));
+    }
+
+    static std::vector<Server> three()
+    {
+        return {server(QStringLiteral("den-a"), QStringLiteral("10.0.0.1"), QStringLiteral("alice")),
+                server(QStringLiteral("loft"), QStringLiteral("10.0.0.2"), QStringLiteral("bob")),
+                server(QStringLiteral("barn-a"), QStringLiteral("10.0.0.3"), QStringLiteral("carol"))};
+    }
+
+    QString focusedName() const
+    {
+        for (QQuickItem *it = m_view->activeFocusItem(); it; it = it->parentItem()) {
+            const QString name = it->objectName();
+            if (name == u"settingsButton" || name == u"serverKeyboardGrid" || name == u"serverKeyboardList")
+                return name;
+        }
+        return QStringLiteral("<none>");
+    }
+
+    void drag(QQuickItem *handle, int dy)
+    {
+        const QPoint from = centreOf(handle);
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(m_view.get(), from + QPoint(0, dy * step / 10));
+            QTest::qWait(30);
+        }
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        m_api = std::make_unique<ServerAPI>();
+        m_api->onInit();
+        QList<kv::RouteDef> routes;
+        for (const char *name : {"/home", "/save-server", "/select-icon", "/emby-home", "/global-search", "/setting"})
+            routes.append({QString::fromLatin1(name), std::make_shared<NoBinding>(), QUrl(), kv::Transition::None, {}});
+        m_router.setRoutes(routes);
+    }
+
+    void init()
+    {
+        runTask(m_prefs->erase());
+        m_scheduler = std::make_shared<FakeScheduler>();
+        m_sync = FakeSync();
+        m_router.offAllNamed(QStringLiteral("/home"));
+        kv::Theme::instance().setCurrent(kv::ThemeData::fromSeed(QColor(0x3f, 0xb6, 0xa8), kv::ThemeData::Brightness::Light));
+    }
+
+    void cleanup()
+    {
+        while (kv::Overlays::instance().dialogOpen())
+            kv::Overlays::instance().closeDialog();
+        while (kv::Overlays::instance().bottomSheetOpen())
+            kv::Overlays::instance().closeBottomSheet();
+        m_view.reset();
+        kv::Registry::instance().remove<HomeController>();
+        m_controller = nullptr;
+        m_router.reset();
+    }
+
+    void noServersShowsNothing()
+    {
+        start({}, QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
+        open(kHomeView);
+        QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(0)"));
+        QVERIFY(item(QStringLiteral("filterBar"))->isVisible());
+        QVERIFY(!item(QStringLiteral("serverGrid")));
+        QVERIFY(!item(QStringLiteral("serverDragList")));
+    }
+
+    void displayFollowsSettings_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<bool>("filterBar");
+        QTest::newRow("defaults: grid") << R"({"dragAndDropSort":false,"showType":0})" << "serverGrid" << true;
+        QTest::newRow("list") << R"({"dragAndDropSort":false,"showType":1})" << "serverList" << true;
+        QTest::newRow("drag and drop") << R"({"dragAndDropSort":true,"showType":0})" << "serverDragList" << false;
+        QTest::newRow("drag and drop absent") << R"({"showType":1})" << "serverDragList" << false;
+    }
+
+    void displayFollowsSettings()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, display);
+        QFETCH(bool, filterBar);
+        start(three(), setting);
+        open(kHomeView);
+        QTRY_VERIFY(item(display));
+        QCOMPARE(item(QStringLiteral("filterBar"))->isVisible(), filterBar);
+        QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(3)"));
+    }
+
+    void searchAndToggle()
+    {
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
+        open(kHomeView);
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        field->forceActiveFocus();
+        typeText(QStringLiteral("-a"));
+        // Typing alone does not filter.
+        QCOMPARE(m_controller->filterServers().size(), std::size_t(3));
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QVERIFY(!field->hasActiveFocus());
+        QCOMPARE(remarksOf(m_controller->filterServers()), (QStringList{"den-a", "barn-a"}));
+        QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(2)"));
+        QTRY_VERIFY(item(QStringLiteral("serverCard1")));
+        QVERIFY(!item(QStringLiteral("serverCard2")));
+
+        QQuickItem *toggle = item(QStringLiteral("toggleShowTypeButton"));
+        QCOMPARE(toggle->property("glyph").toString(), QStringLiteral("view_list"));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(toggle));
+        QCOMPARE(m_controller->showType(), 1);
+        QTRY_VERIFY(item(QStringLiteral("serverList")));
+        QCOMPARE(toggle->property("glyph").toString(), QStringLiteral("grid_view"));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(toggle));
+        QTRY_VERIFY(item(QStringLiteral("serverGrid")));
+    }
+
+    void gridColumnsAtTheSmallBreakpoint()
+    {
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
+        open(kHomeView, {640, 720});
+        QTRY_COMPARE(item(QStringLiteral("serverGrid"))->property("crossAxisCount").toInt(), 4);
+        m_view->resize(641, 720);
+        QTRY_COMPARE(item(QStringLiteral("serverGrid"))->property("crossAxisCount").toInt(), 8);
+        m_view->resize(640, 720);
+        QTRY_COMPARE(item(QStringLiteral("serverGrid"))->property("crossAxisCount").toInt(), 4);
+    }
+
+    void editAfterSearchEditsTheShownEntry()
+    {
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
+        open(kHomeView);
+        m_controller->doSearch(QStringLiteral("-a"));
+        QTRY_VERIFY(item(QStringLiteral("serverCard1")));
+        QQuickItem *card = item(QStringLiteral("serverCard1"));
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(card));
+        QTest::qWait(1000);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(card));
+        QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
+        QTRY_VERIFY(item(QStringLiteral("dialogEdit")));
+        QCOMPARE(item(QStringLiteral("dialogTitle"))->property("text").toString(), QStringLiteral("barn-a"));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("dialogEdit"))));
+        QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
+        QVERIFY(m_controller->isEdit());
+        QCOMPARE(m_controller->remark(), QStringLiteral("barn-a"));
+        QCOMPARE(m_controller->editKey(), m_controller->filterServers()[1].serverKey.value());
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/save-server"));
+    }
+
+    void deleteFromTheDialogAndTheMenu()
+    {
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":1})"));
+        open(kHomeView);
+        QTRY_VERIFY(item(QStringLiteral("serverRow0")));
+        // The row's menu: Delete removes that server at once.
+        QQuickItem *menu = findIn(item(QStringLiteral("serverRow0")), QStringLiteral("menuButton"));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(menu));
+        QTRY_VERIFY(item(QStringLiteral("menuDelete")) && item(QStringLiteral("menuDelete"))->isVisible());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("menuDelete"))));
+        QTRY_COMPARE(remarksOf(m_controller->servers()), (QStringList{"loft", "barn-a"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"loft", "barn-a"}));
+        QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(2)"));
+    }
+
+    void dragAndDropCallsOnlyWhenThePlaceChanged()
+    {
+        start(three(), QStringLiteral(R"({"dragAndDropSort":true,"displayUsername":false})"));
+        // A search made earlier does not narrow the drag-and-drop list.
+        m_controller->doSearch(QStringLiteral("-a"));
+        open(kHomeView);
+        QQuickItem *list = item(QStringLiteral("serverDragList"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 3);
+        QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(2)"));
+        QCOMPARE(findIn(list, QStringLiteral("rowSubtitle"))->property("text").toString(), QStringLiteral("***"));
+        QSignalSpy changes(m_controller, &HomeController::serversChanged);
+        auto handleOf = [&](const Server &s) {
+            return findIn(findIn(list, QStringLiteral("row_") + s.serverKey.value()), QStringLiteral("dragHandle"));
+        };
+        const auto servers = three();
+
+        drag(handleOf(servers[1]), 10);
+        QTest::qWait(100);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(m_scheduler->pending(), 0);
+
+        drag(handleOf(servers[0]), 2 * 49 + 10);
+        QTRY_COMPARE(remarksOf(m_controller->servers()), (QStringList{"loft", "barn-a", "den-a"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"loft", "barn-a", "den-a"}));
+        // The reorder drops the search.
+        QCOMPARE(m_controller->filterServers().size(), std::size_t(3));
+    }
+
+    void largeScreenKeyboardFlow_data()
+    {
+        QTest::addColumn<int>("showType");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("grid") << 0 << "serverKeyboardGrid";
+        QTest::newRow("list") << 1 << "serverKeyboardList";
+    }
+
+    void largeScreenKeyboardFlow()
+    {
+        QFETCH(int, showType);
+        QFETCH(QString, display);
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":%1})").arg(showType), true);
+        open(kHomeView);
+        QVERIFY(!item(QStringLiteral("appBar")));
+        QTRY_COMPARE(focusedName(), display);
+
+        // Escape inside the grid or list does not reach the screen's handler.
+        press(Qt::Key_Escape);
+        release(Qt::Key_Escape);
+        QVERIFY(!kv::Overlays::instance().bottomSheetOpen());
+
+        // Arrow up on the first entry: the settings button.
+        press(Qt::Key_Up);
+        release(Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("settingsButton"));
+
+        // Arrow down, held: into the display once, at its first entry.
+        if (showType == 0)
+            m_controller->changeGridFocusIndex(2);
+        else
+            m_controller->changeListFocusIndex(2);
+        press(Qt::Key_Down, true);
+        QCOMPARE(focusedName(), QStringLiteral("settingsButton"));
+        press(Qt::Key_Down);
+        QCOMPARE(focusedName(), display);
+        QCOMPARE(showType == 0 ? m_controller->gridFocusIndex() : m_controller->listFocusIndex(), 0);
+        press(Qt::Key_Down, true);
+        release(Qt::Key_Down);
+        QCOMPARE(showType == 0 ? m_controller->gridFocusIndex() : m_controller->listFocusIndex(), 0);
+
+        // Down once more moves inside the display (list: row 1; grid: no row below).
+        press(Qt::Key_Right);
+        release(Qt::Key_Right);
+        QCOMPARE(m_controller->gridFocusIndex(), showType == 0 ? 1 : 0);
+
+        // Back up to the settings button; Escape opens the sheet once per press.
+        if (showType == 0) {
+            press(Qt::Key_Left);
+            release(Qt::Key_Left);
+        }
+        press(Qt::Key_Up);
+        release(Qt::Key_Up);
+        QCOMPARE(focusedName(), QStringLiteral("settingsButton"));
+        press(Qt::Key_Escape, true);
+        release(Qt::Key_Escape);
+        QVERIFY(!kv::Overlays::instance().bottomSheetOpen());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(kv::Overlays::instance().bottomSheetOpen());
+        QTRY_VERIFY(item(QStringLiteral("sheetAddServer")));
+        release(Qt::Key_Escape);
+
+        // "Add_server" leaves the form empty and in add mode.
+        m_controller->setFilterServers(m_controller->servers());
+        m_controller->jumpServer(1);
+        QVERIFY(m_controller->isEdit());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("sheetAddServer"))));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+        QVERIFY(!m_controller->isEdit());
+        QCOMPARE(m_controller->remark(), QString());
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/save-server"));
+        QCOMPARE(kv::Overlays::instance().surfaces()->rowCount(), 0);
+    }
+
+    void enterOpensTheHighlightedServer()
+    {
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":1})"), true);
+        open(kHomeView);
+        QTRY_COMPARE(focusedName(), QStringLiteral("serverKeyboardList"));
+        press(Qt::Key_Down);
+        release(Qt::Key_Down);
+        QCOMPARE(m_controller->listFocusIndex(), 1);
+        press(Qt::Key_Return);
+        release(Qt::Key_Return);
+        QTRY_COMPARE(m_router.currentRouteName(), QStringLiteral("/emby-home"));
+        const QVariant server = m_router.current()->arguments().value(QStringLiteral("server"));
+        QCOMPARE(server.value<Server>().remark, std::optional(QStringLiteral("loft")));
+        QCOMPARE(m_prefs->selected(), m_controller->servers()[1].serverKey.value());
+    }
+
+    void leadingIconSources_data()
+    {
+        QTest::addColumn<QVariant>("iconType");
+        QTest::addColumn<QString>("imageTag");
+        QTest::addColumn<QString>("logo");
+        QTest::addColumn<QString>("expected"); // "avatar", "logo" or "" for the default logo
+        const QString http = QStringLiteral("https://pics.example/den.png");
+        const QString bare = QStringLiteral("pics.example/den.png");
+        const QString data = QStringLiteral("data:image/svg+xml;base64,PHN2Zy8+");
+        QTest::newRow("avatar first: both") << QVariant(0) << "tag1" << http << "avatar";
+        QTest::newRow("avatar first: logo only") << QVariant(0) << "" << http << "logo";
+        QTest::newRow("avatar first: bare host logo") << QVariant(0) << "" << bare << "";
+        QTest::newRow("avatar first: bare host, avatar") << QVariant(0) << "tag1" << bare << "avatar";
+        QTest::newRow("logo first: both") << QVariant(1) << "tag1" << http << "logo";
+        QTest::newRow("logo first: avatar only") << QVariant(1) << "tag1" << "" << "avatar";
+        QTest::newRow("logo first: bare host, avatar") << QVariant(1) << "tag1" << bare << "avatar";
+        QTest::newRow("logo first: bundled icon") << QVariant(1) << "" << data << "logo";
+        QTest::newRow("logo first: nothing") << QVariant(1) << "" << "" << "";
+        QTest::newRow("defaults") << QVariant(2) << "tag1" << http << "";
+        QTest::newRow("absent") << QVariant() << "tag1" << http << "";
+    }
+
+    void leadingIconSources()
+    {
+        QFETCH(QVariant, iconType);
+        QFETCH(QString, imageTag);
+        QFETCH(QString, logo);
+        QFETCH(QString, expected);
+        Server s = server(QStringLiteral("den"), QStringLiteral("10.0.0.1"));
+        s.userId = QStringLiteral("u1");
+        const QVariantMap row{{"scheme", "http"}, {"host", "10.0.0.1"}, {"port", 8096}, {"userId", "u1"},
+                              {"imageTag", imageTag.isEmpty() ? QVariant() : QVariant(imageTag)},
+                              {"logo", logo.isEmpty() ? QVariant() : QVariant(logo)}};
+        s.imageTag = imageTag;
+        const QString want = expected == u"avatar" ? getAvatarUrl(s) : expected == u"logo" ? logo : QString();
+        QCOMPARE(LeadingIconSource::renderLeading(row, iconType), want);
+    }
+
+    void leadingIconSizes()
+    {
+        std::vector<Server> servers = three();
+        servers[0].logo = QStringLiteral("den.example"); // never loaded
+        start(servers, QStringLiteral(R"({"dragAndDropSort":false,"showType":0,"iconType":1})"));
+        open(kHomeView);
+        QTRY_VERIFY(item(QStringLiteral("serverCard0")));
+        QQuickItem *logo = findIn(item(QStringLiteral("serverCard0")), QStringLiteral("defaultLogo"));
+        QCOMPARE(logo->width(), 60.0);
+        QVERIFY(logo->isVisible());
+        QCOMPARE(findIn(item(QStringLiteral("serverCard0")), QStringLiteral("leadingImage"))->property("source").toUrl(), QUrl());
+        m_controller->toggleShowType(1);
+        QTRY_VERIFY(item(QStringLiteral("serverRow0")));
+        QCOMPARE(findIn(item(QStringLiteral("serverRow0")), QStringLiteral("defaultLogo"))->width(), 36.0);
+        QCOMPARE(findIn(item(QStringLiteral("serverRow0")), QStringLiteral("rowSubtitle"))->property("text").toString(),
+                 QStringLiteral("alice"));
+    }
+
+    void selectIconView()
+    {
+        start(three(), QStringLiteral(R"({"iconSize":50.0})"));
+        QVERIFY(!m_controller->yuanIcons().empty());
+        m_router.toNamed(QStringLiteral("/select-icon"));
+        open(kSelectIconView);
+        QTRY_VERIFY(item(QStringLiteral("iconCell0")));
+        QCOMPARE(item(QStringLiteral("iconGrid0"))->property("crossAxisCount").toInt(), 8);
+        QCOMPARE(item(QStringLiteral("iconGrid0"))->property("itemCount").toInt(), int(m_controller->yuanIcons().size()));
+        QCOMPARE(findIn(item(QStringLiteral("iconCell0")), QStringLiteral("iconImage"))->width(), 50.0);
+        QTRY_COMPARE(findIn(item(QStringLiteral("iconCell0")), QStringLiteral("iconImage"))->property("status").toInt(), 2);
+
+        // Enter searches, ignoring case.
+        QQuickItem *field = item(QStringLiteral("iconSearchField"));
+        field->forceActiveFocus();
+        typeText(QStringLiteral("MOVIE"));
+        QCOMPARE(m_controller->iconSearchText(), QString());
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QCOMPARE(m_controller->iconSearchText(), QStringLiteral("MOVIE"));
+        QTRY_COMPARE(item(QStringLiteral("iconGrid0"))->property("itemCount").toInt(), 1);
+        QCOMPARE(findIn(item(QStringLiteral("iconCell0")), QStringLiteral("iconName"))->property("text").toString(),
+                 QStringLiteral("Movie"));
+
+        // A tap picks the icon and goes back.
+        const QString url = m_controller->shownIcons().front().url.value();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("iconCell0"))));
+        QCOMPARE(m_controller->logo(), url);
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/home"));
+
+        // Reopened: the filtered list, an empty field; the second tab refilters by case.
+        open(kSelectIconView);
+        QCOMPARE(item(QStringLiteral("iconSearchField"))->property("text").toString(), QString());
+        QTRY_COMPARE(item(QStringLiteral("iconGrid0"))->property("itemCount").toInt(), 1);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("iconTab1"))));
+        QCOMPARE(m_controller->tabIndex(), 1);
+        QTRY_COMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), 0);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("showType");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("grid-light") << 0 << false;
+        QTest::newRow("grid-dark") << 0 << true;
+        QTest::newRow("list-light") << 1 << false;
+        QTest::newRow("list-dark") << 1 << true;
+    }
+
+    void screenshots()
+    {
+        QFETCH(int, showType);
+        QFETCH(bool, dark);
+        kv::Theme::instance().setCurrent(kv::ThemeData::fromSeed(
+            QColor(0x3f, 0xb6, 0xa8), dark ? kv::ThemeData::Brightness::Dark : kv::ThemeData::Brightness::Light));
+        std::vector<Server> servers = three();
+        start(servers, QStringLiteral(R"({"dragAndDropSort":false,"showType":%1,"iconType":1})").arg(showType));
+        servers[0].logo = m_controller->yuanIcons().front().url;
+        runTask(m_controller->saveServer(servers));
+        m_controller->setFilterServers(servers);
+        open(kHomeView);
+        QTRY_VERIFY(item(showType == 0 ? QStringLiteral("serverCard2") : QStringLiteral("serverRow2")));
+        QTRY_COMPARE(findIn(item(showType == 0 ? QStringLiteral("serverCard0") : QStringLiteral("serverRow0")),
+                            QStringLiteral("leadingImage"))->property("status").toInt(), 2);
+        QTest::qWait(200);
+        const QImage shot = m_view->grabWindow();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("KAVUL_BINARY_DIR") + QStringLiteral("/artifacts");
+        QDir().mkpath(dir);
+        const QString path = dir + QStringLiteral("/home_view_%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(shot.save(path));
+        qInfo() << "screenshot:" << path;
+    }
+};
+
+QTEST_MAIN(TestHomeView)
+#include "tst_home_view.moc"
