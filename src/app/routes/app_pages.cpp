@@ -3,6 +3,7 @@
 #include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
 #include "bindings/emby_home_binding.h"
+#include "bindings/emby_mine_binding.h"
 #include "bindings/home_binding.h"
 
 #include <QUrl>
@@ -15,8 +16,14 @@ using kv::Transition;
 
 // Shows the route's name until the route's own page lands.
 const QUrl kPlaceholderPage{QStringLiteral("qrc:/qt/qml/kavul/routes/placeholder_page.qml")};
+const QUrl kHomePage{QStringLiteral("qrc:/qt/qml/kavul/home/views/home_view.qml")};
 const QUrl kSaveServerPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")};
+const QUrl kSelectIconPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_icon_view.qml")};
 const QUrl kEmbyHomePage{QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_home_view.qml")};
+const QUrl kEmbyMinePage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mine_view.qml")};
+const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
+const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
+const QUrl kEmbyMirrorPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mirror_view.qml")};
 
 template<typename Binding>
 kv::RouteDef page(QLatin1String name, const QUrl &view, Transition transition = Transition::Standard)
@@ -30,9 +37,9 @@ QList<kv::RouteDef> AppPages::routes()
 {
     using namespace placeholder;
     return {
-        page<::HomeBinding>(routes::home, kPlaceholderPage),
+        page<::HomeBinding>(routes::home, kHomePage),
         page<::HomeBinding>(routes::saveServer, kSaveServerPage),
-        page<::HomeBinding>(routes::selectIcon, kPlaceholderPage),
+        page<::HomeBinding>(routes::selectIcon, kSelectIconPage),
         page<SettingBinding>(routes::setting, kPlaceholderPage),
         page<SettingBinding>(routes::serverSetting, kPlaceholderPage),
         page<SettingBinding>(routes::librarySetting, kPlaceholderPage),
@@ -53,10 +60,10 @@ QList<kv::RouteDef> AppPages::routes()
         page<EmbyLibraryBinding>(routes::embyLibrary, kPlaceholderPage),
         page<EmbyLibraryItemBinding>(routes::embyLibraryItem, kPlaceholderPage),
         page<GlobalSearchBinding>(routes::globalSearch, kPlaceholderPage),
-        page<EmbyMineBinding>(routes::embyMine, kPlaceholderPage),
-        page<EmbyMineBinding>(routes::embyLibrarySetting, kPlaceholderPage),
-        page<EmbyMineBinding>(routes::embyChangePassword, kPlaceholderPage),
-        page<EmbyMineBinding>(routes::embyMirror, kPlaceholderPage),
+        page<::EmbyMineBinding>(routes::embyMine, kEmbyMinePage),
+        page<::EmbyMineBinding>(routes::embyLibrarySetting, kEmbyLibrarySettingPage),
+        page<::EmbyMineBinding>(routes::embyChangePassword, kEmbyChangePasswordPage),
+        page<::EmbyMineBinding>(routes::embyMirror, kEmbyMirrorPage),
         page<EmbyPeopleDetailBinding>(routes::embyPeopleDetail, kPlaceholderPage),
         page<ScreencastBinding>(routes::screencast, kPlaceholderPage),
         page<FvpPlayerBinding>(routes::fvpPlayer, kPlaceholderPage),

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+
+// The password change: old, new and repeated password; "Submit" closes the page once the
+// server took the new password.
+Page {
+    id: page
+    objectName: "embyChangePasswordView"
+
+    readonly property var controller: Services.find("EmbyMineController")
+
+    background: Rectangle { color: Theme.current.surface }
+
+    header: ToolBar {
+        background: Rectangle { color: Theme.current.surface }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton { text: "\u2190"; onClicked: Router.back() }
+            Label { text: qsTr("Change_password"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
+        }
+    }
+
+    component PasswordField: ColumnLayout {
+        property string key
+        property alias text: field.text
+        Layout.fillWidth: true
+        Label { text: qsTr(key); color: Theme.current.onSurface }
+        TextField {
+            id: field
+            objectName: key + "Field"
+            Layout.fillWidth: true
+            placeholderText: qsTr(key)
+            echoMode: TextInput.Password
+            passwordCharacter: "\u2022"
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 12
+
+        PasswordField {
+            key: "Old_password"
+            text: page.controller ? page.controller.oldPassword : ""
+            onTextChanged: if (page.controller) page.controller.oldPassword = text
+        }
+        PasswordField {
+            key: "New_password"
+            text: page.controller ? page.controller.newPassword : ""
+            onTextChanged: if (page.controller) page.controller.newPassword = text
+        }
+        PasswordField {
+            key: "Repeat_password"
+            text: page.controller ? page.controller.repeatPassword : ""
+            onTextChanged: if (page.controller) page.controller.repeatPassword = text
+        }
+        Button {
+            objectName: "submitButton"
+            Layout.topMargin: 20
+            Layout.fillWidth: true
+            Layout.preferredHeight: 50
+            text: qsTr("Submit")
+            highlighted: true
+            onClicked: page.controller.submitPassword().then(function (ok) { if (ok) Router.back() })
+        }
+        Item { Layout.fillHeight: true }
+    }
+}

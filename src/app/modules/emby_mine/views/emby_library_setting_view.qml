@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+
+// Order and visibility of the home page's libraries: rows are dragged by their handle, the
+// eye shows or hides a library. Both go straight to the home page's controller, which stores
+// them in the current server.
+Page {
+    id: page
+    objectName: "embyLibrarySettingView"
+
+    readonly property var home: Services.find("EmbyHomeController")
+    readonly property var mine: Services.find("EmbyMineController")
+    readonly property var shown: home ? home.showLibraryIds : []
+
+    // The libraries in display order, as {key, name}.
+    function libraryRows() {
+        const out = []
+        if (!home)
+            return out
+        const model = home.libraries
+        for (let i = 0; i < model.count; ++i) {
+            const index = model.index(i, 0)
+            out.push({ key: String(model.data(index, Qt.UserRole + 1)), name: model.data(index, Qt.UserRole + 2) || "" })
+        }
+        return out
+    }
+
+    function toggle(id) {
+        const ids = shown.slice()
+        const at = ids.indexOf(id)
+        if (at < 0)
+            ids.push(id)
+        else
+            ids.splice(at, 1)
+        home.setShowLibraryIds(ids)
+    }
+
+    background: Rectangle { color: Theme.current.surface }
+
+    header: ToolBar {
+        background: Rectangle { color: Theme.current.surface }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton { text: "\u2190"; onClicked: Router.back() }
+            Label { text: qsTr("Library_setting"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
+        }
+    }
+
+    DragAndDropList {
+        id: list
+        objectName: "libraryList"
+        anchors.fill: parent
+        keyRole: "key"
+        items: page.libraryRows()
+        onDraggingChanged: if (page.mine) page.mine.isDragging = dragging
+        onReordered: function (from, to) {
+            page.home.moveLibrary(from, to).then(function () { list.items = page.libraryRows() })
+        }
+        delegate: RowLayout {
+            readonly property bool visibleLibrary: page.shown.indexOf(modelData.key) >= 0
+            width: list.width - 48
+            ToolButton {
+                objectName: "eye_" + modelData.key
+                icon.width: 20
+                icon.height: 20
+                text: parent.visibleLibrary ? "\u25C9" : "\u2298"
+                enabled: !(page.mine && page.mine.isDragging)
+                onClicked: page.toggle(modelData.key)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label { text: modelData.name; color: Theme.current.onSurface }
+                Label {
+                    objectName: "state_" + modelData.key
+                    text: parent.parent.visibleLibrary ? qsTr("Visible") : qsTr("Invisible")
+                    font.pixelSize: 12
+                    color: parent.parent.visibleLibrary ? Theme.current.primary
+                                                        : (Theme.current.onSurfaceVariant || Theme.current.onSurface)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.emby_mine
+
+// The user page: four rows leading to the library, password and mirror pages and to the
+// server information dialog.
+Page {
+    id: page
+    objectName: "embyMineView"
+
+    readonly property var controller: Services.find("EmbyMineController")
+    property var info: ({})
+
+    background: Rectangle { color: Theme.current.surface }
+
+    header: ToolBar {
+        background: Rectangle { color: Theme.current.surface }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton { objectName: "backButton"; text: "\u2190"; onClicked: Router.back() }
+            Label { text: qsTr("Mine"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
+        }
+    }
+
+    component Row: ItemDelegate {
+        property string key
+        Layout.fillWidth: true
+        contentItem: RowLayout {
+            Label { text: qsTr(key); Layout.fillWidth: true; color: Theme.current.onSurface }
+            Label { text: "\u203A"; font.pixelSize: 20; color: Theme.current.onSurface }
+        }
+    }
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        Pane {
+            width: parent.width
+            ColumnLayout {
+                width: parent.width
+                spacing: 0
+                Row { objectName: "librarySettingRow"; key: "Library_setting"; onClicked: Router.toNamed("/emby-library-setting") }
+                SettingDivider { Layout.fillWidth: true }
+                Row { objectName: "changePasswordRow"; key: "Change_password"; onClicked: Router.toNamed("/emby-change-password") }
+                SettingDivider { Layout.fillWidth: true }
+                Row {
+                    objectName: "serverRow"
+                    key: "Server"
+                    onClicked: {
+                        page.info = page.controller.serverInfo()
+                        infoDialog.open()
+                    }
+                }
+                SettingDivider { Layout.fillWidth: true }
+                Row { objectName: "mirrorRow"; key: "Mirror_setting"; onClicked: Router.toNamed("/emby-mirror") }
+            }
+        }
+    }
+
+    Dialog {
+        id: infoDialog
+        objectName: "serverInfoDialog"
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(page.width - 40, 400)
+        header: Label {
+            text: page.info.name || ""
+            font.pixelSize: 16
+            horizontalAlignment: Text.AlignHCenter
+            padding: 12
+        }
+        contentItem: ColumnLayout {
+            Repeater {
+                model: [["ID", "id"], ["Scheme", "scheme"], ["Host", "host"], ["Port", "port"],
+                    ["Username", "username"], ["Version", "version"]]
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label { text: qsTr(modelData[0]); Layout.fillWidth: true }
+                    Label { objectName: "info_" + modelData[1]; text: page.info[modelData[1]] || "" }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.emby_mine
+
+// The server's mirrors: the main site and each mirror with its latency, a menu per row, the
+// add/edit form dialog and the delete confirmation.
+Page {
+    id: page
+    objectName: "embyMirrorView"
+
+    readonly property var controller: Services.find("EmbyMineController")
+    property int pendingDelete: -1
+
+    function latencyColor(latency, fallback) {
+        return controller.latencyColor(latency, fallback)
+    }
+
+    function openForm(index) {
+        controller.jumpMirror(index)
+        urlError.text = ""
+        formDialog.title = qsTr(index < 0 ? "Add_mirror" : "Update_mirror")
+        formDialog.open()
+    }
+
+    background: Rectangle { color: Theme.current.surface }
+
+    header: ToolBar {
+        background: Rectangle { color: Theme.current.surface }
+        RowLayout {
+            anchors.fill: parent
+            ToolButton { text: "\u2190"; onClicked: Router.back() }
+            Label { text: qsTr("Mirror_setting"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
+            ToolButton { objectName: "speedButton"; text: "\u23F1"; onClicked: page.controller.measureLatency() }
+            ToolButton { objectName: "addButton"; text: "+"; onClicked: page.openForm(-1) }
+        }
+    }
+
+    component MirrorRow: ItemDelegate {
+        id: row
+        property string title
+        property bool isDefault
+        property string latency
+        default property alias entries: menu.contentData
+        width: ListView.view ? ListView.view.width : parent.width
+        contentItem: RowLayout {
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                RowLayout {
+                    Label { text: row.title; color: Theme.current.onSurface }
+                    Label { objectName: "defaultLabel"; text: qsTr("Default"); color: row.isDefault ? "#9E9E9E" : "transparent" }
+                }
+                Label {
+                    objectName: "latencyLabel"
+                    text: row.latency === "" ? qsTr("None") : row.latency
+                    color: row.latency === "" ? Theme.current.primary : page.latencyColor(row.latency, Theme.current.primary)
+                }
+            }
+            ToolButton {
+                objectName: "menuButton"
+                text: "\u22EE"
+                onClicked: menu.popup()
+                Menu { id: menu }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        MirrorRow {
+            objectName: "mainSiteRow"
+            Layout.fillWidth: true
+            title: qsTr("Main_site")
+            isDefault: page.controller ? page.controller.mainIsDefault : true
+            latency: page.controller ? page.controller.mainLatency : ""
+            MenuItem { text: qsTr("Set_default"); onTriggered: page.controller.makeMainDefault() }
+        }
+
+        ListView {
+            objectName: "mirrorList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: page.controller ? page.controller.mirrors : []
+            delegate: MirrorRow {
+                objectName: "mirror_" + index
+                title: modelData.remark
+                isDefault: modelData.isDefault
+                latency: modelData.latency
+                MenuItem { text: qsTr("Edit"); onTriggered: page.openForm(index) }
+                MenuItem { text: qsTr("Set_default"); onTriggered: page.controller.makeMirrorDefault(index) }
+                MenuItem {
+                    text: qsTr("Delete")
+                    onTriggered: {
+                        page.pendingDelete = index
+                        deleteDialog.open()
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Delete_this_item")
+        footer: DialogButtonBox {
+            Button {
+                text: qsTr("Yes")
+                onClicked: page.controller.removeMirror(page.pendingDelete).then(function () { deleteDialog.close() })
+            }
+            Button { text: qsTr("No"); onClicked: deleteDialog.close() }
+        }
+    }
+
+    Dialog {
+        id: formDialog
+        objectName: "mirrorFormDialog"
+        anchors.centerIn: parent
+        modal: true
+        width: Math.min(page.width - 40, 420)
+        header: Label { text: formDialog.title; horizontalAlignment: Text.AlignHCenter; padding: 12; font.pixelSize: 16 }
+        contentItem: ColumnLayout {
+            TextField {
+                objectName: "remarkField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Remark")
+                text: page.controller ? page.controller.remark : ""
+                onTextChanged: if (page.controller) page.controller.remark = text
+            }
+            TextField {
+                objectName: "urlField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Url")
+                text: page.controller ? page.controller.url : ""
+                onTextChanged: if (page.controller) page.controller.url = text
+            }
+            Label { id: urlError; objectName: "urlError"; color: Theme.current.error; visible: text !== "" }
+            Button {
+                objectName: "submitButton"
+                Layout.topMargin: 10
+                Layout.fillWidth: true
+                Layout.preferredHeight: 50
+                highlighted: true
+                text: qsTr("Submit")
+                onClicked: page.controller.submitMirror().then(function (result) {
+                    urlError.text = result.error
+                    if (result.ok)
+                        formDialog.close()
+                })
+            }
+        }
+    }
+}
