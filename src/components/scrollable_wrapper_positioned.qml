@@ -54,8 +54,8 @@ Item {
         animation.start()
     }
 
-    function left() { moveTo(Math.max(0, index - 1)) }
-    function right() { moveTo(Math.min(lastIndex, index + 1)) }
+    function moveLeft() { moveTo(Math.max(0, index - 1)) }
+    function moveRight() { moveTo(Math.min(lastIndex, index + 1)) }
 
     Item {
         id: holder
@@ -80,7 +80,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         visible: wrapper.hovering && wrapper.canScrollLeft
-        onPressed: wrapper.left()
+        onPressed: wrapper.moveLeft()
     }
 
     HoverArrow {
@@ -90,6 +90,6 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         visible: wrapper.hovering && wrapper.canScrollRight
-        onPressed: wrapper.right()
+        onPressed: wrapper.moveRight()
     }
 }

@@ -53,18 +53,17 @@ Item {
 
     MouseArea {
         objectName: "tapArea"
-        property bool doubled: false
+        // The second release of a double tap may report a click of its own.
+        property real lastDoubleTap: 0
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
         onClicked: {
-            if (doubled) {
-                doubled = false
+            if (Date.now() - lastDoubleTap < Qt.styleHints.mouseDoubleClickInterval)
                 return
-            }
             singleTap.restart()
         }
         onDoubleClicked: {
-            doubled = true
+            lastDoubleTap = Date.now()
             singleTap.stop()
             Callbacks.invoke(logo.doubleTapAction, [])
         }

@@ -1,0 +1,45 @@
+import QtQuick
+import kavul.framework
+import kavul.components
+
+// The play button both ways, the sort button, the server logo and the empty state.
+Item {
+    id: root
+    width: 1280
+    height: 720
+
+    property var film
+    property var playSetting
+    property var mpvSetting
+    property var server
+    property var picked: []
+    property int doubleTaps: 0
+    property int refreshes: 0
+    property var order: "Descending"
+    property int sortIndex: 0
+    property var options: [{ title: "名称" }, { title: "评分" }, { title: "年份" }]
+
+    PlayButton {
+        objectName: "playMpv"; x: 10; y: 10; width: 200
+        item: root.film; enableMPV: true; playerSetting: root.playSetting; mpvSetting: root.mpvSetting
+    }
+    PlayButton {
+        objectName: "playSecond"; x: 220; y: 10; width: 200
+        item: root.film; enableMPV: false; playerSetting: root.playSetting; mpvSetting: root.mpvSetting
+    }
+    SortButton {
+        objectName: "sort"; x: 10; y: 100
+        currentIndex: root.sortIndex; order: root.order; options: root.options
+        selectedAction: function (i) { root.picked = root.picked.concat([i]) }
+    }
+    ServerLogo {
+        objectName: "logo"; x: 600; y: 10
+        server: root.server
+        doubleTapAction: function () { root.doubleTaps += 1 }
+    }
+    EmptyData {
+        objectName: "empty"; x: 600; y: 200; width: 600
+        message: "Nothing"
+        refreshAction: function () { root.refreshes += 1 }
+    }
+}
