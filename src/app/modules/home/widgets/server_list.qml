@@ -21,6 +21,11 @@ Item {
     property var allServers: []
 
     function copyServers() {
+        // Only the drag-and-drop display reads the copy.
+        if (!dragAndDrop) {
+            allServers = []
+            return
+        }
         const list = []
         for (let i = 0; i < controller.servers.count; ++i)
             list.push(controller.servers.get(i))
@@ -28,6 +33,7 @@ Item {
     }
 
     Component.onCompleted: copyServers()
+    onDragAndDropChanged: copyServers()
     Connections {
         target: serverList.controller.servers
         function onModelReset() { serverList.copyServers() }
