@@ -161,8 +161,10 @@ inline void serveHome(kvtest::FakeEmbyServer &fake, int latestDelayMs = 0)
         const QString parent = QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("ParentId"));
         const QByteArray p = parent.toUtf8();
         auto response = kvtest::FakeResponse::json(
-            "[{\"Name\":\"first of " + p + "\",\"Id\":\"" + p + "-1\",\"Type\":\"Movie\",\"ImageTags\":{}},"
-            "{\"Name\":\"second of " + p + "\",\"Id\":\"" + p + "-2\",\"Type\":\"Movie\",\"ImageTags\":{}}]");
+            "[{\"Name\":\"first of " + p + "\",\"Id\":\"" + p + "-1\",\"Type\":\"Movie\","
+            "\"ProductionYear\":2021,\"CommunityRating\":7.46,\"ImageTags\":{\"Primary\":\"t1\"}},"
+            "{\"Name\":\"second of " + p + "\",\"Id\":\"" + p + "-2\",\"Type\":\"Movie\","
+            "\"UserData\":{\"PlayedPercentage\":40.0},\"ImageTags\":{\"Primary\":\"t2\"}}]");
         response.delayMs = latestDelayMs;
         return response;
     });

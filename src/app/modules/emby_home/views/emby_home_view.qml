@@ -18,6 +18,11 @@ Page {
     readonly property int apiState: controller ? controller.apiState : APIState.Idle
     readonly property bool showShimmer: apiState === APIState.Loading && controller && controller.enableHomeShimmer
     readonly property bool showFailure: apiState === APIState.Failure
+    readonly property real tileWidth: ScreenHelper.getPortionAuto(5, 4, 3) * 1.1
+
+    FontMetrics {
+        id: tileText
+    }
 
     background: Rectangle { color: Theme.current.surface }
 
@@ -203,9 +208,11 @@ Page {
                             id: libraryWrapper
                             objectName: "libraryWrapper"
                             width: sections.width
-                            height: libraryList.count > 0 ? libraryList.contentItem.childrenRect.height : 0
+                            // A tile: its image and two lines of name.
+                            height: libraryList.count > 0
+                                    ? page.tileWidth * 9 / 16 + 4 + 2 * tileText.height + 4 : 0
                             flickable: libraryList
-                            step: 2 * ScreenHelper.getPortionAuto(5, 4, 3) * 1.1
+                            step: 2 * page.tileWidth
                             duration: 300
 
                             ListView {

@@ -1,0 +1,412 @@
+// The home page on the real router, headless, against the fake Emby server: the continue
+// row, the library tiles and a row of latest items per visible library; hidden libraries,
+// the failure state with its Refresh, the placeholder switch, the title, the tiles' library
+// routes, the avatar, the refresh from the app bar and pull to refresh. Saves screenshots
+// of a full page in the light and the dark theme under the build folder.
+#include "emby_home_test_support.h"
+
+#include "components/image_cache.h"
+#include "theme/theme.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+using namespace embyhometest;
+
+namespace {
+
+QUrl testQml(const QString &name)
+{
+    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
+                               + name);
+}
+
+kv::RouteDef stub(const char *name, kv::Transition transition = kv::Transition::Standard)
+{
+    return {QString::fromLatin1(name), nullptr, testQml(QStringLiteral("stub_page.qml")), transition, {}};
+}
+
+// A picture per image address, its colour taken from the item id.
+QByteArray picture(const QByteArray &path)
+{
+    QImage image(480, 270, QImage::Format_RGB32);
+    const uint hash = qHash(path);
+    image.fill(QColor::fromHsv(int(hash % 360), 90, 200));
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::white, 6));
+    painter.drawEllipse(QPoint(240, 135), 60, 60);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            out->append(child);
+        collect(child, name, out);
+    }
+}
+
+} // namespace
+
+class TestEmbyHomeView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_images;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+    std::unique_ptr<QQuickView> m_view;
+
+    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    QList<QQuickItem *> all(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(m_view->contentItem(), name, &out);
+        return out;
+    }
+    QList<QQuickItem *> shown(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        for (QQuickItem *item : all(name)) {
+            if (item->isVisible())
+                out << item;
+        }
+        return out;
+    }
+    QQuickItem *one(const QString &name) const { return all(name).value(0); }
+    bool visible(const QString &name) const { return one(name) && one(name)->isVisible(); }
+
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    void showRoot()
+    {
+        m_view = std::make_unique<QQuickView>();
+        installImageCache(m_view->engine(), m_images.path());
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        kv::Translations::instance().attachEngine(m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 720);
+        m_view->setSource(testQml(QStringLiteral("root.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+    }
+
+    EmbyHomeController *openPage(const Server &s, bool wait = true)
+    {
+        router.toNamed(QStringLiteral("emby-home"), {}, {{QStringLiteral("server"), QVariant::fromValue(s)}});
+        auto *page = router.current() ? router.current()->page() : nullptr;
+        if (!page)
+            return nullptr;
+        auto *controller = kv::Registry::instance().tryFind<EmbyHomeController>();
+        for (int i = 0; wait && controller && controller->apiState() == APIState::loading && i < 200; ++i)
+            QTest::qWait(50);
+        return controller;
+    }
+
+    // The library requests, without the image requests.
+    QList<QByteArray> apiPaths() const
+    {
+        QList<QByteArray> out;
+        for (const auto &r : m_emby.requests()) {
+            if (r.path().startsWith(kUserPath))
+                out << r.path();
+        }
+        return out;
+    }
+
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (QQuickItem *row : shown(QStringLiteral("latestRow")))
+            titles << row->property("title").toString();
+        return titles;
+    }
+
+    QStringList tileNames() const
+    {
+        QStringList names;
+        for (QQuickItem *tile : all(QStringLiteral("libraryItem")))
+            names << tile->property("libraryName").toString();
+        return names;
+    }
+
+    void saveShot(const QString &name)
+    {
+        QTest::qWait(400); // images fade in
+        const QImage shot = m_view->grabWindow();
+        const QString dir = qEnvironmentVariable("KAVUL_BINARY_DIR") + QStringLiteral("/artifacts");
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + QLatin1Char('/') + name));
+        QVERIFY(!shot.isNull());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(m_emby.start());
+        router.setRoutes({stub("/home"), homeRoute(), stub("/emby-mine"), stub("/emby-library"),
+                          stub("/emby-search", kv::Transition::None), stub("/emby-favorite", kv::Transition::None),
+                          stub("/emby-media-detail/:id"), stub("/emby-episode-detail")});
+    }
+
+    void init()
+    {
+        router.reset();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        serveHome(m_emby);
+        m_emby.on("GET", "/emby/Items/*", [](const kvtest::RecordedRequest &request) {
+            kvtest::FakeResponse response;
+            response.contentType = "image/png";
+            response.body = picture(request.path());
+            return response;
+        });
+        storeServers(m_prefs, {server()});
+        drainSnackbars();
+        kv::Theme::instance().setCurrent(m_prefs->originTheme());
+        showRoot();
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(50);
+        router.reset();
+        m_view.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void fullPage()
+    {
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QTRY_VERIFY(visible(QStringLiteral("continuePlay")));
+        QCOMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Living room"));
+        QCOMPARE(one(QStringLiteral("libraryHeader"))->property("text").toString(), QStringLiteral("Library"));
+        QCOMPARE(tileNames(), (QStringList{"Films", "Shows", "Mixed"}));
+        QCOMPARE(rowTitles(), (QStringList{"Films", "Shows", "Mixed"}));
+        QTRY_COMPARE(shown(QStringLiteral("mediaCardV")).size(), 6);
+        // The continue card carries the remove action.
+        QQuickItem *continueRow = one(QStringLiteral("continuePlay"));
+        QList<QQuickItem *> cards;
+        collect(continueRow, QStringLiteral("mediaCardH"), &cards);
+        QVERIFY(!cards.isEmpty());
+        QCOMPARE(cards.last()->property("actions").toStringList(), QStringList{"remove"});
+        QVERIFY(!visible(QStringLiteral("shimmer")));
+        QVERIFY(!visible(QStringLiteral("failure")));
+        QCOMPARE(one(QStringLiteral("sidebarNav"))->property("selectedIndex").toInt(), 0);
+
+        // Tall enough for the three rows of latest items; card sizes stay those of 720.
+        m_view->resize(1280, 1300);
+        saveShot(QStringLiteral("emby_home_light.png"));
+        kv::Theme::instance().setCurrent(m_prefs->darkTheme());
+        saveShot(QStringLiteral("emby_home_dark.png"));
+    }
+
+    void visibilityFollowsTheController()
+    {
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QVERIFY(kvtest::runTask(home->saveShowLibraryIds({"lib-mixed", "lib-films"})).finished());
+        QTRY_COMPARE(tileNames(), (QStringList{"Films", "Mixed"}));
+        QCOMPARE(rowTitles(), (QStringList{"Films", "Mixed"}));
+
+        QVERIFY(kvtest::runTask(home->resortServer(2, 0)).finished());
+        QTRY_COMPARE(tileNames(), (QStringList{"Mixed", "Films"}));
+        QCOMPARE(rowTitles(), (QStringList{"Mixed", "Films"}));
+
+        // Nothing visible: the header and an empty row stay, no rows of latest items.
+        QVERIFY(kvtest::runTask(home->saveShowLibraryIds({})).finished());
+        QTRY_COMPARE(tileNames(), QStringList());
+        QVERIFY(visible(QStringLiteral("libraryHeader")));
+        QCOMPARE(rowTitles(), QStringList());
+    }
+
+    void withoutResumesOrLatestItems()
+    {
+        m_emby.on("GET", kUserPath + "/Items/Resume", kvtest::FakeResponse::json(R"({"Items":[],"TotalRecordCount":0})"));
+        m_emby.on("GET", kUserPath + "/Items/Latest", [](const kvtest::RecordedRequest &request) {
+            const bool films = request.query().contains("ParentId=lib-films");
+            return kvtest::FakeResponse::json(films ? R"([{"Id":"m9","Name":"Only film","Type":"Movie"}])" : "[]");
+        });
+        QVERIFY(openPage(server()));
+        QTest::qWait(100);
+        QVERIFY(!visible(QStringLiteral("continuePlay")));
+        QVERIFY(!one(QStringLiteral("continueSection"))->isVisible());
+        QCOMPARE(tileNames(), (QStringList{"Films", "Shows", "Mixed"}));
+        QCOMPARE(rowTitles(), QStringList{"Films"});
+    }
+
+    void failureShowsEmptyDataWithRefresh()
+    {
+        m_emby.on("GET", kUserPath + "/Views", kvtest::FakeResponse::empty(500));
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QCOMPARE(stateOf(home), QStringLiteral("APIState.failure"));
+        QTRY_VERIFY(visible(QStringLiteral("failure")));
+        QVERIFY(!visible(QStringLiteral("content")));
+        QQuickItem *failure = one(QStringLiteral("failure"));
+        QList<QQuickItem *> messages;
+        collect(failure, QStringLiteral("message"), &messages);
+        QCOMPARE(messages.value(0)->property("text").toString(), QStringLiteral("Get home data failed"));
+        // The app bar stays usable.
+        QVERIFY(visible(QStringLiteral("serverLogo")));
+
+        serveHome(m_emby);
+        m_emby.clearRequests();
+        QList<QQuickItem *> refresh;
+        collect(failure, QStringLiteral("refreshButton"), &refresh);
+        click(refresh.value(0));
+        QTRY_COMPARE(stateOf(home), QStringLiteral("APIState.success"));
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Views").size(), 1);
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), 0); // Refresh reloads the libraries only
+        QTRY_VERIFY(visible(QStringLiteral("content")));
+        QCOMPARE(tileNames().size(), 3);
+    }
+
+    void placeholderWhileLoading_data()
+    {
+        QTest::addColumn<bool>("shimmer");
+        QTest::newRow("placeholder on") << true;
+        QTest::newRow("placeholder off") << false;
+    }
+
+    void placeholderWhileLoading()
+    {
+        QFETCH(bool, shimmer);
+        m_prefs->setServerSetting(ServerSetting::defaults().copyWith({.enableHomeShimmer = shimmer}).serialize());
+        auto *home = openPage(server());
+        QVERIFY(home);
+        serveHome(m_emby, 300);
+        home->fetchDataAsync(true);
+        QCOMPARE(stateOf(home), QStringLiteral("APIState.loading"));
+        QTRY_COMPARE(visible(QStringLiteral("shimmer")), shimmer);
+        // With the placeholder off the earlier content stays on screen.
+        QCOMPARE(visible(QStringLiteral("content")), !shimmer);
+        if (!shimmer)
+            QCOMPARE(tileNames().size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(home->apiState() == APIState::success, 10000);
+        QTRY_VERIFY(visible(QStringLiteral("content")));
+    }
+
+    void title_data()
+    {
+        QTest::addColumn<std::optional<QString>>("remark");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("remark") << std::optional<QString>("Living room") << "Living room";
+        QTest::newRow("no remark") << std::optional<QString>() << QString("127.0.0.1:%1");
+        QTest::newRow("empty remark") << std::optional<QString>(QString()) << QString();
+    }
+
+    void title()
+    {
+        QFETCH(std::optional<QString>, remark);
+        QFETCH(QString, title);
+        Server s = server();
+        s.remark = remark;
+        storeServers(m_prefs, {s});
+        QVERIFY(openPage(s));
+        QCOMPARE(one(QStringLiteral("title"))->property("text").toString(),
+                 title.contains(QLatin1String("%1")) ? title.arg(m_emby.port()) : title);
+        QCOMPARE(one(QStringLiteral("avatarLetter"))->isVisible(), true); // no imageTag: the letter
+    }
+
+    void tilesOpenTheirLibrary_data()
+    {
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::newRow("movies") << 0 << QVariantMap{{"parentId", "lib-films"}, {"title", "Films"}, {"filter", ""}, {"type", "Movie"}};
+        QTest::newRow("tvshows") << 1 << QVariantMap{{"parentId", "lib-shows"}, {"title", "Shows"}, {"filter", ""}, {"type", "Series"}};
+        QTest::newRow("no collection type") << 2 << QVariantMap{{"parentId", "lib-mixed"}, {"title", "Mixed"}, {"filter", ""}, {"type", "Series"}};
+    }
+
+    void tilesOpenTheirLibrary()
+    {
+        QFETCH(int, tile);
+        QFETCH(QVariantMap, parameters);
+        QVERIFY(openPage(server()));
+        QTRY_COMPARE(all(QStringLiteral("libraryItem")).size(), 3);
+        click(all(QStringLiteral("libraryItem"))[tile]);
+        QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-library"));
+        QCOMPARE(router.current()->parameters(), parameters);
+    }
+
+    void avatarOpensTheUserPage()
+    {
+        QVERIFY(openPage(server()));
+        click(one(QStringLiteral("avatarButton")));
+        QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-mine"));
+    }
+
+    void titleRefreshesResumesFirst()
+    {
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QTRY_COMPARE(home->resumes().size(), size_t(1));
+        m_emby.clearRequests();
+        click(one(QStringLiteral("title")));
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/Latest").size(), 3);
+        QCOMPARE(apiPaths().value(0), kUserPath + "/Items/Resume");
+        QCOMPARE(apiPaths().value(1), kUserPath + "/Views"); // the cache is bypassed
+    }
+
+    void pullToRefreshOnAShortPage()
+    {
+        m_emby.on("GET", kUserPath + "/Items/Resume", kvtest::FakeResponse::json(R"({"Items":[],"TotalRecordCount":0})"));
+        m_emby.on("GET", kUserPath + "/Views",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"lib-films","Name":"Films","CollectionType":"movies"}],
+                                                 "TotalRecordCount":1})"));
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QTest::qWait(100);
+        m_emby.clearRequests();
+
+        QQuickItem *content = one(QStringLiteral("content"));
+        QPoint at = content->mapToScene(QPointF(content->width() / 2, 40)).toPoint();
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        for (int i = 0; i < 20; ++i) {
+            at.ry() += 12;
+            QTest::mouseMove(m_view.get(), at, 16);
+        }
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, at, 16);
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), 1);
+        // fetchData with refresh first, then the resume row.
+        QCOMPARE(apiPaths().value(0), kUserPath + "/Views");
+        QTRY_COMPARE(content->property("refreshing").toBool(), false);
+    }
+
+    void sideNavigationReplacesThePage()
+    {
+        QVERIFY(openPage(server()));
+        const int depth = router.depth();
+        QList<QQuickItem *> entries;
+        collect(one(QStringLiteral("sidebarNav")), QStringLiteral("navSearch"), &entries);
+        click(entries.value(0));
+        QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-search"));
+        QCOMPARE(router.depth(), depth);
+    }
+};
+
+QTEST_MAIN(TestEmbyHomeView)
+#include "tst_emby_home_view.moc"
