@@ -7,6 +7,7 @@
 #include "theme/theme.h"
 #ifdef KAVUL_HAVE_ROUTES
 #include "app/routes/app_pages.h"
+#include "components/image_cache.h"
 #include "generated/translations.h"
 #endif
 
@@ -81,6 +82,9 @@ void startApplication(QQmlEngine *engine, QQuickWindow *window)
     router.setRoutes(AppPages::routes());
 #endif
 
+#ifdef KAVUL_HAVE_ROUTES
+    installImageCache(engine);
+#endif
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());

@@ -196,7 +196,10 @@ QCoro::Task<QVariant> Overlays::openSurface(OverlaySurfaces::Kind kind, const QU
     m_pending.insert(id, pending);
     m_surfaces.push({id, kind, component, properties});
     emit surfacesChanged();
-    co_return co_await PendingAwaiter{pending};
+    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression twice,
+    // which released `pending` once too often.
+    PendingAwaiter awaiter{pending};
+    co_return co_await awaiter;
 }
 
 void Overlays::closeTop(OverlaySurfaces::Kind kind, const QVariant &result)

@@ -91,12 +91,25 @@ Item {
         highlighted: card.highlighted
     }
 
-    MouseArea {
-        objectName: "tapArea"
-        anchors.fill: parent
+    // Pointer handlers, so a long press also works inside the scrolling rows.
+    HoverHandler {
         cursorShape: Qt.PointingHandCursor
-        onClicked: MediaCard.openLandscape(card.media, card.tapAction)
-        onPressAndHold: {
+    }
+
+    TapHandler {
+        objectName: "tapArea"
+        // The release that ends a long press still reports a tap.
+        property bool held: false
+        onPressedChanged: {
+            if (pressed)
+                held = false
+        }
+        onTapped: {
+            if (!held)
+                MediaCard.openLandscape(card.media, card.tapAction)
+        }
+        onLongPressed: {
+            held = true
             if (card.hasActions)
                 card.askRemove()
         }

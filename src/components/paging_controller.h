@@ -20,8 +20,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcPaging)
 //
 //   auto *paging = new PagingController(0, this);
 //   paging->setPageRequest([this](int page) -> QCoro::Task<PagingController::Page> {
-//       ItemsPage result = co_await m_api->getItems({.page = page}, {.throwErrors = true});
-//       co_return PagingController::Page{std::move(result.items), result.items.size() < 30};
+//       ItemsQuery query;                  // named, never braced temporaries in a co_await:
+//       query.page = page;                 // GCC 12 destroys those twice
+//       GetItemsOptions options;
+//       options.throwErrors = true;
+//       ItemsPage result = co_await m_api->getItems(std::move(query), std::move(options));
+//       const bool last = result.items.size() < 30;
+//       co_return PagingController::Page{std::move(result.items), last};
 //   });
 //
 // A request that throws ends in an error state with the exception's text; the items loaded

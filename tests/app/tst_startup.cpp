@@ -1,10 +1,12 @@
 // Start-up of the application library against real store files in a temporary home.
 #include "app_root.h"
+#include "components/image_cache.h"
 #include "i18n/translations.h"
 #include "registry/registry.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
 #include "theme/theme.h"
+#include "util/cache_util.h"
 
 #include <kavul/app_entry.h>
 
@@ -101,6 +103,17 @@ private slots:
         QCOMPARE(kv::Router::instance().currentRouteName(), QStringLiteral("/home"));
         QCOMPARE(kv::Router::instance().depth(), 1);
         QVERIFY(!started->window->contentItem()->childItems().isEmpty());
+    }
+
+    // Images of the first screen already go through the disk cache the cache helpers measure.
+    void imagesUseTheDiskCache()
+    {
+        auto started = startWith(QByteArray());
+        QVERIFY(started);
+        QTRY_VERIFY(started->ready);
+        auto *factory = dynamic_cast<ImageCacheFactory *>(started->engine->networkAccessManagerFactory());
+        QVERIFY(factory);
+        QCOMPARE(factory->cacheDir(), imageCacheDir());
     }
 
     void startsInChineseWhateverTheStoredLanguage()

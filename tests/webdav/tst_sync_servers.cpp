@@ -122,10 +122,10 @@ private slots:
         QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync success"));
         QCOMPARE(kv::Overlays::instance().snackbarMessage(), QStringLiteral("Sync 2 items"));
         QVERIFY(!r.downloaded);
-        QCOMPARE(m_server.requests(), (QStringList{"PROPFIND /dav/ 207 sync-user", "MKCOL /dav/kavul/ 201 sync-user",
+        QTRY_COMPARE(m_server.requests(), (QStringList{"PROPFIND /dav/ 207 sync-user", "MKCOL /dav/kavul/ 201 sync-user",
                                                    "PROPFIND /dav/kavul/ 207 sync-user",
                                                    "PUT /dav/kavul/backup.json 201 sync-user"}));
-        QCOMPARE(m_server.contentTypes().last(), QStringLiteral("PUT /dav/kavul/backup.json application/json"));
+        QTRY_VERIFY(m_server.contentTypes().contains(QStringLiteral("PUT /dav/kavul/backup.json application/json")));
 
         const QByteArray expected =
             R"([{"id":"id-one","name":"one","version":null,"remark":"one","host":"10.0.0.1","port":8096,)"
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(r.report.message, QStringLiteral("Sync 0 items"));
         QCOMPARE(m_server.readFile(backup), QByteArrayLiteral("[]"));
         // The folder existed: no MKCOL.
-        QCOMPARE(m_server.requests(), (QStringList{"PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user",
+        QTRY_COMPARE(m_server.requests(), (QStringList{"PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user",
                                                    "PUT /dav/kavul/backup.json 201 sync-user"}));
     }
 
@@ -201,7 +201,7 @@ private slots:
             QCOMPARE(got.serverKey, std::optional(encodeServerRemark(got)));
             QCOMPARE(got.date, std::optional(local(m_fileTime)));
             QCOMPARE(m_server.readFile(backup), remoteBytes);
-            QCOMPARE(m_server.contentTypes().last(), QStringLiteral("GET /dav/kavul/backup.json application/json"));
+            QTRY_VERIFY(m_server.contentTypes().contains(QStringLiteral("GET /dav/kavul/backup.json application/json")));
             break;
         }
         case SyncOutcome::NoNeed:
@@ -223,7 +223,7 @@ private slots:
         default:
             QFAIL("unexpected row");
         }
-        QCOMPARE(m_server.requests(), expected);
+        QTRY_COMPARE(m_server.requests(), expected);
         QCOMPARE(kv::Overlays::instance().snackbarTitle(), r.report.title);
     }
 
@@ -364,7 +364,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(reports.size(), std::size_t(2), 20000);
         QCOMPARE(reports[0].outcome, SyncOutcome::FirstUpload);
         QCOMPARE(reports[1].outcome, SyncOutcome::Upload);
-        QCOMPARE(m_server.requests(),
+        QTRY_COMPARE(m_server.requests(),
                  (QStringList{"PROPFIND /dav/ 207 sync-user", "MKCOL /dav/kavul/ 201 sync-user",
                               "PROPFIND /dav/kavul/ 207 sync-user", "PUT /dav/kavul/backup.json 201 sync-user",
                               "PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user",

@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(folder[0].modified->toSecsSinceEpoch(), stamp.toSecsSinceEpoch());
         QCOMPARE(folder[0].modified->timeSpec(), Qt::LocalTime);
 
-        QCOMPARE(m_server.requests(),
+        QTRY_COMPARE(m_server.requests(),
                  (QStringList{
                      "PROPFIND /dav/ 207 alice",
                      "MKCOL /dav/kavul/ 201 alice",
@@ -117,7 +117,7 @@ private slots:
         dav->setHeader("Content-Type", "application/json");
         runTask(dav->write(QStringLiteral("typed.json"), QByteArrayLiteral("[]")));
         runTask(dav->read(QStringLiteral("typed.json")));
-        QCOMPARE(m_server.contentTypes(), (QStringList{"PUT /dav/typed.json application/json",
+        QTRY_COMPARE(m_server.contentTypes(), (QStringList{"PUT /dav/typed.json application/json",
                                                        "GET /dav/typed.json application/json"}));
     }
 

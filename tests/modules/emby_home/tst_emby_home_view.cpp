@@ -14,6 +14,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStyleHints>
 
 using namespace embyhometest;
 
@@ -394,6 +395,31 @@ private slots:
         // fetchData with refresh first, then the resume row.
         QCOMPARE(apiPaths().value(0), kUserPath + "/Views");
         QTRY_COMPARE(content->property("refreshing").toBool(), false);
+    }
+
+    void removeFromTheContinueRow()
+    {
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QTRY_VERIFY(visible(QStringLiteral("continuePlay")));
+        QList<QQuickItem *> cards;
+        collect(one(QStringLiteral("continuePlay")), QStringLiteral("mediaCardH"), &cards);
+        QQuickItem *card = cards.last(); // the first is the row's invisible sizer
+        QVERIFY(card->isVisible());
+
+        const QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint();
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
+        QQuickItem *yes = nullptr;
+        QTRY_VERIFY((yes = one(QStringLiteral("yesButton"))) && yes->isVisible());
+        click(yes);
+        // The card found the page's controller itself; the row goes once the server answered.
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/e1/HideFromResume").size(), 1);
+        QTRY_COMPARE(home->resumes().size(), size_t(0));
+        QTRY_VERIFY(!visible(QStringLiteral("continuePlay")));
+        QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-home"));
     }
 
     void sideNavigationReplacesThePage()
