@@ -1,0 +1,94 @@
+#include "emby_favorite_controller.h"
+
+#include "api/emby_api.h"
+#include "service/prefs_service.h"
+
+Q_LOGGING_CATEGORY(lcEmbyFavorite, "kavul.emby_favorite")
+
+namespace {
+
+template<class T>
+std::vector<T> without(const std::vector<T> &list, const QString &id)
+{
+    std::vector<T> kept;
+    kept.reserve(list.size());
+    for (const T &entry : list) {
+        if (entry.Id.value_or(QString()) != id)
+            kept.push_back(entry);
+    }
+    return kept;
+}
+
+} // namespace
+
+EmbyFavoriteController::EmbyFavoriteController(PrefsService *prefs, EmbyAPI *api, QObject *parent)
+    : kv::Service(parent)
+    , m_prefs(prefs)
+    , m_api(api)
+{
+}
+
+EmbyFavoriteController::~EmbyFavoriteController() = default;
+
+EmbyAPI *EmbyFavoriteController::api() const
+{
+    return m_api;
+}
+
+void EmbyFavoriteController::updateData(const QString &id, const QString &action, const QString &type,
+                                        const std::optional<EmbyItem> &item, const std::optional<Person> &person)
+{
+    const bool add = action == QLatin1String("add");
+    if (type == QLatin1String("Person")) {
+        std::vector<Person> list = without(m_persons, id);
+        if (add && person)
+            list.push_back(*person);
+        setPersons(std::move(list));
+        return;
+    }
+
+    ItemListModel *model = nullptr;
+    if (type == QLatin1String("Movie"))
+        model = &m_movies;
+    else if (type == QLatin1String("Series"))
+        model = &m_series;
+    else if (type == QLatin1String("Episode"))
+        model = &m_episodes;
+    if (!model) {
+        qCDebug(lcEmbyFavorite) << "no favourites list for type" << type;
+        return;
+    }
+    std::vector<EmbyItem> list = without(model->items(), id);
+    if (add && item)
+        list.push_back(*item);
+    model->setItems(std::move(list));
+}
+
+void EmbyFavoriteController::updateData(const QString &id, const QString &action, const QString &type,
+                                        const QVariant &value)
+{
+    std::optional<EmbyItem> item;
+    std::optional<Person> person;
+    if (value.metaType() == QMetaType::fromType<EmbyItem>())
+        item = value.value<EmbyItem>();
+    else if (value.metaType() == QMetaType::fromType<Person>())
+        person = value.value<Person>();
+    updateData(id, action, type, item, person);
+}
+
+QVariantList EmbyFavoriteController::personsList() const
+{
+    QVariantList out;
+    out.reserve(qsizetype(m_persons.size()));
+    for (const Person &person : m_persons)
+        out << QVariant::fromValue(person);
+    return out;
+}
+
+void EmbyFavoriteController::setPersons(std::vector<Person> persons)
+{
+    if (persons == m_persons)
+        return;
+    m_persons = std::move(persons);
+    Q_EMIT personsChanged();
+}

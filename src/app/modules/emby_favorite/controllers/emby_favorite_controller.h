@@ -1,0 +1,80 @@
+#pragma once
+
+#include "components/item_list_model.h"
+#include "models/emby_item.h"
+#include "registry/service.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <vector>
+
+class EmbyAPI;
+class PrefsService;
+
+Q_DECLARE_LOGGING_CATEGORY(lcEmbyFavorite)
+
+// The user's favourites on the current server: movies, series and episodes as item lists,
+// and the favourite persons. Detail pages that close with a changed favourite flag patch
+// the lists in place through updateData, so the favourites page shows the change without
+// a reload.
+class EmbyFavoriteController : public kv::Service
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("registered by EmbyFavoriteBinding")
+
+    Q_PROPERTY(ItemListModel *movies READ moviesModel CONSTANT)
+    Q_PROPERTY(ItemListModel *series READ seriesModel CONSTANT)
+    Q_PROPERTY(ItemListModel *episodes READ episodesModel CONSTANT)
+    // Person values, as QML reads them (person.Name, person.Id, ...).
+    Q_PROPERTY(QVariantList persons READ personsList NOTIFY personsChanged)
+
+public:
+    EmbyFavoriteController(PrefsService *prefs, EmbyAPI *api, QObject *parent = nullptr);
+    ~EmbyFavoriteController() override;
+
+    // Picks the list by type ("Movie", "Series", "Episode", "Person"; any other type changes
+    // nothing), drops every entry with this id, and for "add" appends `person` (for
+    // "Person") or `item` (other types) when given. Any action other than "add" only removes.
+    void updateData(const QString &id, const QString &action, const QString &type,
+                    const std::optional<EmbyItem> &item = std::nullopt,
+                    const std::optional<Person> &person = std::nullopt);
+    // QML form: `value` is an EmbyItem or a Person (or nothing).
+    Q_INVOKABLE void updateData(const QString &id, const QString &action, const QString &type,
+                                const QVariant &value);
+
+    ItemListModel *moviesModel() { return &m_movies; }
+    ItemListModel *seriesModel() { return &m_series; }
+    ItemListModel *episodesModel() { return &m_episodes; }
+    const std::vector<EmbyItem> &movies() const { return m_movies.items(); }
+    const std::vector<EmbyItem> &series() const { return m_series.items(); }
+    const std::vector<EmbyItem> &episodes() const { return m_episodes.items(); }
+
+    const std::vector<Person> &persons() const { return m_persons; }
+    QVariantList personsList() const;
+    Q_SIGNAL void personsChanged();
+
+    // Replace a whole list (the favourites page's loads).
+    void setMovies(std::vector<EmbyItem> items) { m_movies.setItems(std::move(items)); }
+    void setSeries(std::vector<EmbyItem> items) { m_series.setItems(std::move(items)); }
+    void setEpisodes(std::vector<EmbyItem> items) { m_episodes.setItems(std::move(items)); }
+    void setPersons(std::vector<Person> persons);
+
+protected:
+    PrefsService *prefs() const { return m_prefs; }
+    EmbyAPI *api() const;
+
+private:
+    PrefsService *m_prefs;
+    QPointer<EmbyAPI> m_api;
+    ItemListModel m_movies;
+    ItemListModel m_series;
+    ItemListModel m_episodes;
+    std::vector<Person> m_persons;
+};
