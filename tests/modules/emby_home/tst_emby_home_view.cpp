@@ -5,6 +5,9 @@
 // of a full page in the light and the dark theme under the build folder.
 #include "emby_home_test_support.h"
 
+#include "api/server_api.h"
+#include "controllers/home_controller.h"
+
 #include "components/image_cache.h"
 #include "theme/theme.h"
 
@@ -14,6 +17,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QStyleHints>
 
 using namespace embyhometest;
@@ -169,7 +173,10 @@ private slots:
         QVERIFY(m_emby.start());
         router.setRoutes({stub("/home"), homeRoute(), stub("/emby-mine"), stub("/emby-library"),
                           stub("/emby-search", kv::Transition::None), stub("/emby-favorite", kv::Transition::None),
-                          stub("/emby-media-detail/:id"), stub("/emby-episode-detail")});
+                          stub("/emby-media-detail/:id"), stub("/emby-episode-detail"),
+                          {QStringLiteral("/emby-library-setting"), nullptr,
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")),
+                           kv::Transition::None, {}}});
     }
 
     void init()
@@ -420,6 +427,59 @@ private slots:
         QTRY_COMPARE(home->resumes().size(), size_t(0));
         QTRY_VERIFY(!visible(QStringLiteral("continuePlay")));
         QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-home"));
+    }
+
+    // The user page's library order page works on the home page's controller: a dragged row
+    // and a hidden library both reach the stored server, and the home page follows.
+    void libraryOrderPageStoresDragAndVisibility()
+    {
+        auto *serverApi = new ServerAPI;
+        auto *list = kv::Registry::instance().put(new HomeController(m_prefs, serverApi));
+        serverApi->setParent(list);
+        const auto unregister = qScopeGuard([] { kv::Registry::instance().remove<HomeController>(); });
+        kvtest::runTask(list->load());
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QCOMPARE(idsOf(home->libraries()), (QStringList{"lib-films", "lib-shows", "lib-mixed"}));
+
+        QVERIFY(router.toNamed(QStringLiteral("/emby-library-setting")));
+        QQuickItem *rows = nullptr;
+        QTRY_VERIFY((rows = one(QStringLiteral("libraryList"))) && rows->property("count").toInt() == 3);
+        QQuickItem *handle = nullptr;
+        QTRY_VERIFY((handle = one(QStringLiteral("row_lib-films"))) && handle->isVisible());
+        QTRY_VERIFY(one(QStringLiteral("row_lib-shows")) && one(QStringLiteral("row_lib-mixed")));
+        handle = handle->findChild<QQuickItem *>(QStringLiteral("dragHandle"));
+        QVERIFY(handle);
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const int rowStep = int(one(QStringLiteral("row_lib-shows"))->y() - one(QStringLiteral("row_lib-films"))->y());
+        QVERIFY(rowStep > 0);
+        const int dy = 2 * rowStep + 10;
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, start);
+        for (int step = 1; step <= 10; ++step) {
+            QTest::mouseMove(m_view.get(), start + QPoint(0, dy * step / 10));
+            QTest::qWait(30);
+        }
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
+        const QStringList order{"lib-shows", "lib-mixed", "lib-films"};
+        QTRY_COMPARE(texts(storedServer(m_prefs)["sortLibraryIds"]), order);
+        QCOMPARE(idsOf(home->libraries()), order);
+
+        QQuickItem *eye = one(QStringLiteral("eye_lib-shows"));
+        QVERIFY(eye);
+        QTRY_VERIFY(eye->isEnabled());
+        click(eye);
+        const auto storedShown = [this] {
+            QStringList ids = texts(storedServer(m_prefs)["showLibraryIds"]);
+            ids.sort();
+            return ids;
+        };
+        QTRY_COMPARE(storedShown(), (QStringList{"lib-films", "lib-mixed"}));
+        QTRY_COMPARE(one(QStringLiteral("state_lib-shows"))->property("text").toString(), QStringLiteral("Invisible"));
+        QCOMPARE(home->visibleLibrariesModel()->ids(), (QStringList{"lib-mixed", "lib-films"}));
+        // The drag survived the visibility change in the stored server.
+        QCOMPARE(texts(storedServer(m_prefs)["sortLibraryIds"]), order);
+        // The server list holds the same server.
+        QCOMPARE(list->servers().front().sortLibraryIds, std::optional<QStringList>(order));
     }
 
     void sideNavigationReplacesThePage()
