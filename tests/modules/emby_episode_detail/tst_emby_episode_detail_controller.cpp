@@ -1,0 +1,736 @@
+// The episode page's controller against the fake Emby server and a real store: the order
+// of a first load, the preferred version and subtitle, mirrors, failures, switching
+// episodes in place, the toggles and reloads with the home page's resume row, the .strm
+// probe and its bounded reload, and the favourites step after the page closes.
+#include "episode_test_support.h"
+
+#include <QUrlQuery>
+
+using namespace episodetest;
+
+namespace {
+
+QString queryValue(const kvtest::RecordedRequest &request, const QString &key)
+{
+    return QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+QString state(const EmbyEpisodeDetailController *c)
+{
+    return APIStates::toString(c->apiState());
+}
+
+QStringList titles(const std::vector<Select> &options)
+{
+    QStringList out;
+    for (const auto &o : options)
+        out << o.title;
+    return out;
+}
+
+} // namespace
+
+class TestEmbyEpisodeDetailController : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+    kv::Registry &registry = kv::Registry::instance();
+
+    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    QList<QByteArray> paths() const
+    {
+        QList<QByteArray> out;
+        for (const auto &r : m_emby.requests())
+            out << r.method + ' ' + r.path();
+        return out;
+    }
+    int count(const QByteArray &path) const { return int(m_emby.requestsTo(path).size()); }
+
+    // Opens the route and registers its controller under the id, as the page does. Waits for
+    // the first load when one starts.
+    EmbyEpisodeDetailController *open(const QVariantMap &parameters, const QVariantMap &arguments = {},
+                                      bool wait = true)
+    {
+        if (!router.toNamed(QStringLiteral("/emby-episode-detail"), parameters, arguments))
+            return nullptr;
+        const QString id = parameters.value(QStringLiteral("id")).toString();
+        auto *controller = new EmbyEpisodeDetailController(id);
+        QSignalSpy loaded(controller, &EmbyEpisodeDetailController::dataLoaded);
+        registry.put(controller, id);
+        if (wait && controller->apiState() == APIState::loading && !loaded.wait(10000))
+            return nullptr;
+        return controller;
+    }
+
+    EmbyEpisodeDetailController *openE2(bool wait = true)
+    {
+        return open({{QStringLiteral("id"), QStringLiteral("e2")}},
+                    {{QStringLiteral("media"), QVariant::fromValue(episodeFixture())}}, wait);
+    }
+
+    void serveItem(const kv::Json &item) { m_emby.on("GET", kItemPath, kvtest::FakeResponse::json(dump(item))); }
+
+    void setLibrarySetting(const std::optional<QString> &version, const std::optional<QString> &subtitle)
+    {
+        LibrarySetting setting = LibrarySetting::defaults();
+        setting.preferredVersion = version;
+        setting.preferredSubtitle = subtitle;
+        m_prefs->setLibrarySetting(setting.serialize());
+    }
+
+    template<class T>
+    bool run(QCoro::Task<T> task)
+    {
+        return kvtest::runTask(std::move(task)).finished();
+    }
+
+    bool waitLoaded(EmbyEpisodeDetailController *c)
+    {
+        QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
+        return loaded.wait(10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(m_emby.start());
+        router.setRoutes({episodeRoute(),
+                          {QStringLiteral("/home"), nullptr, QUrl(QStringLiteral("qrc:/none.qml")),
+                           kv::Transition::Standard, {}}});
+    }
+
+    void init()
+    {
+        router.reset();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        serveEpisode(m_emby);
+        storeServers(m_prefs, {server()});
+        drainSnackbars();
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+    }
+
+    void cleanup()
+    {
+        router.reset();
+        registry.remove<EmbyHomeController>();
+        registry.remove<EmbyFavoriteController>();
+        QCoreApplication::processEvents();
+        drainSnackbars();
+    }
+
+    // ---- the first load ----
+
+    void firstLoadAsksItemThenSeasonThenPlaybackInfo()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QCOMPARE(paths(), (QList<QByteArray>{"GET " + kItemPath, "GET " + kEpisodesPath, "POST " + kPlaybackPath}));
+
+        const auto episodesRequest = m_emby.requestsTo(kEpisodesPath).value(0);
+        QCOMPARE(queryValue(episodesRequest, QStringLiteral("SeasonId")), QStringLiteral("se1"));
+        QCOMPARE(queryValue(m_emby.requestsTo(kPlaybackPath).value(0), QStringLiteral("IsPlayback")),
+                 QStringLiteral("false"));
+
+        QCOMPARE(idsOf(c->episodes()), (QStringList{"e1", "e2", "e3"}));
+        QCOMPARE(c->episodeIndex(), 1);
+        QVERIFY(!c->isFavorite());
+        QVERIFY(!c->isPlayed());
+        QVERIFY(c->playbackInfo());
+        QCOMPARE(c->playbackInfo()->PlaySessionId, QStringLiteral("session-e2"));
+
+        // The stored defaults prefer 1080p and Chinese Simplified.
+        QCOMPARE(c->mediaSourceIndex(), 1);
+        QCOMPARE(c->audioIndex(), 0);
+        QCOMPARE(titles(c->subtitles()),
+                 (QStringList{"Chinese Traditional", "Chinese Simplified (ASS)", "English"}));
+        QCOMPARE(c->subtitleIndex(), 1);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + "/emby/videos/e2/stream.mkv?MediaSourceId=ms-b&Static=true");
+
+        const SelectedMedia media = c->selectedMedia();
+        QCOMPARE(media.id, QStringLiteral("e2"));
+        QCOMPARE(media.seasonId, QStringLiteral("se1"));
+        QCOMPARE(media.type, QStringLiteral("Episode"));
+        QCOMPARE(media.title, QStringLiteral("Second Shift")); // the Name, not the OriginalTitle
+        QCOMPARE(media.position.count(), 600000);
+        QCOMPARE(media.mediaSourceIndex, 1);
+        QCOMPARE(media.subtitleIndex, 1);
+        QCOMPARE(media.audioIndex, 0);
+
+        QCOMPARE(c->mirrors().size(), size_t(1));
+        QCOMPARE(c->mirrorIndex(), 0);
+        QCOMPARE(c->castTitle(), QStringLiteral("Second Shift"));
+        QVERIFY(c->enableMPV());
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+    }
+
+    void routeWithoutIdLoadsNothing()
+    {
+        EmbyItem media = episodeFixture();
+        auto *c = open({}, {{QStringLiteral("media"), QVariant::fromValue(media)}});
+        QVERIFY(c);
+        QTest::qWait(100);
+        QCOMPARE(m_emby.requests().size(), 0);
+        QCOMPARE(state(c), QStringLiteral("APIState.idle"));
+        QCOMPARE(c->item().Id, QStringLiteral("e2"));
+        QCOMPARE(c->item().Name, QStringLiteral("Second Shift"));
+    }
+
+    void routeItemShowsBeforeTheAnswer()
+    {
+        m_emby.on("GET", kItemPath, [](const kvtest::RecordedRequest &) {
+            auto r = kvtest::FakeResponse::fixture(QStringLiteral("episode_detail.json"));
+            r.delayMs = 300;
+            return r;
+        });
+        EmbyItem media;
+        media.Id = QStringLiteral("e2");
+        media.Name = QStringLiteral("From the card");
+        auto *c = open({{QStringLiteral("id"), QStringLiteral("e2")}}, {{QStringLiteral("media"), QVariant::fromValue(media)}},
+                       false);
+        QVERIFY(c);
+        QCOMPARE(state(c), QStringLiteral("APIState.loading"));
+        QCOMPARE(c->item().Name, QStringLiteral("From the card"));
+        QVERIFY(waitLoaded(c));
+        QCOMPARE(c->item().Name, QStringLiteral("Second Shift"));
+    }
+
+    void itemWithoutUserDataShowsBothFlagsOff()
+    {
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        item["UserData"] = {{"IsFavorite", true}, {"Played", true}};
+        serveItem(item);
+        auto *c = openE2();
+        QVERIFY(c);
+        QVERIFY(c->isFavorite());
+        QVERIFY(c->isPlayed());
+
+        item.erase("UserData");
+        serveItem(item);
+        c->changeEpisode(EmbyItem::fromJson(item));
+        QVERIFY(waitLoaded(c));
+        QVERIFY(!c->isFavorite());
+        QVERIFY(!c->isPlayed());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("snackbar");
+
+        QTest::newRow("not found") << 404 << QByteArray() << false;
+        QTest::newRow("server error") << 500 << QByteArray("{}") << false;
+        QTest::newRow("item without Id") << 200 << QByteArray("{\"Name\":\"x\"}") << false;
+        QTest::newRow("unreadable answer") << 200 << QByteArray("{\"Id\":\"e2\",\"RunTimeTicks\":\"long\"}") << true;
+    }
+
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, snackbar);
+        m_emby.on("GET", kItemPath, kvtest::FakeResponse::json(body, status));
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(state(c), QStringLiteral("APIState.failure"));
+        QCOMPARE(count(kEpisodesPath), 0);
+        QCOMPARE(count(kPlaybackPath), 0);
+        auto &overlays = kv::Overlays::instance();
+        QCOMPARE(overlays.snackbarVisible(), snackbar);
+        if (snackbar)
+            QCOMPARE(overlays.snackbarTitle(), QStringLiteral("Get episode detail failed"));
+
+        // The retry loads again from the start.
+        drainSnackbars();
+        serveEpisode(m_emby);
+        QSignalSpy states(c, &EmbyEpisodeDetailController::apiStateChanged);
+        QVERIFY(run(c->fetchData(true)));
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QVERIFY(states.count() >= 2); // loading, then success
+        QCOMPARE(c->episodes().size(), size_t(3));
+    }
+
+    void seasonAndPlaybackFailuresStillSucceed()
+    {
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::empty(500));
+        m_emby.on("POST", kPlaybackPath, kvtest::FakeResponse::empty(503));
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QVERIFY(c->episodes().empty());
+        QCOMPARE(c->episodeIndex(), 0);
+        QVERIFY(!c->playbackInfo());
+        QCOMPARE(c->playUrl(), QString());
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+    }
+
+    void episodeMissingFromItsSeason()
+    {
+        kv::Json season = fixtureJson(QStringLiteral("episode_season.json"));
+        season["Items"].erase(1);
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json(dump(season)));
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(idsOf(c->episodes()), (QStringList{"e1", "e3"}));
+        QCOMPARE(c->episodeIndex(), 0);
+    }
+
+    // ---- preferred version and subtitle ----
+
+    void preferredVersion_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QVariant>("preferred");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("last match wins") << QStringList{"A 1080p", "B 2160p", "C 1080P remux"} << QVariant("1080p") << 2;
+        QTest::newRow("two matches") << QStringList{"x 1080p", "y 1080p"} << QVariant("1080p") << 1;
+        QTest::newRow("no match keeps 0") << QStringList{"720p", "480p"} << QVariant("2160p") << 0;
+        QTest::newRow("unset keeps 0") << QStringList{"720p", "1080p"} << QVariant() << 0;
+        // The stored value is compared as it is; only the source name is lower-cased.
+        QTest::newRow("preferred not lower-cased") << QStringList{"1080P", "4K"} << QVariant("1080P") << 0;
+    }
+
+    void preferredVersion()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QVariant, preferred);
+        QFETCH(int, expected);
+        setLibrarySetting(preferred.isValid() ? std::optional<QString>(preferred.toString()) : std::nullopt,
+                          QStringLiteral("chinese"));
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        kv::Json sources = kv::Json::array();
+        for (const QString &name : names)
+            sources.push_back({{"Id", name.toStdString()}, {"Name", name.toStdString()}, {"Container", "mkv"},
+                               {"MediaStreams", kv::Json::array()}});
+        item["MediaSources"] = sources;
+        serveItem(item);
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QCOMPARE(c->mediaSourceIndex(), expected);
+        QCOMPARE(c->audioIndex(), 0);
+    }
+
+    void preferredSubtitle_data()
+    {
+        QTest::addColumn<QStringList>("subtitles");
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("chinese means simplified")
+            << QStringList{"Chinese Simplified (SRT)", "English", "chinese simplified forced"} << "chinese" << 2;
+        QTest::newRow("traditional is not simplified") << QStringList{"English", "Chinese Traditional"} << "chinese" << 0;
+        QTest::newRow("english") << QStringList{"Chinese Simplified", "English (SDH)"} << "english" << 1;
+    }
+
+    void preferredSubtitle()
+    {
+        QFETCH(QStringList, subtitles);
+        QFETCH(QString, preferred);
+        QFETCH(int, expected);
+        setLibrarySetting(std::nullopt, preferred);
+        kv::Json streams = kv::Json::array({{{"Type", "Video"}, {"Codec", "h264"}}});
+        for (const QString &title : subtitles)
+            streams.push_back({{"Type", "Subtitle"}, {"DisplayTitle", title.toStdString()}});
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        item["MediaSources"] = kv::Json::array({{{"Id", "ms-a"}, {"Name", "only"}, {"Container", "mkv"},
+                                                 {"MediaStreams", streams}}});
+        serveItem(item);
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(c->subtitleIndex(), expected);
+    }
+
+    // ---- mirrors and choices ----
+
+    void defaultMirrorAndChoicesRebuildTheUrl()
+    {
+        Server s = server();
+        ServerMirror a;
+        a.remark = QStringLiteral("Office");
+        a.scheme = QStringLiteral("https");
+        a.host = QStringLiteral("office.example.invalid");
+        a.port = 8920;
+        a.isDefault = false;
+        ServerMirror b = a;
+        b.remark = QStringLiteral("Tunnel");
+        b.host = QStringLiteral("tunnel.example.invalid");
+        b.isDefault = true;
+        s.mirrors = std::vector<ServerMirror>{a, b};
+        storeServers(m_prefs, {s});
+
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(c->mirrors().size(), size_t(3));
+        QCOMPARE(c->mirrors()[0].remark, QStringLiteral("Living room"));
+        QCOMPARE(c->mirrorIndex(), 2);
+        QCOMPARE(c->playUrl(),
+                 QStringLiteral("https://tunnel.example.invalid:8920/emby/videos/e2/stream.mkv?MediaSourceId=ms-b&Static=true"));
+
+        const qsizetype before = m_emby.requests().size();
+        c->setMirrorIndex(0);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + "/emby/videos/e2/stream.mkv?MediaSourceId=ms-b&Static=true");
+
+        // A version change resets the audio, picks the preferred subtitle and rebuilds the URL.
+        c->setAudioIndex(1);
+        c->setSubtitleIndex(2);
+        c->setMediaSourceIndex(0);
+        QCOMPARE(c->audioIndex(), 0);
+        QCOMPARE(titles(c->subtitles()), (QStringList{"English (SRT)", "Chinese Simplified (SRT)"}));
+        QCOMPARE(c->subtitleIndex(), 1);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + "/emby/videos/e2/stream.mkv?MediaSourceId=ms-a&Static=true");
+        QCOMPARE(c->selectedMedia().mediaSourceIndex, 0);
+        QCOMPARE(m_emby.requests().size(), before); // no request for any choice
+
+        c->selectEpisodes(-3);
+        QCOMPARE(c->episodeIndex(), 0);
+        c->selectEpisodes(2);
+        QCOMPARE(c->episodeIndex(), 2);
+        QCOMPARE(m_emby.requests().size(), before);
+    }
+
+    void versionChangeWithoutSubtitleMatchKeepsTheIndex()
+    {
+        setLibrarySetting(std::nullopt, QStringLiteral("english"));
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        item["MediaSources"][1]["MediaStreams"] =
+            kv::Json::array({{{"Type", "Subtitle"}, {"DisplayTitle", "French"}}});
+        serveItem(item);
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(c->mediaSourceIndex(), 0);
+        QCOMPARE(c->subtitleIndex(), 0); // "English (SRT)"
+        c->setSubtitleIndex(1);
+        c->setMediaSourceIndex(1);
+        QCOMPARE(c->subtitleIndex(), 1); // kept, outside the one French subtitle
+        QCOMPARE(c->subtitles().size(), size_t(1));
+        QCOMPARE(c->selectedMedia().subtitleIndex, 1);
+    }
+
+    void settingsCopiesAreNotStored()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        const QString stored = m_prefs->playSetting();
+        c->savePlaySetting(c->playSetting().copyWith({.playRate = 1.5}));
+        c->saveMpvSetting(c->mpvSetting().copyWith({.enableHardwareAcceleration = false}));
+        QCOMPARE(c->playSetting().playRate, 1.5);
+        QCOMPARE(c->mpvSetting().enableHardwareAcceleration, false);
+        QCOMPARE(m_prefs->playSetting(), stored);
+        QCOMPARE(PlaySetting::deserialize(m_prefs->playSetting()).playRate, 1.0);
+    }
+
+    // ---- switching episodes in place ----
+
+    void changeEpisodeSwitchesAndKeepsChoices()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        c->setAudioIndex(1);
+        m_emby.clearRequests();
+
+        kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
+        e3["Id"] = "e3";
+        e3["Name"] = "Overtime";
+        e3["UserData"] = {{"IsFavorite", true}, {"Played", true}};
+        for (auto &source : e3["MediaSources"])
+            source["Name"] = source["Name"].get<std::string>() + " (e3)";
+        m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
+        kv::Json info = fixtureJson(QStringLiteral("episode_playback_info.json"));
+        info["MediaSources"][1]["DirectStreamUrl"] = "/videos/e3/stream.mkv?MediaSourceId=ms-b";
+        m_emby.on("POST", "/emby/Items/e3/PlaybackInfo", kvtest::FakeResponse::json(dump(info)));
+
+        EmbyItem tapped = c->episodes()[2];
+        QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
+        c->changeEpisode(QVariant::fromValue(tapped));
+        QCOMPARE(c->id(), QStringLiteral("e3"));
+        QCOMPARE(c->item().Name, QStringLiteral("Overtime")); // at once
+        QCOMPARE(state(c), QStringLiteral("APIState.loading"));
+        QVERIFY(loaded.wait(10000));
+
+        QCOMPARE(paths(), (QList<QByteArray>{"GET " + kUserPath + "/Items/e3", "GET " + kEpisodesPath,
+                                             "POST /emby/Items/e3/PlaybackInfo"}));
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QVERIFY(c->isFavorite());
+        QVERIFY(c->isPlayed());
+        QCOMPARE(c->episodeIndex(), 2);
+        QCOMPARE(c->mediaSourceIndex(), 1);
+        QCOMPARE(c->audioIndex(), 0); // the preferred-version pick resets it
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + "/emby/videos/e3/stream.mkv?MediaSourceId=ms-b");
+        QCOMPARE(c->selectedMedia().id, QStringLiteral("e3"));
+        // The controller stays registered under the route's id.
+        QCOMPARE(registry.tryFind<EmbyEpisodeDetailController>(QStringLiteral("e2")), c);
+    }
+
+    void keptVersionOutOfRangeFailsTheSwitch()
+    {
+        setLibrarySetting(std::nullopt, std::nullopt);
+        auto *c = openE2();
+        QVERIFY(c);
+        c->setMediaSourceIndex(1);
+
+        kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
+        e3["Id"] = "e3";
+        e3["MediaSources"].erase(1);
+        m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
+        c->changeEpisode(EmbyItem::fromJson(e3));
+        QVERIFY(waitLoaded(c));
+        QCOMPARE(state(c), QStringLiteral("APIState.failure"));
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Get episode detail failed"));
+        QVERIFY(c->audios().empty()); // the getters never fail on the kept index
+        QVERIFY(c->subtitles().empty());
+    }
+
+    // ---- toggles and reloads ----
+
+    void toggleFavoriteFlipsAtOnce()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        m_emby.clearRequests();
+        auto task = c->toggleFavorite();
+        QVERIFY(c->isFavorite());
+        QVERIFY(run(std::move(task)));
+        QCOMPARE(paths(), QList<QByteArray>{"POST " + kUserPath + "/FavoriteItems/e2"});
+        m_emby.on("POST", kUserPath + "/FavoriteItems/*", kvtest::FakeResponse::empty(500));
+        QVERIFY(run(c->toggleFavorite()));
+        QVERIFY(!c->isFavorite()); // stays flipped, not reported
+        QCOMPARE(m_emby.lastRequest().path(), kUserPath + "/FavoriteItems/e2/Delete");
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+    }
+
+    void togglePlayed_data()
+    {
+        QTest::addColumn<bool>("withHome");
+        QTest::addColumn<bool>("percentage");
+        QTest::addColumn<int>("resumeRequests");
+
+        QTest::newRow("home, played percentage") << true << true << 2;
+        QTest::newRow("home, no percentage before or after") << true << false << 1;
+        QTest::newRow("no home page") << false << true << 0;
+    }
+
+    void togglePlayed()
+    {
+        QFETCH(bool, withHome);
+        QFETCH(bool, percentage);
+        QFETCH(int, resumeRequests);
+        if (withHome) {
+            auto *api = new EmbyAPI;
+            registry.put(api);
+            registry.put(new EmbyHomeController(m_prefs, api));
+        }
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        if (!percentage)
+            item["UserData"].erase("PlayedPercentage");
+        serveItem(item);
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(c->homeController() != nullptr, withHome);
+        m_emby.clearRequests();
+
+        auto task = c->togglePlayed();
+        QVERIFY(c->isPlayed());
+        QVERIFY(run(std::move(task)));
+        const QList<QByteArray> p = paths();
+        QCOMPARE(p.value(0), "POST " + kUserPath + "/PlayedItems/e2");
+        QVERIFY(queryValue(m_emby.requests()[0], QStringLiteral("DatePlayed")).size() == 14);
+        QVERIFY(p.contains("GET " + kItemPath));
+        QVERIFY(p.contains("GET " + kEpisodesPath));
+        QVERIFY(!p.contains("POST " + kPlaybackPath));
+        QTRY_COMPARE(count(kUserPath + "/Items/Resume"), resumeRequests);
+        QTest::qWait(50);
+        QCOMPARE(count(kUserPath + "/Items/Resume"), resumeRequests);
+        // The reload leaves the flag as flipped: the server's answer still says not played.
+        QVERIFY(c->isPlayed());
+    }
+
+    void backFromPlayer_data()
+    {
+        QTest::addColumn<QVariant>("position");
+        QTest::addColumn<bool>("reloads");
+
+        QTest::newRow("none") << QVariant() << false;
+        QTest::newRow("zero") << QVariant(0) << false;
+        QTest::newRow("zero duration") << QVariant::fromValue(std::chrono::milliseconds(0)) << false;
+        QTest::newRow("milliseconds") << QVariant(12500) << true;
+        QTest::newRow("duration") << QVariant::fromValue(std::chrono::milliseconds(42)) << true;
+    }
+
+    void backFromPlayer()
+    {
+        QFETCH(QVariant, position);
+        QFETCH(bool, reloads);
+        auto *c = openE2();
+        QVERIFY(c);
+        m_emby.clearRequests();
+        // The callback the players get.
+        QSignalSpy updated(c, &EmbyEpisodeDetailController::updated);
+        c->backAction().value<kv::Callback>()({position});
+        if (reloads)
+            QVERIFY(updated.wait(5000));
+        else
+            QTest::qWait(100);
+        const QList<QByteArray> expected =
+            reloads ? QList<QByteArray>{"GET " + kItemPath, "GET " + kEpisodesPath} : QList<QByteArray>{};
+        QCOMPARE(paths(), expected);
+    }
+
+    void reloadKeepsFlagsAndPlayback()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        QVERIFY(run(c->toggleFavorite()));
+        const QString url = c->playUrl();
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        item["Name"] = "Second Shift (reloaded)";
+        item["UserData"].erase("PlayedPercentage");
+        serveItem(item);
+        m_emby.on("POST", kPlaybackPath, kvtest::FakeResponse::empty(500));
+        QVERIFY(run(c->updateDataWhenBack(QVariant(1000))));
+        QCOMPARE(c->item().Name, QStringLiteral("Second Shift (reloaded)"));
+        QVERIFY(c->isFavorite()); // not refreshed by the reload
+        QCOMPARE(c->playUrl(), url);
+        QVERIFY(c->playbackInfo());
+    }
+
+    void reloadErrorShowsItsSnackbar()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        m_emby.on("GET", kItemPath, kvtest::FakeResponse::json("{\"Id\":\"e2\",\"MediaSources\":7}"));
+        QVERIFY(run(c->updateData()));
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Get_movie_detail_failed"));
+        QCOMPARE(c->item().Name, QStringLiteral("Second Shift"));
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+    }
+
+    // ---- the .strm probe ----
+
+    void strmProbeReloadsOnce()
+    {
+        setLibrarySetting(std::nullopt, std::nullopt);
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        item["MediaSources"][0]["Container"] = "strm";
+        serveItem(item);
+        kv::Json info = fixtureJson(QStringLiteral("episode_playback_info.json"));
+        info["MediaSources"][0]["Container"] = "strm";
+        info["MediaSources"][0]["Path"] = "https://cdn.example.invalid/e2.mp4";
+        kv::Json probed = info;
+        probed["MediaSources"][0]["MediaStreams"] = kv::Json::array({{{"Type", "Video"}, {"Codec", "h264"}}});
+        probed["PlaySessionId"] = "session-probed";
+        m_emby.on("POST", kPlaybackPath, [info, probed](const kvtest::RecordedRequest &r) {
+            const bool strm = queryValue(r, QStringLiteral("IsPlayback")) == QStringLiteral("true");
+            return kvtest::FakeResponse::json(dump(strm ? probed : info));
+        });
+        auto *c = openE2(false);
+        QVERIFY(c);
+        // The first load, then the reload the probe starts.
+        QVERIFY(waitLoaded(c));
+        QTRY_COMPARE(count(kItemPath), 2);
+        QTest::qWait(300);
+        QCOMPARE(count(kItemPath), 2); // bounded: the reload does not probe again
+        const auto playback = m_emby.requestsTo(kPlaybackPath);
+        QCOMPARE(playback.size(), 2);
+        QCOMPARE(queryValue(playback[1], QStringLiteral("MediaSourceId")), QStringLiteral("ms-a"));
+        QCOMPARE(queryValue(playback[1], QStringLiteral("AutoOpenLiveStream")), QStringLiteral("true"));
+        QCOMPARE(count(kEpisodesPath), 1);
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QCOMPARE(c->playbackInfo()->PlaySessionId, QStringLiteral("session-probed"));
+        QCOMPARE(c->playUrl(), QStringLiteral("https://cdn.example.invalid/e2.mp4"));
+    }
+
+    void strmProbeWithoutStreamsDoesNotReload()
+    {
+        setLibrarySetting(std::nullopt, std::nullopt);
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        item["MediaSources"][0]["Container"] = "strm";
+        serveItem(item);
+        auto *c = openE2();
+        QVERIFY(c);
+        QTRY_COMPARE(count(kPlaybackPath), 2);
+        QTest::qWait(200);
+        QCOMPARE(count(kItemPath), 1);
+        QCOMPARE(c->playbackInfo()->PlaySessionId, QStringLiteral("session-e2"));
+    }
+
+    // ---- favourites after the close ----
+
+    void favouritesStep_data()
+    {
+        QTest::addColumn<QVariant>("loaded"); // IsFavorite of the loaded item; invalid: no UserData
+        QTest::addColumn<int>("toggles");
+        QTest::addColumn<QStringList>("episodes"); // the favourites' episodes afterwards
+
+        // The favourites list holds e2 then e1 before the page closes.
+        QTest::newRow("no user data, no toggle") << QVariant() << 0 << QStringList{"e1"};
+        QTest::newRow("not favourite, toggled once") << QVariant(false) << 1 << QStringList{"e1", "e2"};
+        QTest::newRow("favourite, toggled once") << QVariant(true) << 1 << QStringList{"e1"};
+        QTest::newRow("toggled twice") << QVariant(false) << 2 << QStringList{"e2", "e1"};
+        QTest::newRow("unchanged") << QVariant(true) << 0 << QStringList{"e2", "e1"};
+    }
+
+    void favouritesStep()
+    {
+        QFETCH(QVariant, loaded);
+        QFETCH(int, toggles);
+        QFETCH(QStringList, episodes);
+        auto *favorites = registry.put(new EmbyFavoriteController(m_prefs, nullptr));
+        EmbyItem e1;
+        e1.Id = QStringLiteral("e1");
+        EmbyItem e2;
+        e2.Id = QStringLiteral("e2");
+        e2.Name = QStringLiteral("old copy");
+        favorites->setEpisodes({e2, e1});
+        QPointer<EmbyFavoriteController> alive(favorites);
+
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        if (loaded.isValid())
+            item["UserData"]["IsFavorite"] = loaded.toBool();
+        else
+            item.erase("UserData");
+        serveItem(item);
+        auto *c = openE2();
+        QVERIFY(c);
+        QVERIFY(c->hasFavoriteUpdate());
+        for (int i = 0; i < toggles; ++i)
+            QVERIFY(run(c->toggleFavorite()));
+
+        QPointer<EmbyEpisodeDetailController> controller(c);
+        router.back();
+        QCOMPARE(idsOf(favorites->episodes()), (QStringList{"e2", "e1"})); // deferred until after the close
+        QTRY_VERIFY(!controller);
+        QCoreApplication::processEvents();
+        QVERIFY(alive);
+        QCOMPARE(idsOf(favorites->episodes()), episodes);
+        if (episodes.size() == 2 && episodes.last() == QStringLiteral("e2"))
+            QCOMPARE(favorites->episodes().back().Name, QStringLiteral("Second Shift")); // the page's copy
+    }
+
+    void noCurrentServerLoadsNothing()
+    {
+        m_prefs->setSelected(QStringLiteral("nobody"));
+        auto *c = openE2();
+        QVERIFY(c);
+        QTest::qWait(100);
+        QCOMPARE(m_emby.requests().size(), 0);
+        QCOMPARE(state(c), QStringLiteral("APIState.idle"));
+        QVERIFY(c->mirrors().empty());
+        QVERIFY(!c->siteValue().isValid());
+        QCOMPARE(c->playUrl(), QString());
+    }
+};
+
+QTEST_MAIN(TestEmbyEpisodeDetailController)
+#include "tst_emby_episode_detail_controller.moc"
