@@ -1,0 +1,124 @@
+#pragma once
+
+#include "dlna/dlna_device.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+// The state of the DLNA remote dialog: the renderer's last position answer, polled every
+// 5 s while the dialog lives, the volume last asked for and the dialog's actions. Each action
+// shows its own failure snackbar. Answers that come back after the dialog closed are dropped.
+//
+// Callbacks are kv::Callback values or QML functions: startRecordPosition gets the start
+// position in microseconds, stopRecordPosition and onBack the stop position in milliseconds.
+class DlnaDialogState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DlnaDevice *device READ device WRITE setDevice NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant backAction READ onBack WRITE setOnBack NOTIFY inputsChanged)
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY inputsChanged)
+    // Milliseconds.
+    Q_PROPERTY(qint64 position READ position WRITE setPosition NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant startRecordPosition READ startRecordPosition WRITE setStartRecordPosition NOTIFY inputsChanged)
+    Q_PROPERTY(QVariant stopRecordPosition READ stopRecordPosition WRITE setStopRecordPosition NOTIFY inputsChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
+    Q_PROPERTY(int pollInterval READ pollInterval WRITE setPollInterval NOTIFY timingChanged)
+    Q_PROPERTY(int castRefreshDelay READ castRefreshDelay WRITE setCastRefreshDelay NOTIFY timingChanged)
+
+    Q_PROPERTY(bool hasPositionInfo READ hasPositionInfo NOTIFY positionInfoChanged)
+    Q_PROPERTY(QString trackUri READ trackUri NOTIFY positionInfoChanged)
+    // The TrackURI as the card shows it: over 100 characters, the first 90 and "...".
+    Q_PROPERTY(QString trackUriText READ trackUriText NOTIFY positionInfoChanged)
+    Q_PROPERTY(QString relTime READ relTime NOTIFY positionInfoChanged)
+    Q_PROPERTY(QString absTime READ absTime NOTIFY positionInfoChanged)
+    Q_PROPERTY(QString trackDuration READ trackDuration NOTIFY positionInfoChanged)
+    Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
+
+public:
+    explicit DlnaDialogState(QObject *parent = nullptr);
+
+    // Opening: the periodic poll, and one poll at once.
+    Q_INVOKABLE void start();
+
+    Q_INVOKABLE void cast() { (void)castTask(); }
+    Q_INVOKABLE void readPlayRecord() { (void)readPlayRecordTask(); }
+    Q_INVOKABLE void play() { (void)playTask(); }
+    Q_INVOKABLE void pause() { (void)pauseTask(); }
+    Q_INVOKABLE void stop() { (void)stopTask(); }
+    Q_INVOKABLE void seekBy(int seconds) { (void)seekByTask(seconds); }
+    Q_INVOKABLE void mute(bool on) { (void)muteTask(on); }
+    Q_INVOKABLE void changeVolume(int step) { (void)volumeTask(step); }
+    // Copies the whole TrackURI and says so.
+    Q_INVOKABLE void copyTrackUri();
+
+    QCoro::Task<> poll();
+    QCoro::Task<> castTask();
+    QCoro::Task<> readPlayRecordTask();
+    QCoro::Task<> playTask();
+    QCoro::Task<> pauseTask();
+    QCoro::Task<> stopTask();
+    QCoro::Task<> seekByTask(int seconds);
+    QCoro::Task<> muteTask(bool on);
+    QCoro::Task<> volumeTask(int step);
+
+    DlnaDevice *device() const { return m_device; }
+    void setDevice(DlnaDevice *device);
+    QVariant onBack() const { return m_onBack; }
+    void setOnBack(const QVariant &callback);
+    QString url() const { return m_url; }
+    void setUrl(const QString &url);
+    qint64 position() const { return m_position.count(); }
+    void setPosition(qint64 ms);
+    QVariant startRecordPosition() const { return m_startRecord; }
+    void setStartRecordPosition(const QVariant &callback);
+    QVariant stopRecordPosition() const { return m_stopRecord; }
+    void setStopRecordPosition(const QVariant &callback);
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    Q_SIGNAL void inputsChanged();
+
+    int pollInterval() const { return m_pollTimer.interval(); }
+    void setPollInterval(int ms);
+    int castRefreshDelay() const { return m_castRefreshDelay; }
+    void setCastRefreshDelay(int ms);
+    Q_SIGNAL void timingChanged();
+
+    const std::optional<dlna::PositionInfo> &positionInfo() const { return m_positionInfo; }
+    bool hasPositionInfo() const { return m_positionInfo.has_value(); }
+    QString trackUri() const { return m_positionInfo ? m_positionInfo->TrackURI : QString(); }
+    QString trackUriText() const;
+    QString relTime() const { return m_positionInfo ? m_positionInfo->RelTime : QString(); }
+    QString absTime() const { return m_positionInfo ? m_positionInfo->AbsTime : QString(); }
+    QString trackDuration() const { return m_positionInfo ? m_positionInfo->TrackDuration : QString(); }
+    Q_SIGNAL void positionInfoChanged();
+    int volume() const { return m_volume; }
+    Q_SIGNAL void volumeChanged();
+
+private:
+    // The renderer's position answer, parsed; DlnaError on failure.
+    QCoro::Task<dlna::PositionInfo> askPosition();
+    void setPositionInfo(dlna::PositionInfo info);
+    static void fail(const QString &key, const QString &message);
+
+    QPointer<DlnaDevice> m_device;
+    QVariant m_onBack;
+    QString m_url; // urlController
+    std::chrono::milliseconds m_position{0};
+    QVariant m_startRecord;
+    QVariant m_stopRecord;
+    QString m_title;
+    QTimer m_pollTimer;
+    int m_castRefreshDelay{2000};
+    std::optional<dlna::PositionInfo> m_positionInfo;
+    int m_volume{20};
+};

@@ -1,0 +1,187 @@
+#include "control_point.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+#include <QVariant>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kMaxDatagram = 8192;
+
+std::vector<DlnaControlPoint *> &activeControlPoints()
+{
+    static std::vector<DlnaControlPoint *> all;
+    return all;
+}
+
+// The value of header `name` of an SSDP answer, empty when absent.
+QString headerValue(const QList<QByteArray> &lines, QByteArrayView name)
+{
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.first(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(line.mid(colon + 1).trimmed());
+    }
+    return {};
+}
+
+} // namespace
+
+DlnaControlPoint::DlnaControlPoint(QObject *parent) : DlnaControlPoint(Options{}, parent) {}
+
+DlnaControlPoint::DlnaControlPoint(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
+{
+    m_timer.setInterval(m_options.interval);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        emitDevices();
+        searchRound();
+    });
+    activeControlPoints().push_back(this);
+}
+
+DlnaControlPoint::~DlnaControlPoint()
+{
+    stop();
+    auto &all = activeControlPoints();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+QCoro::Task<DlnaDeviceManager *> DlnaControlPoint::start()
+{
+    for (DlnaControlPoint *other : activeControlPoints())
+        other->stop();
+    auto socket = std::make_unique<QUdpSocket>();
+    if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        throw dlna::DlnaError(QStringLiteral("Cannot open the discovery socket: %1").arg(socket->errorString()));
+    socket->setSocketOption(QAbstractSocket::MulticastTtlOption, QVariant(2));
+    m_socket = std::move(socket);
+    connect(m_socket.get(), &QUdpSocket::readyRead, this, &DlnaControlPoint::readReplies);
+    connect(m_socket.get(), &QUdpSocket::errorOccurred, this, [this] {
+        if (m_manager && m_socket)
+            emit m_manager->failed(m_socket->errorString());
+    });
+    ++m_run;
+    m_started = true;
+    m_locations.clear();
+    m_manager = new DlnaDeviceManager(this);
+    m_timer.start();
+    // After the caller has connected to the new manager.
+    QTimer::singleShot(0, this, [this, run = m_run] {
+        if (run == m_run && m_socket)
+            searchRound();
+    });
+    qCDebug(lcDlna) << "discovery started";
+    co_return m_manager.data();
+}
+
+void DlnaControlPoint::stop()
+{
+    if (!m_socket)
+        return;
+    m_timer.stop();
+    m_socket->close();
+    m_socket.reset();
+    ++m_run; // descriptions still under way belong to the ended run
+    if (DlnaDeviceManager *manager = m_manager) {
+        manager->m_finished = true;
+        emit manager->finished();
+        manager->deleteLater();
+    }
+    m_manager = nullptr;
+}
+
+void DlnaControlPoint::searchRound()
+{
+    if (!m_socket)
+        return;
+    const QString host = m_options.searchAddress.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + m_options.searchAddress.toString() + QLatin1Char(']')
+                             : m_options.searchAddress.toString();
+    for (const QString &target : m_options.targets) {
+        const QByteArray message = QStringLiteral("M-SEARCH * HTTP/1.1\r\n"
+                                                  "HOST: %1:%2\r\n"
+                                                  "MAN: \"ssdp:discover\"\r\n"
+                                                  "MX: %3\r\n"
+                                                  "ST: %4\r\n"
+                                                  "USER-AGENT: Kavul/1.0 UPnP/1.1\r\n\r\n")
+                                       .arg(host)
+                                       .arg(m_options.searchPort)
+                                       .arg(m_options.mx)
+                                       .arg(target)
+                                       .toUtf8();
+        if (m_socket->writeDatagram(message, m_options.searchAddress, m_options.searchPort) < 0)
+            qCWarning(lcDlna) << "search not sent:" << m_socket->errorString();
+    }
+}
+
+void DlnaControlPoint::readReplies()
+{
+    while (m_socket && m_socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagram);
+        if (datagram.isValid())
+            takeReply(datagram.data(), datagram.senderAddress());
+    }
+}
+
+void DlnaControlPoint::takeReply(const QByteArray &datagram, const QHostAddress &sender)
+{
+    const QList<QByteArray> lines = datagram.split('\n');
+    if (lines.isEmpty() || !lines.first().startsWith("HTTP/1.1 200"))
+        return;
+    const QString location = headerValue(lines, "LOCATION");
+    const QUrl url(location, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return;
+    // A reply may only point at its sender: otherwise anyone on the network could make us
+    // fetch any address.
+    QHostAddress host;
+    if (!host.setAddress(url.host()) || !host.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4)) {
+        qCDebug(lcDlna) << "reply from" << sender.toString() << "for another host ignored";
+        return;
+    }
+    if (m_locations.contains(url.toString()))
+        return;
+    m_locations.insert(url.toString());
+    describe(url, m_run);
+}
+
+QCoro::Task<> DlnaControlPoint::describe(QUrl location, quint64 run)
+{
+    QPointer<DlnaControlPoint> self(this);
+    try {
+        const QByteArray xml = co_await dlna::fetch(location);
+        if (!self || run != self->m_run)
+            co_return;
+        self->add(dlna::parseDescription(xml, location));
+    } catch (const dlna::DlnaError &error) {
+        qCWarning(lcDlna).noquote() << "description of" << location.toDisplayString() << "not read:" << error.message();
+        if (self && run == self->m_run)
+            self->m_locations.remove(location.toString()); // tried again next round
+    }
+}
+
+void DlnaControlPoint::add(const dlna::DeviceDescription &description)
+{
+    if (!m_manager)
+        return;
+    for (const Device &known : std::as_const(m_manager->m_devices))
+        if (known.url == description.key)
+            return;
+    DlnaDevice *&object = m_objects[description.key];
+    if (object)
+        object->setDescription(description);
+    else
+        object = new DlnaDevice(description, this);
+    m_manager->m_devices.append(Device{description.key, object});
+    emitDevices();
+}
+
+void DlnaControlPoint::emitDevices()
+{
+    if (m_manager)
+        emit m_manager->devicesChanged(m_manager->m_devices);
+}

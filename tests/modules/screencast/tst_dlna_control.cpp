@@ -1,0 +1,303 @@
+// The control point's texts and SOAP actions: descriptions, answers and time texts, and each
+// remote action against a fake renderer on 127.0.0.1.
+#include "fake_renderer.h"
+#include "run_task.h"
+
+#include "dlna/dlna_device.h"
+#include "dlna/dlna_xml.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using namespace std::chrono;
+using casttest::FakeRenderer;
+using kvtest::runTask;
+
+static kvtest::FakeResponse xmlAnswer(int status, const QByteArray &body)
+{
+    kvtest::FakeResponse r;
+    r.status = status;
+    r.contentType = "text/xml";
+    r.body = body;
+    return r;
+}
+
+class TestDlnaControl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseDuration_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("hms") << "01:02:03" << qint64(3723) << false;
+        QTest::newRow("plain hours") << "1:2:3" << qint64(3723) << false;
+        QTest::newRow("two parts") << "12:34" << qint64(0) << false;
+        QTest::newRow("four parts") << "0:0:1:2" << qint64(0) << false;
+        QTest::newRow("empty") << "" << qint64(0) << false;
+        QTest::newRow("fraction") << "0:01:02.5" << qint64(0) << true;
+        QTest::newRow("not a number") << "NOT:IMPLE:MENTED" << qint64(0) << true;
+    }
+    void parseDuration()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, seconds);
+        QFETCH(bool, fails);
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(dlna::DlnaError, dlna::parseDuration(text));
+            return;
+        }
+        QCOMPARE(dlna::parseDuration(text).count(), seconds);
+    }
+
+    void seekTarget_data()
+    {
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<int>("by");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("forward within") << "00:10:00" << "01:00:00" << 30 << "00:10:30";
+        QTest::newRow("held at the end") << "01:59:50" << "02:00:00" << 30 << "02:00:00";
+        QTest::newRow("held at zero") << "00:00:04" << "01:00:00" << -10 << "00:00:00";
+        QTest::newRow("no duration") << "00:00:00" << "00:00:00" << 10 << "00:00:00";
+        QTest::newRow("over a day") << "99:59:55" << "120:00:00" << 10 << "100:00:05";
+    }
+    void seekTarget()
+    {
+        QFETCH(QString, rel);
+        QFETCH(QString, duration);
+        QFETCH(int, by);
+        QFETCH(QString, target);
+        dlna::PositionInfo info;
+        info.RelTime = rel;
+        info.TrackDuration = duration;
+        QCOMPARE(dlna::seekTarget(info, by), target);
+    }
+
+    void playRecordTime()
+    {
+        QCOMPARE(dlna::formatPlayRecord(hours{1} + minutes{2} + seconds{3}), QStringLiteral("1:02:03.000000"));
+        QCOMPARE(dlna::formatPlayRecord(microseconds{754'000'250}), QStringLiteral("0:12:34.000250"));
+        QCOMPARE(dlna::formatPlayRecord(hours{12}), QStringLiteral("12:00:00.000000"));
+    }
+
+    void positionAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("parses");
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("full") << QString::fromUtf8(FakeRenderer::positionAnswer("00:42:00", "http://h/v?a=1&b=2", "00:01:02", "00:01:02"))
+                              << true << "http://h/v?a=1&b=2" << "00:01:02" << "00:42:00";
+        QTest::newRow("empty elements") << QString::fromUtf8(FakeRenderer::positionAnswer("", "", "", ""))
+                                        << true << "" << "00:00:00" << "00:00:00";
+        QTest::newRow("empty answer") << "" << true << "" << "00:00:00" << "00:00:00";
+        QTest::newRow("not xml") << "HTTP error" << false << "" << "" << "";
+        QTest::newRow("no RelTime") << "<r><TrackDuration>1</TrackDuration><TrackURI/><AbsTime/></r>" << false << "" << "" << "";
+        QTest::newRow("entity") << "<!DOCTYPE r [<!ENTITY x \"y\">]><r><TrackDuration>&x;</TrackDuration><TrackURI/><RelTime/><AbsTime/></r>"
+                                << false << "" << "" << "";
+    }
+    void positionAnswer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, parses);
+        if (!parses) {
+            QVERIFY_THROWS_EXCEPTION(dlna::DlnaError, dlna::parsePositionInfo(answer));
+            return;
+        }
+        const dlna::PositionInfo info = dlna::parsePositionInfo(answer);
+        QFETCH(QString, uri);
+        QFETCH(QString, rel);
+        QFETCH(QString, duration);
+        QCOMPARE(info.TrackURI, uri);
+        QCOMPARE(info.RelTime, rel);
+        QCOMPARE(info.TrackDuration, duration);
+        QVERIFY(!info.AbsTime.isEmpty());
+    }
+
+    // The key is URLBase only on the description's own host; control URLs must stay there.
+    void description_data()
+    {
+        QTest::addColumn<QString>("urlBase");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("controlUrl"); // empty: the service is left out
+        QTest::newRow("origin") << "" << "/upnp/control" << "http://10.0.0.2:49494" << "http://10.0.0.2:49494/upnp/control";
+        QTest::newRow("relative") << "" << "upnp/c" << "http://10.0.0.2:49494" << "http://10.0.0.2:49494/upnp/c";
+        QTest::newRow("own URLBase") << "http://10.0.0.2:49494/base/" << "c" << "http://10.0.0.2:49494/base/"
+                                     << "http://10.0.0.2:49494/base/c";
+        QTest::newRow("foreign URLBase") << "http://192.168.1.1/" << "/c" << "http://10.0.0.2:49494"
+                                         << "http://10.0.0.2:49494/c";
+        QTest::newRow("foreign control") << "" << "http://192.168.1.1:80/admin" << "http://10.0.0.2:49494" << "";
+        QTest::newRow("other port") << "" << "http://10.0.0.2:80/c" << "http://10.0.0.2:49494" << "";
+        QTest::newRow("other scheme") << "" << "file:///etc/passwd" << "http://10.0.0.2:49494" << "";
+        QTest::newRow("user info") << "" << "http://u@10.0.0.2:49494/c" << "http://10.0.0.2:49494" << "";
+    }
+    void description()
+    {
+        QFETCH(QString, urlBase);
+        QFETCH(QString, control);
+        QFETCH(QString, key);
+        QFETCH(QString, controlUrl);
+        const QString xml = QStringLiteral("<?xml version=\"1.0\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\">%1"
+                                           "<device><deviceType>urn:schemas-upnp-org:device:MediaRenderer:1</deviceType>"
+                                           "<friendlyName>TV &amp; more</friendlyName><serviceList><service>"
+                                           "<serviceType>urn:schemas-upnp-org:service:AVTransport:1</serviceType>"
+                                           "<controlURL>%2</controlURL></service></serviceList></device></root>")
+                                .arg(urlBase.isEmpty() ? QString() : QStringLiteral("<URLBase>%1</URLBase>").arg(urlBase),
+                                     dlna::xmlEscape(control));
+        const auto d = dlna::parseDescription(xml.toUtf8(), QUrl(QStringLiteral("http://10.0.0.2:49494/desc.xml")));
+        QCOMPARE(d.key, key);
+        QCOMPARE(d.friendlyName, QStringLiteral("TV & more"));
+        QCOMPARE(d.deviceType, QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:1"));
+        if (controlUrl.isEmpty()) {
+            QVERIFY(d.services.empty());
+        } else {
+            QCOMPARE(d.services.size(), std::size_t(1));
+            QCOMPARE(d.services.front().controlUrl.toString(), controlUrl);
+        }
+    }
+
+    void badDescriptions_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::newRow("not xml") << QByteArray("<html>");
+        QTest::newRow("other root") << QByteArray("<html><device><deviceType>x</deviceType></device></html>");
+        QTest::newRow("no type") << QByteArray("<root><device><friendlyName>x</friendlyName></device></root>");
+        QTest::newRow("doctype") << QByteArray("<!DOCTYPE root SYSTEM \"http://evil/x.dtd\"><root><device><deviceType>x</deviceType></device></root>");
+        QTest::newRow("entity bomb") << QByteArray("<!DOCTYPE r [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;\">]>"
+                                                   "<root><device><deviceType>&b;</deviceType></device></root>");
+        QByteArray deep;
+        for (int i = 0; i < 100; ++i)
+            deep += "<a>";
+        QTest::newRow("too deep") << QByteArray("<root><device><deviceType>x</deviceType>" + deep);
+    }
+    void badDescriptions()
+    {
+        QFETCH(QByteArray, xml);
+        QVERIFY_THROWS_EXCEPTION(dlna::DlnaError, dlna::parseDescription(xml, QUrl(QStringLiteral("http://10.0.0.2/d.xml"))));
+    }
+
+    // Each action reaches the right service with its arguments, on instance 0.
+    void actions()
+    {
+        FakeRenderer renderer;
+        QVERIFY(renderer.start());
+        DlnaDevice device(renderer.parsed());
+        QCOMPARE(device.key(), renderer.baseUrl());
+
+        const QString url = QStringLiteral("http://emby.local/Videos/1/stream?api_key=a&b=<c>\"'");
+        QVERIFY(runTask(device.setUrl(url)).finished());
+        QVERIFY(runTask(device.play()).finished());
+        QVERIFY(runTask(device.pause()).finished());
+        QVERIFY(runTask(device.seek(QStringLiteral("1:02:03.000000"))).finished());
+        QVERIFY(runTask(device.volume(-2)).finished());
+        QVERIFY(runTask(device.mute(true)).finished());
+        QVERIFY(runTask(device.mute(false)).finished());
+        QVERIFY(runTask(device.stop()).finished());
+        QCOMPARE(renderer.actionNames(), (QStringList{"SetAVTransportURI", "Play", "Pause", "Seek", "SetVolume", "SetMute",
+                                                      "SetMute", "Stop"}));
+        for (const auto &a : renderer.actions) {
+            QCOMPARE(a.args.value("InstanceID"), QStringLiteral("0"));
+            const bool rendering = a.name.startsWith(QLatin1String("Set")) && a.name != QLatin1String("SetAVTransportURI");
+            QCOMPARE(a.service, rendering ? QStringLiteral("urn:schemas-upnp-org:service:RenderingControl:1")
+                                          : QStringLiteral("urn:schemas-upnp-org:service:AVTransport:1"));
+        }
+        const auto &set = renderer.actions[0];
+        QCOMPARE(set.args.value("CurrentURI"), url);
+        // The metadata is a document of its own, titled with the URL.
+        QXmlStreamReader didl(set.args.value("CurrentURIMetaData"));
+        QStringList titles, classes;
+        while (!didl.atEnd()) {
+            if (didl.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (didl.name() == u"title")
+                titles << didl.readElementText();
+            else if (didl.name() == u"class")
+                classes << didl.readElementText();
+        }
+        QVERIFY2(!didl.hasError(), qPrintable(didl.errorString()));
+        QCOMPARE(titles, QStringList{url});
+        QCOMPARE(classes, QStringList{"object.item.videoItem"});
+        QCOMPARE(renderer.actions[1].args.value("Speed"), QStringLiteral("1"));
+        QCOMPARE(renderer.actions[3].args.value("Unit"), QStringLiteral("REL_TIME"));
+        QCOMPARE(renderer.actions[3].args.value("Target"), QStringLiteral("1:02:03.000000"));
+        QCOMPARE(renderer.actions[4].args.value("Channel"), QStringLiteral("Master"));
+        QCOMPARE(renderer.actions[4].args.value("DesiredVolume"), QStringLiteral("-2"));
+        QCOMPARE(renderer.actions[5].args.value("DesiredMute"), QStringLiteral("1"));
+        QCOMPARE(renderer.actions[6].args.value("DesiredMute"), QStringLiteral("0"));
+        // The raw URL never appears unescaped in a body.
+        QVERIFY(!renderer.bodies[0].contains("<c>"));
+
+        renderer.setPosition(QStringLiteral("00:30:00"), url, QStringLiteral("00:00:10"));
+        auto position = runTask(device.position());
+        QVERIFY(position.finished());
+        QCOMPARE(dlna::parsePositionInfo(*position.value).TrackURI, url);
+
+        auto seek = runTask(device.seekByCurrent(dlna::parsePositionInfo(*position.value), 30));
+        QVERIFY(seek.finished());
+        QCOMPARE(renderer.actions.last().args.value("Target"), QStringLiteral("00:00:40"));
+    }
+
+    void failures()
+    {
+        FakeRenderer renderer;
+        QVERIFY(renderer.start());
+        DlnaDevice device(renderer.parsed());
+
+        renderer.refuse.insert(QStringLiteral("Play"), {701, QStringLiteral("Transition not available")});
+        auto refused = runTask(device.play());
+        QVERIFY(refused.threw);
+        QCOMPARE(refused.error, QStringLiteral("UPnP error 701: Transition not available"));
+
+        // A success status whose body is not the action's answer is no success.
+        renderer.server.on("POST", "/ctl/avt", xmlAnswer(200, "<html/>"));
+        QVERIFY(runTask(device.pause()).threw);
+
+        renderer.server.on("POST", "/ctl/avt", kvtest::FakeResponse::empty(404));
+        auto missing = runTask(device.stop());
+        QVERIFY(missing.threw);
+        QVERIFY2(missing.error.startsWith(QLatin1String("HTTP 404")), qPrintable(missing.error));
+
+        // A redirect is not followed.
+        kvtest::FakeResponse redirect = xmlAnswer(307, {});
+        redirect.headers = {{"Location", "http://127.0.0.1:1/x"}};
+        renderer.server.on("POST", "/ctl/avt", redirect);
+        QVERIFY(runTask(device.stop()).threw);
+
+        // No answer in time.
+        renderer.server.setSilent(true);
+        QElapsedTimer clock;
+        clock.start();
+        auto silent = runTask(device.stop(), 15000);
+        QVERIFY(silent.threw);
+        QVERIFY(clock.elapsed() >= dlna::kRequestTimeout.count() - 100);
+
+        // A device without RenderingControl fails its volume actions without sending.
+        dlna::DeviceDescription onlyTransport = renderer.parsed();
+        onlyTransport.services.erase(onlyTransport.services.begin() + 1);
+        DlnaDevice partial(onlyTransport);
+        auto volume = runTask(partial.volume(10));
+        QVERIFY(volume.threw);
+        QVERIFY(volume.error.contains(QLatin1String("RenderingControl")));
+    }
+
+    void refusedRendererIsUnreachable()
+    {
+        dlna::DeviceDescription d;
+        d.key = QStringLiteral("http://127.0.0.1:%1").arg(kvtest::FakeEmbyServer::unusedPort());
+        d.deviceType = QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:1");
+        d.services.push_back({QString(dlna::kAvTransport), {}, QUrl(d.key + QStringLiteral("/c"))});
+        DlnaDevice device(d);
+        auto outcome = runTask(device.play());
+        QVERIFY(outcome.threw);
+        QVERIFY(!outcome.error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDlnaControl)
+#include "tst_dlna_control.moc"
