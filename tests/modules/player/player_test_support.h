@@ -1,0 +1,153 @@
+#pragma once
+
+// What the player tests share: the settings service on a store in a temporary home, a
+// saved server that points at the fake Emby server, a playback client bound to it, and a
+// tiny test video made with ffmpeg and served with byte ranges.
+
+#include "fake_emby_server.h"
+#include "run_task.h"
+
+#include "api/play_api.h"
+#include "models/server.h"
+#include "registry/registry.h"
+#include "service/prefs_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace playertest {
+
+inline const QString kUserId = QStringLiteral("user-1");
+
+inline PrefsService *registerPrefs(const QString &home)
+{
+    auto &registry = kv::Registry::instance();
+    if (auto *prefs = registry.tryFind<PrefsService>())
+        return prefs;
+    QDir(home).mkpath(QStringLiteral("Documents"));
+    QDir(home).mkpath(QStringLiteral(".config"));
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    auto *prefs = new PrefsService;
+    const auto opened = kvtest::runTask(prefs->init());
+    if (!opened.finished())
+        qFatal("the settings store did not open: %s", qPrintable(opened.error));
+    return registry.put(prefs);
+}
+
+inline Server serverAt(const QString &host, quint16 port)
+{
+    Server s;
+    s.id = QStringLiteral("srv1");
+    s.name = QStringLiteral("Emby at home");
+    s.remark = QStringLiteral("Living room");
+    s.scheme = QStringLiteral("http");
+    s.host = host;
+    s.port = port;
+    s.username = QStringLiteral("alice");
+    s.password = QStringLiteral("pw-SECRET");
+    s.userId = kUserId;
+    s.token = QStringLiteral("tok-SECRET");
+    s.serverKey = encodeServerRemark(s);
+    return s;
+}
+
+// Saves the server as the only one, selects it and writes the store.
+inline void storeServer(PrefsService *prefs, const Server &server)
+{
+    kv::Json list = kv::Json::array();
+    list.push_back(server.toJson());
+    prefs->setServers(std::move(list));
+    prefs->setSelected(server.serverKey.value_or(QString()));
+    kvtest::runTask(prefs->save());
+}
+
+inline std::unique_ptr<PlayAPI> boundClient(const Server &server)
+{
+    auto api = std::make_unique<PlayAPI>();
+    api->onInit();
+    api->setBaseURL(server);
+    return api;
+}
+
+// The JSON body of a recorded request.
+inline kv::Json bodyOf(const kvtest::RecordedRequest &request)
+{
+    return kv::parse(request.body);
+}
+
+inline qint64 ticksIn(const kvtest::RecordedRequest &request)
+{
+    const kv::Json body = bodyOf(request);
+    return body.contains("PositionTicks") ? body["PositionTicks"].get<qint64>() : -1;
+}
+
+inline QString textIn(const kvtest::RecordedRequest &request, const char *key)
+{
+    const kv::Json body = bodyOf(request);
+    if (!body.contains(key) || !body[key].is_string())
+        return QStringLiteral("<none>");
+    return kv::toQString(body[key].get<std::string>());
+}
+
+// A test video of `seconds` seconds (160x90, 10 fps, with a sine audio track) made once per
+// process in `dir`; empty when ffmpeg fails.
+inline QString makeVideo(const QString &dir, int seconds, const QString &name = QStringLiteral("clip.mkv"))
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=160x90:rate=10:duration=%1").arg(seconds), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds),
+                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("10"),
+                  QStringLiteral("-g"), QStringLiteral("10"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+                  QStringLiteral("-ac"), QStringLiteral("1"), path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    return path;
+}
+
+// Serves `file` under `path` with byte ranges (HTTP 206), as a media server does.
+inline void serveVideo(kvtest::FakeEmbyServer &fake, const QByteArray &path, const QString &file)
+{
+    QFile f(file);
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    fake.on("GET", path, [bytes](const kvtest::RecordedRequest &request) {
+        kvtest::FakeResponse response;
+        response.contentType = "video/x-matroska";
+        response.headers.append(std::pair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
+        const QByteArray range = request.header("range");
+        static const QRegularExpression form(QStringLiteral("^bytes=(\\d+)-(\\d*)$"));
+        const auto match = form.match(QString::fromLatin1(range));
+        if (!match.hasMatch()) {
+            response.body = bytes;
+            return response;
+        }
+        const qint64 first = match.captured(1).toLongLong();
+        qint64 last = match.captured(2).isEmpty() ? bytes.size() - 1 : match.captured(2).toLongLong();
+        last = std::min<qint64>(last, bytes.size() - 1);
+        if (first >= bytes.size()) {
+            response.status = 416;
+            response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes */" + QByteArray::number(bytes.size())));
+            return response;
+        }
+        response.status = 206;
+        response.body = bytes.mid(first, last - first + 1);
+        response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last)
+                                                      + '/' + QByteArray::number(bytes.size())));
+        return response;
+    });
+}
+
+} // namespace playertest

@@ -1,0 +1,224 @@
+// The reports both players send and the episode navigation they share, against the fake
+// Emby server.
+
+#include "player_test_support.h"
+
+#include "service/playback_reporter.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using playback::PlaybackIds;
+using playback::PlaybackReporter;
+
+namespace {
+
+EmbyItem episode(const QString &id)
+{
+    EmbyItem item;
+    item.Id = id;
+    item.Name = QStringLiteral("Episode ") + id;
+    return item;
+}
+
+std::vector<EmbyItem> listOf(const QStringList &ids)
+{
+    std::vector<EmbyItem> items;
+    for (const auto &id : ids)
+        items.push_back(episode(id));
+    return items;
+}
+
+} // namespace
+
+class TestPlaybackReporter : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    kvtest::FakeEmbyServer m_fake;
+    std::optional<Server> m_server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        playertest::registerPrefs(m_home.path());
+        QVERIFY(m_fake.start());
+        m_fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
+        m_server = playertest::serverAt(m_fake.host(), m_fake.port());
+    }
+
+    void init() { m_fake.clearRequests(); }
+
+    // Each report goes to its path with the ids and the position in ticks of 100 ns.
+    void reportsCarryIdsAndTicks()
+    {
+        auto api = playertest::boundClient(*m_server);
+        PlaybackReporter reporter(api.get());
+        const PlaybackIds ids{QStringLiteral("ep-1"), QStringLiteral("session-42"), QStringLiteral("ms1")};
+
+        QVERIFY(kvtest::runTask(reporter.start(ids, 90s)).finished());
+        QVERIFY(kvtest::runTask(reporter.progress(ids, 93s)).finished());
+        const auto stopped = kvtest::runTask(reporter.stop(ids, 95s + 500ms));
+        QVERIFY(stopped.finished());
+        QVERIFY(*stopped.value);
+
+        const auto &requests = m_fake.requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests[0].path(), QByteArray("/emby/Sessions/Playing"));
+        QCOMPARE(requests[1].path(), QByteArray("/emby/Sessions/Playing/Progress"));
+        QCOMPARE(requests[2].path(), QByteArray("/emby/Sessions/Playing/Stopped"));
+        QCOMPARE(playertest::ticksIn(requests[0]), qint64(900000000));
+        QCOMPARE(playertest::ticksIn(requests[1]), qint64(930000000));
+        QCOMPARE(playertest::ticksIn(requests[2]), qint64(955000000));
+        QCOMPARE(playertest::bodyOf(requests[0])["EventName"].is_null(), true);
+        QCOMPARE(playertest::textIn(requests[1], "EventName"), QStringLiteral("timeupdate"));
+        QCOMPARE(playertest::textIn(requests[2], "EventName"), QStringLiteral("pause"));
+        for (const auto &request : requests) {
+            QCOMPARE(playertest::textIn(request, "ItemId"), QStringLiteral("ep-1"));
+            QCOMPARE(playertest::textIn(request, "PlaySessionId"), QStringLiteral("session-42"));
+            QCOMPARE(playertest::textIn(request, "MediaSourceId"), QStringLiteral("ms1"));
+            QCOMPARE(request.header("x-emby-token"), QByteArray("tok-SECRET"));
+        }
+    }
+
+    void startWithoutPositionSendsZero()
+    {
+        auto api = playertest::boundClient(*m_server);
+        PlaybackReporter reporter(api.get());
+        QVERIFY(kvtest::runTask(reporter.start({QStringLiteral("m"), {}, {}})).finished());
+        QCOMPARE(m_fake.requests().size(), 1);
+        QCOMPARE(playertest::ticksIn(m_fake.requests()[0]), qint64(0));
+        // Ids not known yet go out empty.
+        QCOMPARE(playertest::textIn(m_fake.requests()[0], "PlaySessionId"), QString());
+    }
+
+    void stopAtZeroSendsNothing()
+    {
+        auto api = playertest::boundClient(*m_server);
+        PlaybackReporter reporter(api.get());
+        const auto stopped = kvtest::runTask(reporter.stop({QStringLiteral("m"), {}, {}}, 0us));
+        QVERIFY(stopped.finished());
+        QVERIFY(!*stopped.value);
+        QVERIFY(m_fake.requests().isEmpty());
+    }
+
+    // A client never bound, or none at all: the report is lost without an error.
+    void failedReportsDoNotThrow()
+    {
+        PlayAPI unbound;
+        unbound.onInit();
+        PlaybackReporter reporter(&unbound);
+        QVERIFY(kvtest::runTask(reporter.start({QStringLiteral("m"), {}, {}}, 1s)).finished());
+        const auto stopped = kvtest::runTask(reporter.stop({QStringLiteral("m"), {}, {}}, 1s));
+        QVERIFY(stopped.finished());
+        QVERIFY(!*stopped.value);
+        PlaybackReporter none;
+        QVERIFY(kvtest::runTask(none.progress({QStringLiteral("m"), {}, {}}, 1s)).finished());
+
+        // A server that answers with an error loses the report too.
+        m_fake.on("POST", "/emby/Sessions/Playing/Progress", kvtest::FakeResponse::empty(500));
+        auto api = playertest::boundClient(*m_server);
+        PlaybackReporter failing(api.get());
+        QVERIFY(kvtest::runTask(failing.progress({QStringLiteral("m"), {}, {}}, 1s)).finished());
+        m_fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
+        QVERIFY(m_fake.requests().size() == 1);
+    }
+
+    void neighbour_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("expected"); // "" = none
+
+        const QStringList abc{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        QTest::newRow("last, next") << abc << "C" << "next" << "";
+        QTest::newRow("last, previous") << abc << "C" << "" << "B";
+        QTest::newRow("first, previous") << abc << "A" << "" << "";
+        QTest::newRow("first, next") << abc << "A" << "next" << "B";
+        QTest::newRow("first occurrence counts")
+            << QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")} << "A"
+            << "next" << "B";
+        QTest::newRow("not in the list, next") << abc << "X" << "next" << "";
+        QTest::newRow("not in the list, previous") << abc << "X" << "" << "";
+        QTest::newRow("empty list") << QStringList{} << "A" << "next" << "";
+        QTest::newRow("any other direction is previous") << abc << "B" << "back" << "A";
+    }
+
+    void neighbour()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QString, current);
+        QFETCH(QString, direction);
+        QFETCH(QString, expected);
+        const auto found = playback::findNextOrPreviousMediaId(listOf(list), current, direction);
+        QCOMPARE(found ? found->Id.value_or(QStringLiteral("<no id>")) : QString(), expected);
+    }
+
+    void nearEnd_data()
+    {
+        QTest::addColumn<bool>("isEpisode");
+        QTest::addColumn<QVariant>("enable");    // bool or null
+        QTest::addColumn<QVariant>("threshold"); // double or null
+        QTest::addColumn<qint64>("durationUs");
+        QTest::addColumn<qint64>("positionUs");
+        QTest::addColumn<bool>("expected");
+
+        const QVariant none;
+        // 45 min 0.9 s and 42 min 0.2 s: 2700 - 2520 = 180 whole seconds.
+        QTest::newRow("exactly the threshold") << true << QVariant(true) << QVariant(180.0) << qint64(2700900000)
+                                               << qint64(2520200000) << true;
+        QTest::newRow("one second more") << true << QVariant(true) << QVariant(180.0) << qint64(2700900000)
+                                         << qint64(2519200000) << false;
+        QTest::newRow("absent threshold counts as 180")
+            << true << QVariant(true) << none << qint64(2700000000) << qint64(2520000000) << true;
+        QTest::newRow("unknown duration") << true << QVariant(true) << QVariant(180.0) << qint64(0) << qint64(0)
+                                          << false;
+        QTest::newRow("switched off") << true << QVariant(false) << QVariant(180.0) << qint64(2700000000)
+                                      << qint64(2699000000) << false;
+        QTest::newRow("absent switch counts as off")
+            << true << none << QVariant(180.0) << qint64(2700000000) << qint64(2699000000) << false;
+        QTest::newRow("a film") << false << QVariant(true) << QVariant(180.0) << qint64(2700000000)
+                                << qint64(2699000000) << false;
+        QTest::newRow("short item at its start")
+            << true << QVariant(true) << QVariant(5.0) << qint64(4000000) << qint64(0) << true;
+    }
+
+    void nearEnd()
+    {
+        QFETCH(bool, isEpisode);
+        QFETCH(QVariant, enable);
+        QFETCH(QVariant, threshold);
+        QFETCH(qint64, durationUs);
+        QFETCH(qint64, positionUs);
+        QFETCH(bool, expected);
+        playback::JumpRule rule;
+        rule.isEpisode = isEpisode;
+        if (!enable.isNull())
+            rule.enableJumpToNext = enable.toBool();
+        if (!threshold.isNull())
+            rule.jumpToNextThreshold = threshold.toDouble();
+        QCOMPARE(playback::nearEnd(rule, std::chrono::microseconds(durationUs), std::chrono::microseconds(positionUs)),
+                 expected);
+    }
+
+    void episodesFromArgument()
+    {
+        QVERIFY(!playback::episodesFromArgument(QVariant()));
+        QVERIFY(!playback::episodesFromArgument(QVariant::fromValue(nullptr)));
+        QVariantList list{QVariant::fromValue(episode(QStringLiteral("A"))), QVariant(3),
+                          QVariant::fromValue(episode(QStringLiteral("B")))};
+        const auto read = playback::episodesFromArgument(list);
+        QVERIFY(read);
+        QCOMPARE(read->size(), std::size_t(2));
+        QCOMPARE(read->at(1).Id, QStringLiteral("B"));
+        const auto vector = playback::episodesFromArgument(QVariant::fromValue(listOf({QStringLiteral("C")})));
+        QVERIFY(vector && vector->size() == 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackReporter)
+#include "tst_playback_reporter.moc"
