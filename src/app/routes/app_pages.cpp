@@ -4,6 +4,7 @@
 #include "app/routes/route_names.h"
 #include "bindings/emby_home_binding.h"
 #include "bindings/emby_mine_binding.h"
+#include "bindings/emby_search_binding.h"
 #include "bindings/home_binding.h"
 
 #include <QUrl>
@@ -20,6 +21,7 @@ const QUrl kHomePage{QStringLiteral("qrc:/qt/qml/kavul/home/views/home_view.qml"
 const QUrl kSaveServerPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")};
 const QUrl kSelectIconPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_icon_view.qml")};
 const QUrl kEmbyHomePage{QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_home_view.qml")};
+const QUrl kEmbySearchPage{QStringLiteral("qrc:/qt/qml/kavul/emby_search/views/emby_search_view.qml")};
 const QUrl kEmbyMinePage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mine_view.qml")};
 const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
 const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
@@ -52,7 +54,7 @@ QList<kv::RouteDef> AppPages::routes()
         // The side navigation's three destinations replace one another without animation.
         page<::EmbyHomeBinding>(routes::embyHome, kEmbyHomePage, Transition::None),
         page<EmbyMediaDetailBinding>(routes::embyMediaDetail, kPlaceholderPage),
-        page<EmbySearchBinding>(routes::embySearch, kPlaceholderPage, Transition::None),
+        page<::EmbySearchBinding>(routes::embySearch, kEmbySearchPage, Transition::None),
         page<EmbyFavoriteBinding>(routes::embyFavorite, kPlaceholderPage, Transition::None),
         page<EmbySeasonBinding>(routes::embySeason, kPlaceholderPage),
         page<EmbyEpisodeDetailBinding>(routes::embyEpisodeDetail, kPlaceholderPage),

@@ -19,7 +19,6 @@ public:
 using HomeBinding = Binding<struct HomeTag>;
 using EmbyHomeBinding = Binding<struct EmbyHomeTag>;
 using EmbyMediaDetailBinding = Binding<struct EmbyMediaDetailTag>;
-using EmbySearchBinding = Binding<struct EmbySearchTag>;
 using EmbyFavoriteBinding = Binding<struct EmbyFavoriteTag>;
 using EmbySeasonBinding = Binding<struct EmbySeasonTag>;
 using EmbyEpisodeDetailBinding = Binding<struct EmbyEpisodeDetailTag>;

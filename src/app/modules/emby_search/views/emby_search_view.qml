@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.emby_search
+
+// Search within the current server: the server logo and the search field in the app bar,
+// the side navigation, and the content: suggestion chips while the field is empty, else the
+// state of the last search (spinner, failure, no match, or the result grid).
+Page {
+    id: page
+    objectName: "embySearchView"
+
+    readonly property var controller: Services.find("EmbySearchController")
+    readonly property string query: controller ? controller.query : ""
+    readonly property int searchState: controller ? controller.searchState : EmbySearchState.Idle
+
+    function openItem(item) {
+        if (!item || item.Id === undefined)
+            return
+        Router.toNamed("/emby-media-detail/" + item.Id, {}, { media: item }, false)
+    }
+
+    background: Rectangle { color: Theme.current.surface }
+
+    header: ToolBar {
+        objectName: "appBar"
+        background: Rectangle { color: Theme.current.surface }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            spacing: 8
+
+            ServerLogo {
+                objectName: "serverLogo"
+                server: page.controller ? page.controller.server : undefined
+            }
+
+            TextField {
+                id: field
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Search_movie_or_tv")
+                background: Item {}
+                inputMethodHints: Qt.ImhNoPredictiveText
+                rightPadding: clearButton.width + 4
+                onTextChanged: {
+                    if (page.controller)
+                        page.controller.query = text
+                }
+                onAccepted: {
+                    field.focus = false
+                    page.forceActiveFocus()
+                    if (page.controller)
+                        page.controller.search()
+                }
+
+                ToolButton {
+                    id: clearButton
+                    objectName: "clearButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    focusPolicy: Qt.NoFocus
+                    contentItem: Glyph {
+                        name: "close"
+                        size: 22
+                        color: Theme.current.onSurfaceVariant
+                    }
+                    onClicked: {
+                        page.controller.clearQuery()
+                        field.clear()
+                    }
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SidebarNav {
+            objectName: "sidebarNav"
+            Layout.fillHeight: true
+            selectedIndex: 1
+            server: page.controller ? page.controller.server : undefined
+        }
+
+        Item {
+            id: content
+            objectName: "content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Flickable {
+                objectName: "suggestionArea"
+                anchors.fill: parent
+                anchors.margins: 12
+                visible: page.query === ""
+                contentWidth: width
+                contentHeight: chips.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+
+                CenteredFlow {
+                    id: chips
+                    objectName: "suggestions"
+                    width: parent.width
+                    spacing: 5
+
+                    Repeater {
+                        model: page.controller ? page.controller.suggestions : null
+                        delegate: SearchText {
+                            required property var item
+                            onImplicitWidthChanged: chips.schedule()
+                            text: item.Name !== undefined ? item.Name : ""
+                            tapAction: function () { page.openItem(item) }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                objectName: "resultArea"
+                anchors.fill: parent
+                visible: page.query !== ""
+
+                BusyIndicator {
+                    objectName: "loadingIndicator"
+                    anchors.centerIn: parent
+                    running: visible
+                    visible: page.searchState === EmbySearchState.Loading
+                }
+
+                EmbySearchFailed {
+                    anchors.centerIn: parent
+                    visible: page.searchState === EmbySearchState.Failed
+                }
+
+                EmbySearchEmpty {
+                    anchors.centerIn: parent
+                    visible: page.searchState === EmbySearchState.Empty
+                }
+
+                DynamicHeightGridView {
+                    id: grid
+                    objectName: "resultGrid"
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    visible: page.searchState === EmbySearchState.Result
+                             || page.searchState === EmbySearchState.Idle
+                    // Bumped on every change of the results, so cells read their item anew.
+                    property int revision: 0
+                    itemCount: page.controller ? page.controller.results.count : 0
+                    crossAxisCount: ScreenBreakpoints.smAndDown ? 3 : 8
+                    crossAxisSpacing: 12
+                    mainAxisSpacing: 12
+                    crossAxisAlignment: Qt.AlignTop
+                    builder: Component {
+                        MediaCardV {
+                            property int index
+                            imageHeight: width / 0.68
+                            media: {
+                                grid.revision
+                                return page.controller ? page.controller.results.get(index) : undefined
+                            }
+                        }
+                    }
+
+                    Connections {
+                        target: page.controller ? page.controller.results : null
+                        function onModelReset() { grid.revision++ }
+                        function onDataChanged() { grid.revision++ }
+                        function onRowsInserted() { grid.revision++ }
+                        function onRowsRemoved() { grid.revision++ }
+                    }
+                }
+            }
+        }
+    }
+}
