@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class EmbyMediaDetailController;
+
+// The page's hold on its controller: when the page is built it registers a new
+// EmbyMediaDetailController under `tag` (the route's id), which runs its onInit, or shares
+// the one a lower page for the same item registered. The page that registered it removes
+// it (running onClose) when the page goes away; a sharing page leaves it in place.
+class EmbyMediaDetailRegistration : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString tag READ tag WRITE setTag NOTIFY tagChanged)
+    Q_PROPERTY(EmbyMediaDetailController *controller READ controller NOTIFY controllerChanged)
+    // True when this page registered the controller (not shared from a lower page).
+    Q_PROPERTY(bool owner READ owner NOTIFY controllerChanged)
+
+public:
+    explicit EmbyMediaDetailRegistration(QObject *parent = nullptr);
+    ~EmbyMediaDetailRegistration() override;
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+    QString tag() const { return m_tag; }
+    void setTag(const QString &tag);
+    Q_SIGNAL void tagChanged();
+    EmbyMediaDetailController *controller() const { return m_controller.data(); }
+    bool owner() const { return m_owner; }
+    Q_SIGNAL void controllerChanged();
+
+private:
+    QString m_tag;
+    QPointer<EmbyMediaDetailController> m_controller;
+    bool m_owner{false};
+    bool m_completed{false};
+};

@@ -1,0 +1,676 @@
+// The media detail page's state against the fake Emby server and a real store: what a
+// film's and a series' first load asks for, the preferred version and subtitle, mirrors and
+// the play URL, the "strm" probe, failures, the toggles, the reload after playback, the
+// favourites patch when the page closes, and the page's sharing of one controller per id.
+#include "media_detail_test_support.h"
+
+#include "controllers/emby_media_detail_registration.h"
+#include "router/callback.h"
+
+using namespace detailtest;
+
+class TestEmbyMediaDetailController : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+
+    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    void serveItem(const QString &id, const kv::Json &item, int delayMs = 0)
+    {
+        auto response = kvtest::FakeResponse::json(dumped(item));
+        response.delayMs = delayMs;
+        m_emby.on("GET", itemPath(id.toUtf8()), response);
+    }
+
+    void servePlayback(const QString &id, const kv::Json &info)
+    {
+        m_emby.on("POST", playbackPath(id.toUtf8()), kvtest::FakeResponse::json(dumped(info)));
+    }
+
+    void setLibrarySetting(const QString &version, const QString &subtitle)
+    {
+        m_prefs->setLibrarySetting(
+            LibrarySetting::defaults().copyWith({.preferredSubtitle = subtitle, .preferredVersion = version}).serialize());
+    }
+
+    EmbyFavoriteController *registerFavorites()
+    {
+        auto *favorites = kv::Registry::instance().put(new EmbyFavoriteController(m_prefs, nullptr));
+        EmbyItem other;
+        other.Id = QStringLiteral("other");
+        favorites->setMovies({other});
+        return favorites;
+    }
+
+    QStringList movieIds(EmbyFavoriteController *favorites) const { return idsOf(favorites->movies()); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(m_emby.start());
+        router.setRoutes({detailRoute(), homeRoute(),
+                          {QStringLiteral("/home"), nullptr, QUrl(QStringLiteral("qrc:/none.qml")),
+                           kv::Transition::Standard, {}}});
+    }
+
+    void init()
+    {
+        router.reset();
+        kv::Registry::instance().remove<EmbyFavoriteController>();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        storeServers(m_prefs, {server()});
+        m_emby.on("GET", "/emby/Items/*", kvtest::FakeResponse::json(R"({"Items":[{"Id":"sim1","Name":"S1"}],"TotalRecordCount":1})"));
+        m_emby.on("POST", kUserPath + "/FavoriteItems/*", kvtest::FakeResponse::fixture(QStringLiteral("user_data.json")));
+        m_emby.on("POST", kUserPath + "/PlayedItems/*", kvtest::FakeResponse::fixture(QStringLiteral("user_data.json")));
+        m_emby.on("GET", kUserPath + "/Items/Resume", kvtest::FakeResponse::fixture(QStringLiteral("resume.json")));
+        drainSnackbars();
+    }
+
+    void cleanup()
+    {
+        router.reset();
+        kv::Registry::instance().remove<EmbyHomeController>();
+        kv::Registry::instance().remove<EmbyFavoriteController>();
+        QCoreApplication::processEvents();
+        drainSnackbars();
+    }
+
+    // ---- a film ----
+
+    void filmLoad()
+    {
+        const kv::Json sources = kv::Json::array({source("ms1", "Film 1080p", "mkv", {{"Audio", "AAC"}})});
+        serveItem("m1", film("m1", sources, {{"IsFavorite", true}, {"Played", false}, {"PlaybackPositionTicks", 600000000}}), 100);
+        servePlayback("m1", playback(sources));
+
+        EmbyItem card;
+        card.Id = QStringLiteral("m1");
+        card.Name = QStringLiteral("From the card");
+        auto *c = openDetail("m1", card, false);
+        QVERIFY(c);
+        // The card's item is shown at once, while the item loads.
+        QCOMPARE(c->item().Name, QStringLiteral("From the card"));
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.loading"));
+        QSignalSpy loaded(c, &EmbyMediaDetailController::dataLoaded);
+        QVERIFY(loaded.wait(5000));
+
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QCOMPARE(c->item().Name, QStringLiteral("Film m1"));
+        QVERIFY(c->isFavorite());
+        QVERIFY(!c->isPlayed());
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms1/stream"));
+        QVERIFY(c->playbackInfo());
+        QCOMPARE(c->playbackInfo()->PlaySessionId, QStringLiteral("session-1"));
+        QTRY_COMPARE(idsOf(c->similar()), QStringList{"sim1"});
+        QVERIFY(c->seasons().empty());
+        QCOMPARE(m_emby.requestsTo("/emby/Shows/NextUp").size(), 0);
+
+        const auto media = c->selectedMedia();
+        QVERIFY(media);
+        QCOMPARE(media->id, QStringLiteral("m1"));
+        QCOMPARE(media->title, QStringLiteral("Original m1"));
+        QCOMPARE(media->type, QStringLiteral("Movie"));
+        QCOMPARE(media->position.count(), 60000);
+        QCOMPARE(c->castTitle(), QStringLiteral("Film m1"));
+        QCOMPARE(c->audios().size(), size_t(1));
+        QVERIFY(c->subtitles().empty());
+
+        // The clients are bound to the current server.
+        QCOMPARE(m_emby.requestsTo(itemPath("m1")).size(), 1);
+        QCOMPARE(m_emby.requestsTo(itemPath("m1")).front().header("x-emby-token"), QByteArray("tok-SECRET"));
+        QCOMPARE(m_emby.requestsTo(playbackPath("m1")).size(), 1);
+        QCOMPARE(m_emby.requestsTo("/emby/Items/m1/Similar").size(), 1);
+    }
+
+    void preferredVersionAndSubtitle_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QStringList>("subtitles"); // of every source
+        QTest::addColumn<int>("sourceIndex");
+        QTest::addColumn<int>("subtitleIndex");
+
+        const QStringList none;
+        QTest::newRow("last matching version wins")
+            << "1080p" << "chinese" << QStringList{"1080p", "2160p", "1080p remux"} << none << 2 << 0;
+        QTest::newRow("the name is lower-cased, the preference is not")
+            << "1080p" << "chinese" << QStringList{"4K HDR", "1080p WEB-DL", "Remux 1080P"} << none << 2 << 0;
+        QTest::newRow("an upper-case preference matches nothing")
+            << "1080P" << "chinese" << QStringList{"a", "Remux 1080P"} << none << 0 << 0;
+        QTest::newRow("no match keeps the first") << "2160p" << "chinese" << QStringList{"a", "b"} << none << 0 << 0;
+        QTest::newRow("chinese means chinese simplified")
+            << "1080p" << "chinese" << QStringList{"x"}
+            << QStringList{"Chinese Simplified (SRT)", "English", "chinese simplified forced"} << 0 << 2;
+        QTest::newRow("traditional alone matches nothing")
+            << "1080p" << "chinese" << QStringList{"x"} << QStringList{"English", "Chinese Traditional"} << 0 << 0;
+        QTest::newRow("english") << "1080p" << "english" << QStringList{"x"}
+                                 << QStringList{"Chinese Simplified", "English (SDH)"} << 0 << 1;
+    }
+
+    void preferredVersionAndSubtitle()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, subtitle);
+        QFETCH(QStringList, sources);
+        QFETCH(QStringList, subtitles);
+        QFETCH(int, sourceIndex);
+        QFETCH(int, subtitleIndex);
+
+        setLibrarySetting(version, subtitle);
+        kv::Json list = kv::Json::array();
+        for (int i = 0; i < sources.size(); ++i) {
+            QList<std::pair<QString, QString>> streams{{"Audio", "A1"}, {"Audio", "A2"}};
+            for (const QString &title : subtitles)
+                streams.append({QStringLiteral("Subtitle"), title});
+            list.push_back(source(QStringLiteral("ms%1").arg(i), sources[i], "mkv", streams));
+        }
+        serveItem("m1", film("m1", list));
+        servePlayback("m1", playback(list));
+
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QCOMPARE(c->mediaSourceIndex(), sourceIndex);
+        QCOMPARE(c->audioIndex(), 0);
+        QCOMPARE(c->subtitleIndex(), subtitleIndex);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms%1/stream").arg(sourceIndex));
+        QCOMPARE(c->selectedMedia()->mediaSourceIndex, sourceIndex);
+        QCOMPARE(c->selectedMedia()->subtitleIndex, subtitleIndex);
+    }
+
+    void choices()
+    {
+        setLibrarySetting("1080p", "english");
+        const kv::Json sources = kv::Json::array(
+            {source("ms0", "one", "mkv", {{"Audio", "A"}, {"Audio", "B"}, {"Subtitle", "English"}}),
+             source("ms1", "two", "mkv", {{"Audio", "C"}, {"Subtitle", "French"}, {"Subtitle", "english forced"}}),
+             source("ms2", "three", "mkv", {{"Audio", "D"}})});
+        serveItem("m1", film("m1", sources));
+        servePlayback("m1", playback(sources));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+
+        c->setAudioIndex(1);
+        QCOMPARE(c->audioIndex(), 1);
+        QCOMPARE(c->mediaSourceIndex(), 0);
+
+        // A version change resets the audio index, re-picks the subtitle and the URL.
+        c->setMediaSourceIndex(1);
+        QCOMPARE(c->audioIndex(), 0);
+        QCOMPARE(c->subtitleIndex(), 1);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms1/stream"));
+        QCOMPARE(c->subtitles().size(), size_t(2));
+
+        // No subtitle there: the old index stays although it lies outside the new list.
+        c->setMediaSourceIndex(2);
+        QCOMPARE(c->subtitleIndex(), 1);
+        QVERIFY(c->subtitles().empty());
+        QCOMPARE(c->selectedMedia()->subtitleIndex, 1);
+
+        c->setSubtitleIndex(0);
+        QCOMPARE(c->subtitleIndex(), 0);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms2/stream"));
+
+        // An index outside the sources gives no URL and no streams, and does not fail.
+        c->setMediaSourceIndex(7);
+        QCOMPARE(c->playUrl(), QString());
+        QVERIFY(c->audios().empty());
+    }
+
+    void mirrors()
+    {
+        Server s = server();
+        ServerMirror hidden;
+        hidden.remark = QStringLiteral("Far");
+        hidden.scheme = QStringLiteral("https");
+        hidden.host = QStringLiteral("far.example");
+        hidden.port = 8443;
+        hidden.isDefault = false;
+        ServerMirror fallback = hidden;
+        fallback.remark = QStringLiteral("Default");
+        fallback.host = QStringLiteral("near.example");
+        fallback.isDefault = true;
+        s.mirrors = std::vector<ServerMirror>{hidden, fallback};
+        storeServers(m_prefs, {s});
+
+        const kv::Json sources = kv::Json::array({source("ms0", "one", "mkv")});
+        serveItem("m1", film("m1", sources));
+        servePlayback("m1", playback(sources));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QCOMPARE(c->mirrors().size(), size_t(3));
+        QCOMPARE(c->mirrors()[0].remark, QStringLiteral("Living room"));
+        QCOMPARE(c->mirrors()[0].host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(c->mirrorIndex(), 2);
+        QCOMPARE(c->playUrl(), QStringLiteral("https://near.example:8443/emby/videos/ms0/stream"));
+        QCOMPARE(c->siteValue().value<ServerMirror>().host, QStringLiteral("near.example"));
+
+        c->setMirrorIndex(0);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms0/stream"));
+        QCOMPARE(c->mirrorsList().at(1).toMap().value("remark").toString(), QStringLiteral("Far"));
+    }
+
+    void settingsCopies()
+    {
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.enableMPV = false, .playRate = 1.25}).serialize());
+        const QString storedMpv = m_prefs->mpvSetting();
+        serveItem("m1", film("m1"));
+        servePlayback("m1", playback(kv::Json::array()));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QVERIFY(!c->enableMPV());
+        QCOMPARE(c->playSetting().playRate, 1.25);
+
+        c->saveMpvSetting(c->mpvSetting().copyWith({.enableHardwareAcceleration = false}));
+        QCOMPARE(c->mpvSetting().enableHardwareAcceleration, false);
+        c->savePlaySetting(QVariant::fromValue(c->playSetting().copyWith({.playRate = 1.5})));
+        QCOMPARE(c->playSetting().playRate, 1.5);
+        // A value of another type is ignored.
+        c->savePlaySetting(QVariant::fromValue(c->mpvSetting()));
+        QCOMPARE(c->playSetting().playRate, 1.5);
+        // The copies never reach the store.
+        QCOMPARE(PlaySetting::deserialize(m_prefs->playSetting()).playRate, 1.25);
+        QCOMPARE(m_prefs->mpvSetting(), storedMpv);
+    }
+
+    // ---- a series ----
+
+    void seriesWithNextUp()
+    {
+        serveItem("s1", series("s1"));
+        m_emby.on("GET", "/emby/Shows/s1/Seasons", kvtest::FakeResponse::json(R"({"Items":[{"Id":"se1","Type":"Season"}]})"));
+        m_emby.on("GET", "/emby/Shows/NextUp",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"e7","Name":"Episode seven","OriginalTitle":"Orig",
+                      "Type":"Episode","SeasonId":"se1","UserData":{"PlaybackPositionTicks":20000000}},{"Id":"e8"}]})"));
+        const kv::Json sources = kv::Json::array({source("es0", "ep", "mkv")});
+        servePlayback("e7", playback(sources));
+
+        auto *c = openDetail("s1");
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QCOMPARE(idsOf(c->seasons()), QStringList{"se1"});
+        QCOMPARE(idsOf(c->nextUps()), (QStringList{"e7", "e8"}));
+        // Seasons, then next up, then the first next-up episode's playback info.
+        QList<QByteArray> order;
+        for (const auto &r : m_emby.requests()) {
+            if (r.path().startsWith("/emby/Shows/") || r.path().endsWith("/PlaybackInfo"))
+                order << r.path();
+        }
+        QCOMPARE(order, (QList<QByteArray>{"/emby/Shows/s1/Seasons", "/emby/Shows/NextUp", playbackPath("e7")}));
+        QCOMPARE(requestsWith(m_emby, "/emby/Shows/NextUp", "SeriesId", "s1"), 1);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/es0/stream"));
+
+        const auto media = c->selectedMedia();
+        QVERIFY(media);
+        QCOMPARE(media->id, QStringLiteral("e7"));
+        QCOMPARE(media->seasonId, QStringLiteral("se1"));
+        QCOMPARE(media->type, QStringLiteral("Episode"));
+        QCOMPARE(media->title, QStringLiteral("Episode seven"));
+        QCOMPARE(media->position.count(), 2000);
+        QCOMPARE(c->castTitle(), QStringLiteral("Show s1"));
+    }
+
+    void seriesWithoutNextUp()
+    {
+        serveItem("s1", series("s1"));
+        m_emby.on("GET", "/emby/Shows/s1/Seasons", kvtest::FakeResponse::json(R"({"Items":[{"Id":"se1"},{"Id":"se2"}]})"));
+        m_emby.on("GET", "/emby/Shows/NextUp", kvtest::FakeResponse::json(R"({"Items":[]})"));
+        auto *c = openDetail("s1");
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QCOMPARE(idsOf(c->seasons()), (QStringList{"se1", "se2"}));
+        QVERIFY(!c->selectedMedia());
+        QVERIFY(c->selectedMediaValue().isNull());
+        QCOMPARE(c->playUrl(), QString());
+        QCOMPARE(m_emby.requestsTo(playbackPath("s1")).size(), 0);
+    }
+
+    // ---- the "strm" probe ----
+
+    void strmProbe_data()
+    {
+        QTest::addColumn<bool>("probeHasStreams");
+        QTest::addColumn<int>("itemLoads");
+
+        // A probe that finds streams reloads once; the reload does not probe again.
+        QTest::newRow("streams found") << true << 2;
+        QTest::newRow("no streams") << false << 1;
+    }
+
+    void strmProbe()
+    {
+        QFETCH(bool, probeHasStreams);
+        QFETCH(int, itemLoads);
+
+        const kv::Json sources = kv::Json::array({source("st0", "remote", "strm")});
+        serveItem("m1", film("m1", sources));
+        kv::Json probed = playback(sources);
+        if (probeHasStreams)
+            probed["MediaSources"][0]["MediaStreams"] = kv::Json::array({{{"Type", "Video"}, {"Codec", "h264"}}});
+        const QByteArray regular = dumped(playback(sources));
+        const QByteArray opened = dumped(probed);
+        m_emby.on("POST", playbackPath("m1"), [regular, opened](const kvtest::RecordedRequest &r) {
+            const bool probe = QUrlQuery(QString::fromUtf8(r.query())).hasQueryItem(QStringLiteral("MediaSourceId"));
+            return kvtest::FakeResponse::json(probe ? opened : regular);
+        });
+
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QTRY_COMPARE(int(m_emby.requestsTo(itemPath("m1")).size()), itemLoads);
+        QTest::qWait(200);
+        QCOMPARE(int(m_emby.requestsTo(itemPath("m1")).size()), itemLoads);
+        QCOMPARE(requestsWith(m_emby, playbackPath("m1"), "MediaSourceId", "st0"), 1);
+        QCOMPARE(requestsWith(m_emby, playbackPath("m1"), "IsPlayback", "false"), itemLoads);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+    }
+
+    // ---- failures ----
+
+    void failures_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("snackbar");
+
+        QTest::newRow("not found") << 404 << QByteArray() << QString();
+        QTest::newRow("item without id") << 200 << QByteArray(R"({"Name":"x"})") << QString();
+        QTest::newRow("unreadable") << 200 << QByteArray(R"({"Name":17})") << QStringLiteral("Get_media_detail_failed");
+    }
+
+    void failures()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, snackbar);
+
+        m_emby.on("GET", itemPath("m1"), kvtest::FakeResponse::json(body, status));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.failure"));
+        auto &overlays = kv::Overlays::instance();
+        if (snackbar.isEmpty())
+            QVERIFY(!overlays.snackbarVisible());
+        else
+            QCOMPARE(overlays.snackbarTitle(), kv::tr(snackbar));
+        drainSnackbars();
+
+        // The retry of the empty state loads again.
+        serveItem("m1", film("m1"));
+        servePlayback("m1", playback(kv::Json::array()));
+        QSignalSpy loaded(c, &EmbyMediaDetailController::dataLoaded);
+        c->refresh();
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.loading"));
+        QVERIFY(loaded.wait(5000));
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QTRY_COMPARE(m_emby.requestsTo("/emby/Items/m1/Similar").size(), 2);
+    }
+
+    void playbackInfoFails()
+    {
+        const kv::Json sources = kv::Json::array({source("ms0", "one", "mkv")});
+        serveItem("m1", film("m1", sources));
+        m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::empty(500));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QVERIFY(!c->playbackInfo());
+        QCOMPARE(c->playUrl(), QString());
+        QVERIFY(c->selectedMedia()); // the play row still shows
+    }
+
+    void noServer()
+    {
+        m_prefs->setSelected(QStringLiteral("nobody"));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.idle"));
+        QVERIFY(c->mirrors().empty());
+        QTest::qWait(100);
+        QCOMPARE(m_emby.requests().size(), 0);
+        QVERIFY(c->siteValue().isNull());
+    }
+
+    // ---- toggles ----
+
+    void toggleFavorite()
+    {
+        serveItem("m1", film("m1", kv::Json::array(), {{"IsFavorite", false}}));
+        servePlayback("m1", playback(kv::Json::array()));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        m_emby.clearRequests();
+
+        auto task = c->toggleFavorite();
+        QVERIFY(c->isFavorite()); // before the server answered
+        QVERIFY(finish(std::move(task)));
+        QCOMPARE(m_emby.lastRequest().method, QByteArray("POST"));
+        QCOMPARE(m_emby.lastRequest().path(), kUserPath + "/FavoriteItems/m1");
+        QVERIFY(finish(c->toggleFavorite()));
+        QVERIFY(!c->isFavorite());
+        QCOMPARE(m_emby.lastRequest().path(), kUserPath + "/FavoriteItems/m1/Delete");
+        // The answer is not read and nothing is reloaded.
+        QCOMPARE(m_emby.requestsTo(itemPath("m1")).size(), 0);
+    }
+
+    void togglePlayed()
+    {
+        serveItem("m1", film("m1", kv::Json::array(), {{"Played", false}}));
+        servePlayback("m1", playback(kv::Json::array()));
+        auto *home = kv::Registry::instance().put(new EmbyHomeController(m_prefs, nullptr));
+        Q_UNUSED(home);
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QCOMPARE(c->homeController(), home);
+        m_emby.clearRequests();
+
+        // The home controller here has no client: its resume refresh shows its failure.
+        auto task = c->togglePlayed();
+        QVERIFY(c->isPlayed());
+        QVERIFY(finish(std::move(task)));
+        QCOMPARE(m_emby.requests().at(0).path(), kUserPath + "/PlayedItems/m1");
+        QVERIFY(m_emby.requests().at(0).hasQuery());
+        // The item is reloaded, but the flag stays as the user set it.
+        QCOMPARE(m_emby.requestsTo(itemPath("m1")).size(), 1);
+        QVERIFY(c->isPlayed());
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), kv::tr(QStringLiteral("Get_resume_failed")));
+
+        QVERIFY(finish(c->togglePlayed()));
+        QVERIFY(!c->isPlayed());
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/PlayedItems/m1/Delete").size(), 1);
+    }
+
+    // ---- the reload after playback ----
+
+    void backFromPlayer_data()
+    {
+        QTest::addColumn<QVariant>("position");
+        QTest::addColumn<bool>("oldPercentage");
+        QTest::addColumn<bool>("newPercentage");
+        QTest::addColumn<bool>("reloads");
+        QTest::addColumn<bool>("resumes");
+
+        QTest::newRow("no position") << QVariant() << true << true << false << false;
+        QTest::newRow("null") << QVariant::fromValue(nullptr) << true << true << false << false;
+        QTest::newRow("zero") << QVariant(qint64(0)) << true << true << false << false;
+        QTest::newRow("zero duration") << QVariant::fromValue(std::chrono::milliseconds(0)) << true << true << false
+                                       << false;
+        QTest::newRow("started, new percentage") << QVariant(qint64(5000)) << false << true << true << true;
+        QTest::newRow("finished, old percentage") << QVariant::fromValue(std::chrono::milliseconds(5000)) << true
+                                                  << false << true << true;
+        QTest::newRow("neither has one") << QVariant(12.5) << false << false << true << false;
+    }
+
+    void backFromPlayer()
+    {
+        QFETCH(QVariant, position);
+        QFETCH(bool, oldPercentage);
+        QFETCH(bool, newPercentage);
+        QFETCH(bool, reloads);
+        QFETCH(bool, resumes);
+
+        kv::Json oldData = {{"Played", false}};
+        if (oldPercentage)
+            oldData["PlayedPercentage"] = 10.0;
+        serveItem("m1", film("m1", kv::Json::array(), oldData));
+        servePlayback("m1", playback(kv::Json::array()));
+        // A home page whose resume row the rule refreshes.
+        storeServers(m_prefs, {server()});
+        auto *home = openHome(server(), false);
+        QVERIFY(home);
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QVERIFY(c->homeController());
+        QTest::qWait(50);
+        m_emby.clearRequests();
+
+        kv::Json newData = {{"Played", true}};
+        if (newPercentage)
+            newData["PlayedPercentage"] = 55.0;
+        kv::Json reloaded = film("m1", kv::Json::array(), newData);
+        reloaded["Name"] = "Reloaded";
+        serveItem("m1", reloaded);
+
+        // Through the callback the players get.
+        QSignalSpy updated(c, &EmbyMediaDetailController::updated);
+        kv::invokeCallback(c->backAction(), {position});
+        if (reloads) {
+            QVERIFY(updated.wait(5000));
+            QCOMPARE(c->item().Name, QStringLiteral("Reloaded"));
+        } else {
+            QTest::qWait(150);
+            QCOMPARE(updated.size(), 0);
+        }
+        QTest::qWait(100);
+        QCOMPARE(m_emby.requestsTo(itemPath("m1")).size(), reloads ? 1 : 0);
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), resumes ? 1 : 0);
+        QVERIFY(!c->isPlayed()); // flags are not refreshed by the reload
+    }
+
+    // ---- the favourites patch on close ----
+
+    void favouritesOnClose_data()
+    {
+        QTest::addColumn<QVariant>("loaded"); // IsFavorite of the item, or no UserData
+        QTest::addColumn<int>("toggles");
+        QTest::addColumn<QStringList>("movies");
+
+        QTest::newRow("no user data, no toggle: removed") << QVariant() << 0 << QStringList{"other"};
+        QTest::newRow("favourite, untouched") << QVariant(true) << 0 << QStringList{"other", "m1"};
+        QTest::newRow("favourite, toggled off") << QVariant(true) << 1 << QStringList{"other"};
+        QTest::newRow("not favourite, toggled on") << QVariant(false) << 1 << QStringList{"other", "m1"};
+        QTest::newRow("toggled on and off again") << QVariant(false) << 2 << QStringList{"other", "m1"};
+    }
+
+    void favouritesOnClose()
+    {
+        QFETCH(QVariant, loaded);
+        QFETCH(int, toggles);
+        QFETCH(QStringList, movies);
+
+        kv::Json item = film("m1");
+        if (loaded.isValid())
+            item["UserData"] = {{"IsFavorite", loaded.toBool()}};
+        serveItem("m1", item);
+        servePlayback("m1", playback(kv::Json::array()));
+        auto *favorites = registerFavorites();
+        // "m1" in the list shows whether it was left alone, removed or appended anew.
+        EmbyItem stale;
+        stale.Id = QStringLiteral("m1");
+        stale.Name = QStringLiteral("stale");
+        favorites->setMovies({stale, favorites->movies().front()});
+        const QStringList before = movieIds(favorites);
+
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QVERIFY(c->hasFavoriteUpdate());
+        for (int i = 0; i < toggles; ++i)
+            QVERIFY(finish(c->toggleFavorite()));
+        const bool patched = !loaded.isValid() || c->isFavorite() != loaded.toBool();
+
+        router.back();
+        QTRY_VERIFY(!kv::Registry::instance().isRegistered<EmbyMediaDetailController>(QStringLiteral("m1")));
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        if (patched) {
+            QCOMPARE(movieIds(favorites), movies);
+            if (movies.contains("m1"))
+                QCOMPARE(favorites->movies().back().Name, QStringLiteral("Film m1"));
+        } else {
+            QCOMPARE(movieIds(favorites), before);
+        }
+    }
+
+    void noFavouritesController()
+    {
+        serveItem("m1", film("m1"));
+        servePlayback("m1", playback(kv::Json::array()));
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        auto *c = openDetail("m1");
+        QVERIFY(c);
+        QVERIFY(!c->hasFavoriteUpdate());
+        QVERIFY(!c->homeController());
+        router.back();
+        QCoreApplication::processEvents();
+    }
+
+    // ---- one controller per item id ----
+
+    void registrationSharesPerId()
+    {
+        serveItem("m1", film("m1"));
+        serveItem("m2", film("m2"));
+        servePlayback("m1", playback(kv::Json::array()));
+        servePlayback("m2", playback(kv::Json::array()));
+        auto &registry = kv::Registry::instance();
+
+        QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m1")));
+        auto lower = std::make_unique<EmbyMediaDetailRegistration>();
+        lower->setTag(QStringLiteral("m1"));
+        lower->componentComplete();
+        QVERIFY(lower->owner());
+        QVERIFY(lower->controller());
+        QTRY_COMPARE(APIStates::toString(lower->controller()->apiState()), QStringLiteral("APIState.success"));
+        const int loads = int(m_emby.requestsTo(itemPath("m1")).size());
+
+        // A page for the same item above it shares the state and loads nothing.
+        QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m1"), {}, {}, false));
+        auto upper = std::make_unique<EmbyMediaDetailRegistration>();
+        upper->setTag(QStringLiteral("m1"));
+        upper->componentComplete();
+        QVERIFY(!upper->owner());
+        QCOMPARE(upper->controller(), lower->controller());
+        QTest::qWait(100);
+        QCOMPARE(int(m_emby.requestsTo(itemPath("m1")).size()), loads);
+
+        // Another item stacks with its own controller.
+        QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m2")));
+        auto other = std::make_unique<EmbyMediaDetailRegistration>();
+        other->setTag(QStringLiteral("m2"));
+        other->componentComplete();
+        QVERIFY(other->owner());
+        QVERIFY(other->controller() != lower->controller());
+        other.reset();
+        QVERIFY(!registry.isRegistered<EmbyMediaDetailController>(QStringLiteral("m2")));
+
+        // Closing the sharing page leaves the controller in place; the owner removes it.
+        upper.reset();
+        QVERIFY(registry.isRegistered<EmbyMediaDetailController>(QStringLiteral("m1")));
+        lower.reset();
+        QVERIFY(!registry.isRegistered<EmbyMediaDetailController>(QStringLiteral("m1")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEmbyMediaDetailController)
+#include "tst_emby_media_detail_controller.moc"
