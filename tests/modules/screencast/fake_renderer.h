@@ -99,6 +99,7 @@ public:
     QHash<QString, std::pair<int, QString>> refuse;
     // Refuses SetVolume for values below zero.
     bool refuseNegativeVolume{false};
+    int delayMs{0}; // before each action's answer
     QList<Action> actions;
     QList<QByteArray> bodies; // raw request bodies, in order
 
@@ -132,6 +133,7 @@ private:
         bodies.append(request.body);
 
         kvtest::FakeResponse r;
+        r.delayMs = delayMs;
         r.contentType = "text/xml; charset=\"utf-8\"";
         std::optional<std::pair<int, QString>> refusal;
         if (refuse.contains(action.name))

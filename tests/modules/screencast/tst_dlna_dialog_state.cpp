@@ -1,0 +1,347 @@
+// The remote dialog's state against a fake renderer: the poll, Cast and its refresh, the play
+// record, Stop with its reports, seeks held to the track, the unbounded volume and the
+// failure snackbars.
+#include "fake_renderer.h"
+#include "run_task.h"
+
+#include "controllers/dlna_dialog_state.h"
+#include "generated/translations.h"
+#include "i18n/translations.h"
+#include "overlay/overlays.h"
+#include "router/callback.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <memory>
+
+using casttest::FakeRenderer;
+using kvtest::runTask;
+
+namespace {
+
+struct Snack
+{
+    QString title;
+    QString message;
+};
+
+// Every snackbar shown or queued, oldest first; none is left afterwards.
+QList<Snack> takeSnackbars()
+{
+    auto &overlays = kv::Overlays::instance();
+    QList<Snack> out;
+    while (overlays.snackbarVisible()) {
+        out.append({overlays.snackbarTitle(), overlays.snackbarMessage()});
+        overlays.dismissSnackbar();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestDlnaDialogState : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeRenderer> m_renderer;
+    std::unique_ptr<DlnaDevice> m_device;
+    std::unique_ptr<DlnaDialogState> m_state;
+    QVariantList m_started, m_stopped, m_backs;
+
+    DlnaDialogState *make(qint64 positionMs = 0, const QString &url = QStringLiteral("http://emby/v.mkv"))
+    {
+        m_state = std::make_unique<DlnaDialogState>();
+        m_state->setDevice(m_device.get());
+        m_state->setUrl(url);
+        m_state->setPosition(positionMs);
+        m_state->setTitle(QStringLiteral("Film"));
+        m_state->setStartRecordPosition(QVariant::fromValue(kv::Callback([this](const QVariantList &a) { m_started << a; })));
+        m_state->setStopRecordPosition(QVariant::fromValue(kv::Callback([this](const QVariantList &a) { m_stopped << a; })));
+        m_state->setOnBack(QVariant::fromValue(kv::Callback([this](const QVariantList &a) { m_backs << a; })));
+        return m_state.get();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        auto &tr = kv::Translations::instance();
+        tr.setTables(AppTranslation::translations());
+        tr.setFallbackLocale(QStringLiteral("en_US"));
+        tr.setLocale(QStringLiteral("en_US"));
+    }
+
+    void init()
+    {
+        m_renderer = std::make_unique<FakeRenderer>();
+        QVERIFY(m_renderer->start());
+        m_device = std::make_unique<DlnaDevice>(m_renderer->parsed());
+        m_started.clear();
+        m_stopped.clear();
+        m_backs.clear();
+        takeSnackbars();
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        takeSnackbars();
+    }
+
+    void pollsAtOnceAndPeriodically()
+    {
+        auto *state = make();
+        state->setPollInterval(150);
+        m_renderer->setPosition(QStringLiteral("00:42:00"), QStringLiteral("http://emby/v.mkv"), QStringLiteral("00:01:00"),
+                                QStringLiteral("00:01:00"));
+        QVERIFY(!state->hasPositionInfo());
+        state->start();
+        QTRY_VERIFY(state->hasPositionInfo());
+        QCOMPARE(state->trackUri(), QStringLiteral("http://emby/v.mkv"));
+        QCOMPARE(state->absTime(), QStringLiteral("00:01:00"));
+        QCOMPARE(state->trackDuration(), QStringLiteral("00:42:00"));
+        QTRY_VERIFY(m_renderer->actionsNamed(QStringLiteral("GetPositionInfo")).size() >= 3);
+
+        // A failed poll keeps what the card shows, and says nothing.
+        m_renderer->refuse.insert(QStringLiteral("GetPositionInfo"), {501, QStringLiteral("Action Failed")});
+        const int asked = int(m_renderer->actionsNamed(QStringLiteral("GetPositionInfo")).size());
+        QTRY_VERIFY(m_renderer->actionsNamed(QStringLiteral("GetPositionInfo")).size() > asked);
+        QCOMPARE(state->trackUri(), QStringLiteral("http://emby/v.mkv"));
+        QVERIFY(takeSnackbars().isEmpty());
+    }
+
+    // An answer that comes back after the dialog closed is dropped.
+    void lateAnswerAfterClose()
+    {
+        m_renderer->delayMs = 300;
+        auto *state = make();
+        state->start();
+        (void)state->stopTask();
+        m_state.reset();
+        QTest::qWait(600);
+        QVERIFY(m_backs.isEmpty());
+        QVERIFY(takeSnackbars().isEmpty());
+    }
+
+    void trackUriText_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("100") << 100 << 100;
+        QTest::newRow("101") << 101 << 93;
+    }
+    void trackUriText()
+    {
+        QFETCH(int, length);
+        QFETCH(int, shown);
+        const QString uri = QStringLiteral("http://e/") + QString(length - 9, QLatin1Char('a'));
+        m_renderer->setPosition(QStringLiteral("00:10:00"), uri, QStringLiteral("00:00:01"));
+        auto *state = make();
+        QVERIFY(runTask(state->poll()).finished());
+        QCOMPARE(state->trackUriText().size(), shown);
+        if (length > 100)
+            QCOMPARE(state->trackUriText(), uri.left(90) + QStringLiteral("..."));
+        state->copyTrackUri();
+        QCOMPARE(QGuiApplication::clipboard()->text(), uri);
+        const auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0].title, QStringLiteral("Copy success"));
+        QCOMPARE(snacks[0].message, QStringLiteral("Track_uri_is_copied"));
+    }
+
+    void castSetsTheUrlThenRefreshes_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << false;
+        QTest::newRow("refused") << true;
+    }
+    void castSetsTheUrlThenRefreshes()
+    {
+        QFETCH(bool, refused);
+        if (refused)
+            m_renderer->refuse.insert(QStringLiteral("SetAVTransportURI"), {714, QStringLiteral("Illegal MIME-type")});
+        auto *state = make();
+        state->setCastRefreshDelay(200);
+        QVERIFY(runTask(state->castTask()).finished());
+        QCOMPARE(m_renderer->actionNames(), QStringList{"SetAVTransportURI"});
+        QCOMPARE(m_renderer->actions[0].args.value("CurrentURI"), QStringLiteral("http://emby/v.mkv"));
+        // Casting sends no Play; the refresh follows 2 s (here 200 ms) later either way.
+        QTest::qWait(100);
+        QCOMPARE(m_renderer->actionNames(), QStringList{"SetAVTransportURI"});
+        QTRY_COMPARE(m_renderer->actionNames(), (QStringList{"SetAVTransportURI", "GetPositionInfo"}));
+        const auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(snacks[0].title, QStringLiteral("Castscreen failed"));
+            QCOMPARE(snacks[0].message, QStringLiteral("UPnP error 714: Illegal MIME-type"));
+        }
+    }
+
+    void castWithoutUrlDoesNothing()
+    {
+        auto *state = make(0, QString());
+        state->setCastRefreshDelay(50);
+        QVERIFY(runTask(state->castTask()).finished());
+        QTest::qWait(200);
+        QVERIFY(m_renderer->actions.isEmpty());
+    }
+
+    void readPlayRecord()
+    {
+        auto *state = make(((1 * 60 + 2) * 60 + 3) * 1000);
+        QVERIFY(runTask(state->readPlayRecordTask()).finished());
+        QCOMPARE(m_started, QVariantList{qint64(3'723'000'000)});
+        QCOMPARE(m_renderer->actionNames(), QStringList{"Seek"});
+        QCOMPARE(m_renderer->actions[0].args.value("Unit"), QStringLiteral("REL_TIME"));
+        QCOMPARE(m_renderer->actions[0].args.value("Target"), QStringLiteral("1:02:03.000000"));
+
+        m_renderer->refuse.insert(QStringLiteral("Seek"), {710, QStringLiteral("Seek mode not supported")});
+        QVERIFY(runTask(state->readPlayRecordTask()).finished());
+        QCOMPARE(m_started.size(), 2); // the report does not wait for the seek
+        const auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0].title, QStringLiteral("Read play record failed"));
+    }
+
+    void stop_data()
+    {
+        QTest::addColumn<QString>("relTime");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<qint64>("stoppedMs");
+        QTest::newRow("hms") << "00:12:34" << false << qint64(754'000);
+        QTest::newRow("two parts") << "12:34" << false << qint64(0);
+        QTest::newRow("fraction") << "0:01:02.5" << true << qint64(0);
+        QTest::newRow("not a time") << "NOT_IMPLEMENTED" << false << qint64(0);
+    }
+    void stop()
+    {
+        QFETCH(QString, relTime);
+        QFETCH(bool, fails);
+        QFETCH(qint64, stoppedMs);
+        m_renderer->setPosition(QStringLiteral("01:00:00"), QStringLiteral("http://emby/v.mkv"), relTime);
+        auto *state = make();
+        QVERIFY(runTask(state->stopTask()).finished());
+        QCOMPARE(m_renderer->actionNames(), (QStringList{"Stop", "GetPositionInfo"}));
+        const auto snacks = takeSnackbars();
+        if (fails) {
+            QCOMPARE(snacks.size(), 1);
+            QCOMPARE(snacks[0].title, QStringLiteral("Stop failed"));
+            QVERIFY(snacks[0].message.contains(relTime));
+            QVERIFY(m_stopped.isEmpty());
+            QVERIFY(m_backs.isEmpty());
+        } else {
+            QVERIFY(snacks.isEmpty());
+            QCOMPARE(m_stopped, QVariantList{stoppedMs});
+            QCOMPARE(m_backs, QVariantList{stoppedMs});
+        }
+    }
+
+    void stopWithoutBackAction()
+    {
+        m_renderer->setPosition(QStringLiteral("01:00:00"), QStringLiteral("u"), QStringLiteral("00:00:05"));
+        auto *state = make();
+        state->setOnBack(QVariant());
+        QVERIFY(runTask(state->stopTask()).finished());
+        QCOMPARE(m_stopped, QVariantList{qint64(5000)});
+        QVERIFY(takeSnackbars().isEmpty());
+    }
+
+    void refusedStop()
+    {
+        m_renderer->refuse.insert(QStringLiteral("Stop"), {701, QStringLiteral("Transition not available")});
+        auto *state = make();
+        QVERIFY(runTask(state->stopTask()).finished());
+        QCOMPARE(m_renderer->actionNames(), QStringList{"Stop"});
+        const auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0].message, QStringLiteral("UPnP error 701: Transition not available"));
+    }
+
+    void seekBy_data()
+    {
+        QTest::addColumn<int>("by");
+        QTest::addColumn<QString>("rel");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<QString>("target"); // empty: fails
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("+30 at the end") << 30 << "01:59:50" << "02:00:00" << "02:00:00" << "";
+        QTest::newRow("-10 at the start") << -10 << "00:00:04" << "01:00:00" << "00:00:00" << "";
+        QTest::newRow("+10 without duration") << 10 << "00:00:00" << "00:00:00" << "00:00:00" << "";
+        QTest::newRow("-30 within") << -30 << "00:10:00" << "01:00:00" << "00:09:30" << "";
+        QTest::newRow("+10 fraction") << 10 << "00:00:01.5" << "01:00:00" << "" << "Goward failed";
+        QTest::newRow("-10 fraction") << -10 << "00:00:01.5" << "01:00:00" << "" << "Backforward failed";
+    }
+    void seekBy()
+    {
+        QFETCH(int, by);
+        QFETCH(QString, rel);
+        QFETCH(QString, duration);
+        QFETCH(QString, target);
+        QFETCH(QString, failure);
+        m_renderer->setPosition(duration, QStringLiteral("http://emby/v.mkv"), rel);
+        auto *state = make();
+        QVERIFY(runTask(state->seekByTask(by)).finished());
+        // The card shows the position before the seek.
+        QCOMPARE(state->relTime(), rel);
+        if (target.isEmpty()) {
+            QCOMPARE(m_renderer->actionNames(), QStringList{"GetPositionInfo"});
+            const auto snacks = takeSnackbars();
+            QCOMPARE(snacks.size(), 1);
+            QCOMPARE(snacks[0].title, failure);
+            return;
+        }
+        QCOMPARE(m_renderer->actionNames(), (QStringList{"GetPositionInfo", "Seek"}));
+        QCOMPARE(m_renderer->actions[1].args.value("Target"), target);
+    }
+
+    void volumeIsUnbounded()
+    {
+        m_renderer->refuseNegativeVolume = true;
+        auto *state = make();
+        QCOMPARE(state->volume(), 20);
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(runTask(state->volumeTask(-2)).finished());
+        QCOMPARE(m_renderer->actions.last().args.value("DesiredVolume"), QStringLiteral("0"));
+        QVERIFY(takeSnackbars().isEmpty());
+        QVERIFY(runTask(state->volumeTask(-2)).finished());
+        QCOMPARE(m_renderer->actions.last().args.value("DesiredVolume"), QStringLiteral("-2"));
+        auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0].title, QStringLiteral("Decrease volume failed"));
+        QCOMPARE(snacks[0].message, QStringLiteral("UPnP error 501: Action Failed"));
+        QVERIFY(runTask(state->volumeTask(2)).finished());
+        QCOMPARE(m_renderer->actions.last().args.value("DesiredVolume"), QStringLiteral("0"));
+        QCOMPARE(state->volume(), 0);
+    }
+
+    // "Play_failed" has no text of its own: the key is the title.
+    void failureTitles_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("play") << "Play" << "Play_failed";
+        QTest::newRow("pause") << "Pause" << "Pause failed";
+        QTest::newRow("mute") << "SetMute" << "Mute failed";
+    }
+    void failureTitles()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        m_renderer->refuse.insert(action, {501, QStringLiteral("Action Failed")});
+        auto *state = make();
+        if (action == QLatin1String("Play"))
+            QVERIFY(runTask(state->playTask()).finished());
+        else if (action == QLatin1String("Pause"))
+            QVERIFY(runTask(state->pauseTask()).finished());
+        else
+            QVERIFY(runTask(state->muteTask(true)).finished());
+        const auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0].title, title);
+    }
+};
+
+QTEST_MAIN(TestDlnaDialogState)
+#include "tst_dlna_dialog_state.moc"
