@@ -6,6 +6,7 @@
 #include "bindings/emby_mine_binding.h"
 #include "bindings/emby_search_binding.h"
 #include "bindings/home_binding.h"
+#include "bindings/screencast_binding.h"
 
 #include <QUrl>
 
@@ -26,6 +27,7 @@ const QUrl kEmbyMinePage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_
 const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
 const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
 const QUrl kEmbyMirrorPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mirror_view.qml")};
+const QUrl kScreencastPage{QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")};
 
 template<typename Binding>
 kv::RouteDef page(QLatin1String name, const QUrl &view, Transition transition = Transition::Standard)
@@ -67,7 +69,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<::EmbyMineBinding>(routes::embyChangePassword, kEmbyChangePasswordPage),
         page<::EmbyMineBinding>(routes::embyMirror, kEmbyMirrorPage),
         page<EmbyPeopleDetailBinding>(routes::embyPeopleDetail, kPlaceholderPage),
-        page<ScreencastBinding>(routes::screencast, kPlaceholderPage),
+        page<::ScreencastBinding>(routes::screencast, kScreencastPage),
         page<FvpPlayerBinding>(routes::fvpPlayer, kPlaceholderPage),
     };
 }

@@ -28,7 +28,6 @@ using EmbyLibraryItemBinding = Binding<struct EmbyLibraryItemTag>;
 using GlobalSearchBinding = Binding<struct GlobalSearchTag>;
 using EmbyMineBinding = Binding<struct EmbyMineTag>;
 using EmbyPeopleDetailBinding = Binding<struct EmbyPeopleDetailTag>;
-using ScreencastBinding = Binding<struct ScreencastTag>;
 using FvpPlayerBinding = Binding<struct FvpPlayerTag>;
 
 // The one controller of the nine settings routes.
