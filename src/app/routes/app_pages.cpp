@@ -5,6 +5,7 @@
 #include "bindings/emby_home_binding.h"
 #include "bindings/emby_mine_binding.h"
 #include "bindings/emby_search_binding.h"
+#include "bindings/emby_season_binding.h"
 #include "bindings/home_binding.h"
 #include "bindings/screencast_binding.h"
 
@@ -27,6 +28,7 @@ const QUrl kEmbyMinePage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_
 const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
 const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
 const QUrl kEmbyMirrorPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mirror_view.qml")};
+const QUrl kEmbySeasonPage{QStringLiteral("qrc:/qt/qml/kavul/emby_season/views/emby_season_view.qml")};
 const QUrl kScreencastPage{QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")};
 
 template<typename Binding>
@@ -58,7 +60,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<EmbyMediaDetailBinding>(routes::embyMediaDetail, kPlaceholderPage),
         page<::EmbySearchBinding>(routes::embySearch, kEmbySearchPage, Transition::None),
         page<EmbyFavoriteBinding>(routes::embyFavorite, kPlaceholderPage, Transition::None),
-        page<EmbySeasonBinding>(routes::embySeason, kPlaceholderPage),
+        page<::EmbySeasonBinding>(routes::embySeason, kEmbySeasonPage),
         page<EmbyEpisodeDetailBinding>(routes::embyEpisodeDetail, kPlaceholderPage),
         page<PlayerBinding>(routes::player, kPlaceholderPage),
         page<EmbyLibraryBinding>(routes::embyLibrary, kPlaceholderPage),

@@ -20,7 +20,6 @@ using HomeBinding = Binding<struct HomeTag>;
 using EmbyHomeBinding = Binding<struct EmbyHomeTag>;
 using EmbyMediaDetailBinding = Binding<struct EmbyMediaDetailTag>;
 using EmbyFavoriteBinding = Binding<struct EmbyFavoriteTag>;
-using EmbySeasonBinding = Binding<struct EmbySeasonTag>;
 using EmbyEpisodeDetailBinding = Binding<struct EmbyEpisodeDetailTag>;
 using PlayerBinding = Binding<struct PlayerTag>;
 using EmbyLibraryBinding = Binding<struct EmbyLibraryTag>;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "api/api_state.h"
+#include "components/item_list_model.h"
+#include "models/emby_item.h"
+#include "registry/service.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcoroqmltask.h>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+
+class EmbyAPI;
+class PrefsService;
+
+Q_DECLARE_LOGGING_CATEGORY(lcEmbySeason)
+
+// The season page's data: the season (the route's "media" argument, which draws the header)
+// and its episodes in server order. onInit reads the route's "id" parameter and, with a
+// current server, binds the library client and loads the episodes.
+class EmbySeasonController : public kv::Service
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("registered by EmbySeasonBinding")
+
+    Q_PROPERTY(QString id READ id NOTIFY mediaChanged)
+    // The season, or null when the route gave none.
+    Q_PROPERTY(QVariant media READ mediaValue NOTIFY mediaChanged)
+    Q_PROPERTY(ItemListModel *episodes READ episodesModel CONSTANT)
+    Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
+    // The header's title: the season's SeriesName, a blank and its Name (absent parts left out).
+    Q_PROPERTY(QString title READ title NOTIFY mediaChanged)
+
+public:
+    explicit EmbySeasonController(QObject *parent = nullptr);
+    ~EmbySeasonController() override;
+
+    void onInit() override;
+
+    QCoro::Task<> fetchData();
+    Q_INVOKABLE QCoro::QmlTask fetchDataAsync();
+
+    QString id() const { return m_id; }
+    const std::optional<EmbyItem> &media() const { return m_media; }
+    QVariant mediaValue() const { return m_media ? QVariant::fromValue(*m_media) : QVariant(); }
+    Q_SIGNAL void mediaChanged();
+    ItemListModel *episodesModel() { return &m_episodes; }
+    const std::vector<EmbyItem> &episodes() const { return m_episodes.items(); }
+    APIState apiState() const { return m_apiState; }
+    Q_SIGNAL void apiStateChanged();
+    QString title() const;
+
+    // Emitted when a fetchData run has ended, whatever its outcome (tests, diagnostics).
+    Q_SIGNAL void dataLoaded();
+
+private:
+    void setApiState(APIState state);
+
+    PrefsService *m_prefs{nullptr};
+    QPointer<EmbyAPI> m_api;
+    QString m_id;
+    std::optional<EmbyItem> m_media;
+    ItemListModel m_episodes;
+    APIState m_apiState{APIState::idle};
+};

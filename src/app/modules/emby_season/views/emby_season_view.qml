@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.emby_season
+
+// The season page: the empty state after a failed load, else the header with the season's
+// artwork over one row per episode, under the loading layer while the episodes load.
+Page {
+    id: page
+    objectName: "embySeasonView"
+
+    readonly property var controller: Services.find("EmbySeasonController")
+    readonly property int apiState: controller ? controller.apiState : APIState.Idle
+    readonly property real thumbWidth: ScreenHelper.getPortionAuto(5, 4, 3)
+
+    background: Rectangle { color: Theme.current.surface }
+
+    EmptyData {
+        objectName: "failure"
+        anchors.fill: parent
+        visible: page.apiState === APIState.Failure
+        message: qsTr("Get_season_failed")
+        refreshAction: function () { page.controller.fetchDataAsync() }
+    }
+
+    LoadingOverlay {
+        objectName: "loadingOverlay"
+        anchors.fill: parent
+        visible: page.apiState !== APIState.Failure
+        isLoading: page.apiState === APIState.Loading
+
+        ListView {
+            id: list
+            objectName: "episodeList"
+            anchors.fill: parent
+            model: page.controller ? page.controller.episodes : null
+            boundsBehavior: Flickable.StopAtBounds
+            header: EmbySeasonAppbar {
+                width: list.width
+                media: page.controller ? page.controller.media : undefined
+                title: page.controller ? page.controller.title : ""
+            }
+            delegate: EmbyEpisodeCard {
+                width: list.width
+                media: model.item
+                thumbWidth: page.thumbWidth
+                thumbHeight: page.thumbWidth * 9 / 16
+            }
+        }
+
+        // The bar pinned over the header.
+        ToolBar {
+            id: bar
+            objectName: "appBar"
+            readonly property bool collapsed: list.contentY - list.originY >= list.headerItem.expandedHeight - height
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 56
+            background: Rectangle {
+                color: Theme.current.surface
+                opacity: bar.collapsed ? 1 : 0
+            }
+
+            ToolButton {
+                objectName: "backButton"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                contentItem: Text {
+                    font.family: Glyphs.family
+                    font.pixelSize: 24
+                    text: Glyphs.of("arrow_back")
+                    color: "grey"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: Router.back()
+            }
+
+            Label {
+                objectName: "title"
+                anchors.centerIn: parent
+                width: parent.width - 120
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                text: page.controller ? page.controller.title : ""
+                font.bold: true
+                color: Theme.current.onSurface
+            }
+        }
+    }
+}

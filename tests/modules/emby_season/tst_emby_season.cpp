@@ -1,0 +1,355 @@
+// The season page against the fake Emby server and a real store: the episode request, empty
+// and failed answers, the failure view with its refresh, no current server; the page loaded
+// headless on the real router: the header's title, image and logo fallback, one row per
+// episode with its heading, run time and played mark, and a tap that opens the episode page.
+#include "emby_home_test_support.h"
+
+#include "bindings/emby_season_binding.h"
+#include "controllers/emby_season_controller.h"
+
+#include "api/emby_api.h"
+#include "api/server_api.h"
+#include "components/image_cache.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QUrlQuery>
+
+using namespace embyhometest;
+
+namespace {
+
+const QByteArray kEpisodesPath = "/emby/Shows/s1/Episodes";
+
+QUrl testQml(const QString &name)
+{
+    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
+                               + name);
+}
+
+QString state(const EmbySeasonController *c)
+{
+    return APIStates::toString(c->apiState());
+}
+
+void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            out->append(child);
+        collect(child, name, out);
+    }
+}
+
+EmbyItem season(const QString &backdrop, const QString &logo)
+{
+    EmbyItem s;
+    s.Id = QStringLiteral("se1");
+    s.Name = QStringLiteral("Season 1");
+    s.SeriesName = QStringLiteral("Night Desk");
+    s.SeriesId = QStringLiteral("s1");
+    s.Type = QStringLiteral("Season");
+    ImagesCustom images;
+    images.primary = QStringLiteral("http://127.0.0.1:1/emby/Items/se1/Images/Primary?tag=p");
+    images.backdrop = backdrop;
+    images.logo = logo;
+    s.ImagesCustom = images;
+    return s;
+}
+
+} // namespace
+
+class TestEmbySeason : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_images;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+    kv::Registry &registry = kv::Registry::instance();
+    std::unique_ptr<QQuickView> m_view;
+
+    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    QList<QQuickItem *> all(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        if (m_view)
+            collect(m_view->contentItem(), name, &out);
+        return out;
+    }
+    QList<QQuickItem *> shown(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        for (QQuickItem *item : all(name)) {
+            if (item->isVisible())
+                out << item;
+        }
+        return out;
+    }
+    QQuickItem *one(const QString &name) const { return all(name).value(0); }
+    QQuickItem *child(QQuickItem *from, const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(from, name, &out);
+        return out.value(0);
+    }
+
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    // Opens "/emby-season" with the season and makes the controller, as the page's lookup
+    // does; waits for the load when one starts.
+    EmbySeasonController *open(const EmbyItem &media, const QString &id = QStringLiteral("se1"))
+    {
+        if (!router.toNamed(QStringLiteral("emby-season"), {{QStringLiteral("id"), id}},
+                            {{QStringLiteral("media"), QVariant::fromValue(media)}}))
+            return nullptr;
+        auto *c = registry.find<EmbySeasonController>();
+        if (c->apiState() == APIState::loading) {
+            QSignalSpy loaded(c, &EmbySeasonController::dataLoaded);
+            if (!loaded.wait(10000))
+                return nullptr;
+        }
+        return c;
+    }
+
+    void showRoot()
+    {
+        m_view = std::make_unique<QQuickView>();
+        installImageCache(m_view->engine(), m_images.path());
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        kv::Translations::instance().attachEngine(m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        // Tall enough for the header (0.65 of the width) and the three rows.
+        m_view->resize(640, 1400);
+        m_view->setSource(testQml(QStringLiteral("root.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_images.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(m_emby.start());
+        const QUrl stub = testQml(QStringLiteral("stub_page.qml"));
+        router.setRoutes({
+            {QStringLiteral("/home"), nullptr, stub, kv::Transition::None, {}},
+            {QStringLiteral("/emby-season"), std::make_shared<EmbySeasonBinding>(),
+             QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_season/views/emby_season_view.qml")), kv::Transition::None, {}},
+            {QStringLiteral("/emby-episode-detail"), nullptr, stub, kv::Transition::None, {}},
+        });
+    }
+
+    void init()
+    {
+        router.reset();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::fixture(QStringLiteral("episode_season.json")));
+        storeServers(m_prefs, {server()});
+        // The home page's binding registered the library client the season page uses.
+        registry.put(new EmbyAPI);
+        drainSnackbars();
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+    }
+
+    void cleanup()
+    {
+        router.reset();
+        m_view.reset();
+        registry.remove<EmbyAPI>();
+        QCoreApplication::processEvents();
+        drainSnackbars();
+    }
+
+    // ---- the controller ----
+
+    void loadsTheSeasonsEpisodes()
+    {
+        auto *c = open(season(QString(), QString()));
+        QVERIFY(c);
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QCOMPARE(idsOf(c->episodes()), (QStringList{"e1", "e2", "e3"}));
+        QCOMPARE(c->title(), QStringLiteral("Night Desk Season 1"));
+        QVERIFY(registry.isRegistered<ServerAPI>());
+
+        QCOMPARE(m_emby.requests().size(), 1);
+        const QUrlQuery query(QString::fromUtf8(m_emby.lastRequest().query()));
+        QCOMPARE(m_emby.lastRequest().path(), kEpisodesPath);
+        QCOMPARE(query.queryItemValue(QStringLiteral("SeasonId")), QStringLiteral("se1"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("UserId")), kUserId);
+        QCOMPARE(m_emby.lastRequest().header("x-emby-token"), QByteArray("tok-SECRET"));
+    }
+
+    void emptyOrFailedListsAreSuccess_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("no episodes") << 200 << QByteArray("{\"Items\":[],\"TotalRecordCount\":0}");
+        QTest::newRow("server error") << 500 << QByteArray();
+        QTest::newRow("not found") << 404 << QByteArray();
+    }
+
+    void emptyOrFailedListsAreSuccess()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json(body, status));
+        auto *c = open(season(QString(), QString()));
+        QVERIFY(c);
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QVERIFY(c->episodes().empty());
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+    }
+
+    void unreadableAnswerFails()
+    {
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json("{\"Items\":[{\"Id\":5}]}"));
+        auto *c = open(season(QString(), QString()));
+        QVERIFY(c);
+        QCOMPARE(state(c), QStringLiteral("APIState.failure"));
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Get season failed"));
+        QVERIFY(!kv::Overlays::instance().snackbarMessage().isEmpty());
+
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::fixture(QStringLiteral("episode_season.json")));
+        QSignalSpy states(c, &EmbySeasonController::apiStateChanged);
+        QVERIFY(finish(c->fetchData()));
+        QCOMPARE(states.count(), 2); // loading, success
+        QCOMPARE(c->episodes().size(), size_t(3));
+    }
+
+    void noCurrentServerRequestsNothing()
+    {
+        m_prefs->setSelected(QStringLiteral("nobody"));
+        auto *c = open(season(QString(), QString()));
+        QVERIFY(c);
+        QTest::qWait(100);
+        QCOMPARE(m_emby.requests().size(), 0);
+        QCOMPARE(state(c), QStringLiteral("APIState.idle"));
+        QVERIFY(c->media());
+        QCOMPARE(c->id(), QStringLiteral("se1"));
+    }
+
+    void missingPartsOfTheTitle()
+    {
+        EmbyItem s = season(QString(), QString());
+        s.SeriesName.reset();
+        auto *c = open(s);
+        QVERIFY(c);
+        QCOMPARE(c->title(), QStringLiteral("Season 1"));
+    }
+
+    // ---- the page ----
+
+    void pageShowsHeaderAndRows()
+    {
+        showRoot();
+        const QString backdrop = QStringLiteral("http://127.0.0.1:1/emby/Items/se1/Images/Backdrop?tag=b");
+        auto *c = open(season(backdrop, QString()));
+        QVERIFY(c);
+        QTRY_VERIFY(one(QStringLiteral("embySeasonView")));
+        QTRY_COMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+        QVERIFY(!one(QStringLiteral("failure"))->isVisible());
+
+        QCOMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Night Desk Season 1"));
+        QCOMPARE(one(QStringLiteral("backgroundImage"))->property("url").toString(), backdrop);
+        // No logo: the title in large type takes its place.
+        QTRY_VERIFY(one(QStringLiteral("logoTitle"))->isVisible());
+        QCOMPARE(one(QStringLiteral("logoTitle"))->property("text").toString(), QStringLiteral("Night Desk Season 1"));
+
+        const QList<QQuickItem *> cards = shown(QStringLiteral("embyEpisodeCard"));
+        QCOMPARE(child(cards[0], QStringLiteral("heading"))->property("text").toString(), QStringLiteral("1. Pilot"));
+        QCOMPARE(child(cards[0], QStringLiteral("runTime"))->property("text").toString(), QStringLiteral("43m 0s"));
+        QCOMPARE(child(cards[0], QStringLiteral("overview"))->property("text").toString(), QStringLiteral("It begins."));
+        QCOMPARE(child(cards[2], QStringLiteral("runTime"))->property("text").toString(), QStringLiteral("0m 0s"));
+        QCOMPARE(child(cards[2], QStringLiteral("overview"))->property("text").toString(), QString());
+        // Played: e1 true, e2 false, e3 without user data.
+        QVERIFY(child(cards[0], QStringLiteral("playedMark"))->isVisible());
+        QVERIFY(!child(cards[1], QStringLiteral("playedMark"))->isVisible());
+        QVERIFY(!child(cards[2], QStringLiteral("playedMark"))->isVisible());
+        // The client built the episodes' image addresses for the bound server.
+        const QString thumb = child(cards[0], QStringLiteral("thumbnail"))->property("url").toString();
+        QVERIFY2(thumb.startsWith(m_emby.baseUrl() + QStringLiteral("/emby/Items/e1/Images/Primary"))
+                     && thumb.contains(QStringLiteral("&maxWidth=")),
+                 qPrintable(thumb));
+    }
+
+    void headerFallsBackToThePrimaryImage()
+    {
+        showRoot();
+        auto *c = open(season(QString(), QStringLiteral("http://127.0.0.1:1/emby/Items/se1/Images/Logo?tag=l")));
+        QVERIFY(c);
+        QTRY_VERIFY(one(QStringLiteral("backgroundImage")));
+        QCOMPARE(one(QStringLiteral("backgroundImage"))->property("url").toString(),
+                 QStringLiteral("http://127.0.0.1:1/emby/Items/se1/Images/Primary?tag=p"));
+        // The logo's address fails (nothing listens there): the title shows in its place.
+        QTRY_VERIFY_WITH_TIMEOUT(one(QStringLiteral("logoTitle"))->isVisible(), 10000);
+    }
+
+    void emptySeasonShowsTheHeaderOnly()
+    {
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json("{\"Items\":[]}"));
+        showRoot();
+        QVERIFY(open(season(QString(), QString())));
+        QTRY_VERIFY(one(QStringLiteral("embySeasonAppbar")));
+        QVERIFY(one(QStringLiteral("embySeasonAppbar"))->isVisible());
+        QCOMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 0);
+        QVERIFY(!one(QStringLiteral("failure"))->isVisible());
+    }
+
+    void tapOpensTheEpisodePage()
+    {
+        showRoot();
+        QVERIFY(open(season(QString(), QString())));
+        QTRY_COMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+        click(shown(QStringLiteral("embyEpisodeCard"))[1]);
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-episode-detail"));
+        kv::Route *route = router.current();
+        QCOMPARE(route->parameter(QStringLiteral("id")), QStringLiteral("e2"));
+        const QVariant media = route->argument(QStringLiteral("media"));
+        QCOMPARE(media.metaType(), QMetaType::fromType<EmbyItem>());
+        QCOMPARE(media.value<EmbyItem>().Name, QStringLiteral("Second Shift"));
+
+        // Back on the list: nothing is reloaded.
+        m_emby.clearRequests();
+        router.back();
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-season"));
+        QTest::qWait(100);
+        QCOMPARE(m_emby.requestsTo(kEpisodesPath).size(), 0);
+        QCOMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+    }
+
+    void failureViewRefreshes()
+    {
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json("{\"Items\":7}"));
+        showRoot();
+        auto *c = open(season(QString(), QString()));
+        QVERIFY(c);
+        QTRY_VERIFY(one(QStringLiteral("failure")) && one(QStringLiteral("failure"))->isVisible());
+        QVERIFY(!one(QStringLiteral("loadingOverlay"))->isVisible());
+        QCOMPARE(child(one(QStringLiteral("failure")), QStringLiteral("message"))->property("text").toString(),
+                 QStringLiteral("Get season failed"));
+
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::fixture(QStringLiteral("episode_season.json")));
+        click(child(one(QStringLiteral("failure")), QStringLiteral("refreshButton")));
+        QTRY_COMPARE(state(c), QStringLiteral("APIState.success"));
+        QTRY_COMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+        QVERIFY(!one(QStringLiteral("failure"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestEmbySeason)
+#include "tst_emby_season.moc"
