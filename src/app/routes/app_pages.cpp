@@ -3,6 +3,8 @@
 #include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
 #include "bindings/emby_home_binding.h"
+#include "bindings/emby_library_binding.h"
+#include "bindings/emby_library_item_binding.h"
 #include "bindings/emby_mine_binding.h"
 #include "bindings/emby_search_binding.h"
 #include "bindings/emby_season_binding.h"
@@ -25,6 +27,8 @@ const QUrl kSelectIconPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_i
 const QUrl kEmbyHomePage{QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_home_view.qml")};
 const QUrl kEmbySearchPage{QStringLiteral("qrc:/qt/qml/kavul/emby_search/views/emby_search_view.qml")};
 const QUrl kEmbyMinePage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mine_view.qml")};
+const QUrl kEmbyLibraryPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library/views/emby_library_view.qml")};
+const QUrl kEmbyLibraryItemPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library_item/views/emby_library_item_view.qml")};
 const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
 const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
 const QUrl kEmbyMirrorPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mirror_view.qml")};
@@ -63,8 +67,8 @@ QList<kv::RouteDef> AppPages::routes()
         page<::EmbySeasonBinding>(routes::embySeason, kEmbySeasonPage),
         page<EmbyEpisodeDetailBinding>(routes::embyEpisodeDetail, kPlaceholderPage),
         page<PlayerBinding>(routes::player, kPlaceholderPage),
-        page<EmbyLibraryBinding>(routes::embyLibrary, kPlaceholderPage),
-        page<EmbyLibraryItemBinding>(routes::embyLibraryItem, kPlaceholderPage),
+        page<::EmbyLibraryBinding>(routes::embyLibrary, kEmbyLibraryPage),
+        page<::EmbyLibraryItemBinding>(routes::embyLibraryItem, kEmbyLibraryItemPage),
         page<GlobalSearchBinding>(routes::globalSearch, kPlaceholderPage),
         page<::EmbyMineBinding>(routes::embyMine, kEmbyMinePage),
         page<::EmbyMineBinding>(routes::embyLibrarySetting, kEmbyLibrarySettingPage),

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.emby_library
+
+// One library under four tabs: All, Genre, Collection and My_starred. A tap on a tab
+// selects and loads it; swiping the tab area only selects.
+Page {
+    id: page
+    objectName: "embyLibraryView"
+
+    readonly property var controller: Services.find("EmbyLibraryController")
+    // The route is constant, so the title is what the page was opened with.
+    readonly property string pageTitle: typeof route !== "undefined" && route ? route.parameter("title") : ""
+
+    background: Rectangle { color: Theme.current.surface }
+
+    header: ToolBar {
+        objectName: "appBar"
+        implicitHeight: bar.height + tabBar.height
+        background: Rectangle { color: Theme.current.surface }
+
+        Item {
+            id: bar
+            width: parent.width
+            height: 56
+
+            ToolButton {
+                objectName: "backButton"
+                anchors.left: parent.left
+                anchors.leftMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                contentItem: Glyph { name: "arrow_back" }
+                onClicked: Router.back()
+            }
+
+            Label {
+                objectName: "title"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 120)
+                text: page.pageTitle
+                font.pixelSize: 18
+                elide: Text.ElideRight
+                color: Theme.current.onSurface
+            }
+        }
+
+        TabBar {
+            id: tabBar
+            objectName: "tabBar"
+            anchors.top: bar.bottom
+            anchors.left: parent.left
+            width: Math.min(parent.width, contentWidth)
+            currentIndex: page.controller ? page.controller.currentTab : 0
+            background: Rectangle { color: Theme.current.surface }
+
+            Repeater {
+                model: page.controller ? page.controller.tabs : []
+                TabButton {
+                    required property string modelData
+                    required property int index
+                    objectName: "tab" + index
+                    text: modelData
+                    width: implicitWidth + 24
+                    onClicked: page.controller.onTabChanged(index)
+                }
+            }
+        }
+    }
+
+    SwipeView {
+        id: tabArea
+        objectName: "tabArea"
+        anchors.fill: parent
+        clip: true
+        currentIndex: page.controller ? page.controller.currentTab : 0
+        onCurrentIndexChanged: if (page.controller) page.controller.currentTab = currentIndex
+
+        LibraryAllView {}
+        LibraryGenreView {}
+        LibraryCollectionView {}
+        LibraryFavoriteView {}
+    }
+}

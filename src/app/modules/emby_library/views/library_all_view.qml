@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.emby_library
+
+// Every film, series and video of the library in a paged grid, under a pinned header with
+// the count and the sort button.
+Item {
+    id: view
+    objectName: "libraryAllView"
+
+    readonly property var controller: Services.find("EmbyLibraryController")
+
+    FixedHeaderDelegate {
+        id: header
+        objectName: "allHeader"
+        width: view.width
+        Label {
+            objectName: "count"
+            text: Tr.params(qsTr("number_items"), {count: view.controller ? view.controller.totalCount : 0})
+            color: Theme.current.onSurface
+        }
+        Item { Layout.fillWidth: true }
+        SortButton {
+            objectName: "sortButton"
+            currentIndex: view.controller ? view.controller.sortIndex : 0
+            order: view.controller ? view.controller.currentSortOrder : "Descending"
+            options: view.controller ? view.controller.sortType : []
+            selectedAction: function (index) { view.controller.toggleSort(index) }
+        }
+    }
+
+    PagedMediaGrid {
+        objectName: "allGrid"
+        // Keeps its place per library while the tabs change.
+        property string storageKey: view.controller ? view.controller.allPageKey : ""
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        paging: view.controller ? view.controller.pagingController : null
+        columns: ScreenBreakpoints.smAndDown ? 3 : (ScreenBreakpoints.lgAndDown ? 6 : 8)
+        aspectRatio: ScreenBreakpoints.smAndDown ? 0.58 : 0.6
+    }
+}

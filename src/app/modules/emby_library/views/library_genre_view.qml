@@ -1,0 +1,22 @@
+import QtQuick
+import kavul.framework
+import kavul.components
+import kavul.emby_library
+
+// The library's genres; a card opens the item list filtered by that genre.
+LibraryTabGrid {
+    id: view
+    objectName: "libraryGenreView"
+
+    readonly property var controller: Services.find("EmbyLibraryController")
+
+    total: controller ? controller.genreTotal : 0
+    apiState: controller ? controller.genreState : APIState.Idle
+    items: controller ? controller.genres : null
+    cell: GenreCard {
+        property int index
+        item: view.items ? view.items.get(index) : undefined
+        imageHeight: width * 1.35
+        tapAction: function () { view.controller.openItemList(item) }
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.core
+import kavul.components
+
+// A genre or collection: its primary image at the card's size and its name in one line.
+Item {
+    id: card
+    objectName: "genreCard"
+
+    property var item
+    // The image's height; the image is as wide as the card.
+    property real imageHeight: width
+    property var tapAction
+
+    readonly property string name: item && item.Name !== undefined && item.Name !== null ? item.Name : ""
+
+    implicitWidth: 100
+    implicitHeight: imageHeight + 6 + caption.implicitHeight
+
+    NetworkImgLayer {
+        id: image
+        objectName: "cover"
+        width: card.width
+        height: card.imageHeight
+        url: card.item && card.item.ImagesCustom ? ImageUrl.format(card.item.ImagesCustom.primary, Math.round(card.width)) : ""
+    }
+
+    Label {
+        id: caption
+        objectName: "name"
+        anchors.top: image.bottom
+        anchors.topMargin: 6
+        width: card.width
+        text: card.name
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        color: Theme.current.onSurface
+    }
+
+    MouseArea {
+        objectName: "tapArea"
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: Callbacks.invoke(card.tapAction, [])
+    }
+}

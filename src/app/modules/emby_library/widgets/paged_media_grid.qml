@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.core
+import kavul.components
+
+// A paged grid of portrait cards on a PagingController: the first page is asked for when
+// the grid is shown, each later one when the view comes within two rows of the end. The
+// first page's loading, error and empty states cover the grid; a later page's progress and
+// error sit below the cells, across the whole width.
+GridView {
+    id: grid
+    objectName: "pagedMediaGrid"
+
+    property PagingController paging: null
+    property int columns: 3
+    // Cell width to height.
+    property real aspectRatio: 0.6
+    readonly property real spacing: 12
+    readonly property real cardWidth: Math.max(1, (width - spacing) / Math.max(1, columns) - spacing)
+    readonly property int status: paging ? paging.status : PagingController.LoadingFirstPage
+
+    function requestIfNearEnd() {
+        if (!paging || paging.loading || status !== PagingController.Ongoing)
+            return
+        if (contentY + height >= contentHeight - 2 * cellHeight)
+            paging.requestNextPage()
+    }
+
+    clip: true
+    leftMargin: spacing
+    topMargin: spacing
+    bottomMargin: spacing
+    cellWidth: cardWidth + spacing
+    cellHeight: cardWidth / aspectRatio + spacing
+    boundsBehavior: Flickable.StopAtBounds
+    model: paging
+    ScrollBar.vertical: ScrollBar {}
+
+    onContentYChanged: requestIfNearEnd()
+    onStatusChanged: Qt.callLater(requestIfNearEnd)
+    onPagingChanged: if (paging) paging.requestNextPage()
+    Component.onCompleted: if (paging) paging.requestNextPage()
+
+    delegate: Item {
+        required property var item
+        required property int index
+        width: grid.cellWidth
+        height: grid.cellHeight
+        MediaCardV {
+            objectName: "gridCard" + index
+            width: grid.cardWidth
+            media: parent.item
+            imageHeight: width / 0.75
+        }
+    }
+
+    footer: Item {
+        width: grid.width - 2 * grid.spacing
+        height: newPageError.visible ? newPageError.implicitHeight
+              : (newPageProgress.visible ? newPageProgress.height + 24 : 0)
+        BusyIndicator {
+            id: newPageProgress
+            objectName: "newPageProgress"
+            anchors.centerIn: parent
+            visible: grid.paging !== null && grid.paging.loading && grid.paging.count > 0
+            running: visible
+        }
+        CustomNewPageError {
+            id: newPageError
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: grid.status === PagingController.SubsequentPageError
+            pagingController: grid.paging
+        }
+    }
+
+    BusyIndicator {
+        objectName: "firstPageProgress"
+        parent: grid
+        anchors.centerIn: parent
+        visible: grid.status === PagingController.LoadingFirstPage
+        running: visible
+    }
+
+    CustomFirstPageError {
+        parent: grid
+        anchors.fill: parent
+        visible: grid.status === PagingController.FirstPageError
+        pagingController: grid.paging
+    }
+
+    CustomNoItemsFoundIndicator {
+        parent: grid
+        anchors.fill: parent
+        visible: grid.status === PagingController.NoItemsFound
+    }
+}

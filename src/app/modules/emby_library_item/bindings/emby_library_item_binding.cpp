@@ -1,0 +1,20 @@
+#include "emby_library_item_binding.h"
+
+#include "controllers/emby_library_item_controller.h"
+
+#include "api/emby_api.h"
+#include "api/server_api.h"
+#include "registry/registry.h"
+#include "service/prefs_service.h"
+
+void EmbyLibraryItemBinding::dependencies(const kv::Route &)
+{
+    auto &registry = kv::Registry::instance();
+    registry.lazyPut<ServerAPI>([] { return new ServerAPI; });
+    // Ignored when an earlier page registered one: that instance is shared.
+    registry.lazyPut<EmbyAPI>([] { return new EmbyAPI; });
+    registry.lazyPut<EmbyLibraryItemController>([] {
+        auto &r = kv::Registry::instance();
+        return new EmbyLibraryItemController(r.find<PrefsService>(), r.find<EmbyAPI>());
+    });
+}

@@ -1,0 +1,155 @@
+#include "emby_library_item_controller.h"
+
+#include "app/routes/route_names.h"
+#include "router/router.h"
+#include "service/prefs_service.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcEmbyLibraryItem, "kavul.emby_library_item")
+
+namespace {
+
+const QString kDescending = QStringLiteral("Descending");
+const QString kAscending = QStringLiteral("Ascending");
+
+// Raised by a page that is answered after the controller closed; never shown.
+class Closed : public std::runtime_error
+{
+public:
+    Closed()
+        : std::runtime_error("the item list was closed")
+    {
+    }
+};
+
+void readParameter(const kv::Route *route, QLatin1String name, QString *field)
+{
+    const QVariant value = route->parameters().value(name);
+    if (value.isValid() && !value.isNull())
+        *field = value.toString();
+}
+
+} // namespace
+
+EmbyLibraryItemController::EmbyLibraryItemController(PrefsService *prefs, EmbyAPI *api, QObject *parent)
+    : kv::Service(parent)
+    , m_prefs(prefs)
+    , m_api(api)
+    , m_paging(new PagingController(0, this))
+{
+}
+
+EmbyLibraryItemController::~EmbyLibraryItemController() = default;
+
+void EmbyLibraryItemController::onInit()
+{
+    if (const kv::Route *route = kv::Router::instance().current()) {
+        readParameter(route, routes::param::title, &m_title);
+        readParameter(route, routes::param::type, &m_type);
+        readParameter(route, routes::param::parentId, &m_parentId);
+        readParameter(route, routes::param::genreIds, &m_genreIds);
+        readParameter(route, routes::param::personIds, &m_personIds);
+        readParameter(route, routes::param::filter, &m_filter);
+    }
+    Q_EMIT routeParametersChanged();
+
+    m_paging->setPageRequest([this](int pageKey) { return fetchPage(pageKey); });
+
+    if (const std::optional<Server> server = m_prefs->server(); server && m_api)
+        m_api->setBaseURL(*server);
+
+    followWindow();
+}
+
+void EmbyLibraryItemController::onClose()
+{
+    m_closed = true;
+    disconnect(m_widthConnection);
+    disconnect(m_heightConnection);
+    // Without a page request the refresh asks for nothing; it only drops what is under way.
+    m_paging->setPageRequest({});
+    m_paging->refresh();
+}
+
+QCoro::Task<PagingController::Page> EmbyLibraryItemController::fetchPage(int pageKey)
+{
+    QPointer<EmbyLibraryItemController> self(this);
+    // A failure propagates to the paging controller, which logs it and shows its state.
+    std::vector<EmbyItem> items = co_await fetchData(pageKey);
+    if (!self)
+        throw Closed();
+    m_loadedItems.append(items);
+    if (m_closed)
+        throw Closed();
+    const bool last = int(items.size()) < kPageSize;
+    co_return PagingController::Page{std::move(items), last};
+}
+
+QCoro::Task<std::vector<EmbyItem>> EmbyLibraryItemController::fetchData(int pageKey)
+{
+    QPointer<EmbyLibraryItemController> self(this);
+    if (!m_api)
+        throw std::runtime_error("no library client");
+    ItemsQuery query;
+    query.filters = m_filter;
+    query.genreIds = m_genreIds;
+    // Films and series whatever the type says; the type only picks the sort list.
+    query.includeItemTypes = QStringLiteral("Series,Movie");
+    query.page = pageKey;
+    query.parentId = m_parentId;
+    query.sortBy = sortType().value(m_sortIndex).value;
+    query.sortOrder = m_currentSortOrder;
+    GetItemsOptions options;
+    options.personIds = m_personIds;
+    options.throwErrors = true;
+    ItemsPage result = co_await m_api->getItems(std::move(query), std::move(options));
+    if (self && result.total != m_totalCount) {
+        m_totalCount = int(result.total);
+        Q_EMIT totalCountChanged();
+    }
+    co_return std::move(result.items);
+}
+
+void EmbyLibraryItemController::toggleSort(int index)
+{
+    m_sortIndex = index;
+    m_currentSortOrder = m_currentSortOrder == kDescending ? kAscending : kDescending;
+    Q_EMIT sortChanged();
+    m_loadedItems.clear();
+    if (!m_closed)
+        m_paging->refresh();
+}
+
+QWindow *EmbyLibraryItemController::window() const
+{
+    if (QWindow *focused = QGuiApplication::focusWindow())
+        return focused;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return windows.isEmpty() ? nullptr : windows.first();
+}
+
+bool EmbyLibraryItemController::isTablet() const
+{
+    return m_tablet;
+}
+
+void EmbyLibraryItemController::followWindow()
+{
+    QWindow *w = window();
+    const auto update = [this, guard = QPointer<QWindow>(w)] {
+        const bool tablet = guard && isTabletSize(guard->width(), guard->height());
+        if (tablet == m_tablet)
+            return;
+        m_tablet = tablet;
+        Q_EMIT isTabletChanged();
+    };
+    update();
+    if (w) {
+        m_widthConnection = connect(w, &QWindow::widthChanged, this, update);
+        m_heightConnection = connect(w, &QWindow::heightChanged, this, update);
+    }
+}

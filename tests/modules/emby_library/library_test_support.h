@@ -1,0 +1,98 @@
+#pragma once
+
+// What the library and item-list tests share: a generated library on the fake Emby server
+// (items "item-0", "item-1", ... paged by StartIndex and Limit), the query of each item
+// request, and a process-wide library client as the home page would have registered.
+
+#include "emby_home_test_support.h"
+
+#include "api/emby_api.h"
+#include "components/paging_controller.h"
+
+#include <QUrlQuery>
+
+namespace librarytest {
+
+using namespace embyhometest;
+
+inline const QByteArray kItemsPath = kUserPath + "/Items";
+
+inline QByteArray itemsPage(int start, int count, qint64 total, const QByteArray &prefix = "item-")
+{
+    QByteArray items;
+    for (int i = start; i < start + count; ++i) {
+        if (!items.isEmpty())
+            items += ',';
+        const QByteArray n = QByteArray::number(i);
+        items += "{\"Name\":\"Item " + n + "\",\"Id\":\"" + prefix + n + "\",\"Type\":\"Movie\","
+                 "\"ProductionYear\":2000,\"ImageTags\":{\"Primary\":\"t" + n + "\"}}";
+    }
+    return "{\"Items\":[" + items + "],\"TotalRecordCount\":" + QByteArray::number(total) + "}";
+}
+
+inline QUrlQuery queryOf(const kvtest::RecordedRequest &request)
+{
+    return QUrlQuery(QString::fromUtf8(request.query()));
+}
+
+inline QString value(const kvtest::RecordedRequest &request, const char *key)
+{
+    return queryOf(request).queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
+// A library of `size` items; `total` is what each answer reports (the size when negative).
+// Collections ("BoxSet") and the favourites of one type are answered from the fixtures.
+inline void serveLibrary(kvtest::FakeEmbyServer &fake, int size, qint64 total = -1, int delayMs = 0)
+{
+    fake.on("GET", kItemsPath, [=](const kvtest::RecordedRequest &request) {
+        if (value(request, "IncludeItemTypes") == QLatin1String("BoxSet"))
+            return kvtest::FakeResponse::fixture(QStringLiteral("library_collections.json"));
+        const QString types = value(request, "IncludeItemTypes");
+        if (value(request, "Filters") == QLatin1String("IsFavorite") && types != QLatin1String("Series,Movie,Video")
+            && types != QLatin1String("Series,Movie"))
+            return kvtest::FakeResponse::fixture(QStringLiteral("library_favorites.json"));
+        const int start = value(request, "StartIndex").toInt();
+        const int limit = value(request, "Limit").toInt();
+        const int count = qBound(0, size - start, limit);
+        auto response = kvtest::FakeResponse::json(itemsPage(start, count, total < 0 ? size : total));
+        response.delayMs = delayMs;
+        return response;
+    });
+    fake.on("GET", "/emby/Genres", kvtest::FakeResponse::fixture(QStringLiteral("library_genres.json")));
+}
+
+inline QList<kvtest::RecordedRequest> itemRequests(const kvtest::FakeEmbyServer &fake)
+{
+    return fake.requestsTo(kItemsPath);
+}
+
+// The StartIndex of each item request, in order.
+inline QStringList startIndexes(const kvtest::FakeEmbyServer &fake)
+{
+    QStringList out;
+    for (const auto &r : itemRequests(fake))
+        out << value(r, "StartIndex");
+    return out;
+}
+
+// The library client of the process, bound later by the controllers.
+inline EmbyAPI *registerLibraryClient()
+{
+    auto &registry = kv::Registry::instance();
+    if (auto *api = registry.tryFind<EmbyAPI>())
+        return api;
+    return registry.put(new EmbyAPI);
+}
+
+// Requests pages until the paging stops (complete, empty or failed) or `limit` requests.
+inline void pageToEnd(PagingController *paging, int limit = 20)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (paging->status() != PagingController::LoadingFirstPage && paging->status() != PagingController::Ongoing)
+            return;
+        paging->requestNextPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!paging->isLoading(), 10000);
+    }
+}
+
+} // namespace librarytest
