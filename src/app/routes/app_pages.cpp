@@ -7,6 +7,7 @@
 #include "bindings/emby_library_item_binding.h"
 #include "bindings/emby_mine_binding.h"
 #include "bindings/emby_search_binding.h"
+#include "bindings/global_search_binding.h"
 #include "bindings/emby_season_binding.h"
 #include "bindings/home_binding.h"
 #include "bindings/screencast_binding.h"
@@ -26,6 +27,7 @@ const QUrl kSaveServerPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_ser
 const QUrl kSelectIconPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_icon_view.qml")};
 const QUrl kEmbyHomePage{QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_home_view.qml")};
 const QUrl kEmbySearchPage{QStringLiteral("qrc:/qt/qml/kavul/emby_search/views/emby_search_view.qml")};
+const QUrl kGlobalSearchPage{QStringLiteral("qrc:/qt/qml/kavul/global_search/views/global_search_view.qml")};
 const QUrl kEmbyMinePage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mine_view.qml")};
 const QUrl kEmbyLibraryPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library/views/emby_library_view.qml")};
 const QUrl kEmbyLibraryItemPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library_item/views/emby_library_item_view.qml")};
@@ -69,7 +71,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<PlayerBinding>(routes::player, kPlaceholderPage),
         page<::EmbyLibraryBinding>(routes::embyLibrary, kEmbyLibraryPage),
         page<::EmbyLibraryItemBinding>(routes::embyLibraryItem, kEmbyLibraryItemPage),
-        page<GlobalSearchBinding>(routes::globalSearch, kPlaceholderPage),
+        page<::GlobalSearchBinding>(routes::globalSearch, kGlobalSearchPage),
         page<::EmbyMineBinding>(routes::embyMine, kEmbyMinePage),
         page<::EmbyMineBinding>(routes::embyLibrarySetting, kEmbyLibrarySettingPage),
         page<::EmbyMineBinding>(routes::embyChangePassword, kEmbyChangePasswordPage),

@@ -22,7 +22,6 @@ using EmbyMediaDetailBinding = Binding<struct EmbyMediaDetailTag>;
 using EmbyFavoriteBinding = Binding<struct EmbyFavoriteTag>;
 using EmbyEpisodeDetailBinding = Binding<struct EmbyEpisodeDetailTag>;
 using PlayerBinding = Binding<struct PlayerTag>;
-using GlobalSearchBinding = Binding<struct GlobalSearchTag>;
 using EmbyMineBinding = Binding<struct EmbyMineTag>;
 using EmbyPeopleDetailBinding = Binding<struct EmbyPeopleDetailTag>;
 using FvpPlayerBinding = Binding<struct FvpPlayerTag>;

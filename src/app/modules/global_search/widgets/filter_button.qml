@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.components
+
+// Opens the result filter, when some server returned results.
+ToolButton {
+    id: button
+    objectName: "filterButton"
+
+    readonly property var controller: Services.find("GlobalSearchController")
+
+    implicitWidth: 32
+    implicitHeight: 28
+    padding: 0
+    focusPolicy: Qt.NoFocus
+    contentItem: Text {
+        text: "\ue152"
+        font.family: Glyphs.family
+        font.pixelSize: 18
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: Theme.current.onSurfaceVariant
+    }
+    onClicked: {
+        if (controller && controller.serversWithResults.length > 0)
+            Overlays.openDialog(Qt.resolvedUrl("server_filter_dialog.qml"), {})
+    }
+}
