@@ -1,0 +1,21 @@
+#include "player_binding.h"
+
+#include "controllers/lifecycle.h"
+#include "controllers/player_controller.h"
+
+#include "api/emby_api.h"
+#include "api/play_api.h"
+#include "registry/registry.h"
+#include "service/prefs_service.h"
+
+void PlayerBinding::dependencies(const kv::Route &)
+{
+    auto &registry = kv::Registry::instance();
+    registry.put<Lifecycle>(new Lifecycle);
+    registry.lazyPut<PlayAPI>([] { return new PlayAPI; });
+    registry.lazyPut<EmbyAPI>([] { return new EmbyAPI; });
+    registry.lazyPut<PlayerController>([] {
+        auto &r = kv::Registry::instance();
+        return new PlayerController(r.find<PrefsService>(), r.find<PlayAPI>(), r.find<EmbyAPI>());
+    });
+}

@@ -1,0 +1,729 @@
+#include "player_controller.h"
+
+#include "api/emby_api.h"
+#include "api/play_api.h"
+#include "app/routes/route_names.h"
+#include "components/callbacks.h"
+#include "router/router.h"
+#include "service/prefs_service.h"
+#include "util/media_util.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <qcoro/qcorotimer.h>
+
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcPlayer, "kavul.player")
+
+using namespace std::chrono;
+
+namespace {
+
+QString errorMessage(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// Resumes the coroutine on a later turn of the event loop ("a task scheduled after").
+QCoro::Task<> nextTurn()
+{
+    co_await QCoro::sleepFor(milliseconds(0));
+}
+
+microseconds secondsOf(double seconds)
+{
+    return microseconds(qint64(seconds) * 1000000);
+}
+
+} // namespace
+
+PlayerController::PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QObject *parent)
+    : kv::Service(parent)
+    , m_prefs(prefs)
+    , m_playApi(playApi)
+    , m_embyApi(embyApi)
+    , m_reporter(playApi)
+{
+}
+
+PlayerController::~PlayerController()
+{
+    for (const auto &connection : std::as_const(m_listeners))
+        disconnect(connection);
+    m_recordTimer.reset();
+    m_videoController.reset();
+    m_player.reset();
+}
+
+void PlayerController::onInit()
+{
+    start();
+}
+
+QCoro::Task<> PlayerController::start()
+{
+    QPointer<PlayerController> self(this);
+    // The play request of the route that made this controller, read before the first step
+    // that waits.
+    kv::Route *route = kv::Router::instance().current();
+    const QVariantMap arguments = route ? route->arguments() : QVariantMap();
+    auto given = [&arguments](QLatin1String key) {
+        const QVariant value = arguments.value(key);
+        return value.isValid() && !value.isNull() ? value : QVariant();
+    };
+    if (const QVariant onBack = given(routes::arg::onBack); onBack.isValid())
+        m_onBack = onBack;
+    // Any failure before the guarded block below shows the error view too, rather than
+    // leaving the screen on its spinner.
+    try {
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QSize size = screen->size();
+            m_originOrientation = size.width() >= size.height() ? Landscape : Portrait;
+        }
+        // The manual system-UI mode without overlays has no meaning on a desktop window.
+        co_await nextTurn();
+        if (!self || m_closed)
+            co_return;
+
+        m_playerSetting = MpvSetting::deserialize(m_prefs->mpvSetting());
+        if (const QVariant setting = given(routes::arg::playerSetting);
+            setting.metaType() == QMetaType::fromType<MpvSetting>())
+            m_playerSetting = setting.value<MpvSetting>();
+        if (m_playerSetting) {
+            const MpvSetting &s = *m_playerSetting;
+            // An absent field keeps the initial value.
+            m_videoFit = s.videoFit.value_or(m_videoFit);
+            m_playRate = s.playRate.value_or(m_playRate);
+            m_volume = s.volume.value_or(m_volume);
+            m_enableLibass = s.enableLibass.value_or(m_enableLibass);
+            m_subtitleBackground = s.subtitleBackground.value_or(m_subtitleBackground);
+            m_subtitleFontBold = s.subtitleFontBold.value_or(m_subtitleFontBold);
+            m_subtitleFontsize = s.subtitleFontsize.value_or(m_subtitleFontsize);
+            Q_EMIT videoFitChanged();
+            Q_EMIT playRateChanged();
+            Q_EMIT volumeChanged();
+            Q_EMIT enableLibassChanged();
+            Q_EMIT subtitleStyleChanged();
+        }
+
+        const QVariant media = given(routes::arg::media);
+        const bool haveMedia = media.metaType() == QMetaType::fromType<SelectedMedia>();
+        if (haveMedia) {
+            m_media = media.value<SelectedMedia>();
+            setTitle(m_media.title.value_or(QString()));
+            m_audioTrackIndex = m_media.audioIndex;
+            m_subtitleTrackIndex = m_media.subtitleIndex;
+            Q_EMIT audioTrackIndexChanged();
+            Q_EMIT subtitleTrackIndexChanged();
+            if (isEpisode()) {
+                if (auto episodes = playback::episodesFromArgument(given(routes::arg::episodes))) {
+                    m_episodes = std::move(*episodes);
+                    Q_EMIT episodesChanged();
+                } else {
+                    QTimer::singleShot(0, this, [this] { fetchEpisodes(m_media.seasonId.value_or(QString())); });
+                }
+            }
+        }
+
+        if (const QVariant site = given(routes::arg::site); site.metaType() == QMetaType::fromType<ServerMirror>())
+            m_site = site.value<ServerMirror>();
+
+        const QVariant info = given(routes::arg::playBackinfo);
+        if (info.metaType() == QMetaType::fromType<PlaybackInfo>()) {
+            m_playBackinfo = info.value<PlaybackInfo>();
+            setSelects(m_media.mediaSourceIndex);
+        } else {
+            if (!haveMedia || !m_media.id)
+                throw std::runtime_error("nothing to play: the play request has no item");
+            if (!m_playApi)
+                throw std::runtime_error("no playback client");
+            // The client as the page below left it: it is pointed at the current server next.
+            std::optional<PlaybackInfo> fetched = co_await m_playApi->getPlaybackInfo(*m_media.id);
+            if (!self || m_closed)
+                co_return;
+            m_playBackinfo = std::move(fetched);
+        }
+
+        if (const QVariant libass = given(routes::arg::enableLibass); libass.metaType() == QMetaType::fromType<bool>()) {
+            m_enableLibass = libass.toBool();
+            Q_EMIT enableLibassChanged();
+        }
+
+        if (const std::optional<Server> server = m_prefs->server(); server && m_playApi)
+            m_playApi->setBaseURL(*server);
+    } catch (const std::exception &error) {
+        qCWarning(lcPlayer).noquote() << "init failed" << errorMessage(error);
+        if (self) {
+            setErrorText(errorMessage(error));
+            Q_EMIT initFinished();
+        }
+        co_return;
+    }
+
+    try {
+        co_await setupOrientation();
+        if (!self || m_closed)
+            co_return;
+        initPlayer();
+        co_await doPlay();
+    } catch (const std::exception &error) {
+        qCWarning(lcPlayer).noquote() << "init failed" << errorMessage(error);
+        if (self)
+            setErrorText(errorMessage(error));
+    }
+    if (self)
+        Q_EMIT initFinished();
+}
+
+QCoro::Task<> PlayerController::setupOrientation()
+{
+    // Preferred orientations have no meaning on a desktop window; only the state is kept.
+    const int orientation = m_playerSetting && m_playerSetting->alwaysPortrait.value_or(false) ? Portrait : Landscape;
+    if (orientation != m_orientation) {
+        m_orientation = orientation;
+        Q_EMIT orientationChanged();
+    }
+    co_return;
+}
+
+void PlayerController::initPlayer()
+{
+    const MpvSetting setting = m_playerSetting.value_or(MpvSetting{});
+    const qint64 buffer = qint64(setting.playerbufferSize.value_or(32.0)) * 0x100000;
+    const QByteArray bufferText = QByteArray::number(buffer);
+    const QByteArray subtitles = m_enableLibass ? "yes" : "no";
+    const QStringList protocols{QStringLiteral("udp"),  QStringLiteral("rtp"),   QStringLiteral("tcp"),
+                                QStringLiteral("tls"),  QStringLiteral("data"),  QStringLiteral("file"),
+                                QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("crypto")};
+    const QString lavf = QStringList{QStringLiteral("seg_max_retry=5"), QStringLiteral("strict=experimental"),
+                                     QStringLiteral("allowed_extensions=ALL"),
+                                     QStringLiteral("protocol_whitelist=[") + protocols.join(QLatin1Char(','))
+                                         + QLatin1Char(']')}
+                             .join(QLatin1Char(','));
+    const MpvOptions options{
+        {"vo", setting.enableGpuNext.value_or(false) ? "gpu-next" : "null"},
+        {"demuxer-max-bytes", bufferText},
+        {"demuxer-max-back-bytes", bufferText},
+        {"sub-ass", subtitles},
+        {"sub-visibility", subtitles},
+        {"secondary-sub-visibility", subtitles},
+        {"demuxer-lavf-o", lavf.toUtf8()},
+    };
+    m_videoController.reset();
+    m_player.reset();
+    m_player = std::make_unique<MpvPlayer>(options, "debug");
+    m_videoController =
+        std::make_unique<MpvVideoController>(m_player.get(), setting.enableHardwareAcceleration.value_or(false));
+    Q_EMIT playerChanged();
+}
+
+QCoro::Task<> PlayerController::doPlay()
+{
+    QPointer<PlayerController> self(this);
+    setErrorText(QString());
+    if (!m_player)
+        throw std::runtime_error("the player was not created");
+    if (m_playBackinfo) {
+        const auto &sources = m_playBackinfo->MediaSources;
+        const int index = m_media.mediaSourceIndex;
+        const QString sourceId =
+            index >= 0 && std::size_t(index) < sources.size() ? sources[std::size_t(index)].Id : m_ids.mediaSourceId;
+        setIds(sourceId, m_playBackinfo->PlaySessionId);
+        m_videoInfo = getVideoInfo();
+        Q_EMIT videoInfoChanged();
+    }
+    setMediaId(m_media.id.value_or(QString()));
+    const QString url = PlayAPI::markPlayUrl(m_playBackinfo, currentSite(), m_media.mediaSourceIndex);
+
+    microseconds start = duration_cast<microseconds>(m_media.position);
+    if (isEpisode() && m_playerSetting && m_playerSetting->enableSkipOpening.value_or(false) && start.count() == 0)
+        start = secondsOf(m_playerSetting->skipOpeningThreshold.value_or(0.0));
+    m_lastStart = start;
+
+    m_started = true;
+    Q_EMIT startedChanged();
+
+    // A view that can render sets up its renderer on its next frame; the engine needs it
+    // before it opens the video.
+    co_await m_videoController->waitForView();
+    if (!self || !m_player)
+        co_return;
+    const QList<std::pair<QString, QString>> headers{{QStringLiteral("user-agent"), QStringLiteral("kavul")}};
+    co_await m_player->open(url, false, double(start.count()) / 1e6, headers);
+    if (!self || !m_player)
+        co_return;
+    co_await m_player->play();
+    if (!self || !m_player)
+        co_return;
+    setupListener();
+    m_player->setVolume(m_volume);
+    m_player->setRate(m_playRate);
+    const bool resumed = m_media.position.count() > 0;
+    startRecordPosition(resumed ? std::optional(start) : std::nullopt);
+    QTimer::singleShot(0, this, [this] {
+        if (m_recordTimer || m_closed)
+            return;
+        m_recordTimer = std::make_unique<QTimer>();
+        m_recordTimer->setInterval(playback::kProgressInterval);
+        connect(m_recordTimer.get(), &QTimer::timeout, this, &PlayerController::onTick);
+        m_recordTimer->start();
+    });
+}
+
+QCoro::Task<> PlayerController::retry()
+{
+    QPointer<PlayerController> self(this);
+    try {
+        co_await doPlay();
+    } catch (const std::exception &error) {
+        qCWarning(lcPlayer).noquote() << "init failed" << errorMessage(error);
+        if (self)
+            setErrorText(errorMessage(error));
+    }
+}
+
+QCoro::QmlTask PlayerController::refresh()
+{
+    return retry();
+}
+
+void PlayerController::setupListener()
+{
+    // Once per player: a second opening (the error view's refresh) must not subscribe twice.
+    for (const auto &connection : std::as_const(m_listeners))
+        disconnect(connection);
+    m_listeners.clear();
+    MpvPlayer *p = m_player.get();
+    m_listeners << connect(p, &MpvPlayer::logMessage, this, [](const QString &, const QString &, const QString &) {});
+    m_listeners << connect(p, &MpvPlayer::errorOccurred, this, [](const QString &text) {
+        qCDebug(lcPlayer).noquote() << "player error====== " + text;
+    });
+    m_listeners << connect(p, &MpvPlayer::videoParamsChanged, this, [this](const QVariantMap &params) {
+        qCDebug(lcPlayer).noquote() << "val " + params.value(QStringLiteral("primaries")).toString();
+        m_videoParams = params;
+        Q_EMIT videoParamsChanged();
+    });
+    m_listeners << connect(p, &MpvPlayer::tracksChanged, this, &PlayerController::onTracks);
+    m_listeners << connect(p, &MpvPlayer::completedChanged, this, [this](bool completed) {
+        if (completed)
+            onCompleted();
+    });
+    // Tracks the engine reported before the listener existed.
+    if (p->audioTracks().size() > 1 || p->subtitleTracks().size() > 1)
+        onTracks(p->audioTracks(), p->subtitleTracks());
+}
+
+void PlayerController::onTracks(const QList<MpvTrack> &audio, const QList<MpvTrack> &subtitles)
+{
+    auto shift = [](int &index, int count) {
+        if (count < 3)
+            return 0;
+        index = index + 2 > count ? 0 : index + 2;
+        return index < count ? index : 0;
+    };
+    m_audioTracks = audio;
+    const int audioChoice = shift(m_audioTrackIndex, int(audio.size()));
+    m_subtitleTracks = subtitles;
+    const int subtitleChoice = shift(m_subtitleTrackIndex, int(subtitles.size()));
+    Q_EMIT audioTracksChanged();
+    Q_EMIT audioTrackIndexChanged();
+    Q_EMIT subtitleTracksChanged();
+    Q_EMIT subtitleTrackIndexChanged();
+    applyTracks(audio, subtitles, audioChoice, subtitleChoice);
+}
+
+QCoro::Task<> PlayerController::applyTracks(QList<MpvTrack> audio, QList<MpvTrack> subtitles, int audioChoice,
+                                            int subtitleChoice)
+{
+    QPointer<PlayerController> self(this);
+    co_await nextTurn();
+    if (!self || !m_player)
+        co_return;
+    // A wait that fails is ignored.
+    co_await m_player->nextBufferedTime();
+    if (!self || !m_player)
+        co_return;
+    if (audioChoice < audio.size())
+        m_player->setAudioTrack(audio[audioChoice]);
+    if (subtitleChoice < subtitles.size())
+        m_player->setSubtitleTrack(subtitles[subtitleChoice]);
+    Q_EMIT tracksApplied(audioChoice, subtitleChoice);
+}
+
+QCoro::Task<> PlayerController::onCompleted()
+{
+    qCDebug(lcPlayer) << "completed =======";
+    const microseconds position = m_player ? m_player->position() : microseconds{0};
+    if (m_player)
+        m_player->pause();
+    co_await stopRecordPosition(position);
+}
+
+std::vector<TrackSelect> PlayerController::getTrackSelects(const QString &type, int sourceIndex) const
+{
+    std::vector<TrackSelect> selects;
+    if (!m_playBackinfo || sourceIndex < 0 || std::size_t(sourceIndex) >= m_playBackinfo->MediaSources.size())
+        return selects;
+    for (const MediaStream &stream : m_playBackinfo->MediaSources[std::size_t(sourceIndex)].MediaStreams) {
+        if (stream.Type == type)
+            selects.push_back({stream.DisplayTitle.value_or(QString()), stream.Title.value_or(QString())});
+    }
+    return selects;
+}
+
+VideoInfo PlayerController::getVideoInfo() const
+{
+    VideoInfo info;
+    if (!m_playBackinfo)
+        return info;
+    info = {QString(), QString(), QString(), QString(), QString()};
+    const int index = m_media.mediaSourceIndex;
+    if (index < 0 || std::size_t(index) >= m_playBackinfo->MediaSources.size())
+        return info;
+    auto number = [](const std::optional<qint64> &value) { return value ? QString::number(*value) : QString(); };
+    for (const MediaStream &stream : m_playBackinfo->MediaSources[std::size_t(index)].MediaStreams) {
+        if (stream.Type == QLatin1String("Video")) {
+            info.videoCodec = stream.Codec.value_or(QString());
+            info.videoBitrate = displayBitrate(stream.BitRate.value_or(0));
+            info.videoSize = number(stream.Width) + QLatin1Char('x') + number(stream.Height);
+        } else if (stream.Type == QLatin1String("Audio")) {
+            info.audioCodec = stream.Codec.value_or(QString());
+            info.audioSampleRate = number(stream.SampleRate) + QStringLiteral(" Hz");
+        }
+    }
+    return info;
+}
+
+void PlayerController::selectAudioTrack(const MpvTrack &track)
+{
+    for (int i = int(m_audioTracks.size()) - 1; i >= 0; --i) {
+        if (m_audioTracks[i].id == track.id) {
+            m_audioTrackIndex = i;
+            Q_EMIT audioTrackIndexChanged();
+            return;
+        }
+    }
+}
+
+void PlayerController::selectSubtitle(const MpvTrack &track)
+{
+    for (int i = int(m_subtitleTracks.size()) - 1; i >= 0; --i) {
+        if (m_subtitleTracks[i].id == track.id) {
+            m_subtitleTrackIndex = i;
+            Q_EMIT subtitleTrackIndexChanged();
+            return;
+        }
+    }
+}
+
+void PlayerController::pickAudioTrack(int index)
+{
+    if (index < 0 || index >= m_audioTracks.size())
+        return;
+    const MpvTrack track = m_audioTracks[index];
+    if (m_player)
+        m_player->setAudioTrack(track);
+    selectAudioTrack(track);
+}
+
+void PlayerController::pickSubtitleTrack(int index)
+{
+    if (index < 0 || index >= m_subtitleTracks.size())
+        return;
+    const MpvTrack track = m_subtitleTracks[index];
+    if (m_player)
+        m_player->setSubtitleTrack(track);
+    selectSubtitle(track);
+}
+
+void PlayerController::selectPlayRate(double rate)
+{
+    m_playRate = rate;
+    Q_EMIT playRateChanged();
+}
+
+void PlayerController::changePlayRate(double rate)
+{
+    selectPlayRate(rate);
+    if (m_player)
+        m_player->setRate(rate);
+}
+
+QCoro::Task<> PlayerController::switchMedia(QString id)
+{
+    QPointer<PlayerController> self(this);
+    if (m_videoController) {
+        co_await m_player->pause();
+        if (!self)
+            co_return;
+    }
+    if (!m_playApi)
+        co_return;
+    std::optional<PlaybackInfo> info = co_await m_playApi->getPlaybackInfo(id);
+    if (!self)
+        co_return;
+    const int index = m_media.mediaSourceIndex;
+    // Without playback information, or without the sources asked for, the player stays
+    // paused on the item it had.
+    if (!info || info->MediaSources.empty() || index < 0 || std::size_t(index) >= info->MediaSources.size()) {
+        qCWarning(lcPlayer).noquote() << "no playable source for" << id;
+        Q_EMIT switchFinished(QString());
+        co_return;
+    }
+    m_playBackinfo = std::move(info);
+    setIds(m_playBackinfo->MediaSources.front().Id, m_playBackinfo->PlaySessionId);
+    setSelects(index);
+    setMediaId(id);
+    const QString url = PlayAPI::markPlayUrl(m_playBackinfo, currentSite(), index);
+    microseconds start{0};
+    if (m_playerSetting && m_playerSetting->enableSkipOpening.value_or(false))
+        start = secondsOf(m_playerSetting->skipOpeningThreshold.value_or(180.0));
+    m_lastStart = start;
+    if (!m_player)
+        co_return;
+    co_await m_player->open(url, true, double(start.count()) / 1e6);
+    if (!self)
+        co_return;
+    co_await startRecordPosition();
+    if (self)
+        Q_EMIT switchFinished(id);
+}
+
+void PlayerController::playEpisode(const QVariant &episode)
+{
+    if (episode.metaType() != QMetaType::fromType<EmbyItem>())
+        return;
+    const EmbyItem item = episode.value<EmbyItem>();
+    setTitle(item.Name.value_or(QString()));
+    switchMedia(item.Id.value_or(QString()));
+}
+
+void PlayerController::playNext()
+{
+    const std::vector<EmbyItem> episodes = m_episodes;
+    const auto next = playback::findNextOrPreviousMediaId(episodes, m_ids.mediaId, QStringLiteral("next"));
+    if (!next)
+        return;
+    setTitle(next->Name.value_or(QString()));
+    switchMedia(next->Id.value_or(QString()));
+}
+
+void PlayerController::playPrevious()
+{
+    const std::vector<EmbyItem> episodes = m_episodes;
+    const auto previous = playback::findNextOrPreviousMediaId(episodes, m_ids.mediaId, QString());
+    if (!previous)
+        return;
+    setTitle(previous->Name.value_or(QString()));
+    qCDebug(lcPlayer).noquote() << "previous " + previous->Id.value_or(QString()) + QLatin1Char(' ')
+                                       + previous->OriginalTitle.value_or(QString());
+    switchMedia(previous->Id.value_or(QString()));
+}
+
+QCoro::Task<> PlayerController::startRecordPosition(std::optional<microseconds> position)
+{
+    co_await m_reporter.start(m_ids, position.value_or(microseconds{0}));
+}
+
+QCoro::Task<> PlayerController::updateRecordPosition(PositionCallback callback)
+{
+    QPointer<PlayerController> self(this);
+    if (!m_player || !m_player->playing())
+        co_return;
+    const microseconds position = m_player->position();
+    co_await m_reporter.progress(m_ids, position);
+    if (self && callback)
+        callback(position);
+}
+
+QCoro::Task<> PlayerController::stopRecordPosition(microseconds position)
+{
+    co_await m_reporter.stop(m_ids, position);
+}
+
+void PlayerController::jumpToNext(microseconds position)
+{
+    const microseconds duration = m_player ? m_player->duration() : microseconds{0};
+    if (playback::nearEnd(jumpRule(), duration, position))
+        playNext();
+}
+
+void PlayerController::onTick()
+{
+    if (!m_player || !m_player->playing() || m_player->buffering())
+        return;
+    updateRecordPosition([this](microseconds position) { jumpToNext(position); });
+}
+
+void PlayerController::onClose()
+{
+    m_closed = true;
+    // The edge-to-edge system-UI mode and the preferred orientations have no meaning on a
+    // desktop window.
+    const std::optional<microseconds> position =
+        m_player ? std::optional(m_player->position()) : std::nullopt;
+    m_recordTimer.reset();
+    for (const auto &connection : std::as_const(m_listeners))
+        disconnect(connection);
+    m_listeners.clear();
+    m_videoController.reset();
+    m_player.reset();
+    Q_EMIT playerChanged();
+
+    // The controller and the clients its route registered go away after this: the stop
+    // report runs on a client of its own, bound to the same server.
+    std::shared_ptr<PlayAPI> api;
+    if (m_playApi && m_playApi->site()) {
+        api = std::make_shared<PlayAPI>();
+        api->onInit();
+        api->setBaseURL(*m_playApi->site());
+    }
+    const playback::PlaybackIds ids = m_ids;
+    const QVariant onBack = m_onBack;
+    auto finish = [](std::shared_ptr<PlayAPI> api, playback::PlaybackIds ids, microseconds position,
+                     QVariant onBack, QVariant handedBack) -> QCoro::Task<> {
+        co_await nextTurn();
+        playback::PlaybackReporter reporter(api.get());
+        co_await reporter.stop(ids, position);
+        if (callbacks::given(onBack))
+            callbacks::invoke(onBack, {handedBack});
+    };
+    const QVariant handedBack =
+        position ? QVariant(qint64(duration_cast<milliseconds>(*position).count())) : QVariant();
+    finish(std::move(api), ids, position.value_or(microseconds{0}), onBack, handedBack);
+}
+
+QCoro::Task<> PlayerController::fetchEpisodes(QString seasonId)
+{
+    if (!m_embyApi)
+        co_return;
+    QPointer<PlayerController> self(this);
+    std::vector<EmbyItem> episodes = co_await m_embyApi->getEpisodes(seasonId, seasonId);
+    if (!self)
+        co_return;
+    m_episodes = std::move(episodes);
+    Q_EMIT episodesChanged();
+}
+
+void PlayerController::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged();
+}
+
+void PlayerController::setVideoFit(int fit)
+{
+    qCDebug(lcPlayer).noquote() << "boxfit_" + QString::number(fit);
+    m_videoFit = fit;
+    // Listeners are told even when the index stays.
+    Q_EMIT videoFitChanged();
+}
+
+void PlayerController::setErrorText(const QString &text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = text;
+    Q_EMIT errorTextChanged();
+}
+
+void PlayerController::setIds(const QString &mediaSourceId, const QString &playSessionId)
+{
+    m_ids.mediaSourceId = mediaSourceId;
+    m_ids.playSessionId = playSessionId;
+    Q_EMIT idsChanged();
+}
+
+void PlayerController::setMediaId(const QString &id)
+{
+    m_ids.mediaId = id;
+    Q_EMIT mediaIdChanged();
+}
+
+void PlayerController::setSelects(int sourceIndex)
+{
+    m_subtitleSelects = getTrackSelects(QStringLiteral("Subtitle"), sourceIndex);
+    m_audioSelects = getTrackSelects(QStringLiteral("Audio"), sourceIndex);
+    Q_EMIT selectsChanged();
+}
+
+ServerMirror PlayerController::currentSite() const
+{
+    if (m_site)
+        return *m_site;
+    if (const std::optional<Server> server = m_prefs->server())
+        return ServerMirror::fromServer(*server);
+    return {};
+}
+
+playback::JumpRule PlayerController::jumpRule() const
+{
+    playback::JumpRule rule;
+    rule.isEpisode = isEpisode();
+    if (m_playerSetting) {
+        rule.enableJumpToNext = m_playerSetting->enableJumpToNext;
+        rule.jumpToNextThreshold = m_playerSetting->jumpToNextThreshold;
+    }
+    return rule;
+}
+
+bool PlayerController::settingSubtitleBackground() const
+{
+    return m_playerSetting && m_playerSetting->subtitleBackground.value_or(false);
+}
+
+bool PlayerController::settingSubtitleFontBold() const
+{
+    return m_playerSetting && m_playerSetting->subtitleFontBold.value_or(false);
+}
+
+double PlayerController::settingSubtitleFontsize() const
+{
+    return m_playerSetting ? m_playerSetting->subtitleFontsize.value_or(32.0) : 32.0;
+}
+
+QVariantList PlayerController::audioTracksValue() const
+{
+    QVariantList list;
+    for (const auto &track : m_audioTracks)
+        list.append(QVariant::fromValue(track));
+    return list;
+}
+
+QVariantList PlayerController::subtitleTracksValue() const
+{
+    QVariantList list;
+    for (const auto &track : m_subtitleTracks)
+        list.append(QVariant::fromValue(track));
+    return list;
+}
+
+QVariantList PlayerController::episodesValue() const
+{
+    QVariantList list;
+    for (const auto &item : m_episodes)
+        list.append(QVariant::fromValue(item));
+    return list;
+}
+
+QVariantList PlayerController::subtitleSelectsValue() const
+{
+    QVariantList list;
+    for (const auto &select : m_subtitleSelects)
+        list.append(QVariant::fromValue(select));
+    return list;
+}
+
+QVariantList PlayerController::audioSelectsValue() const
+{
+    QVariantList list;
+    for (const auto &select : m_audioSelects)
+        list.append(QVariant::fromValue(select));
+    return list;
+}

@@ -1,0 +1,193 @@
+#include "mpv_video.h"
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QQuickOpenGLUtils>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+#include <qcoro/qcorosignal.h>
+
+MpvVideoController::MpvVideoController(MpvPlayer *player, bool hardwareDecoding, QObject *parent)
+    : QObject(parent)
+    , m_player(player)
+    , m_hardware(hardwareDecoding)
+{
+    if (!player)
+        return;
+    player->setPropertyText("vo", QStringLiteral("libmpv"));
+    player->setPropertyText("hwdec", hardwareDecoding ? QStringLiteral("auto") : QStringLiteral("no"));
+    player->setPropertyText("vid", QStringLiteral("auto"));
+    // The view sizes the picture for the fit; the engine fills the view.
+    player->setPropertyText("keepaspect", QStringLiteral("no"));
+}
+
+QCoro::Task<> MpvVideoController::waitForView(std::chrono::milliseconds timeout)
+{
+    if (!m_viewAttached || m_rendering)
+        co_return;
+    QPointer<MpvVideoController> self(this);
+    co_await qCoro(this, &MpvVideoController::renderingChanged, timeout);
+    Q_UNUSED(self);
+}
+
+void MpvVideoController::pause()
+{
+    if (m_player)
+        m_player->pause();
+}
+
+void MpvVideoController::setRendering(bool rendering)
+{
+    if (rendering == m_rendering)
+        return;
+    m_rendering = rendering;
+    Q_EMIT renderingChanged();
+}
+
+namespace {
+
+void *procAddress(void *, const char *name)
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
+}
+
+// Runs on the scene graph's render thread; the item is touched only in synchronize().
+class MpvRenderer : public QQuickFramebufferObject::Renderer
+{
+public:
+    ~MpvRenderer() override
+    {
+        if (m_context) {
+            mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+            mpv_render_context_free(m_context);
+        }
+    }
+
+    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
+    {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::NoAttachment);
+        return new QOpenGLFramebufferObject(size, format);
+    }
+
+    void synchronize(QQuickFramebufferObject *item) override
+    {
+        auto *output = static_cast<MpvVideoOutput *>(item);
+        MpvVideoController *controller = output->controller();
+        MpvHandle handle = controller ? controller->handle() : MpvHandle();
+        if (handle != m_handle) {
+            release();
+            m_handle = handle;
+            m_output = output;
+            m_controller = controller;
+            if (m_handle)
+                create();
+        }
+        if (m_controller && m_frames > 0) {
+            for (int i = 0; i < m_frames; ++i)
+                m_controller->frameRendered();
+            m_frames = 0;
+        }
+    }
+
+    void render() override
+    {
+        if (!m_context)
+            return;
+        QOpenGLFramebufferObject *fbo = framebufferObject();
+        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
+        int flip = 0;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
+            ++m_frames;
+        mpv_render_context_render(m_context, params);
+        QQuickOpenGLUtils::resetOpenGLState();
+    }
+
+private:
+    static void onUpdate(void *item)
+    {
+        QMetaObject::invokeMethod(static_cast<QQuickItem *>(item), "update", Qt::QueuedConnection);
+    }
+
+    void create()
+    {
+        mpv_opengl_init_params gl{procAddress, nullptr};
+        const char *api = MPV_RENDER_API_TYPE_OPENGL;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
+                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        const int error = mpv_render_context_create(&m_context, m_handle.get(), params);
+        if (error < 0) {
+            qCWarning(lcMpv) << "video renderer failed:" << mpv_error_string(error);
+            m_context = nullptr;
+            return;
+        }
+        mpv_render_context_set_update_callback(m_context, onUpdate, m_output);
+        if (m_controller)
+            QMetaObject::invokeMethod(m_controller, [c = m_controller] { if (c) c->setRendering(true); },
+                                      Qt::QueuedConnection);
+    }
+
+    void release()
+    {
+        if (m_context) {
+            mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
+            mpv_render_context_free(m_context);
+            m_context = nullptr;
+        }
+        m_handle.reset();
+    }
+
+    MpvHandle m_handle;
+    mpv_render_context *m_context{nullptr};
+    MpvVideoOutput *m_output{nullptr};
+    QPointer<MpvVideoController> m_controller;
+    int m_frames{0};
+};
+
+} // namespace
+
+MpvVideoOutput::MpvVideoOutput(QQuickItem *parent)
+    : QQuickFramebufferObject(parent)
+{
+    setTextureFollowsItemSize(true);
+}
+
+QQuickFramebufferObject::Renderer *MpvVideoOutput::createRenderer() const
+{
+    return new MpvRenderer;
+}
+
+void MpvVideoOutput::setController(MpvVideoController *controller)
+{
+    if (controller == m_controller)
+        return;
+    m_controller = controller;
+    attachIfRenderable();
+    Q_EMIT controllerChanged();
+    update();
+}
+
+void MpvVideoOutput::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickFramebufferObject::itemChange(change, value);
+    if (change == ItemSceneChange)
+        attachIfRenderable();
+}
+
+void MpvVideoOutput::attachIfRenderable()
+{
+    QQuickWindow *w = window();
+    if (!m_controller || !w)
+        return;
+    if (w->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL)
+        m_controller->attachView();
+}

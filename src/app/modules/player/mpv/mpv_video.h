@@ -1,0 +1,86 @@
+#pragma once
+
+// The video output of an MpvPlayer: libmpv's render interface (OpenGL) drawn by a Qt Quick
+// item. The controller sets the engine up for it; the item draws whatever controller it is
+// given, from the first frame its window renders with OpenGL.
+
+#include "mpv_player.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickFramebufferObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+
+class MpvVideoController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the player controller")
+    Q_PROPERTY(MpvPlayer *player READ player CONSTANT)
+    Q_PROPERTY(bool rendering READ rendering NOTIFY renderingChanged)
+
+public:
+    // Points the engine at the render interface ("vo" "libmpv", "vid" "auto") with "hwdec"
+    // "auto" or "no".
+    MpvVideoController(MpvPlayer *player, bool hardwareDecoding, QObject *parent = nullptr);
+
+    MpvPlayer *player() const { return m_player; }
+    MpvHandle handle() const { return m_player ? m_player->handle() : MpvHandle(); }
+    bool hardwareDecoding() const { return m_hardware; }
+
+    // True once a view's renderer is set up on the engine.
+    bool rendering() const { return m_rendering; }
+    // Whether a view that can render (OpenGL) has been given this controller.
+    bool viewAttached() const { return m_viewAttached; }
+    // Waits until the attached view renders, at most `timeout`; at once without a view.
+    QCoro::Task<> waitForView(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+    Q_INVOKABLE void pause();
+
+    // From the view.
+    void attachView() { m_viewAttached = true; }
+    void setRendering(bool rendering);
+    // Frames drawn so far (tests, diagnostics).
+    int framesRendered() const { return m_frames; }
+    void frameRendered() { ++m_frames; }
+
+signals:
+    void renderingChanged();
+
+private:
+    QPointer<MpvPlayer> m_player;
+    bool m_hardware{false};
+    bool m_viewAttached{false};
+    bool m_rendering{false};
+    int m_frames{0};
+};
+
+class MpvVideoOutput : public QQuickFramebufferObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(MpvVideoController *controller READ controller WRITE setController NOTIFY controllerChanged)
+
+public:
+    explicit MpvVideoOutput(QQuickItem *parent = nullptr);
+
+    Renderer *createRenderer() const override;
+
+    MpvVideoController *controller() const { return m_controller; }
+    void setController(MpvVideoController *controller);
+
+signals:
+    void controllerChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+
+private:
+    void attachIfRenderable();
+
+    QPointer<MpvVideoController> m_controller;
+};

@@ -1,0 +1,443 @@
+// PlayerController with real libmpv: a tiny video made with ffmpeg, served with byte ranges
+// by the fake Emby server, which also records the playback reports. No sound device here:
+// the engine runs with "ao" "null".
+
+#include "player_test_support.h"
+#include "xvfb_display.h"
+
+#include "bindings/player_binding.h"
+#include "controllers/lifecycle.h"
+#include "controllers/player_controller.h"
+
+#include "api/emby_api.h"
+#include "router/callback.h"
+#include "router/router.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class NoBinding : public kv::Binding
+{
+public:
+    void dependencies(const kv::Route &) override {}
+};
+
+QByteArray playbackInfo(const QByteArray &item, int sources = 1)
+{
+    QByteArray list;
+    for (int i = 0; i < sources; ++i) {
+        if (i)
+            list += ',';
+        list += "{\"Id\":\"ms-" + item + '-' + QByteArray::number(i) + "\",\"Container\":\"mkv\","
+                "\"DirectStreamUrl\":\"/videos/" + item + "/stream.mkv?Static=true\",\"Path\":\"/media/" + item +
+                ".mkv\",\"Name\":\"" + item + " version " + QByteArray::number(i) + "\",\"MediaStreams\":["
+                "{\"Type\":\"Video\",\"Codec\":\"mpeg4\",\"BitRate\":1500000,\"Width\":160,\"Height\":90},"
+                "{\"Type\":\"Audio\",\"Codec\":\"pcm\",\"SampleRate\":22050,\"DisplayTitle\":\"PCM mono\",\"Title\":\"main\"},"
+                "{\"Type\":\"Subtitle\",\"DisplayTitle\":\"Chinese\",\"Title\":\"\"},"
+                "{\"Type\":\"Subtitle\",\"DisplayTitle\":\"English\",\"Title\":\"SDH\"}]}";
+    }
+    return "{\"MediaSources\":[" + list + "],\"PlaySessionId\":\"session-" + item + "\"}";
+}
+
+EmbyItem episode(const QString &id, const QString &name)
+{
+    EmbyItem item;
+    item.Id = id;
+    item.Name = name;
+    item.Type = QStringLiteral("Episode");
+    return item;
+}
+
+SelectedMedia mediaOf(const QString &id, const QString &type, std::chrono::milliseconds position = 0ms)
+{
+    SelectedMedia media;
+    media.id = id;
+    media.seasonId = QStringLiteral("season-1");
+    media.type = type;
+    media.title = QStringLiteral("Title of ") + id;
+    media.position = position;
+    return media;
+}
+
+} // namespace
+
+class TestPlayerController : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    kvtest::FakeEmbyServer m_fake;
+    PrefsService *m_prefs{nullptr};
+    std::optional<Server> m_server;
+    QString m_video;
+    QString m_shortVideo;
+    kv::Router &router = kv::Router::instance();
+    // The screen's video output, given each controller's video controller.
+    std::unique_ptr<QQuickWindow> m_window;
+    MpvVideoOutput *m_output{nullptr};
+
+    // What onBack received, and how many stop reports had arrived by then.
+    QVariantList m_handedBack;
+    int m_stopsAtBack{-1};
+
+    QVariant onBack()
+    {
+        return QVariant::fromValue(kv::Callback([this](const QVariantList &args) {
+            m_handedBack = args;
+            m_stopsAtBack = int(m_fake.requestsTo("/emby/Sessions/Playing/Stopped").size());
+        }));
+    }
+
+    PlayerController *open(QVariantMap arguments, bool waitForStart = true)
+    {
+        if (!router.toNamed(QStringLiteral("player"), {}, arguments))
+            return nullptr;
+        auto *controller = kv::Registry::instance().find<PlayerController>();
+        connect(controller, &PlayerController::playerChanged, m_output,
+                [this, controller] { m_output->setController(controller->videoController()); });
+        if (waitForStart) {
+            QSignalSpy finished(controller, &PlayerController::initFinished);
+            if (!finished.wait(20000))
+                return nullptr;
+        }
+        return controller;
+    }
+
+    static MpvSetting setting(MpvSetting::Changes changes)
+    {
+        return MpvSetting::defaults().copyWith(changes);
+    }
+
+    QVariantMap request(const SelectedMedia &media, const MpvSetting &s, bool withInfo = true)
+    {
+        QVariantMap arguments{{QStringLiteral("media"), QVariant::fromValue(media)},
+                              {QStringLiteral("playerSetting"), QVariant::fromValue(s)},
+                              {QStringLiteral("onBack"), onBack()}};
+        if (withInfo)
+            arguments.insert(QStringLiteral("playBackinfo"),
+                             QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(playbackInfo(media.id->toUtf8())))));
+        return arguments;
+    }
+
+    QList<kvtest::RecordedRequest> reports(const QByteArray &path) const { return m_fake.requestsTo(path); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        m_video = playertest::makeVideo(m_home.path(), 8);
+        m_shortVideo = playertest::makeVideo(m_home.path(), 2, QStringLiteral("short.mkv"));
+        QVERIFY2(!m_video.isEmpty() && !m_shortVideo.isEmpty(), "ffmpeg made no test video");
+        MpvPlayer::setDefaultOptions({{"ao", "null"}});
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(320, 180);
+        m_output = new MpvVideoOutput(m_window->contentItem());
+        m_output->setSize(QSizeF(320, 180));
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
+        m_prefs = playertest::registerPrefs(m_home.path());
+        QVERIFY(m_fake.start());
+        m_server = playertest::serverAt(m_fake.host(), m_fake.port());
+        playertest::storeServer(m_prefs, *m_server);
+
+        // The detail page below the player registered and bound both clients.
+        auto &registry = kv::Registry::instance();
+        auto *play = registry.put(new PlayAPI);
+        play->setBaseURL(*m_server);
+        auto *emby = registry.put(new EmbyAPI);
+        emby->setBaseURL(*m_server);
+
+        router.setRoutes({{QStringLiteral("/home"), std::make_shared<NoBinding>(), QUrl(QStringLiteral("qrc:/none.qml")),
+                           kv::Transition::Standard, {}},
+                          {QStringLiteral("/player"), std::make_shared<PlayerBinding>(),
+                           QUrl(QStringLiteral("qrc:/none.qml")), kv::Transition::Standard, {}}});
+    }
+
+    void init()
+    {
+        router.reset();
+        router.toNamed(QStringLiteral("/home"));
+        m_fake.clearRequests();
+        m_handedBack.clear();
+        m_stopsAtBack = -1;
+        m_fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
+        m_fake.on("POST", "/emby/Items/*", [](const kvtest::RecordedRequest &r) {
+            const QByteArray item = r.path().split('/').value(3);
+            return kvtest::FakeResponse::json(playbackInfo(item));
+        });
+        m_fake.on("GET", "/emby/Shows/*", kvtest::FakeResponse::json(
+            "{\"Items\":[{\"Id\":\"ep-1\",\"Name\":\"Episode 1\",\"Type\":\"Episode\"},"
+            "{\"Id\":\"ep-2\",\"Name\":\"Episode 2\",\"Type\":\"Episode\"}]}"));
+        playertest::serveVideo(m_fake, "/emby/videos/*", m_video);
+        playertest::serveVideo(m_fake, "/emby/videos/short/stream.mkv", m_shortVideo);
+    }
+
+    void cleanup()
+    {
+        // A player still open sends its stop report and calls onBack once it is closed.
+        const bool playerOpen = router.depth() > 1;
+        router.reset();
+        if (playerOpen)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
+        QCoreApplication::processEvents();
+    }
+
+    // A resumed episode opens at its position even with skip-opening on; every report
+    // carries ticks of 100 ns; closing sends the stop report before onBack gets the
+    // position.
+    void resumedEpisodeReportsAndClose()
+    {
+        MpvSetting s = setting({.enableSkipOpening = true, .playerbufferSize = 64.5, .skipOpeningThreshold = 5.0});
+        s.enableHardwareAcceleration.reset();
+        PlayerController *c = open(request(mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode"), 1500ms), s));
+        QVERIFY(c);
+        QVERIFY(kv::Registry::instance().isRegistered<Lifecycle>());
+        QCOMPARE(c->errorText(), QString());
+        QVERIFY(c->started());
+        QCOMPARE(c->title(), QStringLiteral("Title of ep-1"));
+        QCOMPARE(c->lastStart(), 1500000us);
+        QVERIFY(c->player() && c->videoController());
+
+        // Engine options.
+        QCOMPARE(c->player()->propertyText("demuxer-max-bytes").value_or(QString()), QStringLiteral("67108864"));
+        QCOMPARE(c->player()->propertyText("demuxer-max-back-bytes").value_or(QString()), QStringLiteral("67108864"));
+        QCOMPARE(c->player()->propertyText("vo").value_or(QString()), QStringLiteral("libmpv"));
+        QCOMPARE(c->player()->propertyText("hwdec").value_or(QString()), QStringLiteral("no")); // absent in the defaults
+        QCOMPARE(c->player()->propertyText("sub-visibility").value_or(QString()), QStringLiteral("no"));
+        QCOMPARE(c->player()->propertyText("sub-ass").value_or(QString()), QStringLiteral("no"));
+        QVERIFY(c->player()->propertyText("demuxer-lavf-o")->contains(QStringLiteral("protocol_whitelist")));
+
+        // Frames reach the window through the render interface.
+        QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->rendering(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c->videoParams().value(QStringLiteral("w")).toInt(), 160, 10000);
+
+        // The stream, asked for with the user agent, from the current server's address.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/videos/ep-1/stream.mkv").isEmpty(), 10000);
+        for (const auto &r : m_fake.requestsTo("/emby/videos/ep-1/stream.mkv"))
+            QCOMPARE(r.header("user-agent"), QByteArray("kavul"));
+
+        // Ids, selects and media information of the chosen source.
+        QCOMPARE(c->mediaId(), QStringLiteral("ep-1"));
+        QCOMPARE(c->mediaSourceId(), QStringLiteral("ms-ep-1-0"));
+        QCOMPARE(c->playSessionId(), QStringLiteral("session-ep-1"));
+        QCOMPARE(c->subtitleSelects().size(), std::size_t(2));
+        QCOMPARE(c->subtitleSelects()[1].displayTitle, QStringLiteral("English"));
+        QCOMPARE(c->subtitleSelects()[1].title, QStringLiteral("SDH"));
+        QCOMPARE(c->audioSelects().size(), std::size_t(1));
+        QCOMPARE(c->videoInfo().videoCodec, QStringLiteral("mpeg4"));
+        QCOMPARE(c->videoInfo().videoBitrate, QStringLiteral("1.50 Mbps"));
+        QCOMPARE(c->videoInfo().videoSize, QStringLiteral("160x90"));
+        QCOMPARE(c->videoInfo().audioSampleRate, QStringLiteral("22050 Hz"));
+
+        // The start report carries the resume position.
+        QTRY_COMPARE_WITH_TIMEOUT(reports("/emby/Sessions/Playing").size(), 1, 10000);
+        const auto startReport = reports("/emby/Sessions/Playing").first();
+        QCOMPARE(playertest::ticksIn(startReport), qint64(15000000));
+        QCOMPARE(playertest::textIn(startReport, "ItemId"), QStringLiteral("ep-1"));
+        QCOMPARE(playertest::textIn(startReport, "MediaSourceId"), QStringLiteral("ms-ep-1-0"));
+
+        // The episode list, fetched for an episode opened without one.
+        QTRY_COMPARE_WITH_TIMEOUT(c->episodes().size(), std::size_t(2), 10000);
+        const auto episodes = m_fake.requestsTo("/emby/Shows/season-1/Episodes");
+        QCOMPARE(episodes.size(), 1);
+        QVERIFY(episodes.first().query().contains("SeasonId=season-1"));
+
+        // Progress every 3 s while playing.
+        QTRY_VERIFY_WITH_TIMEOUT(!reports("/emby/Sessions/Playing/Progress").isEmpty(), 15000);
+        const qint64 progress = playertest::ticksIn(reports("/emby/Sessions/Playing/Progress").first());
+        QVERIFY2(progress > 15000000, qPrintable(QString::number(progress)));
+        QCOMPARE(playertest::textIn(reports("/emby/Sessions/Playing/Progress").first(), "EventName"),
+                 QStringLiteral("timeupdate"));
+        QVERIFY(c->player()->positionSeconds() > 1.5);
+
+        router.back();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
+        const auto stops = reports("/emby/Sessions/Playing/Stopped");
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(m_stopsAtBack, 1);
+        const qint64 stopTicks = playertest::ticksIn(stops.first());
+        QVERIFY(stopTicks >= progress);
+        // onBack gets the same position, in milliseconds.
+        QCOMPARE(m_handedBack.first().toLongLong(), stopTicks / 10000);
+        QCOMPARE(stops.first().header("x-emby-token"), QByteArray("tok-SECRET"));
+    }
+
+    // At position zero with skip-opening on, the engine starts at the threshold and the
+    // start report carries no position.
+    void skipOpeningAtZero()
+    {
+        const MpvSetting s = setting({.enableHardwareAcceleration = true, .enableLibass = false,
+                                      .enableSkipOpening = true, .skipOpeningThreshold = 3.7});
+        QVariantMap arguments = request(mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode")), s);
+        arguments.insert(QStringLiteral("enableLibass"), true);
+        arguments.insert(QStringLiteral("episodes"),
+                         QVariantList{QVariant::fromValue(episode(QStringLiteral("ep-1"), QStringLiteral("One")))});
+        PlayerController *c = open(arguments);
+        QVERIFY(c);
+        QCOMPARE(c->lastStart(), 3000000us);
+        QCOMPARE(c->player()->propertyText("hwdec").value_or(QString()), QStringLiteral("auto"));
+        QCOMPARE(c->player()->propertyText("sub-ass").value_or(QString()), QStringLiteral("yes"));
+        QCOMPARE(c->player()->propertyText("sub-visibility").value_or(QString()), QStringLiteral("yes"));
+        QCOMPARE(c->player()->propertyText("secondary-sub-visibility").value_or(QString()), QStringLiteral("yes"));
+        QVERIFY(c->enableLibass());
+        QTRY_COMPARE_WITH_TIMEOUT(reports("/emby/Sessions/Playing").size(), 1, 10000);
+        QCOMPARE(playertest::ticksIn(reports("/emby/Sessions/Playing").first()), qint64(0));
+        QTRY_VERIFY_WITH_TIMEOUT(c->player()->positionSeconds() >= 3.0, 10000);
+        // The list given is used; nothing is fetched.
+        QCOMPARE(c->episodes().size(), std::size_t(1));
+        QVERIFY(m_fake.requestsTo("/emby/Shows/season-1/Episodes").isEmpty());
+    }
+
+    // The engine's audio list is "auto", "no" and one track: the stored index moves on by 2
+    // over the leading entries, and an index past the end applies "auto".
+    void trackListShift_data()
+    {
+        QTest::addColumn<int>("audioIndex");
+        QTest::addColumn<int>("storedIndex");
+        QTest::addColumn<int>("audioChoice");
+        QTest::addColumn<QString>("engineAid");
+
+        QTest::newRow("first stream") << 0 << 2 << 2 << "1";
+        QTest::newRow("past the end") << 1 << 3 << 0 << "auto";
+    }
+
+    void trackListShift()
+    {
+        QFETCH(int, audioIndex);
+        QFETCH(int, storedIndex);
+        QFETCH(int, audioChoice);
+        QFETCH(QString, engineAid);
+        SelectedMedia media = mediaOf(QStringLiteral("film-1"), QStringLiteral("Movie"));
+        media.audioIndex = audioIndex;
+        PlayerController *c = open(request(media, setting({})), false);
+        QVERIFY(c);
+        QSignalSpy applied(c, &PlayerController::tracksApplied);
+        // The engine's first list, before the file is open, holds only "auto" and "no".
+        QTRY_COMPARE_WITH_TIMEOUT(c->audioTracks().size(), 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty() && c->player()->propertyText("aid"), 10000);
+        QCOMPARE(applied.last().at(0).toInt(), audioChoice);
+        // Only "auto" and "no" for subtitles: entry 0 is applied, the index stays.
+        QCOMPARE(applied.last().at(1).toInt(), 0);
+        QCOMPARE(c->subtitleTrackIndex(), 0);
+        QCOMPARE(c->audioTrackIndex(), storedIndex);
+        QCOMPARE(c->audioTracks().size(), 3);
+        // "auto" picks the one track.
+        Q_UNUSED(engineAid);
+        QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("aid").value_or(QString()), QStringLiteral("1"), 5000);
+
+        // A pick stores the position of the last entry with that id.
+        c->pickAudioTrack(1);
+        QCOMPARE(c->audioTrackIndex(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("aid").value_or(QString()), QStringLiteral("no"), 5000);
+    }
+
+    // Completion pauses the engine and sends one stop report; the screen stays.
+    void completionSendsStopReport()
+    {
+        SelectedMedia media = mediaOf(QStringLiteral("short"), QStringLiteral("Movie"));
+        PlayerController *c = open(request(media, setting({})));
+        QVERIFY(c);
+        const int depth = router.depth();
+        QTRY_COMPARE_WITH_TIMEOUT(reports("/emby/Sessions/Playing/Stopped").size(), 1, 20000);
+        QTRY_VERIFY(!c->player()->playing());
+        QVERIFY(playertest::ticksIn(reports("/emby/Sessions/Playing/Stopped").first()) > 0);
+        QCOMPARE(router.depth(), depth);
+        QVERIFY(m_handedBack.isEmpty());
+    }
+
+    // Closed before the engine exists: no stop report, and onBack gets no position.
+    void closedBeforeTheEngine()
+    {
+        m_fake.on("POST", "/emby/Items/*", [](const kvtest::RecordedRequest &r) {
+            auto response = kvtest::FakeResponse::json(playbackInfo(r.path().split('/').value(3)));
+            response.delayMs = 1500;
+            return response;
+        });
+        PlayerController *c = open(request(mediaOf(QStringLiteral("film-2"), QStringLiteral("Movie")), setting({}), false),
+                                   false);
+        QVERIFY(c);
+        QVERIFY(!c->started());
+        router.back();
+        QTRY_COMPARE_WITH_TIMEOUT(m_handedBack.size(), 1, 10000);
+        QVERIFY(m_handedBack.first().isNull());
+        QTest::qWait(1800); // the late answer reaches nobody
+        QVERIFY(reports("/emby/Sessions/Playing/Stopped").isEmpty());
+    }
+
+    // Without playback information the item id is fetched first; without an item the
+    // start fails into the error view, and its refresh fails again.
+    void startWithoutMediaShowsTheError()
+    {
+        PlayerController *c = open({{QStringLiteral("onBack"), onBack()}});
+        QVERIFY(c);
+        QVERIFY(!c->errorText().isEmpty());
+        QVERIFY(!c->player());
+        const auto outcome = kvtest::runTask(c->retry());
+        QVERIFY(outcome.finished());
+        QCOMPARE(c->errorText(), QStringLiteral("the player was not created"));
+    }
+
+    // Near the end of an episode the next one plays in the same player, from the
+    // skip-opening start, with a start report without position.
+    void jumpsToTheNextEpisode()
+    {
+        const MpvSetting s = setting({.enableJumpToNext = true, .enableSkipOpening = true,
+                                      .jumpToNextThreshold = 180.0, .skipOpeningThreshold = 1.0});
+        QVariantMap arguments = request(mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode"), 500ms), s);
+        arguments.insert(QStringLiteral("episodes"),
+                         QVariantList{QVariant::fromValue(episode(QStringLiteral("ep-1"), QStringLiteral("One"))),
+                                      QVariant::fromValue(episode(QStringLiteral("ep-2"), QStringLiteral("Two")))});
+        PlayerController *c = open(arguments);
+        QVERIFY(c);
+        QSignalSpy switched(c, &PlayerController::switchFinished);
+        QVERIFY(switched.wait(20000));
+        QCOMPARE(switched.first().first().toString(), QStringLiteral("ep-2"));
+        QCOMPARE(c->mediaId(), QStringLiteral("ep-2"));
+        QCOMPARE(c->title(), QStringLiteral("Two"));
+        QCOMPARE(c->mediaSourceId(), QStringLiteral("ms-ep-2-0"));
+        QCOMPARE(c->playSessionId(), QStringLiteral("session-ep-2"));
+        QCOMPARE(c->lastStart(), 1000000us);
+        const auto starts = reports("/emby/Sessions/Playing");
+        QCOMPARE(starts.size(), 2);
+        QCOMPARE(playertest::textIn(starts[1], "ItemId"), QStringLiteral("ep-2"));
+        QCOMPARE(playertest::ticksIn(starts[1]), qint64(0));
+        // No stop report for the item left.
+        QVERIFY(reports("/emby/Sessions/Playing/Stopped").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/videos/ep-2/stream.mkv").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->player()->playing(), 10000);
+
+        // The last episode has no next one; previous goes back.
+        c->playNext();
+        QVERIFY(!switched.wait(500) || switched.size() == 1);
+        c->playPrevious();
+        QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("ep-1"), 10000);
+        QCOMPARE(c->title(), QStringLiteral("One"));
+    }
+
+    // A switch without playback information stays paused on the item it had.
+    void switchWithoutPlaybackInfo()
+    {
+        PlayerController *c = open(request(mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode")), setting({})));
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->player()->playing(), 10000);
+        m_fake.on("POST", "/emby/Items/*", kvtest::FakeResponse::empty(404));
+        QSignalSpy switched(c, &PlayerController::switchFinished);
+        c->switchMedia(QStringLiteral("ep-9"));
+        QVERIFY(switched.wait(10000));
+        QCOMPARE(switched.first().first().toString(), QString());
+        QCOMPARE(c->mediaId(), QStringLiteral("ep-1"));
+        QTRY_VERIFY(!c->player()->playing());
+    }
+};
+
+KAVUL_PLAYER_TEST_MAIN(TestPlayerController)
+#include "tst_player_controller.moc"
