@@ -20,9 +20,7 @@ Item {
     property string title: ""
 
     readonly property alias state_: remote
-    readonly property Window window: Window.window
-
-    implicitWidth: Math.max(200, (window ? window.width : 800) - 100)
+    implicitWidth: Math.max(200, (Window.width > 0 ? Window.width : 800) - 100)
     implicitHeight: 480
 
     DlnaDialogState {

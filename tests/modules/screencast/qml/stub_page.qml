@@ -1,0 +1,6 @@
+import QtQuick
+
+// The page below the cast screen.
+Item {
+    objectName: "stubPage"
+}

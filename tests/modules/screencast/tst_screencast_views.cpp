@@ -1,0 +1,363 @@
+// The cast screen and the remote dialog loaded headless in the router's view with the
+// overlay layer: devices from discovery, taps, the failure view, pulling to refresh, and the
+// dialog's card and buttons against a fake renderer.
+#include "api_test_support.h"
+#include "fake_renderer.h"
+#include "fake_ssdp.h"
+#include "run_task.h"
+
+#include "api/play_api.h"
+#include "bindings/screencast_binding.h"
+#include "controllers/screencast_controller.h"
+#include "generated/translations.h"
+#include "i18n/translations.h"
+#include "overlay/overlays.h"
+#include "registry/registry.h"
+#include "router/callback.h"
+#include "router/router.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <memory>
+
+using casttest::FakeRenderer;
+using casttest::FakeSsdp;
+
+namespace {
+
+QUrl testQml(const QString &name)
+{
+    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/screencast/qml/")
+                               + name);
+}
+
+void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            out->append(child);
+        collect(child, name, out);
+    }
+}
+
+} // namespace
+
+class TestScreencastViews : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<FakeSsdp> m_ssdp;
+    std::unique_ptr<PlayAPI> m_play;
+    ScreencastController *m_controller{nullptr};
+    QVariantList m_backs;
+
+    QQuickItem *one(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(m_view->contentItem(), name, &out);
+        for (QQuickItem *item : out)
+            if (item->isVisible())
+                return item;
+        return out.value(0);
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = one(name);
+        return item && item->isVisible();
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *item = one(name);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+    void click(const QString &name)
+    {
+        QQuickItem *item = one(name);
+        QVERIFY2(item && item->isVisible(), qPrintable(name));
+        // Scrolls the nearest flickable so the item is inside it.
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            auto *content = p->property("contentItem").value<QQuickItem *>();
+            const QPointF at = item->mapToItem(content, QPointF(0, 0));
+            const qreal maxY = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
+            p->setProperty("contentY", qBound<qreal>(0, at.y() - p->height() / 2, maxY));
+            break;
+        }
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    // Opens "/screencast" on a controller that searches the fake responder.
+    void open(qint64 positionMs = 0)
+    {
+        SelectedMedia media;
+        media.id = QStringLiteral("item-7");
+        media.position = std::chrono::milliseconds{positionMs};
+        ScreencastController::Options options;
+        options.arguments = QVariantMap{
+            {QStringLiteral("url"), QStringLiteral("http://emby/Videos/7/stream.mkv?static=true")},
+            {QStringLiteral("title"), QStringLiteral("Big Film")},
+            {QStringLiteral("media"), QVariant::fromValue(media)},
+            {QStringLiteral("onBack"), QVariant::fromValue(kv::Callback([this](const QVariantList &a) { m_backs << a; }))}};
+        FakeSsdp *ssdp = m_ssdp.get();
+        options.controlPoint = [ssdp] { return new DlnaControlPoint(ssdp->options(200)); };
+        m_controller = kv::Registry::instance().put(new ScreencastController(m_play.get(), options));
+        QVERIFY(kv::Router::instance().toNamed(QStringLiteral("/screencast")));
+        QTRY_VERIFY(shown(QStringLiteral("screencastView")));
+    }
+
+    QQuickItem *card(int index) const { return one(QStringLiteral("deviceCard_%1").arg(index)); }
+
+private slots:
+    void initTestCase()
+    {
+        auto &tr = kv::Translations::instance();
+        tr.setTables(AppTranslation::translations());
+        tr.setFallbackLocale(QStringLiteral("en_US"));
+        tr.setLocale(QStringLiteral("en_US"));
+        QVERIFY(m_home.isValid());
+        apitest::registerPrefs(m_home.path());
+        m_play = std::make_unique<PlayAPI>();
+        kv::Router::instance().setRoutes({
+            {QStringLiteral("/stub"), nullptr, testQml(QStringLiteral("stub_page.qml")), kv::Transition::None, {}},
+            {QStringLiteral("/screencast"), nullptr,
+             QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")), kv::Transition::None, {}},
+            {QStringLiteral("/screencast-bound"), std::make_shared<ScreencastBinding>(),
+             QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")), kv::Transition::None, {}},
+        });
+    }
+
+    void init()
+    {
+        ScreencastController::cacheDeviceList().clear();
+        m_ssdp = std::make_unique<FakeSsdp>();
+        m_backs.clear();
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        kv::Translations::instance().attachEngine(m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(900, 700);
+        m_view->setSource(testQml(QStringLiteral("root.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(kv::Router::instance().offAllNamed(QStringLiteral("/stub")));
+    }
+
+    void cleanup()
+    {
+        auto &overlays = kv::Overlays::instance();
+        while (overlays.dialogOpen())
+            overlays.closeDialog();
+        while (overlays.snackbarVisible())
+            overlays.dismissSnackbar();
+        kv::Router::instance().reset();
+        m_view.reset();
+        if (m_controller && m_controller->searcher())
+            m_controller->searcher()->stop();
+        kv::Registry::instance().remove<ScreencastController>();
+        m_controller = nullptr;
+        QTest::qWait(10);
+    }
+
+    void devicesFromDiscovery()
+    {
+        FakeRenderer tv, gateway;
+        QVERIFY(tv.start());
+        QVERIFY(gateway.start());
+        gateway.deviceType = QStringLiteral("urn:schemas-upnp-org:device:InternetGatewayDevice:1");
+        gateway.friendlyName = QStringLiteral("Router");
+        open();
+        QCOMPARE(text(QStringLiteral("titleLabel")), QStringLiteral("Cast screen"));
+        QVERIFY(!card(0)); // nothing until the first event, and no text for it
+        m_ssdp->locations = {tv.location(), gateway.location()};
+        QTRY_VERIFY(card(1));
+        auto field = [&](int index, const QString &name) {
+            QList<QQuickItem *> out;
+            collect(card(index), name, &out);
+            return out.value(0);
+        };
+        QCOMPARE(field(0, QStringLiteral("deviceName"))->property("text").toString(), QStringLiteral("Living room"));
+        QCOMPARE(field(0, QStringLiteral("deviceName"))->property("font").value<QFont>().bold(), true);
+        QCOMPARE(field(0, QStringLiteral("deviceSubtitle"))->property("text").toString(),
+                 tv.baseUrl() + QStringLiteral("\r\nurn:schemas-upnp-org:device:MediaRenderer:1"));
+        QCOMPARE(field(0, QStringLiteral("deviceSubtitle"))->property("maximumLineCount").toInt(), 2);
+        QVERIFY(field(0, QStringLiteral("deviceIcon"))->property("supported").toBool());
+        QVERIFY(!field(1, QStringLiteral("deviceIcon"))->property("supported").toBool());
+
+        // An unsupported device says so and opens nothing.
+        click(QStringLiteral("deviceCard_1"));
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Castscreen failed"));
+        QCOMPARE(kv::Overlays::instance().snackbarMessage(), QStringLiteral("Device not supported"));
+        QVERIFY(!kv::Overlays::instance().dialogOpen());
+        kv::Overlays::instance().dismissSnackbar();
+
+        click(QStringLiteral("deviceCard_0"));
+        QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
+        QCOMPARE(text(QStringLiteral("friendlyName")), QStringLiteral("Living room"));
+        QCOMPARE(text(QStringLiteral("deviceKey")), tv.baseUrl());
+        QQuickItem *dialog = one(QStringLiteral("dlnaDialog"));
+        QCOMPARE(int(dialog->width()), m_view->width() - 100);
+        QCOMPARE(int(dialog->height()), 480);
+    }
+
+    // The dialog with a renderer that plays nothing, then the cast title.
+    void remoteDialog()
+    {
+        FakeRenderer tv;
+        QVERIFY(tv.start());
+        m_ssdp->locations = {tv.location()};
+        open();
+        QTRY_VERIFY(card(0));
+        click(QStringLiteral("deviceCard_0"));
+        QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
+        QTRY_VERIFY(!tv.actionsNamed(QStringLiteral("GetPositionInfo")).isEmpty());
+        QVERIFY(shown(QStringLiteral("videoInfoNotFound")));
+        QCOMPARE(text(QStringLiteral("videoInfoNotFound")), QStringLiteral("Video info not found"));
+        QVERIFY(!shown(QStringLiteral("currentPlayingCard")));
+        // Start position zero: no "Read_play_record" and no "Play".
+        QVERIFY(shown(QStringLiteral("castButton")));
+        QVERIFY(shown(QStringLiteral("pauseButton")));
+        QVERIFY(shown(QStringLiteral("stopButton")));
+        QVERIFY(!shown(QStringLiteral("readPlayRecordButton")));
+        QVERIFY(!shown(QStringLiteral("playButton")));
+        QCOMPARE(text(QStringLiteral("forward10Button")), QStringLiteral("Goforward 10 second"));
+        QCOMPARE(text(QStringLiteral("backward30Button")), QStringLiteral("Backforward 30 second"));
+
+        click(QStringLiteral("castButton"));
+        QTRY_COMPARE(tv.actionsNamed(QStringLiteral("SetAVTransportURI")).size(), 1);
+        QCOMPARE(tv.actionsNamed(QStringLiteral("SetAVTransportURI")).first().args.value("CurrentURI"),
+                 QStringLiteral("http://emby/Videos/7/stream.mkv?static=true"));
+
+        tv.setPosition(QStringLiteral("01:30:00"), QStringLiteral("http://emby/Videos/7/stream.mkv?static=true"),
+                       QStringLiteral("00:12:34"), QStringLiteral("00:12:34"));
+        // The refresh 2 s after casting shows the card.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("currentPlayingCard")), 4000);
+        QVERIFY(!shown(QStringLiteral("videoInfoNotFound")));
+        QCOMPARE(text(QStringLiteral("playingTitle")), QStringLiteral("Big Film"));
+        QCOMPARE(text(QStringLiteral("trackUri")), QStringLiteral("http://emby/Videos/7/stream.mkv?static=true"));
+        QCOMPARE(text(QStringLiteral("trackTime")), QStringLiteral("00:12:34 / 01:30:00"));
+
+        click(QStringLiteral("muteButton"));
+        click(QStringLiteral("increaseVolumeButton"));
+        click(QStringLiteral("forward30Button"));
+        QTRY_COMPARE(tv.actionsNamed(QStringLiteral("Seek")).size(), 1);
+        QCOMPARE(tv.actionsNamed(QStringLiteral("Seek")).first().args.value("Target"), QStringLiteral("00:13:04"));
+        QTRY_COMPARE(tv.actionsNamed(QStringLiteral("SetMute")).size(), 1);
+        QTRY_COMPARE(tv.actionsNamed(QStringLiteral("SetVolume")).size(), 1);
+        QCOMPARE(tv.actionsNamed(QStringLiteral("SetMute")).first().args.value("DesiredMute"), QStringLiteral("1"));
+        QCOMPARE(tv.actionsNamed(QStringLiteral("SetVolume")).first().args.value("DesiredVolume"), QStringLiteral("22"));
+
+        // Stop hands the renderer's position back; the dialog and the screen stay.
+        click(QStringLiteral("stopButton"));
+        QTRY_COMPARE(m_backs, QVariantList{qint64(754'000)});
+        QVERIFY(shown(QStringLiteral("dlnaDialog")));
+        QVERIFY(shown(QStringLiteral("screencastView")));
+
+        // Dismissing the dialog stops its poll and says nothing to the renderer.
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
+        const qsizetype actions = tv.actions.size();
+        QTest::qWait(300);
+        QCOMPARE(tv.actions.size(), actions);
+    }
+
+    void playRecordButtonsWithAPosition()
+    {
+        FakeRenderer tv;
+        QVERIFY(tv.start());
+        m_ssdp->locations = {tv.location()};
+        open(((1 * 60 + 2) * 60 + 3) * 1000);
+        QTRY_VERIFY(card(0));
+        click(QStringLiteral("deviceCard_0"));
+        QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
+        QVERIFY(shown(QStringLiteral("readPlayRecordButton")));
+        QVERIFY(shown(QStringLiteral("playButton")));
+        click(QStringLiteral("readPlayRecordButton"));
+        QTRY_COMPARE(tv.actionsNamed(QStringLiteral("Seek")).size(), 1);
+        QCOMPARE(tv.actionsNamed(QStringLiteral("Seek")).first().args.value("Target"), QStringLiteral("1:02:03.000000"));
+        QVERIFY(tv.actionsNamed(QStringLiteral("Play")).isEmpty());
+        click(QStringLiteral("playButton"));
+        QTRY_COMPARE(tv.actionsNamed(QStringLiteral("Play")).size(), 1);
+    }
+
+    void cachedDevicesAndFailureView()
+    {
+        dlna::DeviceDescription d;
+        d.key = QStringLiteral("http://10.0.0.9:1234");
+        d.friendlyName = QStringLiteral("Cached TV");
+        d.deviceType = QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:1");
+        DlnaDevice cached(d);
+        ScreencastController::cacheDeviceList() = {Device{d.key, &cached}};
+        open();
+        QVERIFY(card(0));
+        QCOMPARE(APIStates::toString(m_controller->apiState()), APIStates::toString(APIState::idle));
+        QVERIFY(m_ssdp->searches.isEmpty());
+
+        // A stream error shows the failure view; its retry puts the cached devices back.
+        QVERIFY(kvtest::runTask(m_controller->searchDevices()).finished());
+        emit m_controller->deviceManager()->failed(QStringLiteral("Network is unreachable"));
+        QTRY_VERIFY(shown(QStringLiteral("failureView")));
+        QVERIFY(!shown(QStringLiteral("deviceList")));
+        QList<QQuickItem *> messages;
+        collect(one(QStringLiteral("failureView")), QStringLiteral("message"), &messages);
+        QCOMPARE(messages.value(0)->property("text").toString(), QStringLiteral("Network is unreachable"));
+        m_controller->searcher()->stop(); // ends the stream: success
+        QTRY_VERIFY(!shown(QStringLiteral("failureView")));
+        QVERIFY(card(0));
+    }
+
+    void pullToRefreshRestartsDiscovery()
+    {
+        FakeRenderer tv;
+        QVERIFY(tv.start());
+        m_ssdp->locations = {tv.location()};
+        open();
+        QTRY_VERIFY(card(0));
+        QPointer<DlnaDeviceManager> before = m_controller->deviceManager();
+        QQuickItem *list = one(QStringLiteral("deviceList"));
+        const QPoint from = list->mapToScene(QPointF(list->width() / 2, 80)).toPoint();
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int dy = 20; dy <= 300; dy += 20) {
+            QTest::mouseMove(m_view.get(), from + QPoint(0, dy), 16);
+        }
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 300), 16);
+        QTRY_VERIFY(m_controller->deviceManager() && m_controller->deviceManager() != before.data());
+        QTRY_VERIFY(!one(QStringLiteral("refreshIndicator"))->property("running").toBool());
+        QVERIFY(card(0)); // kept until the new run reports
+    }
+
+    // The binding keeps the opening page's playback client; with a cache it starts nothing.
+    void bindingKeepsThePlaybackClient()
+    {
+        dlna::DeviceDescription d;
+        d.key = QStringLiteral("http://10.0.0.9:1234");
+        d.deviceType = QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:1");
+        DlnaDevice cached(d);
+        ScreencastController::cacheDeviceList() = {Device{d.key, &cached}};
+        auto &registry = kv::Registry::instance();
+        auto *play = registry.put(new PlayAPI);
+        auto &router = kv::Router::instance();
+        QVERIFY(router.toNamed(QStringLiteral("/screencast-bound")));
+        QTRY_VERIFY(shown(QStringLiteral("screencastView")));
+        QCOMPARE(registry.find<PlayAPI>(), play);
+        auto *controller = registry.find<ScreencastController>();
+        QVERIFY(controller);
+        QCOMPARE(controller->deviceList().size(), 1);
+        QVERIFY(!controller->searcher()->hasStarted());
+        QTRY_VERIFY(card(0));
+        router.back();
+        QTRY_VERIFY(!registry.isRegistered<ScreencastController>());
+        registry.remove<PlayAPI>();
+    }
+};
+
+QTEST_MAIN(TestScreencastViews)
+#include "tst_screencast_views.moc"
