@@ -1,0 +1,740 @@
+#include "fvp_player_controller.h"
+
+#include "episode_navigation.h"
+#include "platform/window_mode.h"
+
+#include "api/emby_api.h"
+#include "api/play_api.h"
+#include "app/routes/route_names.h"
+#include "components/callbacks.h"
+#include "router/router.h"
+#include "service/prefs_service.h"
+#include "util/media_util.h"
+
+#include <QJSValue>
+#include <QLocale>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcFvpPlayer, "kavul.fvp.player")
+
+namespace {
+
+constexpr int kRecordIntervalMs = 3000;
+constexpr qint64 kSecond = 1'000'000;
+
+qint64 toTicks(qint64 micros)
+{
+    return micros * 10;
+}
+
+// 32 gives "32.0", 16.5 "16.5": the shortest text that reads back, with a decimal point.
+QString propertyNumber(std::optional<double> value)
+{
+    if (!value)
+        return QStringLiteral("null");
+    QString text = QString::number(*value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(*value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+bool isNull(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    if (value.metaType() == QMetaType::fromType<QJSValue>()) {
+        const QJSValue js = value.value<QJSValue>();
+        return js.isUndefined() || js.isNull();
+    }
+    return false;
+}
+
+std::vector<EmbyItem> itemsOf(const QVariant &value)
+{
+    std::vector<EmbyItem> items;
+    if (value.metaType() == QMetaType::fromType<std::vector<EmbyItem>>())
+        return value.value<std::vector<EmbyItem>>();
+    QVariant list = value;
+    if (list.metaType() == QMetaType::fromType<QJSValue>())
+        list = list.value<QJSValue>().toVariant();
+    for (const QVariant &entry : list.toList()) {
+        if (entry.metaType() == QMetaType::fromType<EmbyItem>())
+            items.push_back(entry.value<EmbyItem>());
+    }
+    return items;
+}
+
+} // namespace
+
+QVariantMap VideoInfo::toMap() const
+{
+    QVariantMap map;
+    const auto put = [&map](const char *key, const std::optional<QString> &value) {
+        if (value)
+            map.insert(QLatin1String(key), *value);
+    };
+    put("videoCodec", videoCodec);
+    put("videoBitrate", videoBitrate);
+    put("videoSize", videoSize);
+    put("audioCodec", audioCodec);
+    put("audioSampleRate", audioSampleRate);
+    return map;
+}
+
+FvpPlayerController::FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QObject *parent)
+    : kv::Service(parent)
+    , m_prefs(prefs)
+    , m_playApi(playApi)
+    , m_embyApi(embyApi)
+{
+}
+
+FvpPlayerController::~FvpPlayerController()
+{
+    if (m_engine)
+        m_engine->dispose();
+}
+
+// ---- start-up ----
+
+void FvpPlayerController::onInit()
+{
+    kv::Route *route = kv::Router::instance().current();
+    start(route ? route->arguments() : QVariantMap());
+}
+
+QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
+{
+    QPointer<FvpPlayerController> self(this);
+    // A desktop window keeps its orientation and system overlays; nothing to ask for here.
+    if (m_prefs)
+        m_playerSetting = PlaySetting::deserialize(m_prefs->playSetting());
+    const QVariant setting = arguments.value(routes::arg::playerSetting);
+    if (setting.metaType() == QMetaType::fromType<PlaySetting>())
+        m_playerSetting = setting.value<PlaySetting>();
+    else if (setting.metaType() == QMetaType::fromType<QString>())
+        m_playerSetting = PlaySetting::deserialize(setting.toString());
+
+    const QVariant media = arguments.value(routes::arg::media);
+    if (media.metaType() != QMetaType::fromType<SelectedMedia>()) {
+        qCDebug(lcFvpPlayer) << "opened without an item";
+        co_return;
+    }
+    m_media = media.value<SelectedMedia>();
+    Q_EMIT mediaChanged();
+    setTitle(m_media->title.value_or(QString()));
+    const PlaySetting &ps = *m_playerSetting;
+    setVideoFit(ps.videoFit.value_or(1));
+    setPlayRate(ps.playRate.value_or(1.0));
+    setVolumeValue(ps.volume.value_or(0.5));
+    m_audioIndex = m_media->audioIndex;
+    Q_EMIT audioIndexChanged();
+    m_subtitleIndex = m_media->subtitleIndex;
+    Q_EMIT subtitleIndexChanged();
+
+    if (isEpisode()) {
+        const QVariant given = arguments.value(routes::arg::episodes);
+        if (!isNull(given)) {
+            m_episodes = itemsOf(given);
+            Q_EMIT episodesChanged();
+        } else {
+            const QString seasonId = m_media->seasonId.value_or(QString());
+            QTimer::singleShot(0, this, [this, seasonId] { fetchEpisodes(seasonId); });
+        }
+    }
+
+    const QVariant onBack = arguments.value(routes::arg::onBack);
+    if (!isNull(onBack))
+        m_onBack = onBack;
+    const QVariant site = arguments.value(routes::arg::site);
+    if (site.metaType() == QMetaType::fromType<ServerMirror>())
+        m_site = site.value<ServerMirror>();
+
+    try {
+        const QVariant info = arguments.value(routes::arg::playBackinfo);
+        if (info.metaType() == QMetaType::fromType<PlaybackInfo>()) {
+            m_playBackinfo = info.value<PlaybackInfo>();
+        } else if (m_playApi) {
+            // The client as the detail page below left it; it is pointed at the current
+            // server only afterwards.
+            auto answer = co_await m_playApi->getPlaybackInfo(m_media->id.value_or(QString()));
+            if (!self)
+                co_return;
+            m_playBackinfo = std::move(answer);
+        }
+        if (m_prefs && m_playApi) {
+            if (const auto server = m_prefs->server())
+                m_playApi->setBaseURL(*server);
+        }
+
+        qint64 startAt = m_media->position.count() * 1000;
+        if (isEpisode() && ps.enableSkipOpening.value_or(false) && startAt == 0)
+            startAt = qint64(ps.skipOpeningThreshold.value_or(0)) * kSecond;
+        setPositionSeconds(int(startAt / kSecond));
+
+        co_await setupOrientation();
+        if (!self)
+            co_return;
+        co_await doPlay();
+    } catch (const std::exception &error) {
+        // Nothing plays; the screen stays as it is.
+        qCWarning(lcFvpPlayer) << "start-up failed:" << error.what();
+    }
+}
+
+QCoro::Task<> FvpPlayerController::fetchEpisodes(QString seasonId)
+{
+    QPointer<FvpPlayerController> self(this);
+    if (!m_embyApi)
+        co_return;
+    std::vector<EmbyItem> episodes = co_await m_embyApi->getEpisodes(seasonId, seasonId);
+    if (!self)
+        co_return;
+    m_episodes = std::move(episodes);
+    Q_EMIT episodesChanged();
+}
+
+QCoro::Task<> FvpPlayerController::setupOrientation()
+{
+    // A desktop window has no preferred orientations.
+    co_return;
+}
+
+const PlayMediaSource *FvpPlayerController::chosenSource() const
+{
+    if (!m_playBackinfo || !m_media)
+        return nullptr;
+    const int index = m_media->mediaSourceIndex;
+    if (index < 0 || size_t(index) >= m_playBackinfo->MediaSources.size())
+        return nullptr;
+    return &m_playBackinfo->MediaSources[size_t(index)];
+}
+
+ServerMirror FvpPlayerController::playSite() const
+{
+    if (m_site)
+        return *m_site;
+    if (m_prefs) {
+        if (const auto server = m_prefs->server())
+            return ServerMirror::fromServer(*server);
+    }
+    return {};
+}
+
+void FvpPlayerController::setSourceIds(const PlaybackInfo &info, int sourceIndex)
+{
+    if (sourceIndex >= 0 && size_t(sourceIndex) < info.MediaSources.size()) {
+        m_mediaSourceId = info.MediaSources[size_t(sourceIndex)].Id;
+        Q_EMIT mediaSourceIdChanged();
+    }
+    m_playSessionId = info.PlaySessionId;
+    Q_EMIT playSessionIdChanged();
+}
+
+QCoro::Task<> FvpPlayerController::doPlay()
+{
+    if (!m_media)
+        co_return;
+    if (m_playBackinfo) {
+        setSourceIds(*m_playBackinfo, m_media->mediaSourceIndex);
+        m_videoInfo = getVideoInfo();
+        Q_EMIT videoInfoChanged();
+    }
+    setMediaId(m_media->id.value_or(QString()));
+
+    const QString url = PlayAPI::markPlayUrl(m_playBackinfo, playSite(), m_media->mediaSourceIndex);
+    replaceEngine(new VideoPlayerController(QUrl(url), {{QStringLiteral("user-agent"), QStringLiteral("kavul")}},
+                                            this));
+    setStarted(true);
+    if (!m_playBackinfo) {
+        qCWarning(lcFvpPlayer) << "no playback information for" << m_mediaId;
+        co_return;
+    }
+    setupAudio();
+    setupSubtitle();
+    m_engine->setPlaybackSpeed(m_playRate);
+    m_engine->setVolume(m_volume);
+    attachListener();
+
+    QPointer<VideoPlayerController> engine = m_engine;
+    QPointer<FvpPlayerController> self(this);
+    const bool ok = co_await engine->initialize();
+    if (!self || !engine || engine->isDisposed() || !ok)
+        co_return;
+    engine->setEngineProperty(QStringLiteral("subtitle.font.size"),
+                              propertyNumber(m_playerSetting ? m_playerSetting->subtitleFontsize : std::nullopt));
+    co_await onInitialized(engine);
+}
+
+QCoro::Task<> FvpPlayerController::initializeAndRun(QPointer<VideoPlayerController> engine)
+{
+    QPointer<FvpPlayerController> self(this);
+    if (!engine)
+        co_return;
+    const bool ok = co_await engine->initialize();
+    if (!self || !engine || engine->isDisposed() || !ok)
+        co_return;
+    co_await onInitialized(engine);
+}
+
+QCoro::Task<> FvpPlayerController::onInitialized(QPointer<VideoPlayerController> engine)
+{
+    QPointer<FvpPlayerController> self(this);
+    engine->play();
+    const QSize size = engine->size();
+    m_videoWidth = size.width();
+    m_videoHeight = size.height();
+    Q_EMIT videoSizeChanged();
+
+    if (!m_subtitleSelects.empty() && m_subtitleIndex >= 0 && size_t(m_subtitleIndex) < m_subtitleSelects.size()) {
+        const TrackSelect &track = m_subtitleSelects[size_t(m_subtitleIndex)];
+        if (track.isExternal)
+            engine->setExternalSubtitle(QUrl(track.url));
+        else
+            engine->setActiveSubtitleTracks({m_subtitleIndex});
+    }
+    if (!m_audioSelects.empty())
+        engine->setActiveAudioTracks({m_audioIndex});
+
+    m_duration = engine->duration();
+    Q_EMIT durationChanged();
+    if (!m_initialized) {
+        m_initialized = true;
+        Q_EMIT initializedChanged();
+    }
+    m_completionReported = false;
+
+    if (m_positionSeconds < 1) {
+        startRecordPosition();
+    } else {
+        engine->seekTo(qint64(m_positionSeconds) * kSecond);
+        startRecordPosition(qint64(m_positionSeconds) * kSecond);
+    }
+
+    cancelRecordTimer();
+    m_recordTimer = new QTimer(this);
+    m_recordTimer->setInterval(kRecordIntervalMs);
+    connect(m_recordTimer, &QTimer::timeout, this, [this] {
+        if (m_engine && m_engine->isPlaying() && !m_engine->isBuffering())
+            updateRecordPosition([this](qint64 position) { jumpToNext(position); });
+    });
+    m_recordTimer->start();
+    if (self)
+        Q_EMIT afterInitialize();
+    co_return;
+}
+
+// ---- engine ----
+
+void FvpPlayerController::replaceEngine(VideoPlayerController *engine)
+{
+    if (m_engine) {
+        detachListener();
+        m_engine->dispose();
+        m_engine->deleteLater();
+    }
+    m_engine = engine;
+    Q_EMIT engineControllerChanged();
+}
+
+void FvpPlayerController::attachListener()
+{
+    if (!m_engine || m_listenerId)
+        return;
+    m_listenerId = m_engine->addListener([this] { listener(); });
+}
+
+void FvpPlayerController::detachListener()
+{
+    if (m_engine && m_listenerId)
+        m_engine->removeListener(m_listenerId);
+    m_listenerId = 0;
+}
+
+void FvpPlayerController::listener()
+{
+    if (!m_engine)
+        return;
+    setVolumeValue(m_engine->volume());
+    if (!m_engine->isCompleted()) {
+        m_completionReported = false;
+        return;
+    }
+    // The value stays completed over several changes; one stop report per ending.
+    if (m_completionReported)
+        return;
+    m_completionReported = true;
+    const qint64 position = m_engine->position();
+    m_engine->pause();
+    stopRecordPosition(position);
+}
+
+void FvpPlayerController::cancelRecordTimer()
+{
+    if (!m_recordTimer)
+        return;
+    m_recordTimer->stop();
+    m_recordTimer->deleteLater();
+    m_recordTimer = nullptr;
+}
+
+// ---- streams ----
+
+std::vector<TrackSelect> FvpPlayerController::trackSelects(const QString &type) const
+{
+    std::vector<TrackSelect> selects;
+    const PlayMediaSource *source = chosenSource();
+    if (!source)
+        return selects;
+    // Subtitles come from the current server, whatever mirror the stream uses.
+    QString address;
+    if (m_prefs) {
+        if (const auto server = m_prefs->server()) {
+            address = server->scheme.value_or(QString()) + QStringLiteral("://") + server->host.value_or(QString())
+                      + QLatin1Char(':') + QString::number(server->port.value_or(0));
+        }
+    }
+    int index = 0;
+    for (const MediaStream &stream : source->MediaStreams) {
+        if (stream.Type != type)
+            continue;
+        TrackSelect select;
+        select.displayTitle = stream.DisplayTitle.value_or(QString());
+        select.title = stream.Title.value_or(QString());
+        select.index = index++;
+        select.isExternal = stream.IsExternal.value_or(false);
+        if (type == QLatin1String("Subtitle") && stream.DeliveryUrl)
+            select.url = address + *stream.DeliveryUrl;
+        selects.push_back(std::move(select));
+    }
+    return selects;
+}
+
+void FvpPlayerController::setupAudio()
+{
+    m_audioSelects = trackSelects(QStringLiteral("Audio"));
+    Q_EMIT audioSelectsChanged();
+}
+
+void FvpPlayerController::setupSubtitle()
+{
+    m_subtitleSelects = trackSelects(QStringLiteral("Subtitle"));
+    Q_EMIT subtitleSelectsChanged();
+}
+
+VideoInfo FvpPlayerController::getVideoInfo() const
+{
+    VideoInfo info{QString(), QString(), QString(), QString(), QString()};
+    const PlayMediaSource *source = chosenSource();
+    if (!source)
+        return info;
+    for (const MediaStream &stream : source->MediaStreams) {
+        if (stream.Type == QLatin1String("Video")) {
+            info.videoCodec = stream.Codec.value_or(QString());
+            info.videoBitrate = displayBitrate(stream.BitRate.value_or(0));
+            info.videoSize = QString::number(stream.Width.value_or(0)) + QLatin1Char('x')
+                             + QString::number(stream.Height.value_or(0));
+        } else if (stream.Type == QLatin1String("Audio")) {
+            info.audioCodec = stream.Codec.value_or(QString());
+            info.audioSampleRate = (stream.SampleRate ? QString::number(*stream.SampleRate) : QStringLiteral("null"))
+                                   + QStringLiteral(" Hz");
+        }
+    }
+    return info;
+}
+
+QCoro::Task<> FvpPlayerController::reinitialize()
+{
+    QPointer<FvpPlayerController> self(this);
+    QPointer<VideoPlayerController> engine = m_engine;
+    if (!engine)
+        co_return;
+    engine->pause();
+    detachListener();
+    cancelRecordTimer();
+    attachListener();
+    // Playback goes on at positionSeconds, the second of the last progress report.
+    co_await initializeAndRun(engine);
+}
+
+QCoro::Task<> FvpPlayerController::selectAudioTrack(int index)
+{
+    m_audioIndex = index;
+    Q_EMIT audioIndexChanged();
+    co_await reinitialize();
+}
+
+QCoro::Task<> FvpPlayerController::selectSubtitle(int index)
+{
+    m_subtitleIndex = index;
+    Q_EMIT subtitleIndexChanged();
+    co_await reinitialize();
+}
+
+// ---- episodes ----
+
+QCoro::Task<> FvpPlayerController::switchMedia(QString id)
+{
+    QPointer<FvpPlayerController> self(this);
+    if (m_engine)
+        m_engine->pause();
+    detachListener();
+    cancelRecordTimer();
+    setStarted(false);
+
+    if (!m_playApi)
+        co_return;
+    auto info = co_await m_playApi->getPlaybackInfo(id);
+    if (!self || m_closed)
+        co_return;
+    m_playBackinfo = std::move(info);
+    const int sourceIndex = m_media ? m_media->mediaSourceIndex : 0;
+    if (m_playBackinfo) {
+        const auto &sources = m_playBackinfo->MediaSources;
+        if (sources.empty() || sourceIndex < 0 || size_t(sourceIndex) >= sources.size()) {
+            // Nothing to open: the switch ends here, paused, with the spinner shown.
+            qCWarning(lcFvpPlayer) << "no source to play for" << id;
+            co_return;
+        }
+        setSourceIds(*m_playBackinfo, 0);
+        setupAudio();
+        setupSubtitle();
+    }
+    setMediaId(id);
+    const QString url = PlayAPI::markPlayUrl(m_playBackinfo, playSite(), sourceIndex);
+
+    int start = 0;
+    if (m_playerSetting && m_playerSetting->enableSkipOpening.value_or(false))
+        start = int(m_playerSetting->skipOpeningThreshold.value_or(180.0));
+    setPositionSeconds(start);
+
+    replaceEngine(new VideoPlayerController(QUrl(url), {}, this));
+    // The rate shown by the stepper is the rate the new stream plays at.
+    m_engine->setPlaybackSpeed(m_playRate);
+    setStarted(true);
+    attachListener();
+    co_await initializeAndRun(m_engine);
+}
+
+std::optional<EmbyItem> FvpPlayerController::findNextOrPreviousMediaId(const std::vector<EmbyItem> &episodes,
+                                                                       const QString &id, const QString &direction)
+{
+    return episodenav::findNextOrPreviousMediaId(episodes, id, direction);
+}
+
+void FvpPlayerController::playNext()
+{
+    const std::vector<EmbyItem> episodes = m_episodes;
+    const auto next = findNextOrPreviousMediaId(episodes, m_mediaId, QStringLiteral("next"));
+    if (!next)
+        return;
+    setTitle(next->Name.value_or(QString()));
+    switchMedia(next->Id.value_or(QString()));
+}
+
+void FvpPlayerController::playPrevious()
+{
+    const std::vector<EmbyItem> episodes = m_episodes;
+    const auto previous = findNextOrPreviousMediaId(episodes, m_mediaId, QString());
+    if (!previous)
+        return;
+    qCDebug(lcFvpPlayer).noquote() << "previous " + previous->Id.value_or(QString()) + QLatin1Char(' ')
+                                          + previous->OriginalTitle.value_or(QString());
+    setTitle(previous->Name.value_or(QString()));
+    switchMedia(previous->Id.value_or(QString()));
+}
+
+void FvpPlayerController::pickEpisode(const QVariant &episode)
+{
+    if (episode.metaType() != QMetaType::fromType<EmbyItem>())
+        return;
+    const EmbyItem item = episode.value<EmbyItem>();
+    setTitle(item.Name.value_or(QString()));
+    switchMedia(item.Id.value_or(QString()));
+}
+
+void FvpPlayerController::jumpToNext(qint64 position)
+{
+    if (!isEpisode() || !m_playerSetting || !m_playerSetting->enableJumpToNext.value_or(false))
+        return;
+    if (episodenav::nearEnd(m_duration, position, m_playerSetting->jumpToNextThreshold))
+        playNext();
+}
+
+// ---- reports ----
+
+QCoro::Task<> FvpPlayerController::startRecordPosition(std::optional<qint64> position)
+{
+    if (!m_playApi)
+        co_return;
+    QPointer<PlayAPI> api = m_playApi;
+    co_await api->positionStart(m_mediaId, toTicks(position.value_or(0)), m_playSessionId, m_mediaSourceId);
+}
+
+QCoro::Task<> FvpPlayerController::updateRecordPosition(std::function<void(qint64)> callback)
+{
+    if (!m_engine || !m_engine->isPlaying() || !m_playApi)
+        co_return;
+    QPointer<FvpPlayerController> self(this);
+    const qint64 position = m_engine->position();
+    setPositionSeconds(int(position / kSecond));
+    QPointer<PlayAPI> api = m_playApi;
+    co_await api->positionBack(m_mediaId, toTicks(position), m_playSessionId, m_mediaSourceId);
+    if (!self || m_closed)
+        co_return;
+    if (callback)
+        callback(position);
+}
+
+QCoro::Task<> FvpPlayerController::stopRecordPosition(qint64 position)
+{
+    if (position == 0 || !m_playApi)
+        co_return;
+    QPointer<PlayAPI> api = m_playApi;
+    co_await api->positionStop(m_mediaId, toTicks(position), m_playSessionId, m_mediaSourceId);
+}
+
+// ---- close ----
+
+void FvpPlayerController::onClose()
+{
+    m_closed = true;
+    const qint64 position = qint64(m_positionSeconds) * kSecond;
+    cancelRecordTimer();
+    if (m_engine) {
+        detachListener();
+        m_engine->dispose();
+    }
+    // This object goes once the route has gone: the report and the callback get what they need.
+    QPointer<PlayAPI> api = m_playApi;
+    const QString itemId = m_mediaId;
+    const QString session = m_playSessionId;
+    const QString source = m_mediaSourceId;
+    const QVariant onBack = m_onBack;
+    QPointer<FvpPlayerController> self(this);
+    QTimer::singleShot(0, [=] { reportClose(api, itemId, position, session, source, onBack, self); });
+}
+
+QCoro::Task<> FvpPlayerController::reportClose(QPointer<PlayAPI> api, QString itemId, qint64 position,
+                                               QString session, QString source, QVariant onBack,
+                                               QPointer<FvpPlayerController> self)
+{
+    if (position != 0 && api)
+        co_await api->positionStop(itemId, toTicks(position), session, source);
+    const qint64 ms = position / 1000;
+    if (callbacks::given(onBack))
+        callbacks::invoke(onBack, {ms});
+    if (self)
+        Q_EMIT self->closed(ms);
+}
+
+// ---- state ----
+
+void FvpPlayerController::toggleFullscreen()
+{
+    m_isFullscreen = !m_isFullscreen;
+    Q_EMIT isFullscreenChanged();
+    windowmode::setFullScreen(m_isFullscreen);
+}
+
+QCoro::QmlTask FvpPlayerController::selectAudioTrackAsync(int index)
+{
+    return selectAudioTrack(index);
+}
+
+QCoro::QmlTask FvpPlayerController::selectSubtitleAsync(int index)
+{
+    return selectSubtitle(index);
+}
+
+QCoro::QmlTask FvpPlayerController::switchMediaAsync(const QString &id)
+{
+    return switchMedia(id);
+}
+
+void FvpPlayerController::setTitle(const QString &title)
+{
+    if (m_title == title)
+        return;
+    m_title = title;
+    Q_EMIT titleChanged();
+}
+
+void FvpPlayerController::setVideoFit(int fit)
+{
+    if (m_videoFit == fit)
+        return;
+    m_videoFit = fit;
+    Q_EMIT videoFitChanged();
+}
+
+void FvpPlayerController::setPlayRate(double rate)
+{
+    if (qFuzzyCompare(m_playRate, rate))
+        return;
+    m_playRate = rate;
+    Q_EMIT playRateChanged();
+}
+
+void FvpPlayerController::setVolumeValue(double volume)
+{
+    if (qFuzzyCompare(m_volume + 1.0, volume + 1.0))
+        return;
+    m_volume = volume;
+    Q_EMIT volumeChanged();
+}
+
+void FvpPlayerController::setStarted(bool started)
+{
+    if (m_started == started)
+        return;
+    m_started = started;
+    Q_EMIT startedChanged();
+}
+
+void FvpPlayerController::setPositionSeconds(int seconds)
+{
+    if (m_positionSeconds == seconds)
+        return;
+    m_positionSeconds = seconds;
+    Q_EMIT positionSecondsChanged();
+}
+
+void FvpPlayerController::setMediaId(const QString &id)
+{
+    m_mediaId = id;
+    Q_EMIT mediaIdChanged();
+    // A new key makes the screen build a new video view.
+    m_videoKey = id;
+    Q_EMIT videoKeyChanged();
+}
+
+bool FvpPlayerController::isEpisode() const
+{
+    return m_media && m_media->type == QStringLiteral("Episode");
+}
+
+QVariantList FvpPlayerController::audioSelectList() const
+{
+    QVariantList list;
+    for (const auto &select : m_audioSelects)
+        list.append(QVariant::fromValue(select));
+    return list;
+}
+
+QVariantList FvpPlayerController::subtitleSelectList() const
+{
+    QVariantList list;
+    for (const auto &select : m_subtitleSelects)
+        list.append(QVariant::fromValue(select));
+    return list;
+}
+
+QVariantList FvpPlayerController::episodeList() const
+{
+    QVariantList list;
+    for (const auto &item : m_episodes)
+        list.append(QVariant::fromValue(item));
+    return list;
+}

@@ -1,0 +1,266 @@
+#pragma once
+
+#include "engine/video_player_controller.h"
+
+#include "models/emby_item.h"
+#include "models/playback.h"
+#include "models/server.h"
+#include "models/settings.h"
+#include "registry/service.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcoroqmltask.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class EmbyAPI;
+class PlayAPI;
+class PrefsService;
+
+Q_DECLARE_LOGGING_CATEGORY(lcFvpPlayer)
+
+// One server stream of the chosen source, as the track menus offer it.
+struct TrackSelect
+{
+    Q_GADGET
+    Q_PROPERTY(QString displayTitle MEMBER displayTitle)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(int index MEMBER index)
+    Q_PROPERTY(bool isExternal MEMBER isExternal)
+    Q_PROPERTY(QString url MEMBER url)
+
+public:
+    QString displayTitle;
+    QString title;
+    int index{0};        // among the source's streams of its type
+    bool isExternal{false};
+    QString url;         // subtitles: the current server's address + DeliveryUrl
+
+    friend bool operator==(const TrackSelect &, const TrackSelect &) = default;
+};
+
+// Media information of the chosen source; every text absent until computed.
+struct VideoInfo
+{
+    std::optional<QString> videoCodec;
+    std::optional<QString> videoBitrate;
+    std::optional<QString> videoSize;
+    std::optional<QString> audioCodec;
+    std::optional<QString> audioSampleRate;
+
+    // The present texts by name.
+    QVariantMap toMap() const;
+    friend bool operator==(const VideoInfo &, const VideoInfo &) = default;
+};
+
+// The second player: plays one item of the current server on a VideoPlayerController
+// (a new one per item, reinitialised at each track pick), reports the position to the
+// server (start, every 3 s while playing, stop), moves through the season's episodes and
+// holds what the screen shows.
+//
+// Route arguments: "playerSetting" (PlaySetting), "media" (SelectedMedia), "episodes",
+// "onBack" (called with the last position in milliseconds), "site" (ServerMirror),
+// "playBackinfo" (PlaybackInfo). Without "media" nothing plays.
+class FvpPlayerController : public kv::Service
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("registered by FvpPlayerBinding")
+
+    Q_PROPERTY(VideoPlayerController *engineController READ engineController NOTIFY engineControllerChanged)
+    Q_PROPERTY(QVariantMap videoInfo READ videoInfoMap NOTIFY videoInfoChanged)
+    Q_PROPERTY(QString mediaSourceId READ mediaSourceId NOTIFY mediaSourceIdChanged)
+    Q_PROPERTY(QString playSessionId READ playSessionId NOTIFY playSessionIdChanged)
+    Q_PROPERTY(QString mediaId READ mediaId NOTIFY mediaIdChanged)
+    Q_PROPERTY(int positionSeconds READ positionSeconds NOTIFY positionSecondsChanged)
+    Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(int audioIndex READ audioIndex NOTIFY audioIndexChanged)
+    Q_PROPERTY(int subtitleIndex READ subtitleIndex NOTIFY subtitleIndexChanged)
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
+    Q_PROPERTY(double videoWidth READ videoWidth NOTIFY videoSizeChanged)
+    Q_PROPERTY(double videoHeight READ videoHeight NOTIFY videoSizeChanged)
+    Q_PROPERTY(int videoFit READ videoFit WRITE setVideoFit NOTIFY videoFitChanged)
+    Q_PROPERTY(double playRate READ playRate WRITE setPlayRate NOTIFY playRateChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(bool isFullscreen READ isFullscreen NOTIFY isFullscreenChanged)
+    Q_PROPERTY(QVariantList audioSelects READ audioSelectList NOTIFY audioSelectsChanged)
+    Q_PROPERTY(QVariantList subtitleSelects READ subtitleSelectList NOTIFY subtitleSelectsChanged)
+    Q_PROPERTY(QVariantList episodes READ episodeList NOTIFY episodesChanged)
+    Q_PROPERTY(QString videoKey READ videoKey NOTIFY videoKeyChanged)
+    // The play request's type is "Episode" (the episode button shows).
+    Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY mediaChanged)
+
+public:
+    FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QObject *parent = nullptr);
+    ~FvpPlayerController() override;
+
+    // Reads the current route's arguments and starts playback.
+    void onInit() override;
+    // Stops and frees the engine; then sends the stop report and calls onBack.
+    void onClose() override;
+
+    // The start-up, also with arguments given directly (tests).
+    QCoro::Task<> start(QVariantMap arguments);
+    QCoro::Task<> setupOrientation();
+    QCoro::Task<> doPlay();
+    QCoro::Task<> selectAudioTrack(int index);
+    QCoro::Task<> selectSubtitle(int index);
+    QCoro::Task<> switchMedia(QString id);
+    Q_INVOKABLE void toggleFullscreen();
+
+    // Reports; positions in microseconds.
+    QCoro::Task<> startRecordPosition(std::optional<qint64> position = std::nullopt);
+    QCoro::Task<> updateRecordPosition(std::function<void(qint64)> callback);
+    QCoro::Task<> stopRecordPosition(qint64 position);
+    void jumpToNext(qint64 position);
+    Q_INVOKABLE void playNext();
+    Q_INVOKABLE void playPrevious();
+    static std::optional<EmbyItem> findNextOrPreviousMediaId(const std::vector<EmbyItem> &episodes,
+                                                             const QString &id, const QString &direction);
+
+    void setupAudio();
+    void setupSubtitle();
+    VideoInfo getVideoInfo() const;
+
+    // QML forms.
+    Q_INVOKABLE QCoro::QmlTask selectAudioTrackAsync(int index);
+    Q_INVOKABLE QCoro::QmlTask selectSubtitleAsync(int index);
+    Q_INVOKABLE QCoro::QmlTask switchMediaAsync(const QString &id);
+    // A tap in the episode drawer: title := the episode's Name, then switchMedia with its Id.
+    Q_INVOKABLE void pickEpisode(const QVariant &episode);
+
+    VideoPlayerController *engineController() const { return m_engine; }
+    Q_SIGNAL void engineControllerChanged();
+    const VideoInfo &videoInfo() const { return m_videoInfo; }
+    QVariantMap videoInfoMap() const { return m_videoInfo.toMap(); }
+    Q_SIGNAL void videoInfoChanged();
+    QString mediaSourceId() const { return m_mediaSourceId; }
+    Q_SIGNAL void mediaSourceIdChanged();
+    QString playSessionId() const { return m_playSessionId; }
+    Q_SIGNAL void playSessionIdChanged();
+    QString mediaId() const { return m_mediaId; }
+    Q_SIGNAL void mediaIdChanged();
+    int positionSeconds() const { return m_positionSeconds; }
+    Q_SIGNAL void positionSecondsChanged();
+    qint64 duration() const { return m_duration; }
+    Q_SIGNAL void durationChanged();
+    int audioIndex() const { return m_audioIndex; }
+    Q_SIGNAL void audioIndexChanged();
+    int subtitleIndex() const { return m_subtitleIndex; }
+    Q_SIGNAL void subtitleIndexChanged();
+    QString title() const { return m_title; }
+    void setTitle(const QString &title);
+    Q_SIGNAL void titleChanged();
+    bool started() const { return m_started; }
+    Q_SIGNAL void startedChanged();
+    bool initialized() const { return m_initialized; }
+    Q_SIGNAL void initializedChanged();
+    double videoWidth() const { return m_videoWidth; }
+    double videoHeight() const { return m_videoHeight; }
+    Q_SIGNAL void videoSizeChanged();
+    int videoFit() const { return m_videoFit; }
+    void setVideoFit(int fit);
+    Q_SIGNAL void videoFitChanged();
+    double playRate() const { return m_playRate; }
+    void setPlayRate(double rate);
+    Q_SIGNAL void playRateChanged();
+    double volume() const { return m_volume; }
+    Q_SIGNAL void volumeChanged();
+    bool isFullscreen() const { return m_isFullscreen; }
+    Q_SIGNAL void isFullscreenChanged();
+    const std::vector<TrackSelect> &audioSelects() const { return m_audioSelects; }
+    const std::vector<TrackSelect> &subtitleSelects() const { return m_subtitleSelects; }
+    QVariantList audioSelectList() const;
+    QVariantList subtitleSelectList() const;
+    Q_SIGNAL void audioSelectsChanged();
+    Q_SIGNAL void subtitleSelectsChanged();
+    const std::vector<EmbyItem> &episodes() const { return m_episodes; }
+    QVariantList episodeList() const;
+    Q_SIGNAL void episodesChanged();
+    QString videoKey() const { return m_videoKey; }
+    Q_SIGNAL void videoKeyChanged();
+    bool isEpisode() const;
+    Q_SIGNAL void mediaChanged();
+
+    const std::optional<SelectedMedia> &media() const { return m_media; }
+    const std::optional<PlaySetting> &playerSetting() const { return m_playerSetting; }
+    const std::optional<PlaybackInfo> &playBackinfo() const { return m_playBackinfo; }
+    bool recordTimerActive() const { return m_recordTimer && m_recordTimer->isActive(); }
+
+    // Emitted after each run of the steps that follow an initialisation (tests).
+    Q_SIGNAL void afterInitialize();
+    // Emitted once onBack has been called, or would have been (tests).
+    Q_SIGNAL void closed(qint64 positionMs);
+
+private:
+    QCoro::Task<> onInitialized(QPointer<VideoPlayerController> engine);
+    QCoro::Task<> initializeAndRun(QPointer<VideoPlayerController> engine);
+    QCoro::Task<> reinitialize();
+    QCoro::Task<> fetchEpisodes(QString seasonId);
+    static QCoro::Task<> reportClose(QPointer<PlayAPI> api, QString itemId, qint64 position, QString session,
+                                     QString source, QVariant onBack, QPointer<FvpPlayerController> self);
+    void listener();
+    void attachListener();
+    void detachListener();
+    void cancelRecordTimer();
+    void replaceEngine(VideoPlayerController *engine);
+    ServerMirror playSite() const;
+    const PlayMediaSource *chosenSource() const;
+    std::vector<TrackSelect> trackSelects(const QString &type) const;
+    void setStarted(bool started);
+    void setPositionSeconds(int seconds);
+    void setMediaId(const QString &id);
+    void setSourceIds(const PlaybackInfo &info, int sourceIndex);
+    void setVolumeValue(double volume);
+
+    QPointer<PrefsService> m_prefs;
+    QPointer<PlayAPI> m_playApi;
+    QPointer<EmbyAPI> m_embyApi;
+
+    std::optional<PlaySetting> m_playerSetting;
+    std::optional<SelectedMedia> m_media;
+    QVariant m_onBack;
+    VideoInfo m_videoInfo;
+    QString m_mediaSourceId;
+    QString m_playSessionId;
+    QString m_mediaId;
+    int m_positionSeconds{0};
+    qint64 m_duration{0};
+    int m_audioIndex{0};
+    int m_subtitleIndex{0};
+    QString m_title;
+    bool m_started{false};
+    bool m_initialized{false};
+    double m_videoWidth{0};
+    double m_videoHeight{0};
+    int m_videoFit{1};
+    double m_playRate{1.0};
+    double m_volume{0.5};
+    bool m_isFullscreen{false};
+    std::vector<TrackSelect> m_audioSelects;
+    std::vector<TrackSelect> m_subtitleSelects;
+    QPointer<VideoPlayerController> m_engine;
+    int m_listenerId{0};
+    bool m_completionReported{false};
+    QTimer *m_recordTimer{nullptr};
+    std::vector<EmbyItem> m_episodes;
+    std::optional<ServerMirror> m_site;
+    std::optional<PlaybackInfo> m_playBackinfo;
+    QString m_videoKey;
+    bool m_closed{false};
+};
+
+Q_DECLARE_METATYPE(TrackSelect)
