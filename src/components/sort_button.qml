@@ -58,6 +58,8 @@ ToolButton {
         id: menu
         objectName: "sortMenu"
         y: button.height
+        // Kept inside the window, also for a button at its right edge.
+        margins: 8
         width: 240
         height: 400
         padding: 0

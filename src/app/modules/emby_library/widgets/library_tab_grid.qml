@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import kavul.framework
 import kavul.core
 import kavul.components
+import kavul.emby_library
 
 // The body of a lazily loaded tab: a pinned header with the count, then, by the tab's
 // state, six skeleton cards (loading), nothing (failure) or the list in rows as tall as

@@ -5,7 +5,7 @@ import kavul.core
 import kavul.components
 
 // A paged grid of portrait cards on a PagingController: the first page is asked for when
-// the grid is shown, each later one when the view comes within two rows of the end. The
+// the grid is shown, each later one when the view comes within one row of the end. The
 // first page's loading, error and empty states cover the grid; a later page's progress and
 // error sit below the cells, across the whole width.
 GridView {
@@ -23,7 +23,9 @@ GridView {
     function requestIfNearEnd() {
         if (!paging || paging.loading || status !== PagingController.Ongoing)
             return
-        if (contentY + height >= contentHeight - 2 * cellHeight)
+        // From the rows themselves: contentHeight lags behind a page just appended.
+        const end = Math.ceil(paging.count / Math.max(1, columns)) * cellHeight
+        if (contentY + height >= end - cellHeight)
             paging.requestNextPage()
     }
 
@@ -48,27 +50,25 @@ GridView {
         width: grid.cellWidth
         height: grid.cellHeight
         MediaCardV {
-            objectName: "gridCard" + index
             width: grid.cardWidth
             media: parent.item
             imageHeight: width / 0.75
         }
     }
 
+    // Room below the cells while more pages may come; its height does not follow the
+    // loading flag, so asking for a page never changes the layout that asked.
     footer: Item {
         width: grid.width - 2 * grid.spacing
-        height: newPageError.visible ? newPageError.implicitHeight
-              : (newPageProgress.visible ? newPageProgress.height + 24 : 0)
+        height: grid.status === PagingController.Ongoing || grid.status === PagingController.SubsequentPageError ? 96 : 0
         BusyIndicator {
-            id: newPageProgress
             objectName: "newPageProgress"
             anchors.centerIn: parent
-            visible: grid.paging !== null && grid.paging.loading && grid.paging.count > 0
+            visible: grid.status === PagingController.Ongoing && grid.paging.loading
             running: visible
         }
         CustomNewPageError {
-            id: newPageError
-            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.centerIn: parent
             visible: grid.status === PagingController.SubsequentPageError
             pagingController: grid.paging
         }

@@ -1,0 +1,252 @@
+// The library page on the real router, headless, against the fake Emby server: the title
+// and the four tabs, the All grid with its count and a second page on scroll, a sort pick,
+// the first-page error with "Try_again", the later-page error with its retry, a tab tap
+// that loads and a swipe that does not, and a genre card that opens the item list.
+#include "view_test_support.h"
+
+#include "bindings/emby_library_binding.h"
+#include "controllers/emby_library_controller.h"
+
+using namespace librarytest;
+
+class TestEmbyLibraryView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+    PageHarness ui;
+
+    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    EmbyLibraryController *openPage(const QString &type = QStringLiteral("Movie"))
+    {
+        router.toNamed(QStringLiteral("emby-library"),
+                       {{"title", "Films"}, {"type", type}, {"parentId", "lib-films"}, {"filter", ""}});
+        if (!ui.page() || ui.page()->objectName() != QLatin1String("embyLibraryView"))
+            return nullptr;
+        return kv::Registry::instance().tryFind<EmbyLibraryController>();
+    }
+
+    QQuickItem *tabView(const char *name) const { return ui.one(QString::fromLatin1(name)); }
+    int cardsIn(const char *view, const char *card = "mediaCardV") const
+    {
+        return int(ui.all(QString::fromLatin1(card), tabView(view)).size());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        registerLibraryClient();
+        QVERIFY(m_emby.start());
+        router.setRoutes({stubPage("/home"),
+                          {QStringLiteral("/emby-library"), std::make_shared<EmbyLibraryBinding>(),
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_library/views/emby_library_view.qml")),
+                           kv::Transition::None, {}},
+                          stubPage("/emby-library-item"), stubPage("/emby-media-detail/:id")});
+    }
+
+    void init()
+    {
+        router.reset();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        serveLibrary(m_emby, 75);
+        storeServers(m_prefs, {server()});
+        drainSnackbars();
+        kv::Theme::instance().setCurrent(m_prefs->originTheme());
+        QVERIFY(ui.show());
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(50);
+        router.reset();
+        ui.close();
+    }
+
+    void cleanupTestCase()
+    {
+        kvtest::runTask(m_prefs->storage()->flush());
+        kv::Registry::instance().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void tabsAndFirstPage()
+    {
+        auto *library = openPage();
+        QVERIFY(library);
+        QCOMPARE(ui.one("title")->property("text").toString(), QStringLiteral("Films"));
+        QStringList tabs;
+        for (int i = 0; i < 4; ++i)
+            tabs << ui.one(QStringLiteral("tab%1").arg(i))->property("text").toString();
+        QCOMPARE(tabs, (QStringList{"All", "Genre", "Collection", "My starred"}));
+
+        QTRY_VERIFY(cardsIn("libraryAllView") > 0);
+        QCOMPARE(startIndexes(m_emby).value(0), QStringLiteral("0"));
+        QTRY_COMPARE(ui.one("count", tabView("libraryAllView"))->property("text").toString(), QStringLiteral("75 Items"));
+        QCOMPARE(ui.one("currentTitle", tabView("libraryAllView"))->property("text").toString(), QStringLiteral("标题"));
+        // Eight columns at 1280 wide.
+        auto *grid = ui.one("allGrid");
+        QVERIFY(grid);
+        QCOMPARE(grid->property("columns").toInt(), 8);
+        QVERIFY(qAbs(grid->property("cellWidth").toReal() - 12 - 0.6 * (grid->property("cellHeight").toReal() - 12)) < 0.5);
+    }
+
+    void secondPageOnScroll()
+    {
+        // Three columns: the first page is ten rows, far from the end of the view.
+        ui.view->resize(600, 720);
+        auto *library = openPage();
+        QVERIFY(library);
+        auto *grid = ui.one("allGrid");
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->property("columns").toInt(), 3);
+        QCOMPARE(grid->property("aspectRatio").toReal(), 0.58);
+        QTRY_COMPARE(library->pagingController()->count(), 30);
+        QTest::qWait(100);
+        QCOMPARE(startIndexes(m_emby), QStringList{"0"});
+
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        QTRY_COMPARE(library->pagingController()->count(), 60);
+        QCOMPARE(startIndexes(m_emby).mid(0, 2), (QStringList{"0", "30"}));
+    }
+
+    void sortPick()
+    {
+        auto *library = openPage();
+        QVERIFY(library);
+        QTRY_COMPARE(library->pagingController()->count(), 30);
+        m_emby.clearRequests();
+
+        QQuickItem *button = ui.one("sortButton", tabView("libraryAllView"));
+        ui.click(button);
+        QTRY_VERIFY(ui.shown(ui.one("sortItem3")));
+        ui.click(ui.one("sortItem3"));
+        QTRY_VERIFY(!startIndexes(m_emby).isEmpty() && startIndexes(m_emby).constLast() == QLatin1String("0"));
+        const auto request = itemRequests(m_emby).constLast();
+        QCOMPARE(value(request, "SortBy"), QStringLiteral("DatePlayed,SortName"));
+        QCOMPARE(value(request, "SortOrder"), QStringLiteral("Ascending"));
+        QCOMPARE(value(request, "StartIndex"), QStringLiteral("0"));
+        QTRY_COMPARE(ui.one("currentTitle", button)->property("text").toString(), QStringLiteral("播放日期"));
+        QCOMPARE(button->property("order").toString(), QStringLiteral("Ascending"));
+    }
+
+    void firstPageErrorAndTryAgain()
+    {
+        m_emby.on("GET", kItemsPath, kvtest::FakeResponse::empty(500));
+        auto *library = openPage();
+        QVERIFY(library);
+        QTRY_VERIFY(ui.shown(ui.one("customFirstPageError", tabView("libraryAllView"))));
+        QCOMPARE(ui.one("error", tabView("libraryAllView"))->property("text").toString(),
+                 QStringLiteral("fetch data failed"));
+
+        serveLibrary(m_emby, 75);
+        ui.click(ui.one("tryAgainButton", tabView("libraryAllView")));
+        QTRY_VERIFY(cardsIn("libraryAllView") > 0);
+        QVERIFY(!ui.shown(ui.one("customFirstPageError", tabView("libraryAllView"))));
+    }
+
+    void laterPageErrorAndRetry()
+    {
+        bool fail = true;
+        m_emby.on("GET", kItemsPath, [&](const kvtest::RecordedRequest &request) {
+            const int start = value(request, "StartIndex").toInt();
+            if (start == 30 && fail)
+                return kvtest::FakeResponse::empty(502);
+            return kvtest::FakeResponse::json(itemsPage(start, start == 0 ? 30 : 12, 42));
+        });
+        auto *library = openPage();
+        QVERIFY(library);
+        QTRY_COMPARE(library->pagingController()->count(), 30);
+        auto *grid = ui.one("allGrid");
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        QTRY_COMPARE(library->pagingController()->status(), PagingController::SubsequentPageError);
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+        QQuickItem *error = nullptr;
+        QTRY_VERIFY((error = ui.one("customNewPageError", grid)) && ui.shown(error));
+        // The error spans the grid's width below the cells, not one cell.
+        QVERIFY(error->parentItem()->width() > grid->property("cellWidth").toReal() * 2);
+
+        fail = false;
+        ui.click(ui.one("tapArea", error));
+        QTRY_COMPARE(library->pagingController()->count(), 42);
+        QCOMPARE(library->pagingController()->status(), PagingController::Completed);
+    }
+
+    void tabTapLoadsAndSwipeDoesNot()
+    {
+        auto *library = openPage();
+        QVERIFY(library);
+        QTRY_VERIFY(cardsIn("libraryAllView") > 0);
+
+        // Swiping to a tab only shows it.
+        QQuickItem *area = ui.one("tabArea");
+        area->setProperty("currentIndex", 2);
+        QTRY_COMPARE(library->currentTab(), 2);
+        QTest::qWait(100);
+        for (const auto &r : itemRequests(m_emby))
+            QCOMPARE(value(r, "IncludeItemTypes"), QStringLiteral("Series,Movie,Video"));
+        QCOMPARE(ui.one("tabBar")->property("currentIndex").toInt(), 2);
+
+        ui.click(ui.one("tab1"));
+        QTRY_COMPARE(cardsIn("libraryGenreView", "genreCard"), 3);
+        QCOMPARE(area->property("currentIndex").toInt(), 1);
+        QCOMPARE(m_emby.requestsTo("/emby/Genres").size(), 1);
+        QCOMPARE(ui.one("count", tabView("libraryGenreView"))->property("text").toString(), QStringLiteral("3 Items"));
+        QCOMPARE(ui.one("name", ui.one("genreCard", tabView("libraryGenreView")))->property("text").toString(),
+                 QStringLiteral("Drama"));
+
+        ui.click(ui.one("tab3"));
+        QTRY_COMPARE(cardsIn("libraryFavoriteView"), 2);
+        QCOMPARE(ui.one("count", tabView("libraryFavoriteView"))->property("text").toString(), QStringLiteral("41 Items"));
+    }
+
+    void failedTabShowsOnlyItsHeader()
+    {
+        m_emby.on("GET", "/emby/Genres", kvtest::FakeResponse::json(R"({"Items": {}, "TotalRecordCount": 1})"));
+        auto *library = openPage();
+        QVERIFY(library);
+        ui.click(ui.one("tab1"));
+        QTRY_COMPARE(int(library->genreState()), int(APIState::failure));
+        QTRY_VERIFY(ui.shown(ui.one("tabHeader", tabView("libraryGenreView"))));
+        QVERIFY(!ui.one("skeletons", tabView("libraryGenreView"))->isVisible());
+        QVERIFY(!ui.one("tabGrid", tabView("libraryGenreView"))->isVisible());
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Fetch_genres_failed"));
+    }
+
+    void genreCardOpensItemList()
+    {
+        auto *library = openPage();
+        QVERIFY(library);
+        ui.click(ui.one("tab1"));
+        QTRY_COMPARE(cardsIn("libraryGenreView", "genreCard"), 3);
+        QQuickItem *card = ui.all("genreCard", tabView("libraryGenreView")).value(2);
+        // The tab area has finished sliding to the tab.
+        QTRY_VERIFY(qAbs(tabView("libraryGenreView")->mapToScene(QPointF(0, 0)).x()) < 0.5);
+        QTRY_VERIFY(ui.shown(card));
+        ui.click(card);
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library-item"));
+        const QVariantMap p = router.current()->parameters();
+        QCOMPARE(p.value("genreIds").toString(), QStringLiteral("genre-scifi"));
+        QCOMPARE(p.value("title").toString(), QStringLiteral("Science Fiction"));
+        QCOMPARE(p.value("parentId").toString(), QStringLiteral("lib-films"));
+        QCOMPARE(p.value("type").toString(), QStringLiteral("Genre"));
+    }
+
+    void backArrowCloses()
+    {
+        QVERIFY(openPage());
+        ui.click(ui.one("backButton"));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+    }
+};
+
+QTEST_MAIN(TestEmbyLibraryView)
+#include "tst_emby_library_view.moc"
