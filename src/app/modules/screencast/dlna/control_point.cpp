@@ -68,11 +68,14 @@ QCoro::Task<DlnaDeviceManager *> DlnaControlPoint::start()
     m_locations.clear();
     m_manager = new DlnaDeviceManager(this);
     m_timer.start();
-    // After the caller has connected to the new manager.
-    QTimer::singleShot(0, this, [this, run = m_run] {
-        if (run == m_run && m_socket)
-            searchRound();
-    });
+    // The first round after the caller has connected to the new manager; two more soon
+    // after, as datagrams get lost and devices answer late.
+    for (const int delay : {0, 1000, 3000}) {
+        QTimer::singleShot(delay, this, [this, run = m_run] {
+            if (run == m_run && m_socket)
+                searchRound();
+        });
+    }
     qCDebug(lcDlna) << "discovery started";
     co_return m_manager.data();
 }
