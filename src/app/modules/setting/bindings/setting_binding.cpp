@@ -1,0 +1,14 @@
+#include "setting_binding.h"
+
+#include "controllers/home_controller.h"
+#include "controllers/setting_controller.h"
+#include "registry/registry.h"
+#include "service/prefs_service.h"
+
+void SettingBinding::dependencies(const kv::Route &)
+{
+    kv::Registry::instance().lazyPut<SettingController>([] {
+        auto &registry = kv::Registry::instance();
+        return new SettingController(registry.find<PrefsService>(), registry.find<HomeController>());
+    });
+}

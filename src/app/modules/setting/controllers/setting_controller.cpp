@@ -1,0 +1,650 @@
+#include "setting_controller.h"
+
+#include "controllers/home_controller.h"
+#include "i18n/translations.h"
+#include "service/prefs_service.h"
+#include "theme/theme.h"
+#include "util/cache_util.h"
+
+#include <QPointer>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcSetting, "kavul.setting")
+
+namespace {
+
+// A record's present fields as QML reads them; absent fields are left out.
+QVariantMap fieldsOf(const kv::Json &json)
+{
+    QVariantMap map;
+    if (!json.is_object())
+        return map;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        const kv::Json &v = it.value();
+        const QString key = kv::toQString(it.key());
+        if (v.is_boolean())
+            map.insert(key, v.get<bool>());
+        else if (v.is_number_integer())
+            map.insert(key, qint64(v.get<std::int64_t>()));
+        else if (v.is_number())
+            map.insert(key, v.get<double>());
+        else if (v.is_string())
+            map.insert(key, kv::toQString(v.get<std::string>()));
+    }
+    return map;
+}
+
+// One field of a change map; a value of another kind leaves the field unchanged.
+void take(const QVariantMap &map, const char *key, std::optional<bool> &out)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    if (v.typeId() == QMetaType::Bool)
+        out = v.toBool();
+}
+
+void take(const QVariantMap &map, const char *key, std::optional<double> &out)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    bool ok = false;
+    const double d = v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QString ? 0 : v.toDouble(&ok);
+    if (ok)
+        out = d;
+}
+
+void take(const QVariantMap &map, const char *key, std::optional<int> &out)
+{
+    std::optional<double> d;
+    take(map, key, d);
+    if (d)
+        out = int(*d);
+}
+
+void take(const QVariantMap &map, const char *key, std::optional<QString> &out)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    if (v.typeId() == QMetaType::QString)
+        out = v.toString();
+}
+
+#define KV_TAKE(field) take(map, #field, c.field)
+
+} // namespace
+
+SettingController::SettingController(PrefsService *prefs, HomeController *home, SyncRunner sync, QObject *parent)
+    : kv::Service(parent), m_prefs(prefs), m_home(home), m_sync(std::move(sync))
+{
+    if (!m_sync)
+        m_sync = [](std::unique_ptr<WebDavClient> client, std::vector<Server> servers, SyncDownloadHandler onChange,
+                    int threshold) {
+            return syncServers(std::move(client), std::move(servers), std::move(onChange), threshold);
+        };
+}
+
+SettingController::~SettingController() = default;
+
+void SettingController::onInit()
+{
+    readStore();
+    setVersion(kVersion);
+    readServers();
+    measureCacheSize();
+}
+
+void SettingController::onClose()
+{
+    m_urlController.clear();
+    m_usernameController.clear();
+    m_passwordController.clear();
+}
+
+void SettingController::readStore()
+{
+    setLangValue(m_prefs->lang());
+    setThemeColorValue(m_prefs->themeColor());
+    setDarkModeValue(m_prefs->isDarkMode());
+    setLargeScreenValue(m_prefs->isLargeScreen());
+    setAutoSyncValue(m_prefs->autoSync());
+    setPlaySetting(PlaySetting::deserialize(m_prefs->playSetting()));
+    setMpvSetting(MpvSetting::deserialize(m_prefs->mpvSetting()));
+    setLibrarySetting(LibrarySetting::deserialize(m_prefs->librarySetting()));
+    setServerSetting(ServerSetting::deserialize(m_prefs->serverSetting()));
+    m_urlController.setText(m_prefs->webdavURL());
+    m_usernameController.setText(m_prefs->webdavUsername());
+    m_passwordController.setText(m_prefs->webdavPassword());
+    setThreshold(m_prefs->webdavThreshold());
+}
+
+void SettingController::readServers()
+{
+    const kv::Json &stored = m_prefs->servers();
+    if (!stored.is_array() || stored.empty())
+        return;
+    std::vector<Server> list;
+    list.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        try {
+            list.push_back(Server::fromJson(stored[i]));
+        } catch (const kv::JsonError &error) {
+            qCWarning(lcSetting) << "stored server" << i << "cannot be read:" << error.what();
+        }
+    }
+    setServers(std::move(list));
+}
+
+QCoro::Task<> SettingController::measureCacheSize()
+{
+    QPointer<SettingController> self(this);
+    try {
+        const QString size = co_await getCacheSize();
+        if (self)
+            setCacheSize(size);
+    } catch (const std::exception &error) {
+        qCDebug(lcSetting) << error.what();
+    }
+}
+
+// ---- actions ----
+
+QCoro::Task<> SettingController::save()
+{
+    m_prefs->setLang(m_lang);
+    m_prefs->setPlaySetting(m_playSetting.serialize());
+    m_prefs->setMpvSetting(m_mpvSetting.serialize());
+    m_prefs->setLibrarySetting(m_librarySetting.serialize());
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::saveServerSetting()
+{
+    const QString text = m_serverSetting.serialize();
+    m_prefs->setServerSetting(text);
+    m_home->setServerSetting(ServerSetting::deserialize(text));
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::saveWebdavSetting()
+{
+    m_prefs->setWebdavURL(m_urlController.text());
+    m_prefs->setWebdavUsername(m_usernameController.text());
+    m_prefs->setWebdavPassword(m_passwordController.text());
+    m_prefs->setWebdavThreshold(m_threshold);
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::toggleDarkMode(bool value)
+{
+    setDarkModeValue(value);
+    m_prefs->setIsDarkMode(value);
+    installTheme();
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::changeThemeColor(int index)
+{
+    setThemeColorValue(index);
+    m_prefs->setThemeColor(index);
+    installTheme();
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::changeLang(QString lang)
+{
+    setLangValue(lang);
+    kv::Translations::instance().setLocale(lang == u"Chinese" ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+    m_prefs->setLang(lang);
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::toggleLargeScreen(bool value)
+{
+    setLargeScreenValue(value);
+    m_prefs->setIsLargeScreen(value);
+    m_home->changeIsLargeScreen(value);
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::toggleAutoSync(bool value)
+{
+    setAutoSyncValue(value);
+    m_prefs->setAutoSync(value);
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::eraseCache()
+{
+    QPointer<PrefsService> prefs(m_prefs);
+    co_await clearLibraryCache();
+    if (!prefs)
+        co_return;
+    prefs->setHomeData(kv::Json::object());
+    co_await prefs->save();
+}
+
+QCoro::Task<> SettingController::resetAll()
+{
+    QPointer<SettingController> self(this);
+    const kv::Json servers = m_prefs->servers();
+    co_await m_prefs->erase();
+    if (!self)
+        co_return;
+    m_prefs->setServers(servers);
+    co_await m_prefs->save();
+    if (!self)
+        co_return;
+    readStore();
+    m_home->setServerSetting(ServerSetting::deserialize(m_prefs->serverSetting()));
+    m_home->changeIsLargeScreen(m_prefs->isLargeScreen());
+}
+
+QCoro::Task<> SettingController::resetServer()
+{
+    QPointer<SettingController> self(this);
+    m_prefs->setServers(kv::Json::array());
+    co_await m_prefs->save();
+    if (!self)
+        co_return;
+    setServers({});
+    // The shown list too: saveServer replaces only the whole list.
+    m_home->setFilterServers({});
+    m_home->saveServer({});
+}
+
+QCoro::Task<> SettingController::resetSetting(const PlaySetting &)
+{
+    const PlaySetting defaults = PlaySetting::defaults();
+    m_prefs->setPlaySetting(defaults.serialize());
+    setPlaySetting(defaults);
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::resetSetting(const MpvSetting &)
+{
+    const MpvSetting defaults = MpvSetting::defaults();
+    m_prefs->setMpvSetting(defaults.serialize());
+    setMpvSetting(defaults);
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::resetSetting(const LibrarySetting &)
+{
+    const LibrarySetting defaults = LibrarySetting::defaults();
+    m_prefs->setLibrarySetting(defaults.serialize());
+    setLibrarySetting(defaults);
+    co_await m_prefs->save();
+}
+
+QCoro::Task<> SettingController::resetSetting(const ServerSetting &)
+{
+    const ServerSetting defaults = ServerSetting::defaults();
+    m_prefs->setServerSetting(defaults.serialize());
+    setServerSetting(defaults);
+    m_home->setServerSetting(ServerSetting::deserialize(defaults.serialize()));
+    co_await m_prefs->save();
+}
+
+QCoro::Task<SyncReport> SettingController::syncServer()
+{
+    QPointer<SettingController> self(this);
+    QPointer<PrefsService> prefs(m_prefs);
+    co_await saveWebdavSetting();
+    if (!self)
+        co_return SyncReport{};
+    // Named locals, not temporaries inside the co_await expression.
+    std::unique_ptr<WebDavClient> client = webdavClientOf(*m_prefs);
+    std::vector<Server> compared = m_servers;
+    SyncDownloadHandler onChange = [self](std::vector<Server> downloaded) {
+        if (self)
+            self->onDownload(std::move(downloaded));
+    };
+    const int threshold = m_prefs->webdavThreshold();
+    QCoro::Task<SyncReport> run = m_sync(std::move(client), std::move(compared), std::move(onChange), threshold);
+    SyncReport report = co_await std::move(run);
+    if (self && report.outcome != SyncOutcome::Download) {
+        // The run filled in missing dates on the records it compared.
+        for (Server &server : self->m_servers) {
+            if (server.date)
+                continue;
+            for (const Server &compared : report.servers)
+                if (compared.serverKey == server.serverKey && compared.date) {
+                    server.date = compared.date;
+                    break;
+                }
+        }
+    }
+    if (prefs)
+        co_await prefs->save();
+    co_return report;
+}
+
+void SettingController::onDownload(std::vector<Server> servers)
+{
+    if (servers.empty())
+        return;
+    kv::Json list = kv::Json::array();
+    for (const Server &server : servers)
+        list.push_back(server.toJson());
+    setServers(servers);
+    m_prefs->setServers(std::move(list));
+    m_prefs->setSelected(QString());
+    m_home->setServers(servers);
+    m_home->setFilterServers(std::move(servers));
+}
+
+QCoro::Task<> SettingController::updatePlaySetting(PlaySetting::Changes changes)
+{
+    setPlaySetting(m_playSetting.copyWith(changes));
+    co_await save();
+}
+
+QCoro::Task<> SettingController::updateMpvSetting(MpvSetting::Changes changes)
+{
+    setMpvSetting(m_mpvSetting.copyWith(changes));
+    co_await save();
+}
+
+QCoro::Task<> SettingController::updateLibrarySetting(LibrarySetting::Changes changes)
+{
+    setLibrarySetting(m_librarySetting.copyWith(changes));
+    co_await save();
+}
+
+QCoro::Task<> SettingController::updateServerSetting(ServerSetting::Changes changes)
+{
+    setServerSetting(m_serverSetting.copyWith(changes));
+    saveServerSetting();
+    if (changes.showType)
+        m_home->toggleShowType(*changes.showType);
+    co_await save();
+}
+
+// ---- QML forms ----
+
+QCoro::QmlTask SettingController::setDarkMode(bool value)
+{
+    return toggleDarkMode(value);
+}
+
+QCoro::QmlTask SettingController::setThemeColor(int index)
+{
+    return changeThemeColor(index);
+}
+
+QCoro::QmlTask SettingController::setLang(const QString &lang)
+{
+    return changeLang(lang);
+}
+
+QCoro::QmlTask SettingController::setLargeScreen(bool value)
+{
+    return toggleLargeScreen(value);
+}
+
+QCoro::QmlTask SettingController::setAutoSync(bool value)
+{
+    return toggleAutoSync(value);
+}
+
+QCoro::QmlTask SettingController::changePlaySetting(const QVariantMap &changes)
+{
+    return updatePlaySetting(playChanges(changes));
+}
+
+QCoro::QmlTask SettingController::changeMpvSetting(const QVariantMap &changes)
+{
+    return updateMpvSetting(mpvChanges(changes));
+}
+
+QCoro::QmlTask SettingController::changeLibrarySetting(const QVariantMap &changes)
+{
+    return updateLibrarySetting(libraryChanges(changes));
+}
+
+QCoro::QmlTask SettingController::changeServerSetting(const QVariantMap &changes)
+{
+    return updateServerSetting(serverChanges(changes));
+}
+
+QCoro::QmlTask SettingController::submitWebdav()
+{
+    return saveWebdavSetting();
+}
+
+QCoro::QmlTask SettingController::startSync()
+{
+    return [](SettingController *self) -> QCoro::Task<> { co_await self->syncServer(); }(this);
+}
+
+QCoro::QmlTask SettingController::clearCache()
+{
+    return eraseCache();
+}
+
+QCoro::QmlTask SettingController::resetSettingOf(const QString &record)
+{
+    if (record == u"playSetting")
+        return resetSetting(m_playSetting);
+    if (record == u"mpvSetting")
+        return resetSetting(m_mpvSetting);
+    if (record == u"librarySetting")
+        return resetSetting(m_librarySetting);
+    if (record == u"serverSetting")
+        return resetSetting(m_serverSetting);
+    return m_prefs->save();
+}
+
+QCoro::QmlTask SettingController::resetServers()
+{
+    return resetServer();
+}
+
+QCoro::QmlTask SettingController::resetEverything()
+{
+    return resetAll();
+}
+
+// ---- change maps ----
+
+PlaySetting::Changes SettingController::playChanges(const QVariantMap &map)
+{
+    PlaySetting::Changes c;
+    KV_TAKE(alwaysLandscape);
+    KV_TAKE(alwaysPortrait);
+    KV_TAKE(enableBrightnessGesture);
+    KV_TAKE(enableJumpToNext);
+    KV_TAKE(enableLongpressSpeedup);
+    KV_TAKE(enableMPV);
+    KV_TAKE(enableSeekGesture);
+    KV_TAKE(enableSeekOnDoubleTap);
+    KV_TAKE(enableSkipOpening);
+    KV_TAKE(enableVolumeGesture);
+    KV_TAKE(jumpToNextThreshold);
+    KV_TAKE(playRate);
+    KV_TAKE(skipOpeningThreshold);
+    KV_TAKE(speedChipVisible);
+    KV_TAKE(subtitleFontsize);
+    KV_TAKE(videoFit);
+    KV_TAKE(volume);
+    return c;
+}
+
+MpvSetting::Changes SettingController::mpvChanges(const QVariantMap &map)
+{
+    MpvSetting::Changes c;
+    KV_TAKE(alwaysPortrait);
+    KV_TAKE(enableBrightnessGesture);
+    KV_TAKE(enableGpuNext);
+    KV_TAKE(enableHardwareAcceleration);
+    KV_TAKE(enableJumpToNext);
+    KV_TAKE(enableLibass);
+    KV_TAKE(enableLongpressSpeedup);
+    KV_TAKE(enableSeekGesture);
+    KV_TAKE(enableSeekOnDoubleTap);
+    KV_TAKE(enableSkipOpening);
+    KV_TAKE(enableVolumeGesture);
+    KV_TAKE(jumpToNextThreshold);
+    KV_TAKE(libassFont);
+    KV_TAKE(playRate);
+    KV_TAKE(playerbufferSize);
+    KV_TAKE(skipOpeningThreshold);
+    KV_TAKE(speedChipVisible);
+    KV_TAKE(subtitleBackground);
+    KV_TAKE(subtitleFontBold);
+    KV_TAKE(subtitleFontsize);
+    KV_TAKE(videoFit);
+    KV_TAKE(volume);
+    return c;
+}
+
+LibrarySetting::Changes SettingController::libraryChanges(const QVariantMap &map)
+{
+    LibrarySetting::Changes c;
+    KV_TAKE(allSortIndex);
+    KV_TAKE(allSortOrder);
+    KV_TAKE(preferredSubtitle);
+    KV_TAKE(preferredVersion);
+    KV_TAKE(seriesSortIndex);
+    KV_TAKE(seriesSortOrder);
+    return c;
+}
+
+ServerSetting::Changes SettingController::serverChanges(const QVariantMap &map)
+{
+    ServerSetting::Changes c;
+    KV_TAKE(displayUsername);
+    KV_TAKE(dragAndDropSort);
+    KV_TAKE(enableHomeDataCache);
+    KV_TAKE(enableHomeShimmer);
+    KV_TAKE(iconSize);
+    KV_TAKE(iconType);
+    KV_TAKE(showType);
+    return c;
+}
+
+#undef KV_TAKE
+
+// ---- state ----
+
+void SettingController::installTheme() const
+{
+    kv::Theme::instance().setCurrent(m_isDarkMode ? m_prefs->darkTheme() : m_prefs->originTheme());
+}
+
+void SettingController::setLangValue(const QString &value)
+{
+    if (m_lang == value)
+        return;
+    m_lang = value;
+    Q_EMIT langChanged();
+}
+
+void SettingController::setDarkModeValue(bool value)
+{
+    if (m_isDarkMode == value)
+        return;
+    m_isDarkMode = value;
+    Q_EMIT isDarkModeChanged();
+}
+
+void SettingController::setLargeScreenValue(bool value)
+{
+    if (m_isLargeScreen == value)
+        return;
+    m_isLargeScreen = value;
+    Q_EMIT isLargeScreenChanged();
+}
+
+void SettingController::setThemeColorValue(int value)
+{
+    if (m_themeColor == value)
+        return;
+    m_themeColor = value;
+    Q_EMIT themeColorChanged();
+}
+
+void SettingController::setAutoSyncValue(bool value)
+{
+    if (m_autoSync == value)
+        return;
+    m_autoSync = value;
+    Q_EMIT autoSyncChanged();
+}
+
+void SettingController::setPlaySetting(const PlaySetting &setting)
+{
+    m_playSetting = setting;
+    Q_EMIT playSettingChanged();
+}
+
+QVariantMap SettingController::playSettingMap() const
+{
+    return fieldsOf(m_playSetting.toJson());
+}
+
+void SettingController::setMpvSetting(const MpvSetting &setting)
+{
+    m_mpvSetting = setting;
+    Q_EMIT mpvSettingChanged();
+}
+
+QVariantMap SettingController::mpvSettingMap() const
+{
+    return fieldsOf(m_mpvSetting.toJson());
+}
+
+void SettingController::setLibrarySetting(const LibrarySetting &setting)
+{
+    m_librarySetting = setting;
+    Q_EMIT librarySettingChanged();
+}
+
+QVariantMap SettingController::librarySettingMap() const
+{
+    return fieldsOf(m_librarySetting.toJson());
+}
+
+void SettingController::setServerSetting(const ServerSetting &setting)
+{
+    m_serverSetting = setting;
+    Q_EMIT serverSettingChanged();
+}
+
+QVariantMap SettingController::serverSettingMap() const
+{
+    return fieldsOf(m_serverSetting.toJson());
+}
+
+void SettingController::setVersion(const QString &value)
+{
+    if (m_version == value)
+        return;
+    m_version = value;
+    Q_EMIT versionChanged();
+}
+
+void SettingController::setCacheSize(const QString &value)
+{
+    if (m_cacheSize == value)
+        return;
+    m_cacheSize = value;
+    Q_EMIT cacheSizeChanged();
+}
+
+void SettingController::setThreshold(int value)
+{
+    if (m_threshold == value)
+        return;
+    m_threshold = value;
+    Q_EMIT thresholdChanged();
+}
+
+void SettingController::setServers(std::vector<Server> servers)
+{
+    m_servers = std::move(servers);
+    Q_EMIT serversChanged();
+}
+
+QList<QColor> SettingController::themeColors() const
+{
+    return m_prefs->themeColors();
+}

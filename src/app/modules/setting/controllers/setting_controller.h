@@ -1,0 +1,217 @@
+#pragma once
+
+#include "models/server.h"
+#include "models/settings.h"
+#include "registry/service.h"
+#include "text_editing_controller.h"
+#include "util/webdav_helper.h"
+
+#include <QColor>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcoroqmltask.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class HomeController;
+class PrefsService;
+
+Q_DECLARE_LOGGING_CATEGORY(lcSetting)
+
+// The one controller of the nine settings pages. It holds copies of the stored settings;
+// every action writes its store keys and saves at once. It keeps the server list's
+// HomeController up to date: large-screen flag, display settings, and the list after a
+// manual sync or a reset.
+//
+// The records reach QML as maps of their present fields (an absent field is undefined);
+// the update* methods replace a record through copyWith with the fields of a map.
+class SettingController : public kv::Service
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("registered by SettingBinding")
+
+    Q_PROPERTY(QString lang READ lang NOTIFY langChanged)
+    Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY isDarkModeChanged)
+    Q_PROPERTY(bool isLargeScreen READ isLargeScreen NOTIFY isLargeScreenChanged)
+    Q_PROPERTY(int themeColor READ themeColor NOTIFY themeColorChanged)
+    Q_PROPERTY(bool autoSync READ autoSync NOTIFY autoSyncChanged)
+    Q_PROPERTY(QVariantMap playSetting READ playSettingMap NOTIFY playSettingChanged)
+    Q_PROPERTY(QVariantMap mpvSetting READ mpvSettingMap NOTIFY mpvSettingChanged)
+    Q_PROPERTY(QVariantMap librarySetting READ librarySettingMap NOTIFY librarySettingChanged)
+    Q_PROPERTY(QVariantMap serverSetting READ serverSettingMap NOTIFY serverSettingChanged)
+    Q_PROPERTY(QString version READ version NOTIFY versionChanged)
+    Q_PROPERTY(QString cacheSize READ cacheSize NOTIFY cacheSizeChanged)
+    Q_PROPERTY(TextEditingController *urlController READ urlController CONSTANT)
+    Q_PROPERTY(TextEditingController *usernameController READ usernameController CONSTANT)
+    Q_PROPERTY(TextEditingController *passwordController READ passwordController CONSTANT)
+    Q_PROPERTY(int threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
+    Q_PROPERTY(int serverCount READ serverCount NOTIFY serversChanged)
+    Q_PROPERTY(QList<QColor> themeColors READ themeColors CONSTANT)
+
+public:
+    using SyncRunner = std::function<QCoro::Task<SyncReport>(std::unique_ptr<WebDavClient>, std::vector<Server>,
+                                                             SyncDownloadHandler, int)>;
+
+    static inline const QString kVersion = QStringLiteral("1.0.69");
+
+    // Both services must be registered; `sync` defaults to syncServers.
+    SettingController(PrefsService *prefs, HomeController *home, SyncRunner sync = {}, QObject *parent = nullptr);
+    ~SettingController() override;
+
+    // Fills every copy from the store at once, then measures the cache size.
+    void onInit() override;
+    void onClose() override;
+
+    // Reads the copies again: language, theme colour, dark mode, large screen, auto sync,
+    // the four records, the WebDAV form.
+    void readStore();
+    // The cache size text; a failed measurement leaves it empty.
+    QCoro::Task<> measureCacheSize();
+
+    // Writes lang, playSetting, mpvSetting and librarySetting, then saves.
+    QCoro::Task<> save();
+    // Writes serverSetting, hands a copy to the server list, then saves.
+    QCoro::Task<> saveServerSetting();
+    // Writes the WebDAV form as typed and the threshold, then saves.
+    QCoro::Task<> saveWebdavSetting();
+    QCoro::Task<> toggleDarkMode(bool value);
+    QCoro::Task<> changeThemeColor(int index);
+    QCoro::Task<> changeLang(QString lang);
+    QCoro::Task<> toggleLargeScreen(bool value);
+    QCoro::Task<> toggleAutoSync(bool value);
+    // Deletes the image cache and every server's home-page data.
+    QCoro::Task<> eraseCache();
+    // Every key but `servers` back to its default; the theme and locale in use stay.
+    QCoro::Task<> resetAll();
+    // Empties the server list here, in the store and in the server list.
+    QCoro::Task<> resetServer();
+    // One record (by its kind) back to its defaults.
+    QCoro::Task<> resetSetting(const PlaySetting &);
+    QCoro::Task<> resetSetting(const MpvSetting &);
+    QCoro::Task<> resetSetting(const LibrarySetting &);
+    QCoro::Task<> resetSetting(const ServerSetting &);
+    // The manual sync: stores the form, runs a sync with the stored settings, saves.
+    QCoro::Task<SyncReport> syncServer();
+
+    // The record changes of the pages: copyWith of the map's fields, then save (the server
+    // settings: saveServerSetting started, the server list's layout set for a showType,
+    // then save).
+    QCoro::Task<> updatePlaySetting(PlaySetting::Changes changes);
+    QCoro::Task<> updateMpvSetting(MpvSetting::Changes changes);
+    QCoro::Task<> updateLibrarySetting(LibrarySetting::Changes changes);
+    QCoro::Task<> updateServerSetting(ServerSetting::Changes changes);
+
+    // QML forms of the actions; each completes when the action has.
+    Q_INVOKABLE QCoro::QmlTask setDarkMode(bool value);
+    Q_INVOKABLE QCoro::QmlTask setThemeColor(int index);
+    Q_INVOKABLE QCoro::QmlTask setLang(const QString &lang);
+    Q_INVOKABLE QCoro::QmlTask setLargeScreen(bool value);
+    Q_INVOKABLE QCoro::QmlTask setAutoSync(bool value);
+    Q_INVOKABLE QCoro::QmlTask changePlaySetting(const QVariantMap &changes);
+    Q_INVOKABLE QCoro::QmlTask changeMpvSetting(const QVariantMap &changes);
+    Q_INVOKABLE QCoro::QmlTask changeLibrarySetting(const QVariantMap &changes);
+    Q_INVOKABLE QCoro::QmlTask changeServerSetting(const QVariantMap &changes);
+    Q_INVOKABLE QCoro::QmlTask submitWebdav();
+    Q_INVOKABLE QCoro::QmlTask startSync();
+    Q_INVOKABLE QCoro::QmlTask clearCache();
+    // "playSetting", "mpvSetting", "librarySetting" or "serverSetting": resetSetting with
+    // this controller's copy of that record; any other text only saves.
+    Q_INVOKABLE QCoro::QmlTask resetSettingOf(const QString &record);
+    Q_INVOKABLE QCoro::QmlTask resetServers();
+    Q_INVOKABLE QCoro::QmlTask resetEverything();
+
+    // The changes a page's map names; keys that are no field of the record are ignored.
+    static PlaySetting::Changes playChanges(const QVariantMap &map);
+    static MpvSetting::Changes mpvChanges(const QVariantMap &map);
+    static LibrarySetting::Changes libraryChanges(const QVariantMap &map);
+    static ServerSetting::Changes serverChanges(const QVariantMap &map);
+
+    // State.
+    QString lang() const { return m_lang; }
+    Q_SIGNAL void langChanged();
+    bool isDarkMode() const { return m_isDarkMode; }
+    Q_SIGNAL void isDarkModeChanged();
+    bool isLargeScreen() const { return m_isLargeScreen; }
+    Q_SIGNAL void isLargeScreenChanged();
+    int themeColor() const { return m_themeColor; }
+    Q_SIGNAL void themeColorChanged();
+    bool autoSync() const { return m_autoSync; }
+    Q_SIGNAL void autoSyncChanged();
+
+    const PlaySetting &playSetting() const { return m_playSetting; }
+    void setPlaySetting(const PlaySetting &setting);
+    QVariantMap playSettingMap() const;
+    Q_SIGNAL void playSettingChanged();
+    const MpvSetting &mpvSetting() const { return m_mpvSetting; }
+    void setMpvSetting(const MpvSetting &setting);
+    QVariantMap mpvSettingMap() const;
+    Q_SIGNAL void mpvSettingChanged();
+    const LibrarySetting &librarySetting() const { return m_librarySetting; }
+    void setLibrarySetting(const LibrarySetting &setting);
+    QVariantMap librarySettingMap() const;
+    Q_SIGNAL void librarySettingChanged();
+    const ServerSetting &serverSetting() const { return m_serverSetting; }
+    void setServerSetting(const ServerSetting &setting);
+    QVariantMap serverSettingMap() const;
+    Q_SIGNAL void serverSettingChanged();
+
+    QString version() const { return m_version; }
+    Q_SIGNAL void versionChanged();
+    QString cacheSize() const { return m_cacheSize; }
+    Q_SIGNAL void cacheSizeChanged();
+
+    TextEditingController *urlController() { return &m_urlController; }
+    TextEditingController *usernameController() { return &m_usernameController; }
+    TextEditingController *passwordController() { return &m_passwordController; }
+    int threshold() const { return m_threshold; }
+    void setThreshold(int value);
+    Q_SIGNAL void thresholdChanged();
+
+    const std::vector<Server> &servers() const { return m_servers; }
+    int serverCount() const { return int(m_servers.size()); }
+    Q_SIGNAL void serversChanged();
+
+    QList<QColor> themeColors() const;
+
+private:
+    void setLangValue(const QString &value);
+    void setDarkModeValue(bool value);
+    void setLargeScreenValue(bool value);
+    void setThemeColorValue(int value);
+    void setAutoSyncValue(bool value);
+    void setVersion(const QString &value);
+    void setCacheSize(const QString &value);
+    void setServers(std::vector<Server> servers);
+    void readServers();
+    void installTheme() const;
+    void onDownload(std::vector<Server> servers);
+
+    PrefsService *m_prefs;
+    HomeController *m_home;
+    SyncRunner m_sync;
+
+    QString m_lang{QStringLiteral("Chinese")};
+    bool m_isDarkMode{false};
+    bool m_isLargeScreen{false};
+    int m_themeColor{0};
+    bool m_autoSync{true};
+    PlaySetting m_playSetting{PlaySetting::defaults()};
+    MpvSetting m_mpvSetting{MpvSetting::defaults()};
+    LibrarySetting m_librarySetting{LibrarySetting::defaults()};
+    ServerSetting m_serverSetting{ServerSetting::defaults()};
+    QString m_version{QStringLiteral("0.0.0")};
+    QString m_cacheSize;
+    TextEditingController m_urlController;
+    TextEditingController m_usernameController;
+    TextEditingController m_passwordController;
+    int m_threshold{10};
+    std::vector<Server> m_servers;
+};
