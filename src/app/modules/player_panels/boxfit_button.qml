@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+
+// The fit menu: the first five fits, labelled by their translated names. With alwaysPick
+// false (the second player) a pick of the current fit does nothing.
+PanelIconButton {
+    id: button
+    objectName: "boxfitButton"
+
+    property int fit: PlayerFit.defaultFit
+    property bool alwaysPick: false
+    property var onPick: null
+    signal picked(int fit)
+
+    iconName: "fit_screen"
+    iconSize: 20
+    tip: { void Tr.locale; return Tr.tr("Video_fit") }
+    onClicked: menu.open()
+
+    Menu {
+        id: menu
+        objectName: "fitMenu"
+        y: button.height
+        Repeater {
+            model: PlayerFit.offered
+            delegate: MenuItem {
+                id: row
+                objectName: "fitRow"
+                required property int index
+                height: 48
+                contentItem: Label {
+                    objectName: "rowLabel"
+                    text: { void Tr.locale; return Tr.tr(PlayerFit.names[row.index]) }
+                    font.pixelSize: 12
+                    verticalAlignment: Text.AlignVCenter
+                    color: row.index === button.fit ? Theme.current.primary : Theme.current.onSurfaceVariant
+                }
+                onTriggered: {
+                    if (!button.alwaysPick && row.index === button.fit)
+                        return
+                    if (typeof button.onPick === "function")
+                        button.onPick(row.index)
+                    button.picked(row.index)
+                }
+            }
+        }
+    }
+}

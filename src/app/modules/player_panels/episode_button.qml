@@ -1,0 +1,36 @@
+import QtQuick
+
+// The episode button: shown only for an episode; opens the drawer of `episodes` with the
+// card of `currentId` marked. onPick gets the tapped episode (the player sets its title and
+// switches to it).
+Item {
+    id: root
+    objectName: "episodeButton"
+
+    property bool isEpisode: false
+    property var episodes: []
+    property string currentId: ""
+    property var onPick: null
+    property real iconSize: 22
+
+    implicitWidth: isEpisode ? button.implicitWidth : 0
+    implicitHeight: isEpisode ? button.implicitHeight : 0
+    visible: isEpisode
+
+    function open() { drawer.open() }
+
+    PanelIconButton {
+        id: button
+        objectName: "episodeIcon"
+        visible: root.isEpisode
+        iconName: "video_library"
+        iconSize: root.iconSize
+        onClicked: drawer.open()
+    }
+    EpisodeDrawer {
+        id: drawer
+        episodes: root.episodes
+        currentId: root.currentId
+        onPick: root.onPick
+    }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+
+// The drawer of the season's episodes: a third of the window wide, full height, black at
+// 85 %, at the right edge. A tap on a card closes it and calls onPick with the episode.
+Popup {
+    id: drawer
+    objectName: "episodeDrawer"
+
+    property var episodes: []
+    property string currentId: ""
+    property var onPick: null
+
+    parent: Overlay.overlay
+    readonly property real areaWidth: parent ? parent.width : 800
+    x: areaWidth - width
+    y: 0
+    width: areaWidth / 3
+    height: parent ? parent.height : 600
+    padding: 0
+    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    background: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
+    enter: Transition { NumberAnimation { property: "x"; from: drawer.areaWidth; to: drawer.areaWidth - drawer.width; duration: 100 } }
+
+    ListView {
+        id: list
+        objectName: "episodeList"
+        anchors.fill: parent
+        clip: true
+        model: drawer.episodes
+        delegate: EpisodeCard {
+            required property var modelData
+            width: list.width
+            episode: modelData
+            thumbWidth: drawer.areaWidth / 7
+            thumbHeight: thumbWidth * 9 / 16
+            current: modelData && modelData.Id === drawer.currentId
+            onTap: function(item) {
+                drawer.close()
+                if (typeof drawer.onPick === "function")
+                    drawer.onPick(item)
+            }
+        }
+    }
+}

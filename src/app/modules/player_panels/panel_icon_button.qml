@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls
+
+// A flat icon button of the player bars: a white glyph, no focus, hover or press colour.
+AbstractButton {
+    id: button
+
+    property string iconName: ""
+    property real iconSize: 24
+    property color iconColor: "white"
+    property string tip: ""
+
+    implicitWidth: iconSize + 16
+    implicitHeight: iconSize + 16
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+
+    contentItem: Text {
+        objectName: "icon"
+        text: PlayerIcons.of(button.iconName)
+        font.family: PlayerIcons.family
+        font.pixelSize: button.iconSize
+        color: button.enabled ? button.iconColor : "grey"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Item {}
+
+    ToolTip.visible: tip !== "" && hovered
+    ToolTip.text: tip
+    ToolTip.delay: 500
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+
+// The information button; its panel (a quarter of the window wide, at most 150 high, 10 from
+// the top and right edges) follows `videoInfo` (a map of the five optional texts) while open.
+PanelIconButton {
+    id: button
+    objectName: "videoparamsButton"
+
+    property var videoInfo: ({})
+    readonly property var keys: [
+        ["videoCodec", "Video_codec"], ["videoBitrate", "Video_bitrate"], ["videoSize", "Video_size"],
+        ["audioCodec", "Audio_codec"], ["audioSampleRate", "Audio_samplerate"]]
+
+    iconName: "info_outline"
+    iconSize: 24
+    onClicked: panel.open()
+
+    Popup {
+        id: panel
+        objectName: "videoparamsPanel"
+        parent: Overlay.overlay
+        readonly property real areaWidth: parent ? parent.width : 800
+        x: areaWidth - width - 10
+        y: 10
+        width: areaWidth / 4
+        height: Math.min(150, content.implicitHeight + topPadding + bottomPadding)
+        padding: 12
+        modal: false
+        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        background: Rectangle { radius: 12; color: Theme.current.surface }
+
+        Column {
+            id: content
+            width: parent.width
+            spacing: 4
+            Label {
+                objectName: "paramsTitle"
+                text: { void Tr.locale; return Tr.tr("Media_info") }
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: Theme.current.onSurface
+            }
+            Repeater {
+                model: button.keys.filter(k => button.videoInfo && button.videoInfo[k[0]] !== undefined)
+                delegate: VideoparamsRow {
+                    required property var modelData
+                    width: content.width
+                    label: modelData[1]
+                    value: String(button.videoInfo[modelData[0]])
+                }
+            }
+        }
+    }
+}
