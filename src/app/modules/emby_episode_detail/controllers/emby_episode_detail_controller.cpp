@@ -116,6 +116,7 @@ void EmbyEpisodeDetailController::onInit()
         qCDebug(lcEmbyEpisodeDetail) << "no current server: nothing is loaded";
         return;
     }
+    m_server = server;
     if (m_playApi)
         m_playApi->setBaseURL(*server);
     if (m_embyApi)

@@ -73,6 +73,8 @@ class EmbyEpisodeDetailController : public kv::Service
     // updateDataWhenBack as a callable for the players and the cast screen (onBack).
     Q_PROPERTY(QVariant backAction READ backAction CONSTANT)
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen CONSTANT)
+    // The current server as read at onInit (the people row's images); null without one.
+    Q_PROPERTY(QVariant server READ serverValue NOTIFY mirrorsChanged)
 
 public:
     explicit EmbyEpisodeDetailController(QString id, QObject *parent = nullptr);
@@ -141,6 +143,7 @@ public:
     QVariantList mirrorsList() const;
     Q_SIGNAL void mirrorsChanged();
     QVariant siteValue() const;
+    QVariant serverValue() const { return m_server ? QVariant::fromValue(*m_server) : QVariant(); }
     Q_SIGNAL void siteChanged();
 
     std::vector<Select> sources() const;
@@ -209,6 +212,7 @@ private:
     int m_subtitleIndex{0};
     int m_mirrorIndex{0};
     std::vector<ServerMirror> m_mirrors;
+    std::optional<Server> m_server;
     PlaySetting m_playSetting{PlaySetting::defaults()};
     MpvSetting m_mpvSetting{MpvSetting::defaults()};
     LibrarySetting m_librarySetting{LibrarySetting::defaults()};
