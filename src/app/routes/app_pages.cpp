@@ -6,6 +6,7 @@
 #include "bindings/emby_library_binding.h"
 #include "bindings/emby_library_item_binding.h"
 #include "bindings/emby_mine_binding.h"
+#include "bindings/emby_people_detail_binding.h"
 #include "bindings/emby_search_binding.h"
 #include "bindings/global_search_binding.h"
 #include "bindings/emby_season_binding.h"
@@ -28,6 +29,7 @@ const QUrl kSelectIconPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_i
 const QUrl kEmbyHomePage{QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_home_view.qml")};
 const QUrl kEmbySearchPage{QStringLiteral("qrc:/qt/qml/kavul/emby_search/views/emby_search_view.qml")};
 const QUrl kGlobalSearchPage{QStringLiteral("qrc:/qt/qml/kavul/global_search/views/global_search_view.qml")};
+const QUrl kEmbyPeopleDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_people_detail/views/emby_people_detail_view.qml")};
 const QUrl kEmbyMinePage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mine_view.qml")};
 const QUrl kEmbyLibraryPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library/views/emby_library_view.qml")};
 const QUrl kEmbyLibraryItemPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library_item/views/emby_library_item_view.qml")};
@@ -76,7 +78,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<::EmbyMineBinding>(routes::embyLibrarySetting, kEmbyLibrarySettingPage),
         page<::EmbyMineBinding>(routes::embyChangePassword, kEmbyChangePasswordPage),
         page<::EmbyMineBinding>(routes::embyMirror, kEmbyMirrorPage),
-        page<EmbyPeopleDetailBinding>(routes::embyPeopleDetail, kPlaceholderPage),
+        page<::EmbyPeopleDetailBinding>(routes::embyPeopleDetail, kEmbyPeopleDetailPage),
         page<::ScreencastBinding>(routes::screencast, kScreencastPage),
         page<FvpPlayerBinding>(routes::fvpPlayer, kPlaceholderPage),
     };

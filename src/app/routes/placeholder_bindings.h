@@ -23,7 +23,6 @@ using EmbyFavoriteBinding = Binding<struct EmbyFavoriteTag>;
 using EmbyEpisodeDetailBinding = Binding<struct EmbyEpisodeDetailTag>;
 using PlayerBinding = Binding<struct PlayerTag>;
 using EmbyMineBinding = Binding<struct EmbyMineTag>;
-using EmbyPeopleDetailBinding = Binding<struct EmbyPeopleDetailTag>;
 using FvpPlayerBinding = Binding<struct FvpPlayerTag>;
 
 // The one controller of the nine settings routes.

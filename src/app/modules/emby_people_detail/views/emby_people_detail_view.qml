@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.emby_media_detail
+
+// The person page: the person's name and the favourite heart in the app bar; the loading
+// placeholder, the empty state when the person cannot be found, else a row of the person's
+// films and one of their series.
+Page {
+    id: page
+    objectName: "embyPeopleDetailView"
+
+    // The route parameter id is the tag the controller is registered under.
+    readonly property string personTag: route ? route.parameter("id") : ""
+    readonly property var controller: Services.find("EmbyPeopleDetailController", personTag)
+    readonly property int apiState: controller ? controller.apiState : APIState.Idle
+
+    function openMore(type, titleKey) {
+        Router.toNamed("emby-library-item", {
+            parentId: "",
+            genreIds: "",
+            type: type,
+            personIds: page.controller ? page.controller.personId : "",
+            title: qsTr(titleKey),
+            filter: ""
+        })
+    }
+
+    background: Rectangle { color: Theme.current.surface }
+
+    header: ToolBar {
+        objectName: "appBar"
+        background: Rectangle { color: Theme.current.surface }
+
+        ToolButton {
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            contentItem: Glyph {
+                name: "arrow_back"
+                color: Theme.current.onSurface
+            }
+            onClicked: Router.back()
+        }
+
+        Label {
+            objectName: "title"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 2 * 120)
+            text: page.controller ? page.controller.title : ""
+            font.pixelSize: 18
+            elide: Text.ElideRight
+            color: Theme.current.onSurface
+        }
+
+        ToolButton {
+            objectName: "favoriteButton"
+            readonly property bool favorite: page.controller !== null && page.controller.isFavorite
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            contentItem: Text {
+                objectName: "heart"
+                text: parent.favorite ? "\ue87d" : "\ue87e"
+                font.family: Glyphs.family
+                font.pixelSize: 28
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: parent.favorite ? "#C45A65" : Theme.current.onSurface
+            }
+            onClicked: page.controller.toggleFavoriteAsync()
+        }
+    }
+
+    EmbyMediaDetailsShimmer {
+        objectName: "shimmer"
+        anchors.fill: parent
+        visible: page.apiState === APIState.Loading
+    }
+
+    EmptyData {
+        objectName: "failure"
+        anchors.fill: parent
+        visible: page.apiState === APIState.Failure
+        message: qsTr("Get_people_failed")
+        refreshAction: function () { page.controller.refresh() }
+    }
+
+    Flickable {
+        objectName: "content"
+        anchors.fill: parent
+        visible: page.apiState === APIState.Idle || page.apiState === APIState.Success
+        contentWidth: width
+        contentHeight: rows.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: rows
+            width: parent.width
+            topPadding: 8
+            spacing: 8
+
+            Loader {
+                objectName: "movieSection"
+                width: rows.width
+                active: page.controller !== null && page.controller.movies.count > 0
+                visible: active
+                sourceComponent: ListCardH {
+                    objectName: "movieRow"
+                    width: rows.width
+                    title: qsTr("Acted_movie")
+                    parentId: ""
+                    items: page.controller.movies
+                    moreAction: function () { page.openMore("Video", "Acted_movie") }
+                }
+            }
+
+            Loader {
+                objectName: "seriesSection"
+                width: rows.width
+                active: page.controller !== null && page.controller.series.count > 0
+                visible: active
+                sourceComponent: ListCardH {
+                    objectName: "seriesRow"
+                    width: rows.width
+                    title: qsTr("Acted_tv")
+                    parentId: ""
+                    items: page.controller.series
+                    moreAction: function () { page.openMore("Series", "Acted_tv") }
+                }
+            }
+        }
+    }
+}

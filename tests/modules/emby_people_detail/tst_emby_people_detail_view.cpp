@@ -1,0 +1,183 @@
+// The person page on the real router, headless, against the fake Emby server: the title
+// and the heart, the film and series rows with their more actions, the heart's toggle, the
+// failure state with its refresh, and the loading placeholder.
+#include "browse_test_support.h"
+
+#include "bindings/emby_people_detail_binding.h"
+#include "controllers/emby_people_detail_controller.h"
+
+#include <QTemporaryDir>
+
+using namespace browsetest;
+
+namespace {
+
+const QByteArray kMovies = R"({"Items":[{"Name":"Film one","Id":"f1","Type":"Movie"}],"TotalRecordCount":1})";
+
+Person ada()
+{
+    Person p;
+    p.Id = QStringLiteral("p1");
+    p.Name = QStringLiteral("Ada Lane");
+    return p;
+}
+
+} // namespace
+
+class TestEmbyPeopleDetailView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_images;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+    View m_view;
+    kvtest::FakeResponse m_person;
+    QByteArray m_series;
+
+    EmbyPeopleDetailController *openPage()
+    {
+        if (!router.toNamed(QStringLiteral("/emby-people-detail"), {{QStringLiteral("id"), QStringLiteral("p1")}},
+                            {{QStringLiteral("person"), QVariant::fromValue(ada())}}))
+            return nullptr;
+        return kv::Registry::instance().tryFind<EmbyPeopleDetailController>(QStringLiteral("p1"));
+    }
+
+    QString text(const QString &name, QQuickItem *under = nullptr) const
+    {
+        return m_view.one(name, under)->property("text").toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(m_emby.start());
+        router.setRoutes({stub(QStringLiteral("/home")),
+                          {QStringLiteral("/emby-people-detail"), std::make_shared<EmbyPeopleDetailBinding>(),
+                           modulePage(QStringLiteral("emby_people_detail"), QStringLiteral("emby_people_detail_view.qml")),
+                           kv::Transition::None, {}},
+                          stub(QStringLiteral("/emby-library-item")), stub(QStringLiteral("/emby-media-detail/:id"))});
+    }
+
+    void init()
+    {
+        router.reset();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        m_person = kvtest::FakeResponse::fixture(QStringLiteral("person.json"));
+        m_series = R"({"Items":[{"Name":"Show","Id":"t1","Type":"Series"}],"TotalRecordCount":1})";
+        m_emby.on("GET", "/emby/Persons/*", [this](const kvtest::RecordedRequest &) { return m_person; });
+        m_emby.on("GET", kUserPath + "/Items", [this](const kvtest::RecordedRequest &request) {
+            const bool movies = queryValue(request, QStringLiteral("IncludeItemTypes")) == QLatin1String("Movie");
+            return kvtest::FakeResponse::json(movies ? kMovies : m_series);
+        });
+        m_emby.on("POST", kUserPath + "/FavoriteItems/*", kvtest::FakeResponse::json(R"({"IsFavorite":false})"));
+        storeServers(m_prefs, {serverOf(m_emby)});
+        drainSnackbars();
+        QVERIFY(m_view.show(m_images.path()));
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(50);
+        router.reset();
+        m_view.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void titleHeartAndRows()
+    {
+        auto *page = openPage();
+        QVERIFY(page);
+        QCOMPARE(text(QStringLiteral("title")), QStringLiteral("Ada Lane"));
+        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow")));
+        QTRY_VERIFY(m_view.visible(QStringLiteral("seriesRow")));
+        QCOMPARE(m_view.one(QStringLiteral("movieRow"))->property("title").toString(), QStringLiteral("Acted movie"));
+        QCOMPARE(m_view.one(QStringLiteral("seriesRow"))->property("title").toString(), QStringLiteral("Acted tv"));
+        QTRY_COMPARE(text(QStringLiteral("heart")), QStringLiteral("\ue87d"));
+        QCOMPARE(m_view.one(QStringLiteral("heart"))->property("color").value<QColor>(), QColor(0xC4, 0x5A, 0x65));
+
+        m_view.click(m_view.one(QStringLiteral("favoriteButton")));
+        QCOMPARE(text(QStringLiteral("heart")), QStringLiteral("\ue87e"));
+        QVERIFY(m_emby.waitForRequests(m_emby.requests().size() + 1));
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/p1/Delete").size(), 1);
+    }
+
+    void moreActions_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("films") << "movieRow" << "Video" << "Acted movie";
+        QTest::newRow("series") << "seriesRow" << "Series" << "Acted tv";
+    }
+
+    void moreActions()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, type);
+        QFETCH(QString, title);
+        QVERIFY(openPage());
+        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow")));
+        QTRY_VERIFY(m_view.visible(QStringLiteral("seriesRow")));
+        QQuickItem *more = m_view.one(QStringLiteral("moreButton"), m_view.one(row));
+        m_view.click(more);
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library-item"));
+        const QVariantMap parameters = router.current()->parameters();
+        QCOMPARE(parameters.value("type").toString(), type);
+        QCOMPARE(parameters.value("title").toString(), title);
+        QCOMPARE(parameters.value("personIds").toString(), QStringLiteral("p1"));
+        QCOMPARE(parameters.value("parentId").toString(), QString());
+        QCOMPARE(parameters.value("genreIds").toString(), QString());
+        QCOMPARE(parameters.value("filter").toString(), QString());
+        QVERIFY(parameters.contains("filter") && parameters.contains("genreIds") && parameters.contains("parentId"));
+    }
+
+    void onlyRowsWithItems()
+    {
+        m_series = R"({"Items":[],"TotalRecordCount":0})";
+        auto *page = openPage();
+        QVERIFY(page);
+        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow")));
+        QTest::qWait(100);
+        QVERIFY(!m_view.visible(QStringLiteral("seriesRow")));
+    }
+
+    void failureWithRefresh()
+    {
+        m_person = kvtest::FakeResponse::empty(404);
+        auto *page = openPage();
+        QVERIFY(page);
+        QTRY_VERIFY(m_view.visible(QStringLiteral("failure")));
+        QCOMPARE(text(QStringLiteral("message"), m_view.one(QStringLiteral("failure"))), QStringLiteral("Get people failed"));
+        QCOMPARE(text(QStringLiteral("title")), QStringLiteral("Ada Lane"));
+        QVERIFY(!m_view.visible(QStringLiteral("content")));
+
+        m_person = kvtest::FakeResponse::fixture(QStringLiteral("person.json"));
+        m_emby.clearRequests();
+        m_view.click(m_view.one(QStringLiteral("refreshButton"), m_view.one(QStringLiteral("failure"))));
+        QTRY_VERIFY(m_view.visible(QStringLiteral("content")));
+        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow")));
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Items").size(), 0);
+    }
+
+    void placeholderWhileLoading()
+    {
+        m_person.delayMs = 400;
+        auto *page = openPage();
+        QVERIFY(page);
+        QTRY_VERIFY(m_view.visible(QStringLiteral("shimmer")));
+        QVERIFY(!m_view.visible(QStringLiteral("content")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_view.visible(QStringLiteral("content")), 5000);
+        QVERIFY(!m_view.visible(QStringLiteral("shimmer")));
+    }
+};
+
+QTEST_MAIN(TestEmbyPeopleDetailView)
+#include "tst_emby_people_detail_view.moc"
