@@ -5,6 +5,7 @@
 #include "bindings/emby_home_binding.h"
 #include "bindings/emby_library_binding.h"
 #include "bindings/emby_library_item_binding.h"
+#include "bindings/emby_media_detail_binding.h"
 #include "bindings/emby_mine_binding.h"
 #include "bindings/emby_people_detail_binding.h"
 #include "bindings/emby_search_binding.h"
@@ -36,6 +37,7 @@ const QUrl kEmbyLibraryItemPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library_i
 const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
 const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
 const QUrl kEmbyMirrorPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mirror_view.qml")};
+const QUrl kEmbyMediaDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")};
 const QUrl kEmbySeasonPage{QStringLiteral("qrc:/qt/qml/kavul/emby_season/views/emby_season_view.qml")};
 const QUrl kScreencastPage{QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")};
 
@@ -65,7 +67,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<SettingBinding>(routes::about, kPlaceholderPage),
         // The side navigation's three destinations replace one another without animation.
         page<::EmbyHomeBinding>(routes::embyHome, kEmbyHomePage, Transition::None),
-        page<EmbyMediaDetailBinding>(routes::embyMediaDetail, kPlaceholderPage),
+        page<::EmbyMediaDetailBinding>(routes::embyMediaDetail, kEmbyMediaDetailPage),
         page<::EmbySearchBinding>(routes::embySearch, kEmbySearchPage, Transition::None),
         page<EmbyFavoriteBinding>(routes::embyFavorite, kPlaceholderPage, Transition::None),
         page<::EmbySeasonBinding>(routes::embySeason, kEmbySeasonPage),

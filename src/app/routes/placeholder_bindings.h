@@ -18,7 +18,6 @@ public:
 
 using HomeBinding = Binding<struct HomeTag>;
 using EmbyHomeBinding = Binding<struct EmbyHomeTag>;
-using EmbyMediaDetailBinding = Binding<struct EmbyMediaDetailTag>;
 using EmbyFavoriteBinding = Binding<struct EmbyFavoriteTag>;
 using EmbyEpisodeDetailBinding = Binding<struct EmbyEpisodeDetailTag>;
 using PlayerBinding = Binding<struct PlayerTag>;

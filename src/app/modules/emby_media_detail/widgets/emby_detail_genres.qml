@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+
+// A wrapping row of genre chips; a chip opens the filtered item list of that genre.
+Flow {
+    id: chips
+    objectName: "embyDetailGenres"
+
+    // GenreItem values.
+    property var genres: []
+
+    spacing: 6
+
+    Repeater {
+        model: chips.genres
+        delegate: Rectangle {
+            objectName: "genreChip"
+            required property var modelData
+            width: name.implicitWidth + 16
+            height: name.implicitHeight + 8
+            radius: 10
+            color: {
+                const c = Theme.current.primaryContainer
+                return Qt.rgba(c.r, c.g, c.b, 0.3)
+            }
+            Label {
+                id: name
+                anchors.centerIn: parent
+                text: modelData.Name ? modelData.Name : ""
+                font.pixelSize: 12
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: Router.toNamed("emby-library-item", {
+                    parentId: "",
+                    genreIds: modelData.Id === undefined || modelData.Id === null ? "" : String(modelData.Id),
+                    title: modelData.Name ? modelData.Name : "",
+                    type: "Video",
+                    filter: ""
+                })
+            }
+        }
+    }
+}

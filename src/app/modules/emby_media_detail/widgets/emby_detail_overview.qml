@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+
+// The item's overview, folded to three lines; only the "More" and "Collapse" links fold
+// and unfold it.
+Column {
+    id: overview
+    objectName: "embyDetailOverview"
+
+    property var media
+    property bool expanded: false
+
+    readonly property string body: media && media.Overview ? media.Overview : qsTr("None")
+
+    spacing: 2
+
+    Label {
+        id: text
+        objectName: "overviewText"
+        width: overview.width
+        text: overview.body
+        wrapMode: Text.Wrap
+        maximumLineCount: overview.expanded ? 100000 : 3
+        elide: Text.ElideRight
+        color: Theme.current.onSurface
+    }
+    Label {
+        objectName: "foldLink"
+        visible: overview.expanded || text.truncated
+        text: overview.expanded ? qsTr("Collapse") : qsTr("More")
+        color: Theme.current.primary
+        MouseArea {
+            anchors.fill: parent
+            onClicked: overview.expanded = !overview.expanded
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.core
+import kavul.components
+
+// The item's primary image, a quarter of the screen wide, with the unplayed count, the
+// rating and the played share over it.
+Item {
+    id: cover
+    objectName: "embyDetailPrimaryCover"
+
+    property var media
+
+    readonly property real coverWidth: (Window.window ? Window.window.width : 800) / 4
+    readonly property var unplayed: MediaCard.unplayedCount(media)
+    readonly property var playedFraction: MediaCard.playedFraction(media)
+    readonly property string rating: MediaCard.ratingText(media)
+
+    width: coverWidth
+    height: coverWidth / 0.7
+
+    NetworkImgLayer {
+        objectName: "image"
+        anchors.fill: parent
+        url: cover.media && cover.media.ImagesCustom
+             ? ImageUrl.format(cover.media.ImagesCustom.primary, Math.floor(cover.coverWidth)) : ""
+    }
+    PBadge {
+        objectName: "unplayedBadge"
+        visible: cover.unplayed !== undefined && cover.unplayed !== null
+        text: visible ? String(cover.unplayed) : ""
+        atTop: 6
+        atRight: 6
+        type: "primary"
+    }
+    PBadge {
+        objectName: "ratingBadge"
+        visible: cover.media !== undefined && cover.media.CommunityRating !== undefined
+                 && cover.media.CommunityRating !== null
+        text: cover.rating
+        atBottom: 6
+        atLeft: 6
+        type: "gray"
+    }
+    ProgressStrip {
+        objectName: "playedBar"
+        visible: cover.playedFraction !== undefined && cover.playedFraction !== null
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        value: visible ? cover.playedFraction : 0
+    }
+}

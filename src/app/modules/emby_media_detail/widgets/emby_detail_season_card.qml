@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.core
+import kavul.components
+
+// A season's picture with its unplayed count and name; a tap opens the season page.
+Item {
+    id: card
+    objectName: "embyDetailSeasonCard"
+
+    // The season's EmbyItem.
+    property var media
+    property real imageWidth: 100
+    property real imageHeight: 150
+
+    readonly property var unplayed: MediaCard.unplayedCount(media)
+
+    width: imageWidth
+    implicitHeight: imageHeight + 4 + name.implicitHeight
+
+    NetworkImgLayer {
+        id: image
+        width: card.imageWidth
+        height: card.imageHeight
+        url: card.media && card.media.ImagesCustom
+             ? ImageUrl.format(card.media.ImagesCustom.primary, Math.floor(card.imageWidth)) : ""
+        PBadge {
+            visible: card.unplayed !== undefined && card.unplayed !== null
+            text: visible ? String(card.unplayed) : ""
+            atTop: 6
+            atRight: 6
+            type: "primary"
+        }
+    }
+    Label {
+        id: name
+        objectName: "name"
+        y: image.height + 4
+        width: card.imageWidth
+        horizontalAlignment: Text.AlignHCenter
+        text: card.media && card.media.Name ? card.media.Name : ""
+        font.pixelSize: 14
+        font.weight: Font.Medium
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: card.enabled
+        onClicked: Router.toNamed("emby-season", { id: card.media && card.media.Id ? card.media.Id : "" },
+                                  { media: card.media })
+    }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.components
+
+// The per-title options dialog of the media page, shown as a sheet at the bottom of the
+// screen: 50 pixels clear of its top and at most two thirds of its height tall.
+Rectangle {
+    id: frame
+    objectName: "mediaSettingDialog"
+
+    property var controller
+    readonly property var prefs: Services.find("PrefsService")
+
+    readonly property real screenHeight: Window.window ? Window.window.height : 720
+    implicitWidth: Window.window ? Window.window.width : 800
+    implicitHeight: Math.min(screenHeight * 2 / 3, screenHeight - 50)
+    radius: 16
+    color: Theme.current.surface
+
+    EmbyMediaSetting {
+        id: setting
+        anchors.fill: parent
+        anchors.topMargin: 8
+        playSetting: frame.controller ? frame.controller.playSetting : undefined
+        mpvSetting: frame.controller ? frame.controller.mpvSetting : undefined
+        playSettingAction: function (s) { frame.controller.savePlaySetting(s) }
+        mpvSettingAction: function (s) { frame.controller.saveMpvSetting(s) }
+        isDarkMode: frame.prefs ? frame.prefs.isDarkMode : false
+        isLargeScreen: frame.prefs ? frame.prefs.isLargeScreen : false
+        type: frame.controller && frame.controller.item && frame.controller.item.Type ? frame.controller.item.Type : ""
+    }
+}

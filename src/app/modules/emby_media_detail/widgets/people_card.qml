@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.components
+
+// A person's picture with the name and role under it; a tap opens the person's page.
+Item {
+    id: card
+    objectName: "peopleCard"
+
+    // A Person and the Server it came from.
+    property var person
+    property var server
+    property real imageWidth: 100
+    property real imageHeight: 150
+
+    width: imageWidth
+    implicitHeight: imageHeight + 3 + name.implicitHeight + 3 + role.implicitHeight
+
+    NetworkImgLayer {
+        id: image
+        width: card.imageWidth
+        height: card.imageHeight
+        type: "people"
+        url: DetailInfo.personImage(card.person, card.server)
+    }
+    Label {
+        id: name
+        objectName: "name"
+        y: image.height + 3
+        width: card.imageWidth
+        text: card.person && card.person.Name ? card.person.Name : ""
+        font.pixelSize: 12
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    Label {
+        id: role
+        objectName: "role"
+        y: name.y + name.height + 3
+        width: card.imageWidth
+        text: card.person && card.person.Role ? card.person.Role : ""
+        font.pixelSize: 11
+        color: "grey"
+        elide: Text.ElideRight
+        maximumLineCount: 1
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: card.enabled
+        onClicked: Router.toNamed("/emby-people-detail",
+                                  { id: card.person && card.person.Id ? card.person.Id : "" },
+                                  { person: card.person })
+    }
+}

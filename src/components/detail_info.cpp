@@ -1,0 +1,265 @@
+#include "detail_info.h"
+
+#include "i18n/translations.h"
+#include "models/emby_item.h"
+#include "models/media_source.h"
+#include "models/server.h"
+#include "models/settings.h"
+#include "server_info.h"
+#include "util/display_text.h"
+#include "util/image_url.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QMetaProperty>
+#include <QTimeZone>
+
+#include <functional>
+#include <map>
+
+Q_LOGGING_CATEGORY(lcDetailInfo, "kavul.components.detail")
+
+namespace {
+
+struct StreamField
+{
+    const char *label;
+    const char *property;
+};
+
+constexpr StreamField kStreamFields[] = {
+    {"Codec: ", "Codec"},
+    {"Codec Tag: ", "CodecTag"},
+    {"Language: ", "Language"},
+    {"Color Transfer: ", "ColorTransfer"},
+    {"Color Primaries: ", "ColorPrimaries"},
+    {"Color Space: ", "ColorSpace"},
+    {"Comment: ", "Comment"},
+    {"Time Base: ", "TimeBase"},
+    {"Codec Time Base: ", "CodecTimeBase"},
+    {"Title: ", "Title"},
+    {"Extradata: ", "Extradata"},
+    {"Video Range: ", "VideoRange"},
+    {"Display Title: ", "DisplayTitle"},
+    {"Display Language: ", "DisplayLanguage"},
+    {"Nal Length Size: ", "NalLengthSize"},
+    {"Is Interlaced: ", "IsInterlaced"},
+    {"Is AVC: ", "IsAvc"},
+    {"Channel Layout: ", "ChannelLayout"},
+    {"Bit Rate: ", "BitRate"},
+    {"Bit Depth: ", "BitDepth"},
+    {"Ref Frames: ", "RefFrames"},
+    {"Packet Length: ", "PacketLength"},
+    {"Channels: ", "Channels"},
+    {"Sample Rate: ", "SampleRate"},
+    {"Is Default: ", "IsDefault"},
+    {"Is Forced: ", "IsForced"},
+    {"Height: ", "Height"},
+    {"Width: ", "Width"},
+    {"Profile: ", "Profile"},
+    {"Type: ", "Type"},
+    {"Aspect Ratio: ", "AspectRatio"},
+    {"Index: ", "Index"},
+    {"Score: ", "Score"},
+    {"Is External: ", "IsExternal"},
+    {"Delivery Method: ", "DeliveryMethod"},
+    {"Delivery Url: ", "DeliveryUrl"},
+    {"Is External Url: ", "IsExternalUrl"},
+    {"Is Text Subtitle Stream: ", "IsTextSubtitleStream"},
+    {"Supports External Stream: ", "SupportsExternalStream"},
+    {"Pixel Format: ", "PixelFormat"},
+    {"Level: ", "Level"},
+};
+
+QString valueText(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<bool>())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return value.toString();
+}
+
+template<class Changes>
+using Setter = std::function<void(Changes &, const QVariant &)>;
+
+template<class Changes, class T>
+Setter<Changes> set(std::optional<T> Changes::*member)
+{
+    return [member](Changes &changes, const QVariant &value) { changes.*member = value.value<T>(); };
+}
+
+// The fields the per-title options edit.
+const std::map<QString, Setter<PlaySetting::Changes>> &playSetters()
+{
+    using C = PlaySetting::Changes;
+    static const std::map<QString, Setter<C>> setters{
+        {QStringLiteral("enableJumpToNext"), set(&C::enableJumpToNext)},
+        {QStringLiteral("jumpToNextThreshold"), set(&C::jumpToNextThreshold)},
+        {QStringLiteral("enableSkipOpening"), set(&C::enableSkipOpening)},
+        {QStringLiteral("skipOpeningThreshold"), set(&C::skipOpeningThreshold)},
+        {QStringLiteral("playRate"), set(&C::playRate)},
+    };
+    return setters;
+}
+
+const std::map<QString, Setter<MpvSetting::Changes>> &mpvSetters()
+{
+    using C = MpvSetting::Changes;
+    static const std::map<QString, Setter<C>> setters{
+        {QStringLiteral("enableGpuNext"), set(&C::enableGpuNext)},
+        {QStringLiteral("enableHardwareAcceleration"), set(&C::enableHardwareAcceleration)},
+        {QStringLiteral("enableLibass"), set(&C::enableLibass)},
+        {QStringLiteral("playerbufferSize"), set(&C::playerbufferSize)},
+        {QStringLiteral("enableJumpToNext"), set(&C::enableJumpToNext)},
+        {QStringLiteral("jumpToNextThreshold"), set(&C::jumpToNextThreshold)},
+        {QStringLiteral("enableSkipOpening"), set(&C::enableSkipOpening)},
+        {QStringLiteral("skipOpeningThreshold"), set(&C::skipOpeningThreshold)},
+    };
+    return setters;
+}
+
+template<class Record, class Setters>
+QVariant copied(const QVariant &setting, const QString &field, const QVariant &value, const Setters &setters)
+{
+    const auto it = setters.find(field);
+    if (it == setters.end()) {
+        qCWarning(lcDetailInfo) << "no such setting to change:" << field;
+        return setting;
+    }
+    typename Record::Changes changes;
+    it->second(changes, value);
+    return QVariant::fromValue(setting.value<Record>().copyWith(changes));
+}
+
+QVariant jsonValue(const kv::Json &json, const QString &field)
+{
+    const std::string key = field.toStdString();
+    if (!json.is_object() || !json.contains(key))
+        return {};
+    const kv::Json &v = json[key];
+    if (v.is_boolean())
+        return v.get<bool>();
+    if (v.is_number_integer())
+        return QVariant::fromValue(v.get<qint64>());
+    if (v.is_number())
+        return v.get<double>();
+    if (v.is_string())
+        return kv::toQString(v.get<std::string>());
+    return {};
+}
+
+} // namespace
+
+QStringList DetailInfo::streamLines(const QVariant &stream) const
+{
+    if (stream.metaType() != QMetaType::fromType<MediaStream>())
+        return {};
+    const MediaStream s = stream.value<MediaStream>();
+    const QMetaObject &meta = MediaStream::staticMetaObject;
+    QStringList lines;
+    for (const auto &field : kStreamFields) {
+        const int index = meta.indexOfProperty(field.property);
+        if (index < 0)
+            continue;
+        const QVariant value = meta.property(index).readOnGadget(&s);
+        if (!value.isValid() || value.isNull())
+            continue;
+        lines << QLatin1String(field.label) + valueText(value);
+    }
+    return lines;
+}
+
+QString DetailInfo::typeIcon(const QVariant &type) const
+{
+    const QString t = type.toString();
+    if (t == QLatin1String("Audio"))
+        return QStringLiteral("\ue3a1"); // audiotrack
+    if (t == QLatin1String("Video"))
+        return QStringLiteral("\ue04b"); // videocam
+    if (t == QLatin1String("Subtitle"))
+        return QStringLiteral("\ue048"); // subtitles
+    if (t == QLatin1String("EmbeddedImage"))
+        return QStringLiteral("\ue3f4"); // image
+    return QStringLiteral("\ue887"); // help
+}
+
+QString DetailInfo::fileName(const QVariant &path) const
+{
+    const QString p = path.toString();
+    if (p.isEmpty())
+        return {};
+    const qsizetype cut = std::max(p.lastIndexOf(QLatin1Char('/')), p.lastIndexOf(QLatin1Char('\\')));
+    return p.mid(cut + 1);
+}
+
+QString DetailInfo::sourceLine(const QVariant &source) const
+{
+    if (source.metaType() != QMetaType::fromType<MediaSource>())
+        return {};
+    const MediaSource s = source.value<MediaSource>();
+    return s.Container.value_or(QString()) + QLatin1Char(' ') + ::formatFileSize(s.Size.value_or(0));
+}
+
+QString DetailInfo::dateTimeText(qint64 micros)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000).toLocalTime();
+    QString text = local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const qint64 rest = ((micros % 1000) + 1000) % 1000;
+    if (rest != 0)
+        text += QStringLiteral("%1").arg(rest, 3, 10, QLatin1Char('0'));
+    return text;
+}
+
+QString DetailInfo::createdAt(const QVariant &item) const
+{
+    if (item.metaType() != QMetaType::fromType<EmbyItem>())
+        return {};
+    const EmbyItem it = item.value<EmbyItem>();
+    if (!it.DateCreated)
+        return {};
+    return kv::trParams(QStringLiteral("Created_at"),
+                        {{QStringLiteral("@datetime"), dateTimeText(it.DateCreated->microsSinceEpoch())}});
+}
+
+QString DetailInfo::personImage(const QVariant &person, const QVariant &server) const
+{
+    const std::optional<Server> s = ServerInfo::fromVariant(server);
+    if (!s || person.metaType() != QMetaType::fromType<Person>())
+        return {};
+    const Person p = person.value<Person>();
+    ImageProps props;
+    props.maxWidth = 400;
+    props.tag = p.PrimaryImageTag.value_or(QString());
+    props.type = ImageType::primary;
+    return getImageUrl(*s, p.Id.value_or(QString()), props);
+}
+
+QString DetailInfo::providerIcon(const QVariant &name) const
+{
+    static const std::map<QString, QString> icons{
+        {QStringLiteral("IMDb"), QStringLiteral("images/imdb.svg")},
+        {QStringLiteral("MovieDb"), QStringLiteral("images/tmdb.svg")},
+        {QStringLiteral("TheTVDB"), QStringLiteral("images/tv-db.svg")},
+        {QStringLiteral("Trakt"), QStringLiteral("images/trakt.svg")},
+    };
+    const auto it = icons.find(name.toString());
+    return it == icons.end() ? QString() : QStringLiteral("qrc:/qt/qml/kavul/components/assets/") + it->second;
+}
+
+QVariant DetailInfo::settingValue(const QVariant &setting, const QString &field) const
+{
+    if (setting.metaType() == QMetaType::fromType<PlaySetting>())
+        return jsonValue(setting.value<PlaySetting>().toJson(), field);
+    if (setting.metaType() == QMetaType::fromType<MpvSetting>())
+        return jsonValue(setting.value<MpvSetting>().toJson(), field);
+    return {};
+}
+
+QVariant DetailInfo::copyWith(const QVariant &setting, const QString &field, const QVariant &value) const
+{
+    if (setting.metaType() == QMetaType::fromType<PlaySetting>())
+        return copied<PlaySetting>(setting, field, value, playSetters());
+    if (setting.metaType() == QMetaType::fromType<MpvSetting>())
+        return copied<MpvSetting>(setting, field, value, mpvSetters());
+    qCWarning(lcDetailInfo) << "not a settings record:" << setting.metaType().name();
+    return setting;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the detail pages' sections read of items, sources, streams and persons, and the
+// per-title player options' edits of the page's settings copies.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class DetailInfo : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // A MediaStream's reported fields as "Label: value" lines, in the card's fixed order;
+    // absent fields have no line, an empty text keeps its line (the label alone).
+    Q_INVOKABLE QStringList streamLines(const QVariant &stream) const;
+    // The icon glyph (Material Icons code point) of a stream Type.
+    Q_INVOKABLE QString typeIcon(const QVariant &type) const;
+    // The last segment of a path split at "/" and "\"; "" without one.
+    Q_INVOKABLE QString fileName(const QVariant &path) const;
+    // A MediaSource's Container, a blank and its Size as a file size.
+    Q_INVOKABLE QString sourceLine(const QVariant &source) const;
+    // "Created_at" with the EmbyItem's DateCreated in local time, or "" without one.
+    Q_INVOKABLE QString createdAt(const QVariant &item) const;
+    // The Primary image of a Person on a Server (maxWidth 400, the person's tag).
+    Q_INVOKABLE QString personImage(const QVariant &person, const QVariant &server) const;
+    // The provider picture of an external link's name; "" for others (a generic icon).
+    Q_INVOKABLE QString providerIcon(const QVariant &name) const;
+
+    // A field of a PlaySetting or MpvSetting value; undefined when unset or unknown.
+    Q_INVOKABLE QVariant settingValue(const QVariant &setting, const QString &field) const;
+    // A new record with only `field` replaced, made with the record's copyWith. Anything
+    // that is not a PlaySetting or MpvSetting, or a field copyWith does not take, gives the
+    // record back unchanged.
+    Q_INVOKABLE QVariant copyWith(const QVariant &setting, const QString &field, const QVariant &value) const;
+
+    // Local date-time as "yyyy-MM-dd HH:mm:ss.zzz", with further digits when it has microseconds.
+    static QString dateTimeText(qint64 microsSinceEpoch);
+};

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+
+// The choosers of the detail pages: mirror, version, audio and subtitle, each shown only
+// when it has options. Shows the indexes it is given and reports a choice through the
+// four actions (each called with the chosen option's index); the page applies it.
+Column {
+    id: selection
+    objectName: "embyDetailMediaSelection"
+
+    property var mirrorAction: null
+    property var audioAction: null
+    property var subtitleAction: null
+    property var mediaSourceAction: null
+    // Mirrors as {remark, ...}, the server's own address first.
+    property var mirrors: []
+    // Select options ({title, subtitle, value}).
+    property var sources: []
+    property var audios: []
+    property var subtitles: []
+    property int audioIndex: 0
+    property int mediaSourceIndex: 0
+    property int subtitleIndex: 0
+    property int mirrorIndex: 0
+
+    // Three quarters of the screen width less 20.
+    property real selectWidth: (Window.window ? Window.window.width : 800) * 0.75 - 20
+
+    readonly property var mirrorOptions: {
+        const out = []
+        const list = mirrors || []
+        for (let i = 0; i < list.length; ++i)
+            out.push({ title: list[i].remark === undefined || list[i].remark === null ? "" : list[i].remark,
+                       subtitle: undefined, value: String(i) })
+        return out
+    }
+
+    function report(callback, index) {
+        Callbacks.invoke(callback, [index])
+    }
+
+    spacing: 6
+
+    MediaSelect {
+        objectName: "mirrorSelect"
+        visible: selection.mirrorOptions.length > 0
+        width: selection.selectWidth
+        label: qsTr("Mirror")
+        options: selection.mirrorOptions
+        selectedIndex: selection.mirrorIndex
+        onChanged: index => selection.report(selection.mirrorAction, index)
+    }
+    MediaSelect {
+        objectName: "versionSelect"
+        visible: (selection.sources || []).length > 0
+        width: selection.selectWidth
+        label: qsTr("Version")
+        options: selection.sources || []
+        selectedIndex: selection.mediaSourceIndex
+        onChanged: index => selection.report(selection.mediaSourceAction, index)
+    }
+    MediaSelect {
+        objectName: "audioSelect"
+        visible: (selection.audios || []).length > 0
+        width: selection.selectWidth
+        label: qsTr("Audio")
+        options: selection.audios || []
+        selectedIndex: selection.audioIndex
+        onChanged: index => selection.report(selection.audioAction, index)
+    }
+    MediaSelect {
+        objectName: "subtitleSelect"
+        visible: (selection.subtitles || []).length > 0
+        width: selection.selectWidth
+        label: qsTr("Subtitle")
+        options: selection.subtitles || []
+        selectedIndex: selection.subtitleIndex
+        onChanged: index => selection.report(selection.subtitleAction, index)
+    }
+}

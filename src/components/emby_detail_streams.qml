@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.core
+import kavul.components
+
+// "MediaInfo": per media source its file name, container and size, the item's creation
+// date, and a row of stream cards. Nothing when mediaSources is absent.
+Column {
+    id: section
+    objectName: "embyDetailStreams"
+
+    // The EmbyItem and its list of MediaSource (or undefined).
+    property var media
+    property var mediaSources
+
+    readonly property real step: ScreenHelper.getPortionAuto()
+
+    visible: mediaSources !== undefined && mediaSources !== null
+    spacing: 6
+
+    Label {
+        objectName: "title"
+        text: qsTr("MediaInfo")
+        font.pixelSize: 16
+        font.bold: true
+        color: Theme.current.onSurface
+    }
+
+    Repeater {
+        objectName: "sources"
+        model: section.visible ? section.mediaSources : []
+
+        Column {
+            id: sourceColumn
+            objectName: "source"
+            x: 16
+            width: section.width - 16
+            spacing: 4
+
+            readonly property var source: modelData
+            readonly property var streams: source && source.MediaStreams ? source.MediaStreams : []
+
+            Label {
+                objectName: "fileName"
+                text: DetailInfo.fileName(sourceColumn.source ? sourceColumn.source.Path : undefined)
+                font.pixelSize: 12
+                font.bold: true
+                color: Theme.current.onSurface
+            }
+            Row {
+                spacing: 10
+                Label {
+                    objectName: "sizeLine"
+                    text: DetailInfo.sourceLine(sourceColumn.source)
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: Theme.current.onSurface
+                }
+                Label {
+                    objectName: "createdAt"
+                    text: { void Tr.locale; return DetailInfo.createdAt(section.media) }
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: Theme.current.onSurface
+                }
+            }
+
+            ScrollableWrapper {
+                objectName: "streamRow"
+                visible: sourceColumn.streams.length > 0
+                width: sourceColumn.width
+                height: visible ? sizer.implicitHeight : 0
+                flickable: list
+                step: section.step
+                duration: 300
+
+                // An invisible copy of the first card gives the row its height.
+                MediaStreamCard {
+                    id: sizer
+                    visible: false
+                    enabled: false
+                    stream: sourceColumn.streams.length > 0 ? sourceColumn.streams[0] : undefined
+                }
+
+                ListView {
+                    id: list
+                    objectName: "streamList"
+                    anchors.fill: parent
+                    orientation: ListView.Horizontal
+                    spacing: 12
+                    rightMargin: 12
+                    clip: true
+                    model: sourceColumn.streams
+                    delegate: MediaStreamCard {
+                        stream: modelData
+                        height: list.height
+                    }
+                }
+            }
+            Item { width: 1; height: 6 }
+        }
+    }
+}

@@ -1,0 +1,343 @@
+// The media detail page on the real router, headless, against the fake Emby server: a
+// film's page with its play row, choosers and MediaInfo; the favourite and played toggles
+// reaching the server; a series' next-up and season rows; the empty state with its retry;
+// and the per-title options dialog editing only the page's copies.
+#include "media_detail_test_support.h"
+
+#include "components/image_cache.h"
+#include "theme/theme.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+using namespace detailtest;
+
+namespace {
+
+QUrl homeQml(const QString &name)
+{
+    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
+                               + name);
+}
+
+kv::RouteDef stub(const char *name)
+{
+    return {QString::fromLatin1(name), nullptr, homeQml(QStringLiteral("stub_page.qml")), kv::Transition::None, {}};
+}
+
+void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            out->append(child);
+        collect(child, name, out);
+    }
+}
+
+bool reallyVisible(QQuickItem *item)
+{
+    return item && item->isVisible() && item->width() > 0 && item->height() > 0;
+}
+
+} // namespace
+
+class TestEmbyMediaDetailView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_images;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+    std::unique_ptr<QQuickView> m_view;
+
+    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    QList<QQuickItem *> all(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(m_view->contentItem(), name, &out);
+        return out;
+    }
+    QQuickItem *one(const QString &name) const { return all(name).value(0); }
+    bool visible(const QString &name) const { return reallyVisible(one(name)); }
+
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    // Scrolls the page body so that `item` is in view.
+    void scrollTo(QQuickItem *item)
+    {
+        QQuickItem *body = one(QStringLiteral("body"));
+        auto *content = body->property("contentItem").value<QQuickItem *>();
+        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+        body->setProperty("contentY", qMax(0.0, y - 100));
+        QTest::qWait(50);
+    }
+
+    void showRoot()
+    {
+        m_view = std::make_unique<QQuickView>();
+        installImageCache(m_view->engine(), m_images.path());
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        kv::Translations::instance().attachEngine(m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 720);
+        m_view->setSource(homeQml(QStringLiteral("root.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+    }
+
+    EmbyMediaDetailController *openPage(const QString &id, bool wait = true)
+    {
+        router.toNamed(QStringLiteral("/emby-media-detail/") + id);
+        if (!router.current() || !router.current()->page())
+            return nullptr;
+        auto *controller = kv::Registry::instance().tryFind<EmbyMediaDetailController>(id);
+        for (int i = 0; wait && controller && controller->apiState() != APIState::success
+                        && controller->apiState() != APIState::failure && i < 200;
+             ++i)
+            QTest::qWait(50);
+        QTest::qWait(400); // the loading layer fades out
+        return controller;
+    }
+
+    void serveFilm()
+    {
+        kv::Json sources = kv::Json::array(
+            {source("ms0", "Film 1080p", "mkv", {{"Video", "H264"}, {"Audio", "AAC"}, {"Subtitle", "English"}})});
+        kv::Json item = film("m1", sources, {{"IsFavorite", false}, {"Played", false}});
+        item["People"] = kv::Json::array({{{"Name", "Ann Actor"}, {"Id", "p1"}, {"Role", "Lead"}}});
+        item["ExternalUrls"] = kv::Json::array({{{"Name", "IMDb"}, {"Url", "https://imdb.invalid"}},
+                                                {{"Name", "Homepage"}, {"Url", "https://home.invalid"}}});
+        item["GenreItems"] = kv::Json::array({{{"Name", "Drama"}, {"Id", 42}}});
+        item["CommunityRating"] = 7.46;
+        item["ProductionYear"] = 2020;
+        m_emby.on("GET", itemPath("m1"), kvtest::FakeResponse::json(dumped(item)));
+        m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(m_emby.start());
+        router.setRoutes({stub("/home"),
+                          {QStringLiteral("/emby-media-detail/:id"), std::make_shared<EmbyMediaDetailBinding>(),
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")),
+                           kv::Transition::None, {}},
+                          stub("/emby-library-item"), stub("/emby-season"), stub("/emby-people-detail"),
+                          stub("/emby-library"), stub("/emby-episode-detail"), stub("/player"), stub("/fvp-player"),
+                          stub("/screencast")});
+    }
+
+    void init()
+    {
+        router.reset();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        m_emby.on("GET", "/emby/Items/*", kvtest::FakeResponse::json(R"({"Items":[{"Id":"sim1","Name":"Similar one","Type":"Movie"}],"TotalRecordCount":1})"));
+        m_emby.on("POST", kUserPath + "/FavoriteItems/*", kvtest::FakeResponse::fixture(QStringLiteral("user_data.json")));
+        m_emby.on("POST", kUserPath + "/PlayedItems/*", kvtest::FakeResponse::fixture(QStringLiteral("user_data.json")));
+        storeServers(m_prefs, {server()});
+        drainSnackbars();
+        kv::Theme::instance().setCurrent(m_prefs->originTheme());
+        showRoot();
+    }
+
+    void cleanup()
+    {
+        router.reset();
+        m_view.reset();
+        QCoreApplication::processEvents();
+        drainSnackbars();
+    }
+
+    void filmPage()
+    {
+        serveFilm();
+        auto *c = openPage("m1");
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QTRY_COMPARE(one("title")->property("text").toString(), QStringLiteral("Film m1"));
+        QVERIFY(!visible("emptyData"));
+        QVERIFY(visible("playRow"));
+        QVERIFY(visible("playButton"));
+        QVERIFY(visible("shareButton"));
+        QVERIFY(visible("castscreenButton"));
+        QVERIFY(visible("versionSelect"));
+        QVERIFY(visible("audioSelect"));
+        QVERIFY(visible("subtitleSelect"));
+        QVERIFY(visible("mirrorSelect"));
+        QVERIFY(visible("peopleRow"));
+        QVERIFY(visible("embyDetailExternalLinks"));
+        QVERIFY(visible("runTime"));
+        QVERIFY(!visible("nextUpRow"));
+        QVERIFY(!visible("seasonRow"));
+        QTRY_VERIFY(visible("similarRow"));
+
+        // The play button hands the page's choices to the player.
+        QCOMPARE(one("playButton")->property("site").value<ServerMirror>().host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(one("playButton")->property("media").value<SelectedMedia>().id, QStringLiteral("m1"));
+        QCOMPARE(one("shareButton")->property("url").toString(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms0/stream"));
+
+        // The MediaInfo section: the file name and one card per stream.
+        QCOMPARE(one("fileName")->property("text").toString(), QStringLiteral("ms0.mkv"));
+        QTRY_COMPARE(all("mediaStreamCard").size() >= 3, true);
+        // Provider icons: IMDb has its picture, another name the generic link icon.
+        const auto icons = all("providerIcon");
+        const auto generic = all("linkIcon");
+        QCOMPARE(icons.size(), 2);
+        QVERIFY(icons[0]->isVisible());
+        QVERIFY(!icons[1]->isVisible());
+        QVERIFY(generic[1]->isVisible());
+
+        // A genre chip opens the filtered list with type Video and an empty parentId.
+        scrollTo(one("genreChip"));
+        click(one("genreChip"));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library-item"));
+        QCOMPARE(router.current()->parameter("genreIds"), QStringLiteral("42"));
+        QCOMPARE(router.current()->parameter("type"), QStringLiteral("Video"));
+        QCOMPARE(router.current()->parameter("parentId"), QString());
+    }
+
+    void togglesReachTheServer()
+    {
+        serveFilm();
+        auto *c = openPage("m1");
+        QVERIFY(c);
+        m_emby.clearRequests();
+
+        QVERIFY(!one("favoriteButton")->property("on").toBool());
+        click(one("favoriteButton"));
+        // The heart changes at once.
+        QVERIFY(one("favoriteButton")->property("on").toBool());
+        QVERIFY(m_emby.waitForRequests(1));
+        QCOMPARE(m_emby.lastRequest().path(), kUserPath + "/FavoriteItems/m1");
+
+        click(one("playedButton"));
+        QVERIFY(one("playedButton")->property("on").toBool());
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/PlayedItems/m1").size(), 1);
+        QTRY_COMPARE(m_emby.requestsTo(itemPath("m1")).size(), 1); // the reload after the toggle
+
+        click(one("favoriteButton"));
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/m1/Delete").size(), 1);
+        QVERIFY(!c->isFavorite());
+    }
+
+    void seriesRows()
+    {
+        kv::Json s = series("s1");
+        m_emby.on("GET", itemPath("s1"), kvtest::FakeResponse::json(dumped(s)));
+        m_emby.on("GET", "/emby/Shows/s1/Seasons",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"se1","Name":"Season 1"},{"Id":"se2","Name":"Season 2"}]})"));
+        m_emby.on("GET", "/emby/Shows/NextUp",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"e7","Name":"Ep 7","Type":"Episode","SeasonId":"se1"}]})"));
+        m_emby.on("POST", playbackPath("e7"), kvtest::FakeResponse::json(dumped(playback(kv::Json::array({source("es0", "ep", "mkv")})))));
+        auto *c = openPage("s1");
+        QVERIFY(c);
+        QTRY_VERIFY(visible("nextUpRow"));
+        QVERIFY(visible("seasonRow"));
+        QVERIFY(visible("playRow"));
+        // Not a video: no share, cast, choosers, run time or MediaInfo.
+        QVERIFY(!visible("shareButton"));
+        QVERIFY(!visible("castscreenButton"));
+        QVERIFY(!visible("versionSelect"));
+        QVERIFY(!visible("runTime"));
+        QVERIFY(!visible("embyDetailStreams"));
+        QVERIFY(!visible("peopleRow"));
+        QTRY_COMPARE(all("embyDetailSeasonCard").size() >= 3, true); // the sizer and two cards
+
+        // A season card opens the season page with the season.
+        QList<QQuickItem *> cards;
+        for (QQuickItem *card : all("embyDetailSeasonCard")) {
+            if (card->isVisible())
+                cards << card;
+        }
+        QVERIFY(!cards.isEmpty());
+        scrollTo(cards.first());
+        click(cards.first());
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-season"));
+        QCOMPARE(router.current()->parameter("id"), QStringLiteral("se1"));
+        QCOMPARE(router.current()->argument("media").value<EmbyItem>().Name, QStringLiteral("Season 1"));
+    }
+
+    void seriesWithoutNextUp()
+    {
+        m_emby.on("GET", itemPath("s1"), kvtest::FakeResponse::json(dumped(series("s1"))));
+        m_emby.on("GET", "/emby/Shows/s1/Seasons", kvtest::FakeResponse::json(R"({"Items":[{"Id":"se1","Name":"S1"}]})"));
+        m_emby.on("GET", "/emby/Shows/NextUp", kvtest::FakeResponse::json(R"({"Items":[]})"));
+        auto *c = openPage("s1");
+        QVERIFY(c);
+        QTRY_VERIFY(visible("seasonRow"));
+        QVERIFY(!visible("nextUpRow"));
+        QVERIFY(!visible("playRow"));
+    }
+
+    void emptyStateRetries()
+    {
+        m_emby.on("GET", itemPath("m1"), kvtest::FakeResponse::empty(404));
+        auto *c = openPage("m1");
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.failure"));
+        QTRY_VERIFY(visible("emptyData"));
+        QCOMPARE(one("emptyData")->property("message").toString(), kv::tr(QStringLiteral("Get_media_detail_failed")));
+
+        serveFilm();
+        m_emby.clearRequests();
+        click(one("refreshButton"));
+        QTRY_COMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QTRY_VERIFY(!visible("emptyData"));
+        QVERIFY(visible("playRow"));
+        QCOMPARE(m_emby.requestsTo(itemPath("m1")).size(), 1);
+        QTRY_COMPARE(m_emby.requestsTo("/emby/Items/m1/Similar").size(), 1);
+    }
+
+    void optionsDialogEditsTheCopies()
+    {
+        serveFilm();
+        const QString storedPlay = m_prefs->playSetting();
+        auto *c = openPage("m1");
+        QVERIFY(c);
+        scrollTo(one("moreButton"));
+        click(one("moreButton"));
+        QTRY_VERIFY(kv::Overlays::instance().bottomSheetOpen());
+        QTRY_VERIFY(one("embyMediaSetting"));
+        QTRY_VERIFY(visible("embyMediaSetting"));
+        // A film: the four libmpv rows and the rate.
+        QVERIFY(one("mpv_enableGpuNext"));
+        QVERIFY(one("mpv_playerbufferSize"));
+        QVERIFY(one("play_playRate"));
+        QVERIFY(!one("mpv_enableJumpToNext"));
+        QVERIFY(!one("play_skipOpeningThreshold"));
+
+        // The hardware-acceleration switch changes only the libmpv copy.
+        QList<QQuickItem *> switches;
+        collect(one("mpv_enableHardwareAcceleration"), QStringLiteral("switch"), &switches);
+        QCOMPARE(switches.size(), 1);
+        const bool before = c->mpvSetting().enableHardwareAcceleration.value_or(false);
+        click(switches.first());
+        QTRY_COMPARE(c->mpvSetting().enableHardwareAcceleration.value_or(false), !before);
+        QCOMPARE(c->playSetting(), PlaySetting::deserialize(storedPlay));
+
+        // The rate's plus button steps by 0.1 in the play copy; the store keeps its value.
+        QList<QQuickItem *> plus;
+        collect(one("play_playRate"), QStringLiteral("plusButton"), &plus);
+        QCOMPARE(plus.size(), 1);
+        click(plus.first());
+        QTRY_COMPARE(c->playSetting().playRate.value_or(0), 1.1);
+        QCOMPARE(m_prefs->playSetting(), storedPlay);
+    }
+};
+
+QTEST_MAIN(TestEmbyMediaDetailView)
+#include "tst_emby_media_detail_view.moc"
