@@ -16,6 +16,8 @@
 #include "router/callback.h"
 #include "router/router.h"
 
+#include <QDir>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -113,6 +115,16 @@ private:
         QTRY_VERIFY(shown(QStringLiteral("screencastView")));
     }
 
+    // The window as a picture in the build's artifacts folder.
+    void saveShot(const QString &name)
+    {
+        const QImage shot = m_view->grabWindow();
+        QVERIFY(!shot.isNull());
+        const QString dir = qEnvironmentVariable("KAVUL_BINARY_DIR") + QStringLiteral("/artifacts");
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(dir + QLatin1Char('/') + name));
+    }
+
     QQuickItem *card(int index) const { return one(QStringLiteral("deviceCard_%1").arg(index)); }
 
 private slots:
@@ -190,6 +202,7 @@ private slots:
                  tv.baseUrl() + QStringLiteral("\r\nurn:schemas-upnp-org:device:MediaRenderer:1"));
         QCOMPARE(field(0, QStringLiteral("deviceSubtitle"))->property("maximumLineCount").toInt(), 2);
         QVERIFY(field(0, QStringLiteral("deviceIcon"))->property("supported").toBool());
+        saveShot(QStringLiteral("screencast_devices.png"));
         QVERIFY(!field(1, QStringLiteral("deviceIcon"))->property("supported").toBool());
 
         // An unsupported device says so and opens nothing.
@@ -244,6 +257,7 @@ private slots:
         QCOMPARE(text(QStringLiteral("playingTitle")), QStringLiteral("Big Film"));
         QCOMPARE(text(QStringLiteral("trackUri")), QStringLiteral("http://emby/Videos/7/stream.mkv?static=true"));
         QCOMPARE(text(QStringLiteral("trackTime")), QStringLiteral("00:12:34 / 01:30:00"));
+        saveShot(QStringLiteral("screencast_dialog.png"));
 
         click(QStringLiteral("muteButton"));
         click(QStringLiteral("increaseVolumeButton"));

@@ -31,6 +31,7 @@ Page {
     background: Rectangle { color: Theme.current.surface }
 
     header: ToolBar {
+        implicitHeight: 56
         background: Rectangle { color: Theme.current.surface }
         ToolButton {
             objectName: "backButton"

@@ -36,6 +36,13 @@ Item {
 
     Component.onCompleted: remote.start()
 
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -24 // under the popup's padding too
+        radius: 12
+        color: Theme.current.surface
+    }
+
     component ActionButton: Button {
         Layout.alignment: Qt.AlignHCenter
         flat: true
