@@ -43,10 +43,12 @@ void PagingController::requestNextPage()
 void PagingController::refresh()
 {
     ++m_generation;
-    clear();
+    // Reset before clearing: a view that asks for more while the rows go must get the
+    // first page, not the key that followed the old list.
     m_nextPageKey = m_firstPageKey;
     setLoading(false);
     setStatus(LoadingFirstPage);
+    clear();
     requestNextPage();
 }
 

@@ -193,6 +193,29 @@ private slots:
         QCOMPARE(m_prefs->librarySetting(), LibrarySetting::defaults().serialize());
     }
 
+    // A page still on its way when the sort changes is not counted as loaded.
+    void sortPickWhileAPageIsOnItsWay()
+    {
+        m_emby.on("GET", kItemsPath, [](const kvtest::RecordedRequest &request) {
+            const int start = value(request, "StartIndex").toInt();
+            auto response = kvtest::FakeResponse::json(itemsPage(start, 30, 200));
+            response.delayMs = start == 0 ? 0 : 300;
+            return response;
+        });
+        auto *list = open({{"title", "Drama"}});
+        QVERIFY(list);
+        PagingController *paging = list->pagingController();
+        pageToEnd(paging, 1);
+        paging->requestNextPage();
+        QVERIFY(m_emby.waitForRequests(2));
+        list->toggleSort(4);
+        QTest::qWait(500);
+        QTRY_VERIFY(!paging->isLoading());
+        QCOMPARE(paging->count(), 30);
+        QCOMPARE(countText(list), QStringLiteral("200/30"));
+        QCOMPARE(paging->status(), PagingController::Ongoing);
+    }
+
     void laterPageFailureKeepsEarlierPages()
     {
         m_emby.on("GET", kItemsPath, [](const kvtest::RecordedRequest &request) {

@@ -78,9 +78,14 @@ void EmbyLibraryItemController::onClose()
 QCoro::Task<PagingController::Page> EmbyLibraryItemController::fetchPage(int pageKey)
 {
     QPointer<EmbyLibraryItemController> self(this);
+    const quint64 run = m_run;
     // A failure propagates to the paging controller, which logs it and shows its state.
     std::vector<EmbyItem> items = co_await fetchData(pageKey);
     if (!self)
+        throw Closed();
+    // A page asked for before a sort pick belongs to the old order: the paging drops it,
+    // and it must not count as loaded either.
+    if (run != m_run)
         throw Closed();
     m_loadedItems.append(items);
     if (m_closed)
@@ -119,6 +124,7 @@ void EmbyLibraryItemController::toggleSort(int index)
     m_sortIndex = index;
     m_currentSortOrder = m_currentSortOrder == kDescending ? kAscending : kDescending;
     Q_EMIT sortChanged();
+    ++m_run;
     m_loadedItems.clear();
     if (!m_closed)
         m_paging->refresh();

@@ -107,6 +107,7 @@ private:
     ItemListModel m_loadedItems;
     PagingController *m_paging;
     bool m_closed{false};
+    quint64 m_run{0}; // bumped by each sort pick
     bool m_tablet{false};
     QMetaObject::Connection m_widthConnection;
     QMetaObject::Connection m_heightConnection;
