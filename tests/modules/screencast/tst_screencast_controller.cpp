@@ -206,11 +206,16 @@ private slots:
         QTRY_COMPARE(c->deviceList().size(), 1);
         QCOMPARE(c->deviceList().first().url, renderer.baseUrl());
         QCOMPARE(ScreencastController::cacheDeviceList().size(), 1);
-        const QVariantMap row = c->deviceListModel().first().toMap();
-        QCOMPARE(row.value("friendlyName").toString(), QStringLiteral("Living room"));
-        QCOMPARE(row.value("subtitle").toString(),
+        QAbstractItemModel *model = c->deviceListModel();
+        QCOMPARE(model->rowCount(), 1);
+        auto role = [model](const QByteArray &name) {
+            return model->data(model->index(0, 0), model->roleNames().key(name));
+        };
+        QCOMPARE(role("key").toString(), renderer.baseUrl());
+        QCOMPARE(role("friendlyName").toString(), QStringLiteral("Living room"));
+        QCOMPARE(role("subtitle").toString(),
                  renderer.baseUrl() + QStringLiteral("\r\nurn:schemas-upnp-org:device:MediaRenderer:1"));
-        QVERIFY(row.value("supported").toBool());
+        QVERIFY(role("supported").toBool());
 
         // A second renderer: the next event replaces the whole list and the cache.
         FakeRenderer other;

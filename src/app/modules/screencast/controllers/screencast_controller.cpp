@@ -206,26 +206,10 @@ void ScreencastController::openDevice(int index)
     (void)kv::Overlays::instance().showDialog(kDialog, dialogProperties(device));
 }
 
-QVariantList ScreencastController::deviceListModel() const
-{
-    QVariantList list;
-    for (const Device &device : m_deviceList) {
-        const auto *object = qobject_cast<DlnaDevice *>(device.renderer.data());
-        const QString subtitle = subtitleOf(device);
-        list.append(QVariantMap{
-            {QStringLiteral("key"), device.url},
-            {QStringLiteral("friendlyName"), object ? object->friendlyName() : QString()},
-            {QStringLiteral("deviceType"), object ? object->deviceType() : QString()},
-            {QStringLiteral("subtitle"), subtitle},
-            {QStringLiteral("supported"), isSupported(subtitle)},
-        });
-    }
-    return list;
-}
-
 void ScreencastController::setDeviceList(QList<Device> devices)
 {
     m_deviceList = std::move(devices);
+    m_model.setDevices(m_deviceList);
     emit deviceListChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device_list_model.h"
 #include "dlna/control_point.h"
 
 #include "api/api_state.h"
@@ -37,8 +38,8 @@ class ScreencastController : public kv::Service
     Q_PROPERTY(QString title READ titleText CONSTANT)
     // Milliseconds.
     Q_PROPERTY(qint64 position READ positionMs CONSTANT)
-    // Each device as {key, friendlyName, deviceType, subtitle, supported}.
-    Q_PROPERTY(QVariantList deviceList READ deviceListModel NOTIFY deviceListChanged)
+    // The cards: roles key, friendlyName, deviceType, subtitle, supported.
+    Q_PROPERTY(QAbstractItemModel *deviceList READ deviceListModel CONSTANT)
     Q_PROPERTY(QString mediaSourceId READ mediaSourceId NOTIFY idsChanged)
     Q_PROPERTY(QString playSessionId READ playSessionId NOTIFY idsChanged)
     Q_PROPERTY(QString mediaId READ mediaId NOTIFY idsChanged)
@@ -88,7 +89,7 @@ public:
     std::chrono::milliseconds position() const { return m_position; }
     qint64 positionMs() const { return m_position.count(); }
     const QList<Device> &deviceList() const { return m_deviceList; }
-    QVariantList deviceListModel() const;
+    QAbstractItemModel *deviceListModel() { return &m_model; }
     Q_SIGNAL void deviceListChanged();
     QString mediaSourceId() const { return m_mediaSourceId; }
     QString playSessionId() const { return m_playSessionId; }
@@ -117,6 +118,7 @@ private:
     QPointer<DlnaControlPoint> m_searcher;
     QPointer<DlnaDeviceManager> m_manager;
     QList<Device> m_deviceList;
+    DeviceListModel m_model;
     QString m_mediaSourceId;
     QString m_playSessionId;
     QString m_mediaId;

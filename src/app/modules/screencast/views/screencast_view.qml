@@ -71,7 +71,7 @@ Page {
         anchors.fill: parent
         visible: !page.failed
         boundsBehavior: Flickable.DragOverBounds
-        model: page.controller ? page.controller.deviceList : []
+        model: page.controller ? page.controller.deviceList : null
         spacing: 4
         topMargin: 8
 
@@ -82,8 +82,10 @@ Page {
 
         delegate: ItemDelegate {
             id: card
-            required property var modelData
             required property int index
+            required property string friendlyName
+            required property string subtitle
+            required property bool supported
             objectName: "deviceCard_" + index
             width: ListView.view.width
 
@@ -93,9 +95,9 @@ Page {
                     objectName: "deviceIcon"
                     font.family: Glyphs.family
                     font.pixelSize: 28
-                    text: card.modelData.supported ? page.wirelessIcon : page.routerIcon
+                    text: card.supported ? page.wirelessIcon : page.routerIcon
                     color: Theme.current.onSurface
-                    property bool supported: card.modelData.supported
+                    property bool supported: card.supported
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -103,7 +105,7 @@ Page {
                     Label {
                         objectName: "deviceName"
                         Layout.fillWidth: true
-                        text: card.modelData.friendlyName
+                        text: card.friendlyName
                         font.bold: true
                         elide: Text.ElideRight
                         color: Theme.current.onSurface
@@ -111,7 +113,7 @@ Page {
                     Label {
                         objectName: "deviceSubtitle"
                         Layout.fillWidth: true
-                        text: card.modelData.subtitle
+                        text: card.subtitle
                         font.pixelSize: 12
                         maximumLineCount: 2
                         wrapMode: Text.WrapAnywhere
