@@ -359,13 +359,25 @@ private slots:
         auto &registry = kv::Registry::instance();
         auto *play = registry.put(new PlayAPI);
         auto &router = kv::Router::instance();
-        QVERIFY(router.toNamed(QStringLiteral("/screencast-bound")));
+        SelectedMedia media;
+        media.id = QStringLiteral("item-9");
+        media.position = std::chrono::milliseconds{42'000};
+        QVERIFY(router.toNamed(QStringLiteral("/screencast-bound"), {},
+                               {{QStringLiteral("url"), QStringLiteral("http://emby/v9")},
+                                {QStringLiteral("title"), QVariant()},
+                                {QStringLiteral("media"), QVariant::fromValue(media)},
+                                {QStringLiteral("playbackInfo"), QVariant()},
+                                {QStringLiteral("onBack"), QVariant()}}));
         QTRY_VERIFY(shown(QStringLiteral("screencastView")));
         QCOMPARE(registry.find<PlayAPI>(), play);
         auto *controller = registry.find<ScreencastController>();
         QVERIFY(controller);
         QCOMPARE(controller->deviceList().size(), 1);
         QVERIFY(!controller->searcher()->hasStarted());
+        // The controller reads the arguments of the route it was made for.
+        QCOMPARE(controller->url(), QStringLiteral("http://emby/v9"));
+        QCOMPARE(controller->positionMs(), qint64(42'000));
+        QVERIFY(!controller->title().has_value());
         QTRY_VERIFY(card(0));
         router.back();
         QTRY_VERIFY(!registry.isRegistered<ScreencastController>());
