@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.emby_favorite
+
+// The favourites of the current server: the server logo and "My_starred" in the app bar,
+// the side navigation, and a row per non-empty list: films, series, episodes, persons.
+Page {
+    id: page
+    objectName: "embyFavoriteView"
+
+    readonly property var controller: Services.find("EmbyFavoriteController")
+    readonly property var server: FavoriteLoading.currentServer()
+
+    function openMore(type) {
+        Router.toNamed("emby-library-item", {
+            parentId: "",
+            genreIds: "",
+            type: type,
+            title: qsTr("My_starred"),
+            filter: "IsFavorite"
+        })
+    }
+
+    Component.onCompleted: FavoriteLoading.start(controller)
+
+    background: Rectangle { color: Theme.current.surface }
+
+    header: ToolBar {
+        objectName: "appBar"
+        background: Rectangle { color: Theme.current.surface }
+
+        Item {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 80
+            ServerLogo {
+                objectName: "serverLogo"
+                anchors.centerIn: parent
+                server: page.server
+            }
+        }
+
+        Label {
+            objectName: "title"
+            anchors.centerIn: parent
+            text: qsTr("My_starred")
+            font.pixelSize: 18
+            color: Theme.current.onSurface
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SidebarNav {
+            objectName: "sidebarNav"
+            Layout.fillHeight: true
+            selectedIndex: 2
+            server: page.server
+        }
+
+        Flickable {
+            objectName: "content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: rows.implicitHeight + 24
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: rows
+                objectName: "rows"
+                width: parent.width
+                topPadding: 8
+                spacing: 8
+
+                Loader {
+                    width: rows.width
+                    active: page.controller !== null && page.controller.movies.count > 0
+                    visible: active
+                    sourceComponent: ListCardH {
+                        objectName: "movieRow"
+                        width: rows.width
+                        title: qsTr("Starred_movie")
+                        parentId: ""
+                        items: page.controller.movies
+                        moreAction: function () { page.openMore("Video") }
+                    }
+                }
+
+                Loader {
+                    width: rows.width
+                    active: page.controller !== null && page.controller.series.count > 0
+                    visible: active
+                    sourceComponent: ListCardH {
+                        objectName: "seriesRow"
+                        width: rows.width
+                        title: qsTr("Starred_tv")
+                        parentId: ""
+                        items: page.controller.series
+                        moreAction: function () { page.openMore("Series") }
+                    }
+                }
+
+                Loader {
+                    width: rows.width
+                    active: page.controller !== null && page.controller.episodes.count > 0
+                    visible: active
+                    sourceComponent: ListCardH {
+                        objectName: "episodeRow"
+                        width: rows.width
+                        title: qsTr("Starred_episode")
+                        parentId: ""
+                        items: page.controller.episodes
+                        // The same list as the films' row.
+                        moreAction: function () { page.openMore("Video") }
+                    }
+                }
+
+                Loader {
+                    width: rows.width
+                    active: page.controller !== null && page.controller.persons.length > 0
+                    visible: active
+                    sourceComponent: FavoritePerson {
+                        width: rows.width
+                        persons: page.controller.persons
+                        server: page.server
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class EmbyFavoriteController;
+
+// The favourites page's loads: bound to the current server, four loads side by side (the
+// favourite films, series and episodes, first 30 each by descending sort name, and up to
+// 1000 favourite persons), each list replaced when its own answer arrives. A load that
+// fails leaves its list as it was; nothing is reported.
+class FavoriteLoading : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // Starts the loads into `controller` (an EmbyFavoriteController); nothing without a
+    // current server.
+    Q_INVOKABLE void start(QObject *controller) const;
+    // The current server (PrefsService.server) for the app bar and the side navigation;
+    // undefined when there is none.
+    Q_INVOKABLE QVariant currentServer() const;
+
+    static void load(EmbyFavoriteController *controller);
+};
