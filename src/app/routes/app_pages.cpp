@@ -13,6 +13,7 @@
 #include "bindings/emby_season_binding.h"
 #include "bindings/home_binding.h"
 #include "bindings/screencast_binding.h"
+#include "bindings/setting_binding.h"
 
 #include <QUrl>
 
@@ -31,6 +32,15 @@ const QUrl kEmbyHomePage{QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_
 const QUrl kEmbySearchPage{QStringLiteral("qrc:/qt/qml/kavul/emby_search/views/emby_search_view.qml")};
 const QUrl kGlobalSearchPage{QStringLiteral("qrc:/qt/qml/kavul/global_search/views/global_search_view.qml")};
 const QUrl kEmbyPeopleDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_people_detail/views/emby_people_detail_view.qml")};
+const QUrl kSettingPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/setting_view.qml")};
+const QUrl kServerSettingPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/server_setting_view.qml")};
+const QUrl kLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/library_setting_view.qml")};
+const QUrl kPlayerSettingPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/player_setting_view.qml")};
+const QUrl kMpvSettingPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/mpv_setting_view.qml")};
+const QUrl kSubtitleSettingPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/subtitle_setting_view.qml")};
+const QUrl kSyncSettingPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/sync_setting_view.qml")};
+const QUrl kResetSettingPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/reset_setting_view.qml")};
+const QUrl kAboutPage{QStringLiteral("qrc:/qt/qml/kavul/setting/views/about_view.qml")};
 const QUrl kEmbyMinePage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mine_view.qml")};
 const QUrl kEmbyLibraryPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library/views/emby_library_view.qml")};
 const QUrl kEmbyLibraryItemPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library_item/views/emby_library_item_view.qml")};
@@ -56,15 +66,15 @@ QList<kv::RouteDef> AppPages::routes()
         page<::HomeBinding>(routes::home, kHomePage),
         page<::HomeBinding>(routes::saveServer, kSaveServerPage),
         page<::HomeBinding>(routes::selectIcon, kSelectIconPage),
-        page<SettingBinding>(routes::setting, kPlaceholderPage),
-        page<SettingBinding>(routes::serverSetting, kPlaceholderPage),
-        page<SettingBinding>(routes::librarySetting, kPlaceholderPage),
-        page<SettingBinding>(routes::playerSetting, kPlaceholderPage),
-        page<SettingBinding>(routes::mpvSetting, kPlaceholderPage),
-        page<SettingBinding>(routes::subtitleSetting, kPlaceholderPage),
-        page<SettingBinding>(routes::syncSetting, kPlaceholderPage),
-        page<SettingBinding>(routes::resetSetting, kPlaceholderPage),
-        page<SettingBinding>(routes::about, kPlaceholderPage),
+        page<::SettingBinding>(routes::setting, kSettingPage),
+        page<::SettingBinding>(routes::serverSetting, kServerSettingPage),
+        page<::SettingBinding>(routes::librarySetting, kLibrarySettingPage),
+        page<::SettingBinding>(routes::playerSetting, kPlayerSettingPage),
+        page<::SettingBinding>(routes::mpvSetting, kMpvSettingPage),
+        page<::SettingBinding>(routes::subtitleSetting, kSubtitleSettingPage),
+        page<::SettingBinding>(routes::syncSetting, kSyncSettingPage),
+        page<::SettingBinding>(routes::resetSetting, kResetSettingPage),
+        page<::SettingBinding>(routes::about, kAboutPage),
         // The side navigation's three destinations replace one another without animation.
         page<::EmbyHomeBinding>(routes::embyHome, kEmbyHomePage, Transition::None),
         page<::EmbyMediaDetailBinding>(routes::embyMediaDetail, kEmbyMediaDetailPage),

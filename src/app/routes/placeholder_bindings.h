@@ -24,20 +24,4 @@ using PlayerBinding = Binding<struct PlayerTag>;
 using EmbyMineBinding = Binding<struct EmbyMineTag>;
 using FvpPlayerBinding = Binding<struct FvpPlayerTag>;
 
-// The one controller of the nine settings routes.
-class SettingController : public kv::Service
-{
-    Q_OBJECT
-
-public:
-    using kv::Service::Service;
-};
-
-// Registers SettingController lazily, so the settings pages share it while one is open.
-class SettingBinding final : public kv::Binding
-{
-public:
-    void dependencies(const kv::Route &route) override;
-};
-
 } // namespace placeholder

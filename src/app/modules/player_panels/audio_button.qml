@@ -1,4 +1,5 @@
 import QtQuick
+import kavul.player_panels
 import kavul.framework
 
 // The audio track menu. The second player gives `selects` (its TrackSelect list: a row per

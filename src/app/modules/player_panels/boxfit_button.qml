@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.player_panels
 
 // The fit menu: the first five fits, labelled by their translated names. With alwaysPick
 // false (the second player) a pick of the current fit does nothing.

@@ -1,4 +1,5 @@
 import QtQuick
+import kavul.player_panels
 import QtQuick.Controls
 import kavul.framework
 import kavul.core

@@ -1,4 +1,5 @@
 import QtQuick
+import kavul.player_panels
 import QtQuick.Controls
 
 // A flat icon button of the player bars: a white glyph, no focus, hover or press colour.

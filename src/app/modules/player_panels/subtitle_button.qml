@@ -1,4 +1,5 @@
 import QtQuick
+import kavul.player_panels
 import kavul.framework
 
 // The subtitle track menu; see AudioButton.

@@ -16,6 +16,10 @@
 
 #include <cmath>
 
+
+using fvp::TrackSelect;
+using fvp::VideoInfo;
+
 Q_LOGGING_CATEGORY(lcFvpPlayer, "kavul.fvp.player")
 
 namespace {
@@ -67,7 +71,7 @@ std::vector<EmbyItem> itemsOf(const QVariant &value)
 
 } // namespace
 
-QVariantMap VideoInfo::toMap() const
+QVariantMap fvp::VideoInfo::toMap() const
 {
     QVariantMap map;
     const auto put = [&map](const char *key, const std::optional<QString> &value) {

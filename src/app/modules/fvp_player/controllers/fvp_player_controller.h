@@ -30,6 +30,10 @@ class PrefsService;
 
 Q_DECLARE_LOGGING_CATEGORY(lcFvpPlayer)
 
+// The libmpv player has records of the same names with other fields: these live in a
+// namespace of their own so both players link into one program.
+namespace fvp {
+
 // One server stream of the chosen source, as the track menus offer it.
 struct TrackSelect
 {
@@ -64,6 +68,8 @@ struct VideoInfo
     friend bool operator==(const VideoInfo &, const VideoInfo &) = default;
 };
 
+} // namespace fvp
+
 // The second player: plays one item of the current server on a VideoPlayerController
 // (a new one per item, reinitialised at each track pick), reports the position to the
 // server (start, every 3 s while playing, stop), moves through the season's episodes and
@@ -77,6 +83,10 @@ class FvpPlayerController : public kv::Service
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("registered by FvpPlayerBinding")
+
+public:
+    using TrackSelect = fvp::TrackSelect;
+    using VideoInfo = fvp::VideoInfo;
 
     Q_PROPERTY(VideoPlayerController *engineController READ engineController NOTIFY engineControllerChanged)
     Q_PROPERTY(QVariantMap videoInfo READ videoInfoMap NOTIFY videoInfoChanged)
@@ -263,4 +273,4 @@ private:
     bool m_closed{false};
 };
 
-Q_DECLARE_METATYPE(TrackSelect)
+Q_DECLARE_METATYPE(fvp::TrackSelect)

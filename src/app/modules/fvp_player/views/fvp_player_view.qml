@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.fvp_player
+import kavul.player_panels
+
+// The second player's screen: a spinner until the controller has started, then the video
+// container with the desktop controls and the player's bars.
+Rectangle {
+    id: page
+    objectName: "fvpPlayerView"
+
+    readonly property var controller: Services.find("FvpPlayerController")
+
+    color: Qt.rgba(0, 0, 0, 0.87)
+
+    BusyIndicator {
+        objectName: "startSpinner"
+        anchors.centerIn: parent
+        visible: !page.controller || !page.controller.started
+        running: visible
+        palette.dark: "white"
+    }
+
+    Loader {
+        id: area
+        objectName: "videoArea"
+        anchors.fill: parent
+        active: !!page.controller && page.controller.started
+        sourceComponent: VideoContainer {
+            readonly property var c: page.controller
+            controller: c.engineController
+            videoKey: c.videoKey
+            ready: c.initialized
+            videoWidth: c.videoWidth
+            videoHeight: c.videoHeight
+            fit: c.videoFit
+
+            FvpDesktopVideoControls {
+                anchors.fill: parent
+                controller: page.controller.engineController
+                topButtonBar: topBar
+                primaryButtonBar: middleBand
+                bottomButtonBar: bottomBar
+            }
+        }
+    }
+
+    Component {
+        id: topBar
+        RowLayout {
+            spacing: 4
+            PanelIconButton {
+                objectName: "backButton"
+                iconName: "navigate_before"
+                iconSize: 24
+                onClicked: Router.back()
+            }
+            Text {
+                objectName: "playerTitle"
+                Layout.preferredWidth: 200
+                text: page.controller.title
+                color: "white"
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            Item { Layout.fillWidth: true }
+            BoxfitButton {
+                fit: page.controller.videoFit
+                onPick: function(index) { page.controller.videoFit = index }
+            }
+            AudioButton {
+                selects: page.controller.audioSelects
+                selectedValue: page.controller.audioIndex
+                onPick: function(index) { page.controller.selectAudioTrackAsync(index) }
+            }
+            SubtitleButton {
+                selects: page.controller.subtitleSelects
+                selectedValue: page.controller.subtitleIndex
+                onPick: function(index) { page.controller.selectSubtitleAsync(index) }
+            }
+            VideoparamsButton {
+                videoInfo: page.controller.videoInfo
+            }
+        }
+    }
+
+    Component {
+        id: middleBand
+        RowLayout {
+            Item { Layout.fillWidth: true }
+            Loader {
+                // Rebuilt when the rate changes, so the stepper starts from it.
+                objectName: "rateLoader"
+                property real rate: page.controller.playRate
+                onRateChanged: { active = false; active = true }
+                Layout.alignment: Qt.AlignVCenter
+                sourceComponent: PlayRateButton {
+                    value: page.controller.playRate
+                    onChanged: function(rate) {
+                        page.controller.playRate = rate
+                        if (page.controller.engineController)
+                            page.controller.engineController.setPlaybackSpeed(rate)
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: bottomBar
+        RowLayout {
+            spacing: 4
+            FvpSkipPreviousButton { onPressedAction: function() { page.controller.playPrevious() } }
+            FvpPlayOrPauseButton { controller: page.controller.engineController }
+            FvpSkipNextButton { onPressedAction: function() { page.controller.playNext() } }
+            FvpDesktopVolumeButton { controller: page.controller.engineController }
+            FvpDesktopPositionIndicator { controller: page.controller.engineController }
+            Item { Layout.fillWidth: true }
+            FullscreenButton {
+                isFullscreen: page.controller.isFullscreen
+                onPressedAction: function() { page.controller.toggleFullscreen() }
+            }
+            EpisodeButton {
+                iconSize: 22
+                isEpisode: page.controller.isEpisode
+                episodes: page.controller.episodes
+                currentId: page.controller.mediaId
+                onPick: function(item) { page.controller.pickEpisode(item) }
+            }
+        }
+    }
+}

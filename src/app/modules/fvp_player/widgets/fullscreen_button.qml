@@ -1,0 +1,12 @@
+import QtQuick
+import kavul.player_panels
+
+// Exit-full-screen icon while `isFullscreen`, full-screen otherwise.
+PanelIconButton {
+    objectName: "fullscreenButton"
+    property bool isFullscreen: false
+    property var onPressedAction: null
+    iconName: isFullscreen ? "fullscreen_exit" : "fullscreen"
+    iconSize: 24
+    onClicked: if (typeof onPressedAction === "function") onPressedAction()
+}

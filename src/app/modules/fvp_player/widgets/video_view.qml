@@ -1,0 +1,39 @@
+import QtQuick
+import QtMultimedia
+
+// Draws the engine controller's video, with the external subtitle's cue above it.
+Item {
+    id: view
+    objectName: "videoView"
+
+    property var controller: null
+
+    VideoOutput {
+        id: output
+        objectName: "videoOutput"
+        anchors.fill: parent
+        fillMode: VideoOutput.Stretch
+    }
+    function attach() {
+        if (controller)
+            controller.attachVideoOutput(output)
+    }
+    onControllerChanged: attach()
+    Component.onCompleted: attach()
+
+    Text {
+        objectName: "subtitleText"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 56 + 10
+        width: parent.width * 0.9
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: text !== ""
+        text: view.controller ? view.controller.subtitleText : ""
+        color: "white"
+        style: Text.Outline
+        styleColor: "black"
+        font.pixelSize: view.controller ? view.controller.subtitleFontSize : 32
+    }
+}
