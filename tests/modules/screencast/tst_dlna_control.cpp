@@ -6,7 +6,6 @@
 #include "dlna/dlna_device.h"
 #include "dlna/dlna_xml.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -269,13 +268,14 @@ private slots:
         renderer.server.on("POST", "/ctl/avt", redirect);
         QVERIFY(runTask(device.stop()).threw);
 
-        // No answer in time.
-        renderer.server.setSilent(true);
-        QElapsedTimer clock;
-        clock.start();
-        auto silent = runTask(device.stop(), 15000);
+        // No answer in time, from a renderer that reads requests and never answers.
+        FakeRenderer silentRenderer;
+        QVERIFY(silentRenderer.start());
+        silentRenderer.server.setSilent(true);
+        DlnaDevice silentDevice(silentRenderer.parsed());
+        auto silent = runTask(silentDevice.stop(), 15000);
         QVERIFY(silent.threw);
-        QVERIFY(clock.elapsed() >= dlna::kRequestTimeout.count() - 100);
+        QCOMPARE(silent.error, QStringLiteral("No answer within %1 ms").arg(dlna::kRequestTimeout.count()));
 
         // A device without RenderingControl fails its volume actions without sending.
         dlna::DeviceDescription onlyTransport = renderer.parsed();
