@@ -1,0 +1,251 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+import kavul.emby_media_detail
+import kavul.emby_episode_detail
+
+// The episode page body: the empty state after a failed load, else the app bar (series
+// name, played and favourite toggles, share and cast for videos) over one scroll of the top
+// block, the row of the season's episodes, the cast and the MediaInfo section.
+Item {
+    id: desktop
+    objectName: "embyEpisodeDesktop"
+
+    property var controller
+
+    readonly property var item: controller ? controller.item : undefined
+    readonly property bool isVideo: item !== undefined && item.MediaType === "Video"
+    readonly property bool hasId: item !== undefined && item.Id !== undefined && item.Id !== null
+    readonly property bool failed: !!controller && controller.apiState === APIState.Failure
+    readonly property var people: item && item.People ? item.People : []
+    readonly property var genres: item && item.GenreItems ? item.GenreItems : []
+    readonly property int sourceCount: controller ? controller.sources.length : 0
+
+    function openOptions() {
+        Overlays.openDialog("qrc:/qt/qml/kavul/emby_media_detail/widgets/emby_media_setting_dialog.qml",
+                            { controller: desktop.controller })
+    }
+
+    EmptyData {
+        objectName: "emptyData"
+        anchors.fill: parent
+        visible: desktop.failed
+        message: qsTr("Get_episode_detail_failed")
+        refreshAction: function () { desktop.controller.fetchDataAsync() }
+    }
+
+    LoadingOverlay {
+        objectName: "loadingOverlay"
+        anchors.fill: parent
+        visible: !desktop.failed
+        isLoading: !!desktop.controller && desktop.controller.apiState === APIState.Loading
+
+        Page {
+            anchors.fill: parent
+            background: Rectangle { color: Theme.current.surface }
+
+            header: ToolBar {
+                objectName: "appBar"
+                background: Rectangle { color: Theme.current.surface }
+
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 4
+
+                    ToolButton {
+                        objectName: "backButton"
+                        contentItem: Glyph { name: "arrow_back"; size: 24 }
+                        onClicked: Router.back()
+                    }
+                    Label {
+                        objectName: "title"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: desktop.item && desktop.item.SeriesName ? desktop.item.SeriesName : ""
+                        font.pixelSize: 16
+                        font.bold: true
+                        elide: Text.ElideRight
+                        color: Theme.current.onSurface
+                    }
+                    ToolButton {
+                        objectName: "playedButton"
+                        readonly property bool on: desktop.controller ? desktop.controller.isPlayed : false
+                        contentItem: Text {
+                            font.family: Glyphs.family
+                            font.pixelSize: 28
+                            // check_circle, or its outline
+                            text: parent.on ? "\ue86c" : "\ue92d"
+                            color: parent.on ? "green" : Theme.current.onSurface
+                        }
+                        onClicked: desktop.controller.togglePlayedAsync()
+                    }
+                    ToolButton {
+                        objectName: "favoriteButton"
+                        readonly property bool on: desktop.controller ? desktop.controller.isFavorite : false
+                        contentItem: Text {
+                            font.family: Glyphs.family
+                            font.pixelSize: 28
+                            // favorite, or its outline
+                            text: parent.on ? "\ue87d" : "\ue87e"
+                            color: parent.on ? "#FFC45A65" : Theme.current.onSurface
+                        }
+                        onClicked: desktop.controller.toggleFavoriteAsync()
+                    }
+                    ShareButton {
+                        visible: desktop.isVideo
+                        url: desktop.controller ? desktop.controller.playUrl : ""
+                    }
+                    CastscreenButton {
+                        visible: desktop.isVideo
+                        url: desktop.controller ? desktop.controller.playUrl : ""
+                        title: desktop.controller ? desktop.controller.castTitle : ""
+                        media: desktop.controller ? desktop.controller.selectedMedia : null
+                        playbackInfo: desktop.controller ? desktop.controller.playbackInfo : null
+                        backAction: desktop.controller ? desktop.controller.backAction : null
+                    }
+                    Item { width: 10; height: 1 }
+                }
+            }
+
+            Flickable {
+                id: scroll
+                objectName: "body"
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: content.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                Column {
+                    id: content
+                    width: scroll.width
+                    spacing: 12
+
+                    Row {
+                        objectName: "top"
+                        x: 12
+                        width: parent.width - 24
+                        spacing: 16
+
+                        EmbyDetailPrimaryCover {
+                            id: cover
+                            media: desktop.item
+
+                            TapHandler {
+                                objectName: "coverTap"
+                                onTapped: {
+                                    if (desktop.item && desktop.item.SeriesId)
+                                        Router.toNamed("/emby-media-detail/" + desktop.item.SeriesId, {}, {}, false)
+                                }
+                            }
+                        }
+
+                        Column {
+                            width: parent.width - cover.width - 16
+                            spacing: 10
+
+                            Flow {
+                                width: parent.width
+                                spacing: 12
+
+                                EmbyEpisodeContent {
+                                    media: desktop.item
+                                }
+                                EmbyDetailGenres {
+                                    visible: desktop.genres.length > 0
+                                    genres: desktop.genres
+                                }
+                            }
+
+                            EmbyDetailMediaSelection {
+                                visible: desktop.isVideo
+                                mirrors: desktop.controller ? desktop.controller.mirrors : []
+                                sources: desktop.controller ? desktop.controller.sources : []
+                                audios: desktop.controller ? desktop.controller.audios : []
+                                subtitles: desktop.controller ? desktop.controller.subtitles : []
+                                mirrorIndex: desktop.controller ? desktop.controller.mirrorIndex : 0
+                                mediaSourceIndex: desktop.controller ? desktop.controller.mediaSourceIndex : 0
+                                audioIndex: desktop.controller ? desktop.controller.audioIndex : 0
+                                subtitleIndex: desktop.controller ? desktop.controller.subtitleIndex : 0
+                                mirrorAction: function (i) { desktop.controller.setMirrorIndex(i) }
+                                mediaSourceAction: function (i) { desktop.controller.setMediaSourceIndex(i) }
+                                audioAction: function (i) { desktop.controller.setAudioIndex(i) }
+                                subtitleAction: function (i) { desktop.controller.setSubtitleIndex(i) }
+                            }
+
+                            RowLayout {
+                                objectName: "playRow"
+                                visible: desktop.hasId
+                                width: parent.width
+
+                                PlayButton {
+                                    Layout.fillWidth: true
+                                    visible: desktop.sourceCount > 0
+                                    item: desktop.item
+                                    playBackinfo: desktop.controller ? desktop.controller.playbackInfo : null
+                                    site: desktop.controller ? desktop.controller.site : null
+                                    media: desktop.controller ? desktop.controller.selectedMedia : null
+                                    backAction: desktop.controller ? desktop.controller.backAction : null
+                                    enableMPV: desktop.controller ? desktop.controller.enableMPV : true
+                                    playerSetting: desktop.controller ? desktop.controller.playSetting : null
+                                    mpvSetting: desktop.controller ? desktop.controller.mpvSetting : null
+                                    // The play request copies the list when the button is pressed.
+                                    episodes: desktop.controller ? desktop.controller.episodes : null
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                    visible: desktop.sourceCount === 0
+                                }
+                                ToolButton {
+                                    objectName: "moreButton"
+                                    contentItem: Glyph { name: "more_vert"; size: 28 }
+                                    onClicked: desktop.openOptions()
+                                }
+                            }
+
+                            EmbyDetailOverview {
+                                width: parent.width
+                                media: desktop.item
+                            }
+                        }
+                    }
+
+                    ListCardHhPositioned {
+                        objectName: "seasonRow"
+                        visible: desktop.controller !== undefined && desktop.controller !== null
+                                 && desktop.controller.episodes.count > 0
+                        width: parent.width
+                        title: qsTr("All_episodes_of_season")
+                        items: desktop.controller ? desktop.controller.episodes : null
+                        currentIndex: desktop.controller ? desktop.controller.episodeIndex : 0
+                        indexChangedAction: function (i) { desktop.controller.selectEpisodes(i) }
+                        tapAction: function (episode) { desktop.controller.changeEpisode(episode) }
+                    }
+
+                    EmbyDetailPeople {
+                        objectName: "peopleRow"
+                        visible: desktop.people.length > 0
+                        width: parent.width
+                        people: desktop.people
+                        server: desktop.controller ? desktop.controller.server : null
+                    }
+
+                    EmbyDetailStreams {
+                        objectName: "streams"
+                        visible: desktop.isVideo
+                        x: 12
+                        width: parent.width - 24
+                        media: desktop.item
+                        mediaSources: desktop.item ? desktop.item.MediaSources : undefined
+                    }
+
+                    Item { width: 1; height: 100 }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,396 @@
+// The episode page on the real router, headless, against the fake Emby server: what it
+// shows of a loaded episode, the failure state with its refresh, items that are not videos,
+// have no sources or no id yet, the season row's arrows and taps, the toggles, the cover,
+// the play button's request with the season's episodes, the options dialog, and stacked
+// pages with their own or a shared controller.
+#include "episode_test_support.h"
+
+#include "components/image_cache.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+using namespace episodetest;
+
+namespace {
+
+QUrl testQml(const QString &name)
+{
+    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
+                               + name);
+}
+
+void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            out->append(child);
+        collect(child, name, out);
+    }
+}
+
+} // namespace
+
+class TestEmbyEpisodeDetailView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QTemporaryDir m_images;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+    kv::Registry &registry = kv::Registry::instance();
+    std::unique_ptr<QQuickView> m_view;
+
+    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    // Items under the current page only.
+    QList<QQuickItem *> all(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        if (router.current() && router.current()->page())
+            collect(router.current()->page(), name, &out);
+        return out;
+    }
+    QQuickItem *one(const QString &name) const { return all(name).value(0); }
+    bool visible(const QString &name) const { return one(name) && one(name)->isVisible(); }
+    QQuickItem *child(QQuickItem *from, const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(from, name, &out);
+        return out.value(0);
+    }
+    QString text(const QString &name) const { return one(name) ? one(name)->property("text").toString() : QString(); }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    void serveItem(const kv::Json &item) { m_emby.on("GET", kItemPath, kvtest::FakeResponse::json(dump(item))); }
+
+    // Opens the page for `id` with `media`; waits for its load when one starts.
+    EmbyEpisodeDetailController *openPage(const QVariantMap &parameters, const QVariantMap &arguments)
+    {
+        if (!router.toNamed(QStringLiteral("/emby-episode-detail"), parameters, arguments, false))
+            return nullptr;
+        const QString id = parameters.value(QStringLiteral("id")).toString();
+        if (!QTest::qWaitFor([&] { return registry.isRegistered<EmbyEpisodeDetailController>(id); }, 5000))
+            return nullptr;
+        auto *c = registry.tryFind<EmbyEpisodeDetailController>(id);
+        // The page slides in; clicks land once it is in place.
+        if (!QTest::qWaitFor([&] { return router.current()->page() && router.current()->page()->x() == 0; }, 5000))
+            return nullptr;
+        if (c->apiState() == APIState::loading) {
+            QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
+            if (!loaded.wait(10000))
+                return nullptr;
+        }
+        // The loading layer takes the clicks until it has faded out.
+        if (!QTest::qWaitFor([&] { return !one(QStringLiteral("loadingOverlay"))
+                                           || !one(QStringLiteral("loadingOverlay"))->property("layerPresent").toBool(); },
+                             5000))
+            return nullptr;
+        return c;
+    }
+
+    EmbyEpisodeDetailController *openE2()
+    {
+        return openPage({{QStringLiteral("id"), QStringLiteral("e2")}},
+                        {{QStringLiteral("media"), QVariant::fromValue(episodeFixture())}});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        QVERIFY(m_images.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(m_emby.start());
+        const QUrl stub = testQml(QStringLiteral("stub_page.qml"));
+        router.setRoutes({
+            {QStringLiteral("/home"), nullptr, stub, kv::Transition::None, {}},
+            episodeRoute(QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_episode_detail/views/emby_episode_detail_view.qml"))),
+            {QStringLiteral("/emby-media-detail/:id"), nullptr, stub, kv::Transition::None, {}},
+            {QStringLiteral("/player"), nullptr, stub, kv::Transition::None, {}},
+            {QStringLiteral("/fvp-player"), nullptr, stub, kv::Transition::None, {}},
+        });
+
+        m_view = std::make_unique<QQuickView>();
+        installImageCache(m_view->engine(), m_images.path());
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        kv::Translations::instance().attachEngine(m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 720);
+        m_view->setSource(testQml(QStringLiteral("root.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void init()
+    {
+        router.reset();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        serveEpisode(m_emby);
+        storeServers(m_prefs, {server()});
+        drainSnackbars();
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+    }
+
+    void cleanup()
+    {
+        while (kv::Overlays::instance().dialogOpen())
+            kv::Overlays::instance().closeDialog();
+        router.reset();
+        QCoreApplication::processEvents();
+        drainSnackbars();
+    }
+
+    void cleanupTestCase() { m_view.reset(); }
+
+    void showsTheLoadedEpisode()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QTRY_VERIFY(visible(QStringLiteral("embyEpisodeDesktop")));
+        QVERIFY(!visible(QStringLiteral("emptyData")));
+        QCOMPARE(text(QStringLiteral("title")), QStringLiteral("Night Desk"));
+        QCOMPARE(text(QStringLiteral("name")), QStringLiteral("Second Shift"));
+        QVERIFY(visible(QStringLiteral("rating")));
+        QCOMPARE(text(QStringLiteral("ratingText")), QStringLiteral("8.1"));
+        QVERIFY(visible(QStringLiteral("officialRating")));
+        QCOMPARE(text(QStringLiteral("years")), QStringLiteral("2021"));
+        QVERIFY(visible(QStringLiteral("runTime")));
+        QCOMPARE(text(QStringLiteral("runTime")), QStringLiteral("45m"));
+        QVERIFY(visible(QStringLiteral("embyDetailGenres")));
+
+        for (const char *name : {"shareButton", "castscreenButton", "embyDetailMediaSelection", "playRow", "playButton",
+                                 "moreButton", "seasonRow", "peopleRow", "streams", "embyDetailOverview"})
+            QVERIFY2(visible(QString::fromLatin1(name)), name);
+        // The choosers show the controller's picks.
+        QCOMPARE(one(QStringLiteral("embyDetailMediaSelection"))->property("mediaSourceIndex").toInt(), 1);
+        QCOMPARE(one(QStringLiteral("embyDetailMediaSelection"))->property("subtitleIndex").toInt(), 1);
+        QCOMPARE(one(QStringLiteral("seasonRow"))->property("currentIndex").toInt(), 1);
+        QCOMPARE(one(QStringLiteral("shareButton"))->property("url").toString(), c->playUrl());
+        QCOMPARE(one(QStringLiteral("castscreenButton"))->property("title").toString(), QStringLiteral("Second Shift"));
+        QCOMPARE(one(QStringLiteral("playedButton"))->property("on").toBool(), false);
+        QCOMPARE(one(QStringLiteral("favoriteButton"))->property("on").toBool(), false);
+    }
+
+    void failureReplacesThePage()
+    {
+        m_emby.on("GET", kItemPath, kvtest::FakeResponse::empty(404));
+        auto *c = openE2();
+        QVERIFY(c);
+        QTRY_VERIFY(visible(QStringLiteral("emptyData")));
+        QVERIFY(!visible(QStringLiteral("appBar")));
+        QVERIFY(!visible(QStringLiteral("loadingOverlay")));
+        QCOMPARE(child(one(QStringLiteral("emptyData")), QStringLiteral("message"))->property("text").toString(),
+                 QStringLiteral("Get episode detail failed"));
+
+        serveEpisode(m_emby);
+        m_emby.clearRequests();
+        click(child(one(QStringLiteral("emptyData")), QStringLiteral("refreshButton")));
+        QTRY_COMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QTRY_VERIFY(visible(QStringLiteral("appBar")));
+        QVERIFY(!visible(QStringLiteral("emptyData")));
+        // A retry is a first load: the season and the playback information again.
+        QCOMPARE(m_emby.requestsTo(kEpisodesPath).size(), 1);
+        QCOMPARE(m_emby.requestsTo(kPlaybackPath).size(), 1);
+    }
+
+    void itemThatIsNotAVideo()
+    {
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        item.erase("MediaType");
+        item["People"] = kv::Json::array();
+        serveItem(item);
+        QVERIFY(openE2());
+        QTRY_VERIFY(visible(QStringLiteral("appBar")));
+        for (const char *name : {"shareButton", "castscreenButton", "embyDetailMediaSelection", "runTime", "streams",
+                                 "peopleRow"})
+            QVERIFY2(!visible(QString::fromLatin1(name)), name);
+        QVERIFY(visible(QStringLiteral("playRow")));
+        QVERIFY(visible(QStringLiteral("playButton")));
+    }
+
+    void episodeWithoutSourcesOrSeason()
+    {
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        item["MediaSources"] = kv::Json::array();
+        serveItem(item);
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json("{\"Items\":[]}"));
+        QVERIFY(openE2());
+        QTRY_VERIFY(visible(QStringLiteral("playRow")));
+        QVERIFY(!visible(QStringLiteral("playButton")));
+        QVERIFY(visible(QStringLiteral("moreButton")));
+        QVERIFY(!visible(QStringLiteral("seasonRow")));
+    }
+
+    void routeItemWithoutIdHasNoPlayRow()
+    {
+        EmbyItem media;
+        media.Name = QStringLiteral("From a card");
+        media.MediaType = QStringLiteral("Video");
+        auto *c = openPage({}, {{QStringLiteral("media"), QVariant::fromValue(media)}});
+        QVERIFY(c);
+        QTRY_VERIFY(visible(QStringLiteral("appBar")));
+        QCOMPARE(text(QStringLiteral("name")), QStringLiteral("From a card"));
+        QVERIFY(!visible(QStringLiteral("playRow")));
+        QVERIFY(!visible(QStringLiteral("moreButton")));
+        QCOMPARE(m_emby.requests().size(), 0);
+    }
+
+    void seasonRowArrowsAndTaps()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        QQuickItem *row = one(QStringLiteral("seasonRow"));
+        QVERIFY(row);
+        one(QStringLiteral("body"))->setProperty("contentY", row->y());
+        QCOMPARE(row->property("currentIndex").toInt(), 1);
+
+        // The arrows move the highlight and load nothing.
+        m_emby.clearRequests();
+        QVERIFY(QMetaObject::invokeMethod(child(row, QStringLiteral("wrapper")), "moveLeft"));
+        QTRY_COMPARE(c->episodeIndex(), 0);
+        QCOMPARE(row->property("currentIndex").toInt(), 0);
+        QTest::qWait(350);
+        QCOMPARE(m_emby.requests().size(), 0);
+        QCOMPARE(c->id(), QStringLiteral("e2"));
+
+        // A tap switches this page to the tapped episode.
+        kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
+        e3["Id"] = "e3";
+        e3["Name"] = "Overtime";
+        e3["UserData"] = {{"IsFavorite", true}, {"Played", true}};
+        m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
+        kv::Route *route = router.current();
+        QQuickItem *third = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(child(row, QStringLiteral("list")), "itemAtIndex",
+                                          Q_RETURN_ARG(QQuickItem *, third), Q_ARG(int, 2)));
+        QVERIFY(third);
+        QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
+        click(third);
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(router.current(), route); // the same page
+        QCOMPARE(c->id(), QStringLiteral("e3"));
+        QTRY_COMPARE(text(QStringLiteral("name")), QStringLiteral("Overtime"));
+        QCOMPARE(c->episodeIndex(), 2);
+        QCOMPARE(row->property("currentIndex").toInt(), 2);
+        QTRY_COMPARE(one(QStringLiteral("favoriteButton"))->property("on").toBool(), true);
+        QCOMPARE(one(QStringLiteral("playedButton"))->property("on").toBool(), true);
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Items/e3").size(), 1);
+    }
+
+    void toggleButtons()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        m_emby.clearRequests();
+        click(one(QStringLiteral("favoriteButton")));
+        QTRY_COMPARE(one(QStringLiteral("favoriteButton"))->property("on").toBool(), true);
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/e2").size(), 1);
+        click(one(QStringLiteral("playedButton")));
+        QTRY_COMPARE(one(QStringLiteral("playedButton"))->property("on").toBool(), true);
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/PlayedItems/e2").size(), 1);
+        QTRY_COMPARE(m_emby.requestsTo(kItemPath).size(), 1); // the reload after the played toggle
+    }
+
+    void coverOpensTheSeries()
+    {
+        QVERIFY(openE2());
+        click(one(QStringLiteral("embyDetailPrimaryCover")));
+        QTRY_COMPARE(router.current()->path(), QStringLiteral("/emby-media-detail/s1"));
+        QVERIFY(router.current()->arguments().isEmpty());
+        QCOMPARE(router.depth(), 3);
+    }
+
+    void playButtonHandsTheSeasonToThePlayer()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        click(one(QStringLiteral("playButton")));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/player"));
+        const QVariantMap args = router.current()->arguments();
+        const QVariant episodes = args.value(QStringLiteral("episodes"));
+        QCOMPARE(episodes.metaType(), QMetaType::fromType<QVariantList>());
+        QCOMPARE(episodes.toList().size(), 3);
+        QCOMPARE(episodes.toList().value(2).value<EmbyItem>().Id, QStringLiteral("e3"));
+        const SelectedMedia media = args.value(QStringLiteral("media")).value<SelectedMedia>();
+        QCOMPARE(media.title, QStringLiteral("Second Shift"));
+        QCOMPARE(media.mediaSourceIndex, 1);
+        QCOMPARE(args.value(QStringLiteral("playerSetting")).metaType(), QMetaType::fromType<MpvSetting>());
+        QCOMPARE(args.value(QStringLiteral("site")).value<ServerMirror>().port, int(m_emby.port()));
+        QCOMPARE(args.value(QStringLiteral("playBackinfo")).value<PlaybackInfo>().PlaySessionId,
+                 QStringLiteral("session-e2"));
+
+        // The player hands a position back: the page reloads its episode and its season.
+        m_emby.clearRequests();
+        QSignalSpy updated(c, &EmbyEpisodeDetailController::updated);
+        kv::invokeCallback(args.value(QStringLiteral("onBack")), {QVariant(30000)});
+        QVERIFY(updated.wait(5000));
+        QCOMPARE(m_emby.requestsTo(kItemPath).size(), 1);
+        QCOMPARE(m_emby.requestsTo(kEpisodesPath).size(), 1);
+    }
+
+    void optionsDialogEditsTheCopies()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        click(one(QStringLiteral("moreButton")));
+        QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
+        QList<QQuickItem *> settings;
+        QTRY_VERIFY([&] {
+            settings.clear();
+            collect(m_view->contentItem(), QStringLiteral("embyMediaSetting"), &settings);
+            return !settings.isEmpty();
+        }());
+        QCOMPARE(settings[0]->property("type").toString(), QStringLiteral("Episode"));
+        QVERIFY(settings[0]->property("episode").toBool());
+    }
+
+    void stackedPages()
+    {
+        auto *first = openE2();
+        QVERIFY(first);
+        // The same episode again shares the controller and loads nothing.
+        m_emby.clearRequests();
+        QVERIFY(router.toNamed(QStringLiteral("/emby-episode-detail"), {{QStringLiteral("id"), QStringLiteral("e2")}},
+                               {}, false));
+        QTRY_VERIFY(one(QStringLiteral("embyEpisodeDesktop")));
+        QTest::qWait(100);
+        QCOMPARE(m_emby.requestsTo(kItemPath).size() + m_emby.requestsTo(kEpisodesPath).size()
+                     + m_emby.requestsTo(kPlaybackPath).size(),
+                 0);
+        QCOMPARE(one(QStringLiteral("embyEpisodeDesktop"))->property("controller").value<QObject *>(), first);
+        router.back();
+        QTRY_COMPARE(router.depth(), 2);
+        QTest::qWait(50);
+        QCOMPARE(registry.tryFind<EmbyEpisodeDetailController>(QStringLiteral("e2")), first);
+
+        // Another episode stacks with a controller of its own.
+        kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
+        e3["Id"] = "e3";
+        m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
+        auto *second = openPage({{QStringLiteral("id"), QStringLiteral("e3")}}, {});
+        QVERIFY(second);
+        QVERIFY(second != first);
+        QPointer<EmbyEpisodeDetailController> gone(second);
+        router.back();
+        QTRY_VERIFY(!gone);
+        QVERIFY(!registry.isRegistered<EmbyEpisodeDetailController>(QStringLiteral("e3")));
+        QCOMPARE(registry.tryFind<EmbyEpisodeDetailController>(QStringLiteral("e2")), first);
+    }
+};
+
+QTEST_MAIN(TestEmbyEpisodeDetailView)
+#include "tst_emby_episode_detail_view.moc"
