@@ -261,8 +261,7 @@ private slots:
             QCOMPARE(APIStates::toString(c->apiState()), APIStates::toString(APIState::success));
             QVERIFY(c->deviceManager() != before.data());
             QCOMPARE(c->deviceList().size(), 1);
-            QTest::qWait(300); // rounds of the new run report an empty map
-            QCOMPARE(c->deviceList().size(), 0);
+            QTRY_COMPARE(c->deviceList().size(), 0); // the new run's rounds report an empty map
             m_ssdp->locations = {renderer.location()};
             QTRY_COMPARE(c->deviceList().size(), 1);
         }
