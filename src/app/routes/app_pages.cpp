@@ -2,6 +2,7 @@
 
 #include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
+#include "bindings/emby_episode_detail_binding.h"
 #include "bindings/emby_home_binding.h"
 #include "bindings/emby_library_binding.h"
 #include "bindings/emby_library_item_binding.h"
@@ -47,6 +48,7 @@ const QUrl kEmbyLibraryItemPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library_i
 const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
 const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
 const QUrl kEmbyMirrorPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mirror_view.qml")};
+const QUrl kEmbyEpisodeDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_episode_detail/views/emby_episode_detail_view.qml")};
 const QUrl kEmbyMediaDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")};
 const QUrl kEmbySeasonPage{QStringLiteral("qrc:/qt/qml/kavul/emby_season/views/emby_season_view.qml")};
 const QUrl kScreencastPage{QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")};
@@ -81,7 +83,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<::EmbySearchBinding>(routes::embySearch, kEmbySearchPage, Transition::None),
         page<EmbyFavoriteBinding>(routes::embyFavorite, kPlaceholderPage, Transition::None),
         page<::EmbySeasonBinding>(routes::embySeason, kEmbySeasonPage),
-        page<EmbyEpisodeDetailBinding>(routes::embyEpisodeDetail, kPlaceholderPage),
+        page<::EmbyEpisodeDetailBinding>(routes::embyEpisodeDetail, kEmbyEpisodeDetailPage),
         page<PlayerBinding>(routes::player, kPlaceholderPage),
         page<::EmbyLibraryBinding>(routes::embyLibrary, kEmbyLibraryPage),
         page<::EmbyLibraryItemBinding>(routes::embyLibraryItem, kEmbyLibraryItemPage),
