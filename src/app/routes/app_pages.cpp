@@ -3,6 +3,7 @@
 #include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
 #include "bindings/emby_episode_detail_binding.h"
+#include "bindings/emby_favorite_binding.h"
 #include "bindings/emby_home_binding.h"
 #include "bindings/emby_library_binding.h"
 #include "bindings/emby_library_item_binding.h"
@@ -29,6 +30,7 @@ const QUrl kPlaceholderPage{QStringLiteral("qrc:/qt/qml/kavul/routes/placeholder
 const QUrl kHomePage{QStringLiteral("qrc:/qt/qml/kavul/home/views/home_view.qml")};
 const QUrl kSaveServerPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")};
 const QUrl kSelectIconPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_icon_view.qml")};
+const QUrl kEmbyFavoritePage{QStringLiteral("qrc:/qt/qml/kavul/emby_favorite/views/emby_favorite_view.qml")};
 const QUrl kEmbyHomePage{QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_home_view.qml")};
 const QUrl kEmbySearchPage{QStringLiteral("qrc:/qt/qml/kavul/emby_search/views/emby_search_view.qml")};
 const QUrl kGlobalSearchPage{QStringLiteral("qrc:/qt/qml/kavul/global_search/views/global_search_view.qml")};
@@ -81,7 +83,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<::EmbyHomeBinding>(routes::embyHome, kEmbyHomePage, Transition::None),
         page<::EmbyMediaDetailBinding>(routes::embyMediaDetail, kEmbyMediaDetailPage),
         page<::EmbySearchBinding>(routes::embySearch, kEmbySearchPage, Transition::None),
-        page<EmbyFavoriteBinding>(routes::embyFavorite, kPlaceholderPage, Transition::None),
+        page<::EmbyFavoriteBinding>(routes::embyFavorite, kEmbyFavoritePage, Transition::None),
         page<::EmbySeasonBinding>(routes::embySeason, kEmbySeasonPage),
         page<::EmbyEpisodeDetailBinding>(routes::embyEpisodeDetail, kEmbyEpisodeDetailPage),
         page<PlayerBinding>(routes::player, kPlaceholderPage),
