@@ -14,6 +14,7 @@
 #include "bindings/global_search_binding.h"
 #include "bindings/emby_season_binding.h"
 #include "bindings/home_binding.h"
+#include "bindings/player_binding.h"
 #include "bindings/screencast_binding.h"
 #include "bindings/setting_binding.h"
 
@@ -49,6 +50,7 @@ const QUrl kEmbyLibraryPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library/views
 const QUrl kEmbyLibraryItemPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library_item/views/emby_library_item_view.qml")};
 const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
 const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
+const QUrl kPlayerPage{QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")};
 const QUrl kEmbyMirrorPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mirror_view.qml")};
 const QUrl kEmbyEpisodeDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_episode_detail/views/emby_episode_detail_view.qml")};
 const QUrl kEmbyMediaDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")};
@@ -86,7 +88,7 @@ QList<kv::RouteDef> AppPages::routes()
         page<::EmbyFavoriteBinding>(routes::embyFavorite, kEmbyFavoritePage, Transition::None),
         page<::EmbySeasonBinding>(routes::embySeason, kEmbySeasonPage),
         page<::EmbyEpisodeDetailBinding>(routes::embyEpisodeDetail, kEmbyEpisodeDetailPage),
-        page<PlayerBinding>(routes::player, kPlaceholderPage),
+        page<::PlayerBinding>(routes::player, kPlayerPage),
         page<::EmbyLibraryBinding>(routes::embyLibrary, kEmbyLibraryPage),
         page<::EmbyLibraryItemBinding>(routes::embyLibraryItem, kEmbyLibraryItemPage),
         page<::GlobalSearchBinding>(routes::globalSearch, kGlobalSearchPage),

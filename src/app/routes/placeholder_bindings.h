@@ -18,7 +18,6 @@ public:
 
 using HomeBinding = Binding<struct HomeTag>;
 using EmbyHomeBinding = Binding<struct EmbyHomeTag>;
-using PlayerBinding = Binding<struct PlayerTag>;
 using EmbyMineBinding = Binding<struct EmbyMineTag>;
 using FvpPlayerBinding = Binding<struct FvpPlayerTag>;
 

@@ -129,6 +129,7 @@ QCoro::Task<> PlayerController::start()
             }
         }
 
+        Q_EMIT requestChanged();
         if (const QVariant site = given(routes::arg::site); site.metaType() == QMetaType::fromType<ServerMirror>())
             m_site = site.value<ServerMirror>();
 

@@ -106,16 +106,15 @@ class PlayerController : public kv::Service
     Q_PROPERTY(QVariantMap videoParams READ videoParams NOTIFY videoParamsChanged)
     Q_PROPERTY(QVariantList subtitleSelects READ subtitleSelectsValue NOTIFY selectsChanged)
     Q_PROPERTY(QVariantList audioSelects READ audioSelectsValue NOTIFY selectsChanged)
-    // Not observable in the screen's sense: read when the screen builds.
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
     Q_PROPERTY(MpvVideoController *videoController READ videoController NOTIFY playerChanged)
-    Q_PROPERTY(QVariant media READ mediaValue CONSTANT)
-    Q_PROPERTY(bool isEpisode READ isEpisode CONSTANT)
+    Q_PROPERTY(QVariant media READ mediaValue NOTIFY requestChanged)
+    Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY requestChanged)
     // The subtitle style of the settings record in force (not the observable copies):
     // absent fields read as false, false and 32.
-    Q_PROPERTY(bool settingSubtitleBackground READ settingSubtitleBackground CONSTANT)
-    Q_PROPERTY(bool settingSubtitleFontBold READ settingSubtitleFontBold CONSTANT)
-    Q_PROPERTY(double settingSubtitleFontsize READ settingSubtitleFontsize CONSTANT)
+    Q_PROPERTY(bool settingSubtitleBackground READ settingSubtitleBackground NOTIFY requestChanged)
+    Q_PROPERTY(bool settingSubtitleFontBold READ settingSubtitleFontBold NOTIFY requestChanged)
+    Q_PROPERTY(double settingSubtitleFontsize READ settingSubtitleFontsize NOTIFY requestChanged)
 
 public:
     enum Orientation { Portrait, Landscape };
@@ -236,6 +235,8 @@ signals:
     void videoParamsChanged();
     void selectsChanged();
     void playerChanged();
+    // The play request was read (media, settings record).
+    void requestChanged();
     // Tests and diagnostics.
     void initFinished();
     void tracksApplied(int audioChoice, int subtitleChoice);

@@ -37,6 +37,8 @@ enum ObservedId : quint64 {
     kEofReached,
     kVolume,
     kSpeed,
+    kSubText,
+    kMute,
 };
 
 struct Observed
@@ -58,6 +60,8 @@ constexpr Observed kObserved[] = {
     {kEofReached, "eof-reached", MPV_FORMAT_FLAG},
     {kVolume, "volume", MPV_FORMAT_DOUBLE},
     {kSpeed, "speed", MPV_FORMAT_DOUBLE},
+    {kSubText, "sub-text", MPV_FORMAT_NODE},
+    {kMute, "mute", MPV_FORMAT_FLAG},
 };
 
 QVariant fromNode(const mpv_node &node)
@@ -374,6 +378,17 @@ void MpvPlayer::handleProperty(const QByteArray &name, const QVariant &value)
             m_volume = value.toDouble();
             Q_EMIT volumeChanged();
         }
+    } else if (name == "mute") {
+        if (value.isValid() && value.toBool() != m_muted) {
+            m_muted = value.toBool();
+            Q_EMIT mutedChanged();
+        }
+    } else if (name == "sub-text") {
+        const QString text = value.toString();
+        if (text != m_subtitleText) {
+            m_subtitleText = text;
+            Q_EMIT subtitleTextChanged();
+        }
     } else if (name == "speed") {
         if (value.isValid()) {
             m_rate = value.toDouble();
@@ -460,19 +475,33 @@ QCoro::Task<> MpvPlayer::open(QString url, bool play, std::optional<double> star
         qCWarning(lcMpv).noquote() << "the engine refused to load the stream:" << mpv_error_string(loaded);
 }
 
+void MpvPlayer::expectPlaying(bool playing)
+{
+    // Kept at once, so that a toggle right after another one toggles back.
+    if (playing != m_playing) {
+        m_playing = playing;
+        Q_EMIT playingChanged();
+        Q_EMIT bufferingChanged();
+    }
+}
+
 QCoro::Task<> MpvPlayer::play()
 {
+    expectPlaying(true);
     co_await setProperty(QByteArray("pause"), false);
 }
 
 QCoro::Task<> MpvPlayer::pause()
 {
+    expectPlaying(false);
     co_await setProperty(QByteArray("pause"), true);
 }
 
 QCoro::Task<> MpvPlayer::playOrPause()
 {
-    co_await setProperty(QByteArray("pause"), m_playing);
+    const bool pause = m_playing;
+    expectPlaying(!pause);
+    co_await setProperty(QByteArray("pause"), pause);
 }
 
 QCoro::Task<> MpvPlayer::seek(std::chrono::microseconds position)
@@ -484,6 +513,11 @@ QCoro::Task<> MpvPlayer::seek(std::chrono::microseconds position)
 
 void MpvPlayer::setVolume(double volume)
 {
+    // Kept at once, so that steps in quick succession add up.
+    if (volume != m_volume) {
+        m_volume = volume;
+        Q_EMIT volumeChanged();
+    }
     setProperty(QByteArray("volume"), volume);
 }
 
@@ -564,4 +598,9 @@ void MpvPlayer::seekTo(double seconds)
 void MpvPlayer::changeVolume(double delta)
 {
     setVolume(std::clamp(m_volume + delta, 0.0, 100.0));
+}
+
+void MpvPlayer::toggleMute()
+{
+    setProperty(QByteArray("mute"), !m_muted);
 }

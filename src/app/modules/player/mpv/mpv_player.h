@@ -65,6 +65,9 @@ class MpvPlayer : public QObject
     Q_PROPERTY(double durationSeconds READ durationSeconds NOTIFY durationChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(double rate READ rate NOTIFY rateChanged)
+    Q_PROPERTY(bool muted READ muted NOTIFY mutedChanged)
+    // The current subtitle line, for a screen that draws the subtitles itself.
+    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
 
 public:
     // Creates and starts the core with `options` (after the process-wide defaults) and asks
@@ -86,6 +89,8 @@ public:
     double durationSeconds() const { return m_duration; }
     double volume() const { return m_volume; }
     double rate() const { return m_rate; }
+    QString subtitleText() const { return m_subtitleText; }
+    bool muted() const { return m_muted; }
     const QList<MpvTrack> &audioTracks() const { return m_audioTracks; }
     const QList<MpvTrack> &subtitleTracks() const { return m_subtitleTracks; }
     const QVariantMap &videoParams() const { return m_videoParams; }
@@ -114,6 +119,7 @@ public:
     Q_INVOKABLE void seekBy(double seconds);
     Q_INVOKABLE void seekTo(double seconds);
     Q_INVOKABLE void changeVolume(double delta);
+    Q_INVOKABLE void toggleMute();
     Q_INVOKABLE void setAudioTrackAt(int index);
     Q_INVOKABLE void setSubtitleTrackAt(int index);
 
@@ -125,6 +131,8 @@ signals:
     void durationChanged();
     void volumeChanged();
     void rateChanged();
+    void subtitleTextChanged();
+    void mutedChanged();
     void bufferedTimeChanged(double seconds);
     // Equal consecutive lists give one signal.
     void tracksChanged(const QList<MpvTrack> &audio, const QList<MpvTrack> &subtitles);
@@ -138,6 +146,7 @@ private:
     void runEvents();
     void handleProperty(const QByteArray &name, const QVariant &value);
     void handleReply(quint64 id, int error);
+    void expectPlaying(bool playing);
     QCoro::Task<int> command(QVariantList args);
     QCoro::Task<int> setProperty(QByteArray name, QVariant value);
 
@@ -156,6 +165,8 @@ private:
     double m_duration{0};
     double m_volume{100};
     double m_rate{1};
+    QString m_subtitleText;
+    bool m_muted{false};
     bool m_haveTracks{false};
     QList<MpvTrack> m_audioTracks{MpvTrack::automatic()};
     QList<MpvTrack> m_subtitleTracks{MpvTrack::automatic()};

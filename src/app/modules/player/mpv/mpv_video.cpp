@@ -83,7 +83,7 @@ public:
         if (handle != m_handle) {
             release();
             m_handle = handle;
-            m_output = output;
+            m_target = output->updateTarget();
             m_controller = controller;
             if (m_handle)
                 create();
@@ -112,9 +112,13 @@ public:
     }
 
 private:
-    static void onUpdate(void *item)
+    // On libmpv's thread.
+    static void onUpdate(void *data)
     {
-        QMetaObject::invokeMethod(static_cast<QQuickItem *>(item), "update", Qt::QueuedConnection);
+        auto *target = static_cast<MpvUpdateTarget *>(data);
+        std::lock_guard guard(target->lock);
+        if (target->item)
+            QMetaObject::invokeMethod(target->item, "update", Qt::QueuedConnection);
     }
 
     void create()
@@ -130,7 +134,7 @@ private:
             m_context = nullptr;
             return;
         }
-        mpv_render_context_set_update_callback(m_context, onUpdate, m_output);
+        mpv_render_context_set_update_callback(m_context, onUpdate, m_target.get());
         if (m_controller)
             QMetaObject::invokeMethod(m_controller, [c = m_controller] { if (c) c->setRendering(true); },
                                       Qt::QueuedConnection);
@@ -144,11 +148,12 @@ private:
             m_context = nullptr;
         }
         m_handle.reset();
+        m_target.reset();
     }
 
     MpvHandle m_handle;
     mpv_render_context *m_context{nullptr};
-    MpvVideoOutput *m_output{nullptr};
+    std::shared_ptr<MpvUpdateTarget> m_target; // kept until the callback is gone
     QPointer<MpvVideoController> m_controller;
     int m_frames{0};
 };
@@ -157,8 +162,16 @@ private:
 
 MpvVideoOutput::MpvVideoOutput(QQuickItem *parent)
     : QQuickFramebufferObject(parent)
+    , m_target(std::make_shared<MpvUpdateTarget>())
 {
+    m_target->item = this;
     setTextureFollowsItemSize(true);
+}
+
+MpvVideoOutput::~MpvVideoOutput()
+{
+    std::lock_guard guard(m_target->lock);
+    m_target->item = nullptr;
 }
 
 QQuickFramebufferObject::Renderer *MpvVideoOutput::createRenderer() const

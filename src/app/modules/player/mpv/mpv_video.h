@@ -14,6 +14,8 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 
 class MpvVideoController : public QObject
 {
@@ -59,6 +61,13 @@ private:
     int m_frames{0};
 };
 
+// The item a renderer asks to repaint from libmpv's thread; cleared when the item goes.
+struct MpvUpdateTarget
+{
+    std::mutex lock;
+    QQuickItem *item{nullptr};
+};
+
 class MpvVideoOutput : public QQuickFramebufferObject
 {
     Q_OBJECT
@@ -67,10 +76,12 @@ class MpvVideoOutput : public QQuickFramebufferObject
 
 public:
     explicit MpvVideoOutput(QQuickItem *parent = nullptr);
+    ~MpvVideoOutput() override;
 
     Renderer *createRenderer() const override;
 
     MpvVideoController *controller() const { return m_controller; }
+    const std::shared_ptr<MpvUpdateTarget> &updateTarget() const { return m_target; }
     void setController(MpvVideoController *controller);
 
 signals:
@@ -83,4 +94,5 @@ private:
     void attachIfRenderable();
 
     QPointer<MpvVideoController> m_controller;
+    std::shared_ptr<MpvUpdateTarget> m_target;
 };

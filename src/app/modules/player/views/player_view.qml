@@ -1,0 +1,292 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Window
+import kavul.framework
+import kavul.components
+import kavul.player
+
+// The screen of "/player": a spinner until the player opens its stream, the error view when
+// the start failed, else the video with its bars. The bars are hidden when the screen opens,
+// appear when the pointer moves and fade out 3 s after the last movement. Full screen shows
+// only the default bottom bar.
+Rectangle {
+    id: view
+    objectName: "playerView"
+    color: "black"
+    focus: true
+
+    readonly property var controller: Services.find("PlayerController")
+    readonly property var player: controller ? controller.player : null
+    readonly property bool started: controller !== null && controller.started
+    readonly property string errorText: controller ? controller.errorText : ""
+    readonly property bool hasVideo: controller !== null && controller.videoController !== null
+    readonly property int fit: controller ? controller.videoFit : 1
+    property bool fullScreen: false
+    property bool controlsShown: false
+
+    function toggleFullScreen() { setFullScreen(!fullScreen) }
+    function setFullScreen(on) {
+        fullScreen = on
+        const w = Window.window
+        if (w)
+            w.visibility = on ? Window.FullScreen : Window.Windowed
+    }
+    function showControls() {
+        controlsShown = true
+        hideTimer.restart()
+    }
+    function twoDigits(n) { return (n < 10 ? "0" : "") + n }
+    function clock(seconds) {
+        const s = Math.max(0, Math.floor(seconds))
+        const h = Math.floor(s / 3600)
+        const m = Math.floor((s % 3600) / 60)
+        return (h > 0 ? h + ":" + twoDigits(m) : twoDigits(m)) + ":" + twoDigits(s % 60)
+    }
+    function changeVolume(delta) {
+        if (player)
+            player.changeVolume(delta)
+    }
+
+    Keys.onPressed: (event) => {
+        if (!player)
+            return
+        switch (event.key) {
+        case Qt.Key_Space:
+        case Qt.Key_MediaTogglePlayPause:
+            player.togglePause(); break
+        case Qt.Key_MediaPlay:
+            if (!player.playing) player.togglePause(); break
+        case Qt.Key_MediaPause:
+            if (player.playing) player.togglePause(); break
+        case Qt.Key_J: player.seekBy(-10); break
+        case Qt.Key_I: player.seekBy(10); break
+        case Qt.Key_Left: player.seekBy(-2); break
+        case Qt.Key_Right: player.seekBy(2); break
+        case Qt.Key_Up: view.changeVolume(5); break
+        case Qt.Key_Down: view.changeVolume(-5); break
+        case Qt.Key_F: view.toggleFullScreen(); break
+        case Qt.Key_Escape: if (view.fullScreen) view.setFullScreen(false); break
+        // The playlist holds only the current stream: next and previous change nothing.
+        case Qt.Key_MediaNext:
+        case Qt.Key_MediaPrevious:
+            break
+        default:
+            return
+        }
+        event.accepted = true
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 3000
+        onTriggered: view.controlsShown = false
+    }
+
+    // The video, sized by the fit, with the subtitles the screen draws itself.
+    Item {
+        id: videoBox
+        objectName: "videoBox"
+        anchors.fill: parent
+        clip: true
+        visible: view.hasVideo
+
+        readonly property real sourceWidth: controller && controller.videoParams.dw ? controller.videoParams.dw : width
+        readonly property real sourceHeight: controller && controller.videoParams.dh ? controller.videoParams.dh : height
+        readonly property real containScale: Math.min(width / sourceWidth, height / sourceHeight)
+        readonly property size fitted: {
+            switch (view.fit) {
+            case 0: return Qt.size(width, height)
+            case 2: { const k = Math.max(width / sourceWidth, height / sourceHeight); return Qt.size(sourceWidth * k, sourceHeight * k) }
+            case 3: { const k = width / sourceWidth; return Qt.size(width, sourceHeight * k) }
+            case 4: { const k = height / sourceHeight; return Qt.size(sourceWidth * k, height) }
+            case 5: return Qt.size(sourceWidth, sourceHeight)
+            case 6: { const k = Math.min(1, containScale); return Qt.size(sourceWidth * k, sourceHeight * k) }
+            default: return Qt.size(sourceWidth * containScale, sourceHeight * containScale)
+            }
+        }
+
+        MpvVideoOutput {
+            id: output
+            objectName: "videoOutput"
+            controller: view.controller ? view.controller.videoController : null
+            width: videoBox.fitted.width
+            height: videoBox.fitted.height
+            anchors.centerIn: parent
+            smooth: false
+        }
+
+        Label {
+            id: subtitle
+            objectName: "subtitleText"
+            readonly property bool hasBackground: view.controller !== null && view.controller.settingSubtitleBackground
+            visible: !(view.controller && view.controller.enableLibass) && text.length > 0
+            text: view.player ? view.player.subtitleText : ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 48
+            width: Math.min(implicitWidth, parent.width - 32)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: "white"
+            font.pixelSize: view.controller ? view.controller.settingSubtitleFontsize : 32
+            font.weight: view.controller && view.controller.settingSubtitleFontBold ? Font.Bold : Font.Normal
+            padding: 4
+            background: Rectangle { color: subtitle.hasBackground ? Qt.rgba(0, 0, 0, 170 / 255) : "transparent" }
+        }
+    }
+
+    // Pointer: moving shows the bars, a click plays or pauses, two clicks switch full screen,
+    // the wheel changes the volume. The pointer is hidden with the bars.
+    MouseArea {
+        id: pointer
+        objectName: "videoMouseArea"
+        anchors.fill: parent
+        enabled: view.started && view.hasVideo && view.errorText === ""
+        hoverEnabled: true
+        cursorShape: view.controlsShown ? Qt.ArrowCursor : Qt.BlankCursor
+        onPositionChanged: view.showControls()
+        onClicked: if (view.player) view.player.togglePause()
+        onDoubleClicked: {
+            // The first click of the pair already toggled playback.
+            if (view.player)
+                view.player.togglePause()
+            view.toggleFullScreen()
+        }
+        onWheel: (wheel) => view.changeVolume(wheel.angleDelta.y > 0 ? 5 : -5)
+    }
+
+    // The bars.
+    Item {
+        id: controls
+        objectName: "controls"
+        anchors.fill: parent
+        visible: opacity > 0
+        opacity: view.controlsShown && view.started && view.hasVideo && view.errorText === "" ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        Rectangle {
+            id: topBar
+            objectName: "topBar"
+            visible: !view.fullScreen
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 56
+            color: Qt.rgba(0, 0, 0, 0.4)
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                spacing: 4
+                BarButton {
+                    objectName: "backButton"
+                    glyph: "navigate_before"
+                    onClicked: Router.back()
+                }
+                Label {
+                    objectName: "title"
+                    Layout.preferredWidth: 200
+                    text: view.controller ? view.controller.title : ""
+                    color: "white"
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+
+        // The middle band: a row across the width, its content at the right edge.
+        RowLayout {
+            objectName: "middleBand"
+            visible: !view.fullScreen
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
+            Item { Layout.fillWidth: true }
+        }
+
+        Column {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+
+            Slider {
+                id: seekBar
+                objectName: "seekBar"
+                width: parent.width
+                height: 20
+                from: 0
+                to: view.player && view.player.durationSeconds > 0 ? view.player.durationSeconds : 1
+                value: view.player ? view.player.positionSeconds : 0
+                onMoved: if (view.player) view.player.seekTo(value)
+                background: Rectangle {
+                    x: seekBar.leftPadding
+                    y: seekBar.topPadding + (seekBar.availableHeight - height) / 2
+                    width: seekBar.availableWidth
+                    height: 6
+                    color: Qt.rgba(1, 1, 1, 0.3)
+                    Rectangle { width: seekBar.visualPosition * parent.width; height: parent.height; color: "white" }
+                }
+                handle: Rectangle {
+                    x: seekBar.leftPadding + seekBar.visualPosition * (seekBar.availableWidth - width)
+                    y: seekBar.topPadding + (seekBar.availableHeight - height) / 2
+                    width: 20
+                    height: 20
+                    radius: 10
+                    color: "white"
+                }
+            }
+
+            Rectangle {
+                objectName: "bottomBar"
+                width: parent.width
+                height: 56
+                color: Qt.rgba(0, 0, 0, 0.4)
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    spacing: 4
+                    PreviousButton { visible: !view.fullScreen }
+                    BarButton {
+                        objectName: "playPauseButton"
+                        glyph: view.player && view.player.playing ? "pause" : "play_arrow"
+                        onClicked: if (view.player) view.player.togglePause()
+                    }
+                    NextButton { visible: !view.fullScreen }
+                    BarButton {
+                        objectName: "volumeButton"
+                        glyph: view.player && view.player.muted ? "volume_off" : "volume_up"
+                        onClicked: if (view.player) view.player.toggleMute()
+                    }
+                    Label {
+                        objectName: "positionText"
+                        color: "white"
+                        text: view.player ? view.clock(view.player.positionSeconds) + " / " + view.clock(view.player.durationSeconds) : ""
+                    }
+                    Item { Layout.fillWidth: true }
+                    BarButton {
+                        objectName: "fullScreenButton"
+                        glyph: view.fullScreen ? "fullscreen_exit" : "fullscreen"
+                        onClicked: view.toggleFullScreen()
+                    }
+                }
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "loadingSpinner"
+        anchors.centerIn: parent
+        visible: view.errorText === "" && !(view.started && view.hasVideo)
+        running: visible
+        Material.accent: "white"
+    }
+
+    // Above everything, whether or not the stream was opened.
+    PlayerError {
+        objectName: "playerError"
+        anchors.fill: parent
+        visible: view.errorText !== ""
+        message: view.errorText
+        refreshAction: function() { view.controller.refresh() }
+    }
+}

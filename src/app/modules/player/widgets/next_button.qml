@@ -1,0 +1,22 @@
+import QtQuick
+import kavul.player
+import kavul.framework
+
+// Skip to the episode after the current one; nothing for a film.
+Item {
+    id: box
+    readonly property var controller: Services.find("PlayerController")
+    readonly property bool shown: controller !== null && controller.isEpisode
+
+    implicitWidth: shown ? button.implicitWidth : 0
+    implicitHeight: shown ? button.implicitHeight : 0
+
+    BarButton {
+        id: button
+        objectName: "nextButton"
+        visible: box.shown
+        glyph: "skip_next"
+        iconSize: 28
+        onClicked: box.controller.playNext()
+    }
+}

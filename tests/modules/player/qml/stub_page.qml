@@ -1,0 +1,6 @@
+import QtQuick
+
+// The page under the player.
+Item {
+    objectName: "stubPage"
+}

@@ -1,0 +1,345 @@
+// The screen of "/player" on the real router under Xvfb with OpenGL, playing a test video
+// through real libmpv: spinner, error view with its buttons, bars that appear with the
+// pointer and hide again, keyboard and mouse controls, full screen, Previous and Next,
+// subtitle style and fit.
+
+#include "player_test_support.h"
+#include "xvfb_display.h"
+
+#include "bindings/player_binding.h"
+#include "controllers/player_controller.h"
+
+#include "api/emby_api.h"
+#include "router/callback.h"
+#include "router/router.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QUrl testQml(const QString &name)
+{
+    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/player/qml/")
+                               + name);
+}
+
+void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name)
+            out->append(child);
+        collect(child, name, out);
+    }
+}
+
+QByteArray playbackInfo(const QByteArray &item)
+{
+    return "{\"MediaSources\":[{\"Id\":\"ms-" + item + "\",\"Container\":\"mkv\",\"DirectStreamUrl\":\"/videos/" + item +
+           "/stream.mkv\",\"Path\":\"\",\"Name\":\"v\",\"MediaStreams\":[]}],\"PlaySessionId\":\"s-" + item + "\"}";
+}
+
+EmbyItem episode(const QString &id, const QString &name)
+{
+    EmbyItem item;
+    item.Id = id;
+    item.Name = name;
+    item.Type = QStringLiteral("Episode");
+    return item;
+}
+
+} // namespace
+
+class TestPlayerView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    kvtest::FakeEmbyServer m_fake;
+    std::optional<Server> m_server;
+    kv::Router &router = kv::Router::instance();
+    std::unique_ptr<QQuickView> m_view;
+    QVariantList m_handedBack;
+
+    QQuickItem *one(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collect(m_view->contentItem(), name, &out);
+        return out.value(0);
+    }
+    bool visible(const QString &name) const
+    {
+        QQuickItem *item = one(name);
+        return item && item->isVisible() && item->opacity() > 0;
+    }
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void key(Qt::Key k) { QTest::keyClick(m_view.get(), k); }
+
+    PlayerController *open(const QString &id, const QString &type, MpvSetting setting, QVariantMap extra = {})
+    {
+        SelectedMedia media;
+        media.id = id;
+        media.type = type;
+        media.title = QStringLiteral("Title of ") + id;
+        QVariantMap arguments{{QStringLiteral("media"), QVariant::fromValue(media)},
+                              {QStringLiteral("playerSetting"), QVariant::fromValue(setting)},
+                              {QStringLiteral("onBack"), QVariant::fromValue(kv::Callback([this](const QVariantList &a) {
+                                   m_handedBack = a;
+                               }))}};
+        if (!id.isEmpty())
+            arguments.insert(QStringLiteral("playBackinfo"),
+                             QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(playbackInfo(id.toUtf8())))));
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            arguments.insert(it.key(), it.value());
+        if (!router.toNamed(QStringLiteral("player"), {}, arguments))
+            return nullptr;
+        return kv::Registry::instance().tryFind<PlayerController>();
+    }
+
+    PlayerController *openPlaying(const QString &id, const QString &type, MpvSetting setting, QVariantMap extra = {})
+    {
+        PlayerController *c = open(id, type, std::move(setting), std::move(extra));
+        if (!c)
+            return nullptr;
+        QDeadlineTimer deadline(20s);
+        while (!(c->player() && c->player()->playing() && c->player()->positionSeconds() > 0.2) && !deadline.hasExpired())
+            QTest::qWait(20);
+        return c->player() && c->player()->playing() ? c : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        const QString video = playertest::makeVideo(m_home.path(), 8);
+        QVERIFY(!video.isEmpty());
+        MpvPlayer::setDefaultOptions({{"ao", "null"}});
+        PrefsService *prefs = playertest::registerPrefs(m_home.path());
+        QVERIFY(m_fake.start());
+        m_server = playertest::serverAt(m_fake.host(), m_fake.port());
+        playertest::storeServer(prefs, *m_server);
+        auto &registry = kv::Registry::instance();
+        registry.put(new PlayAPI)->setBaseURL(*m_server);
+        registry.put(new EmbyAPI)->setBaseURL(*m_server);
+        m_fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
+        m_fake.on("POST", "/emby/Items/*", [](const kvtest::RecordedRequest &r) {
+            return kvtest::FakeResponse::json(playbackInfo(r.path().split('/').value(3)));
+        });
+        playertest::serveVideo(m_fake, "/emby/videos/*", video);
+
+        router.setRoutes({{QStringLiteral("/home"), nullptr, testQml(QStringLiteral("stub_page.qml")),
+                           kv::Transition::None, {}},
+                          {QStringLiteral("/player"), std::make_shared<PlayerBinding>(),
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")), kv::Transition::None,
+                           {}}});
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(960, 540);
+        m_view->setSource(testQml(QStringLiteral("root.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void init()
+    {
+        router.reset();
+        router.toNamed(QStringLiteral("/home"));
+        QTRY_VERIFY(one(QStringLiteral("stubPage")));
+        m_fake.clearRequests();
+        m_handedBack.clear();
+        QTest::mouseMove(m_view.get(), QPoint(1, 1));
+    }
+
+    void cleanup()
+    {
+        const bool open = router.depth() > 1;
+        router.reset();
+        if (open)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
+    }
+
+    // A film: the bars stay hidden until the pointer moves, have no Previous, Next or
+    // episode button, and hide again after the last movement; Back closes with the stop
+    // report.
+    void filmBarsAndBack()
+    {
+        PlayerController *c = openPlaying(QStringLiteral("film-1"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        QTRY_VERIFY(visible(QStringLiteral("videoOutput")));
+        QVERIFY(!visible(QStringLiteral("loadingSpinner")));
+        QVERIFY(!visible(QStringLiteral("playerError")));
+        QVERIFY(!visible(QStringLiteral("controls")));
+        QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
+
+        QTest::mouseMove(m_view.get(), QPoint(480, 200));
+        QTest::mouseMove(m_view.get(), QPoint(490, 210));
+        QTRY_VERIFY(visible(QStringLiteral("controls")));
+        QVERIFY(visible(QStringLiteral("topBar")));
+        QCOMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Title of film-1"));
+        QVERIFY(!visible(QStringLiteral("previousButton")));
+        QVERIFY(!visible(QStringLiteral("nextButton")));
+        QVERIFY(visible(QStringLiteral("playPauseButton")));
+        QVERIFY(visible(QStringLiteral("volumeButton")));
+        QVERIFY(visible(QStringLiteral("positionText")));
+        QVERIFY(visible(QStringLiteral("fullScreenButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 10000);
+
+        QTest::mouseMove(m_view.get(), QPoint(400, 200));
+        QTRY_VERIFY(visible(QStringLiteral("backButton")));
+        click(one(QStringLiteral("backButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(m_fake.requestsTo("/emby/Sessions/Playing/Stopped").size(), 1);
+        QVERIFY(m_handedBack.first().toLongLong() > 0);
+    }
+
+    // Keys and clicks: space and a click on the video pause and play, the arrows change the
+    // volume within 0 to 100, F and two clicks switch full screen, which shows only the
+    // default bottom bar; Escape leaves it.
+    void keyboardAndMouse()
+    {
+        PlayerController *c = openPlaying(QStringLiteral("film-2"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        MpvPlayer *p = c->player();
+        QTRY_COMPARE(p->volume(), 50.0);
+        m_view->requestActivate();
+        QQuickItem *page = one(QStringLiteral("playerView"));
+        QVERIFY(page);
+        page->forceActiveFocus();
+
+        key(Qt::Key_Space);
+        QTRY_VERIFY(!p->playing());
+        key(Qt::Key_Space);
+        QTRY_VERIFY(p->playing());
+
+        key(Qt::Key_Up);
+        QTRY_COMPARE(p->volume(), 55.0);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QTRY_COMPARE(p->volume(), 45.0);
+
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QTRY_VERIFY(!p->playing());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QTRY_VERIFY(p->playing());
+
+        key(Qt::Key_F);
+        QTRY_VERIFY(page->property("fullScreen").toBool());
+        QTest::mouseMove(m_view.get(), QPoint(300, 200));
+        QTest::mouseMove(m_view.get(), QPoint(310, 210));
+        QTRY_VERIFY(visible(QStringLiteral("controls")));
+        QVERIFY(!visible(QStringLiteral("topBar")));
+        QVERIFY(!visible(QStringLiteral("middleBand")));
+        QVERIFY(visible(QStringLiteral("playPauseButton")));
+        QVERIFY(visible(QStringLiteral("fullScreenButton")));
+        page->forceActiveFocus();
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!page->property("fullScreen").toBool());
+        QTRY_VERIFY(visible(QStringLiteral("topBar")));
+
+        QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QTRY_VERIFY(page->property("fullScreen").toBool());
+        QTRY_VERIFY(p->playing());
+    }
+
+    // An episode shows Previous and Next; Next switches to the following episode and sets
+    // its title.
+    void episodeNext()
+    {
+        const QVariantList episodes{QVariant::fromValue(episode(QStringLiteral("ep-1"), QStringLiteral("One"))),
+                                    QVariant::fromValue(episode(QStringLiteral("ep-2"), QStringLiteral("Two")))};
+        PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"), MpvSetting::defaults(),
+                                          {{QStringLiteral("episodes"), episodes}});
+        QVERIFY(c);
+        QTest::mouseMove(m_view.get(), QPoint(480, 200));
+        QTest::mouseMove(m_view.get(), QPoint(490, 200));
+        QTRY_VERIFY(visible(QStringLiteral("nextButton")));
+        QVERIFY(visible(QStringLiteral("previousButton")));
+        click(one(QStringLiteral("nextButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("ep-2"), 10000);
+        QTRY_COMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Two"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/videos/ep-2/stream.mkv").isEmpty(), 10000);
+    }
+
+    // A start that fails shows the error view, not the spinner; Refresh fails again and the
+    // view stays; Back leaves the screen.
+    void failedStartShowsTheErrorView()
+    {
+        PlayerController *c = open(QString(), QString(), MpvSetting::defaults(),
+                                   {{QStringLiteral("media"), QVariant()}});
+        QVERIFY(c);
+        QTRY_VERIFY(visible(QStringLiteral("playerError")));
+        QVERIFY(!visible(QStringLiteral("loadingSpinner")));
+        QQuickItem *error = one(QStringLiteral("playerError"));
+        QVERIFY(!error->findChild<QQuickItem *>(QStringLiteral("message"))->property("text").toString().isEmpty());
+        click(error->findChild<QQuickItem *>(QStringLiteral("refreshButton")));
+        QTRY_COMPARE(c->errorText(), QStringLiteral("the player was not created"));
+        QVERIFY(visible(QStringLiteral("playerError")));
+        click(error->findChild<QQuickItem *>(QStringLiteral("backButton")));
+        QTRY_COMPARE(router.depth(), 1);
+        QTRY_VERIFY(!m_handedBack.isEmpty());
+        QVERIFY(m_handedBack.first().isNull());
+    }
+
+    void subtitleStyle_data()
+    {
+        QTest::addColumn<bool>("absentSetting");
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<bool>("bold");
+
+        QTest::newRow("absent fields") << true << false << 32.0 << false;
+        QTest::newRow("background, bold, 40") << false << true << 40.0 << true;
+    }
+
+    // The style of the subtitle text the screen draws; fit index 3 is fitWidth.
+    void subtitleStyle()
+    {
+        QFETCH(bool, absentSetting);
+        QFETCH(bool, background);
+        QFETCH(double, size);
+        QFETCH(bool, bold);
+        MpvSetting setting;
+        if (!absentSetting)
+            setting = MpvSetting::defaults().copyWith(
+                {.subtitleBackground = true, .subtitleFontBold = true, .subtitleFontsize = 40.0, .videoFit = 3});
+        PlayerController *c = openPlaying(QStringLiteral("film-3"), QStringLiteral("Movie"), setting);
+        QVERIFY(c);
+        QQuickItem *subtitle = one(QStringLiteral("subtitleText"));
+        QVERIFY(subtitle);
+        QCOMPARE(subtitle->property("hasBackground").toBool(), background);
+        const QFont font = subtitle->property("font").value<QFont>();
+        QCOMPARE(font.pixelSize(), int(size));
+        QCOMPARE(font.weight() == QFont::Bold, bold);
+        auto *bg = qvariant_cast<QQuickItem *>(subtitle->property("background"));
+        QVERIFY(bg);
+        const QColor colour = bg->property("color").value<QColor>();
+        QCOMPARE(colour.alpha(), background ? 170 : 0);
+        if (!absentSetting) {
+            QCOMPARE(c->videoFit(), 3);
+            QQuickItem *box = one(QStringLiteral("videoBox"));
+            QQuickItem *output = one(QStringLiteral("videoOutput"));
+            QTRY_COMPARE(c->videoParams().value(QStringLiteral("dw")).toInt(), 160);
+            QTRY_COMPARE(output->width(), box->width());
+            QTRY_COMPARE(qRound(output->height()), qRound(box->width() * 90 / 160));
+        }
+    }
+};
+
+KAVUL_PLAYER_TEST_MAIN(TestPlayerView)
+#include "tst_player_view.moc"
