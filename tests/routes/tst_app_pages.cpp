@@ -3,21 +3,25 @@
 #include "app/routes/app_pages.h"
 #include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
+#include "controllers/setting_controller.h"
 
 #include "registry/registry.h"
 #include "router/router.h"
+#include "service/prefs_service.h"
 
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <typeindex>
 
+#include <qcoro/qcorotask.h>
+
 using kv::Transition;
-using SettingController = placeholder::SettingController;
 
 namespace {
 
@@ -191,6 +195,13 @@ private slots:
 
     void settingRoutesShareOneController()
     {
+        // The settings controller needs the settings service and the server list's controller.
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+        auto *prefs = new PrefsService;
+        QCoro::waitFor(prefs->init());
+        registry.put(prefs);
         QVERIFY(router.toNamed(routes::home));
         QVERIFY(!registry.isRegistered<SettingController>());
         QVERIFY(router.toNamed(QStringLiteral("setting")));

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.setting
+
+// "/reset-setting": each row returns part of the stored state to its defaults, behind a
+// confirmation.
+SettingPage {
+    id: page
+    objectName: "resetSettingView"
+    titleKey: "Reset_setting"
+
+    property var pendingAction: null
+
+    // Asks first; "Yes" runs the action and closes the dialog once it has ended.
+    function showDialog(action) {
+        pendingAction = action
+        confirm.open()
+    }
+
+    SettingCard {
+        Repeater {
+            model: [
+                { key: "Reset_server_setting", name: "resetServerSettingRow", run: () => page.controller.resetSettingOf("serverSetting") },
+                { key: "Reset_library_setting", name: "resetLibrarySettingRow", run: () => page.controller.resetSettingOf("librarySetting") },
+                { key: "Reset_mpv_player_setting", name: "resetMpvSettingRow", run: () => page.controller.resetSettingOf("mpvSetting") },
+                { key: "Reset_platform_player_setting", name: "resetPlaySettingRow", run: () => page.controller.resetSettingOf("playSetting") },
+                { key: "Reset_server", name: "resetServerRow", run: () => page.controller.resetServers() },
+                { key: "Reset_all_setting", name: "resetAllRow", run: () => page.controller.resetEverything() }
+            ]
+            delegate: ColumnLayout {
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                spacing: 0
+                SettingDivider { visible: index > 0; Layout.fillWidth: true }
+                SettingNavRow {
+                    objectName: modelData.name
+                    title: qsTr(modelData.key)
+                    trailingIcon: "\u21BB"
+                    onActivated: page.showDialog(modelData.run)
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "resetDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Are_you_sure_to_reset")
+        onClosed: page.pendingAction = null
+        footer: DialogButtonBox {
+            alignment: Qt.AlignHCenter
+            Button {
+                objectName: "resetYesButton"
+                text: qsTr("Yes")
+                flat: true
+                onClicked: {
+                    const action = page.pendingAction
+                    if (!action) {
+                        confirm.close()
+                        return
+                    }
+                    action().then(function () { confirm.close() })
+                }
+            }
+            Button {
+                objectName: "resetNoButton"
+                text: qsTr("No")
+                flat: true
+                onClicked: confirm.close()
+            }
+        }
+    }
+}

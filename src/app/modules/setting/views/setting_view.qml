@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.setting
+
+// "/setting": the general switches and the way to the other settings pages, the theme
+// colour dialog and the erase-cache confirmation.
+SettingPage {
+    id: page
+    objectName: "settingView"
+    titleKey: "Setting"
+
+    readonly property var play: controller.playSetting
+    readonly property bool mpvEnabled: play.enableMPV ?? true
+
+    function showThemeModeDialog() {
+        themeDialog.open()
+    }
+
+    SettingCard {
+        SettingSwitchRow {
+            objectName: "darkModeRow"
+            title: qsTr("Dark_mode")
+            value: page.controller.isDarkMode
+            onSwitched: v => page.controller.setDarkMode(v)
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "themeColorRow"
+            title: qsTr("Theme_color")
+            onActivated: page.showThemeModeDialog()
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSelectRow {
+            objectName: "languageRow"
+            title: qsTr("Language")
+            options: [{ label: "English", value: "English" }, { label: "Chinese", value: "Chinese" }]
+            value: page.controller.lang === "" ? "Chinese" : page.controller.lang
+            onPicked: v => page.controller.setLang(v)
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSwitchRow {
+            objectName: "largeScreenRow"
+            title: qsTr("Large_screen_mode")
+            value: page.controller.isLargeScreen
+            onSwitched: v => page.controller.setLargeScreen(v)
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSwitchRow {
+            objectName: "dragAndDropRow"
+            title: qsTr("DragAndDrop_sort")
+            value: page.controller.serverSetting.dragAndDropSort ?? true
+            onSwitched: v => page.controller.changeServerSetting({ dragAndDropSort: v })
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "serverSettingRow"
+            title: qsTr("Server_setting")
+            onActivated: Router.toNamed("/server-setting")
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "librarySettingRow"
+            title: qsTr("Library_setting")
+            onActivated: Router.toNamed("/library-setting")
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSwitchRow {
+            objectName: "enableMpvRow"
+            title: qsTr("Enable_mpv")
+            value: page.mpvEnabled
+            onSwitched: v => page.controller.changePlaySetting({ enableMPV: v })
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "mpvPlayerRow"
+            title: qsTr("MPV_player")
+            active: page.mpvEnabled
+            onActivated: Router.toNamed("/mpv-setting")
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "platformPlayerRow"
+            title: qsTr("Platform_player")
+            onActivated: Router.toNamed("/player-setting")
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "syncSettingRow"
+            title: qsTr("Sync_setting")
+            onActivated: Router.toNamed("/sync-setting")
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSwitchRow {
+            objectName: "autoSyncRow"
+            title: qsTr("Auto_sync")
+            value: page.controller.autoSync
+            onSwitched: v => page.controller.setAutoSync(v)
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "resetSettingRow"
+            title: qsTr("Reset_setting")
+            onActivated: Router.toNamed("/reset-setting")
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "eraseCacheRow"
+            title: qsTr("Erase_cache")
+            trailing: page.controller.cacheSize === "" ? qsTr("None") : page.controller.cacheSize
+            trailingIcon: "\u267B"
+            onActivated: eraseDialog.open()
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNavRow {
+            objectName: "aboutRow"
+            title: qsTr("About")
+            onActivated: Router.toNamed("/about")
+        }
+    }
+
+    Dialog {
+        id: themeDialog
+        objectName: "themeDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Theme_color")
+        background: Rectangle { radius: 20; color: Theme.current.surface }
+
+        contentItem: ListView {
+            id: colours
+            objectName: "themeColorList"
+            implicitWidth: 600
+            implicitHeight: Math.min(300, contentHeight)
+            clip: true
+            model: page.controller.themeColors
+            delegate: Item {
+                id: entry
+                required property int index
+                required property color modelData
+                objectName: "themeColor_" + index
+                width: colours.width
+                height: 46
+                Rectangle {
+                    objectName: "frame"
+                    anchors.fill: parent
+                    anchors.topMargin: 5
+                    anchors.bottomMargin: 5
+                    radius: 20
+                    color: entry.index === page.controller.themeColor
+                           ? Qt.rgba(entry.modelData.r, entry.modelData.g, entry.modelData.b, 0.5) : "transparent"
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        radius: 20
+                        color: entry.modelData
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        themeDialog.close()
+                        page.controller.setThemeColor(entry.index)
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: eraseDialog
+        objectName: "eraseCacheDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Are_you_sure_to_erase_cache")
+        footer: DialogButtonBox {
+            alignment: Qt.AlignHCenter
+            Button {
+                objectName: "eraseYesButton"
+                text: qsTr("Yes")
+                flat: true
+                onClicked: page.controller.clearCache().then(function () {
+                    eraseDialog.close()
+                    Router.offNamed("home")
+                })
+            }
+            Button {
+                objectName: "eraseNoButton"
+                text: qsTr("No")
+                flat: true
+                onClicked: eraseDialog.close()
+            }
+        }
+    }
+}

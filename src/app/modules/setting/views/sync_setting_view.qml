@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+import kavul.setting
+
+// "/sync-setting": the WebDAV form. Typing changes nothing stored until "Submit" or
+// "Start_sync" stores the whole form. Usable from the keyboard alone: the arrow keys walk
+// the controls of the form's focus scope.
+SettingPage {
+    id: page
+    objectName: "syncSettingView"
+    titleKey: "Sync_setting"
+
+    component FieldHeading: Label {
+        property string key
+        Layout.fillWidth: true
+        text: qsTr(key)
+        color: Theme.current.onSurface
+    }
+
+    component FormField: TextField {
+        property QtObject source
+        Layout.fillWidth: true
+        text: source ? source.text : ""
+        onTextEdited: source.text = text
+        placeholderTextColor: "grey"
+        background: Rectangle {
+            radius: 3
+            border.width: 1
+            border.color: "grey"
+            color: "transparent"
+        }
+    }
+
+    FocusScope {
+        id: scopeNode
+        objectName: "scopeNode"
+        Layout.fillWidth: true
+        implicitHeight: form.implicitHeight
+        focus: true
+
+        ColumnLayout {
+            id: form
+            width: parent.width
+            anchors.margins: 16
+            spacing: 8
+
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Down || event.key === Qt.Key_Up) {
+                    const next = page.nextControl(event.key === Qt.Key_Down)
+                    if (next)
+                        next.forceActiveFocus()
+                    event.accepted = true
+                }
+            }
+
+            FieldHeading { key: "Webdav_url"; Layout.leftMargin: 16 }
+            FormField {
+                id: urlField
+                objectName: "urlField"
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                source: page.controller.urlController
+                placeholderText: qsTr("Url")
+                focus: true
+                onAccepted: usernameField.forceActiveFocus()
+            }
+            FieldHeading { key: "Webdav_username"; Layout.leftMargin: 16 }
+            FormField {
+                id: usernameField
+                objectName: "usernameField"
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                source: page.controller.usernameController
+                placeholderText: qsTr("Username")
+                onAccepted: passwordField.forceActiveFocus()
+            }
+            FieldHeading { key: "Webdav_password"; Layout.leftMargin: 16 }
+            FormField {
+                id: passwordField
+                objectName: "passwordField"
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                source: page.controller.passwordController
+                placeholderText: qsTr("Password")
+                echoMode: TextInput.Password
+                passwordMaskDelay: 0
+                // The text never leaves the field: no copy, no drag, no input history.
+                inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                onAccepted: submitNode.forceActiveFocus()
+            }
+            RowLayout {
+                objectName: "thresholdRow"
+                visible: !page.large
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Label {
+                    text: qsTr("UpdatedAt_threshold")
+                    Layout.fillWidth: true
+                    color: Theme.current.onSurface
+                }
+                NumberInput {
+                    objectName: "thresholdInput"
+                    value: page.controller.threshold
+                    min: 5
+                    max: 30
+                    step: 1
+                    maxWidth: 115
+                    onChanged: v => page.controller.threshold = Math.trunc(v)
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                spacing: 12
+                Button {
+                    id: syncButton
+                    objectName: "startSyncButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: qsTr("Start_sync")
+                    onClicked: page.controller.startSync()
+                    Keys.onReturnPressed: clicked()
+                }
+                Button {
+                    id: submitNode
+                    objectName: "submitButton"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    text: qsTr("Submit")
+                    highlighted: true
+                    onClicked: page.controller.submitWebdav().then(function () { Router.back() })
+                    Keys.onReturnPressed: clicked()
+                }
+            }
+        }
+    }
+
+    // The focusable controls of the form, in order.
+    function controls() {
+        const list = [urlField, usernameField, passwordField]
+        list.push(syncButton, submitNode)
+        return list.filter(c => c && c.visible && c.enabled)
+    }
+
+    function nextControl(forward) {
+        const list = controls()
+        let at = list.findIndex(c => c.activeFocus)
+        if (at < 0)
+            return list.length > 0 ? list[0] : null
+        at += forward ? 1 : -1
+        return at >= 0 && at < list.length ? list[at] : null
+    }
+}

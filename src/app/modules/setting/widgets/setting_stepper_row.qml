@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+
+// A title with a stepper at its end: the large-screen form of a slider row.
+Item {
+    id: row
+
+    property string title: ""
+    property real value: 0
+    property real step: 1
+    property real min: 0
+    property real max: 100
+    property real inputWidth: 128
+
+    signal changed(real value)
+
+    Layout.fillWidth: true
+    implicitHeight: 56
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        Label {
+            text: row.title
+            Layout.fillWidth: true
+            color: Theme.current.onSurface
+        }
+        NumberInput {
+            objectName: "stepper"
+            value: row.value
+            step: row.step
+            min: row.min
+            max: row.max
+            maxWidth: row.inputWidth
+            onChanged: v => row.changed(v)
+        }
+    }
+}

@@ -1,0 +1,508 @@
+// The nine settings pages on the real router, headless, over a store in a temporary home:
+// what each row shows (stored values and the fallbacks of absent fields), and that a
+// control changes the stored record at once.
+#include "setting_test_support.h"
+
+#include "bindings/setting_binding.h"
+#include "router/router.h"
+#include "theme/theme.h"
+#include "util/cache_util.h"
+#include "util/library_type.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+using namespace settingtest;
+
+#define QCOMPARE_JSON(actual, expected) QCOMPARE(kv::toQString(kv::dump(actual)), kv::toQString(kv::dump(expected)))
+
+namespace {
+
+QUrl testQml(const QString &name)
+{
+    return QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/setting/qml/") + name);
+}
+
+QQuickItem *findIn(QQuickItem *from, const QString &name)
+{
+    if (!from)
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems())
+        if (QQuickItem *hit = findIn(child, name))
+            return hit;
+    return nullptr;
+}
+
+const char *const kPages[][2] = {
+    {"/setting", "setting_view.qml"},           {"/server-setting", "server_setting_view.qml"},
+    {"/library-setting", "library_setting_view.qml"}, {"/player-setting", "player_setting_view.qml"},
+    {"/mpv-setting", "mpv_setting_view.qml"},   {"/subtitle-setting", "subtitle_setting_view.qml"},
+    {"/sync-setting", "sync_setting_view.qml"}, {"/reset-setting", "reset_setting_view.qml"},
+    {"/about", "about_view.qml"},
+};
+
+} // namespace
+
+class TestSettingViews : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    std::unique_ptr<ServerAPI> m_api;
+    std::shared_ptr<FakeScheduler> m_scheduler = std::make_shared<FakeScheduler>();
+    HomeController *m_homeController{nullptr};
+    kv::Router &router = kv::Router::instance();
+    std::unique_ptr<QQuickView> m_view;
+
+    SettingController *controller() const { return kv::Registry::instance().tryFind<SettingController>(); }
+    QQuickItem *page() const { return router.current() ? router.current()->page() : nullptr; }
+    QQuickItem *item(const QString &name) const { return findIn(m_view->contentItem(), name); }
+    QQuickItem *part(const char *row, const char *name) const
+    {
+        return findIn(item(QString::fromLatin1(row)), QString::fromLatin1(name));
+    }
+    bool switchOn(const char *row) const { return part(row, "switch")->property("checked").toBool(); }
+    QString shown(const char *row) const { return part(row, "dropdown")->property("displayText").toString(); }
+    QString valueText(const char *row) const { return part(row, "valueText")->property("text").toString(); }
+    void click(QQuickItem *target) const
+    {
+        QVERIFY(target);
+        QVERIFY2(target->isVisible(), qPrintable(target->objectName()));
+        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
+    }
+    void pick(const char *row, int index) const
+    {
+        QMetaObject::invokeMethod(part(row, "dropdown"), "activated", Q_ARG(int, index));
+    }
+
+    // Opens "/setting" (making the controller), then `route` on top of it.
+    void open(const QString &route)
+    {
+        router.reset();
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(router.toNamed(QStringLiteral("/setting")));
+        if (route != u"/setting")
+            QVERIFY(router.toNamed(route));
+        QTRY_VERIFY(page() && page()->property("controller").value<QObject *>());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useTemporaryFolderIn(m_home.path());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        m_api = std::make_unique<ServerAPI>();
+        m_api->onInit();
+        m_homeController = kv::Registry::instance().put(
+            new HomeController(m_prefs, m_api.get(), HomeController::Options{m_scheduler, {}, sourceDir()}));
+
+        QList<kv::RouteDef> routes{{QStringLiteral("/home"), nullptr, testQml(QStringLiteral("stub_page.qml")),
+                                    kv::Transition::None, {}}};
+        for (const auto &p : kPages)
+            routes.append({QString::fromLatin1(p[0]), std::make_shared<SettingBinding>(),
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/setting/views/") + QString::fromLatin1(p[1])),
+                           kv::Transition::None, {}});
+        router.setRoutes(routes);
+
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        kv::Translations::instance().attachEngine(m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(800, 2400);
+        m_view->setSource(testQml(QStringLiteral("root.qml")));
+        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    void init()
+    {
+        router.reset();
+        runTask(m_prefs->erase());
+        runTask(m_prefs->save());
+        m_prefs->applyTheme();
+        m_homeController->setServerSetting(ServerSetting::defaults());
+        drainSnackbars();
+    }
+
+    void cleanupTestCase()
+    {
+        router.reset();
+        m_view.reset();
+    }
+
+    void pagesLoadOnOneController_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("setting") << "/setting" << "Setting";
+        QTest::newRow("server") << "/server-setting" << "Server setting";
+        QTest::newRow("library") << "/library-setting" << "Library setting";
+        QTest::newRow("player") << "/player-setting" << "Player setting";
+        QTest::newRow("mpv") << "/mpv-setting" << "MPV setting";
+        QTest::newRow("subtitle") << "/subtitle-setting" << "Subtitle setting";
+        QTest::newRow("sync") << "/sync-setting" << "Sync setting";
+        QTest::newRow("reset") << "/reset-setting" << "Reset setting";
+        QTest::newRow("about") << "/about" << "About";
+    }
+    void pagesLoadOnOneController()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, title);
+        open(route);
+        QCOMPARE(findIn(page(), QStringLiteral("pageTitle"))->property("text").toString(),
+                 kv::tr(title.isEmpty() ? title : title));
+        QCOMPARE(page()->property("controller").value<QObject *>(), controller());
+    }
+
+    void aboutShowsTheVersion()
+    {
+        open(QStringLiteral("/about"));
+        QCOMPARE(findIn(page(), QStringLiteral("versionText"))->property("text").toString(), QStringLiteral("v1.0.69"));
+    }
+
+    // ---- the settings home page ----
+
+    void darkModeSwitchStoresAndRecoloursTheDividers()
+    {
+        open(QStringLiteral("/setting"));
+        QQuickItem *divider = findIn(page(), QStringLiteral("settingDivider"));
+        QCOMPARE(divider->property("color").value<QColor>(), QColor(0xFFE0E0E0));
+        click(part("darkModeRow", "switch"));
+        QTRY_VERIFY(m_prefs->isDarkMode());
+        QCOMPARE_JSON(storeFile(m_prefs)["isDarkMode"], kv::Json(true));
+        QVERIFY(switchOn("darkModeRow"));
+        QCOMPARE(divider->property("color").value<QColor>(), QColor(0xFF424242));
+        QVERIFY(kv::Theme::instance().isDark());
+    }
+
+    void mpvRowFollowsEnableMpv()
+    {
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.enableMPV = false}).serialize());
+        open(QStringLiteral("/setting"));
+        QVERIFY(!switchOn("enableMpvRow"));
+        click(item(QStringLiteral("mpvPlayerRow")));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/setting"));
+        click(part("enableMpvRow", "switch"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["enableMPV"])), kv::toQString(kv::dump(kv::Json(true))));
+        click(item(QStringLiteral("mpvPlayerRow")));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/mpv-setting"));
+    }
+
+    void languagePickStoresTheText()
+    {
+        m_prefs->setLang(QStringLiteral("English"));
+        open(QStringLiteral("/setting"));
+        QCOMPARE(shown("languageRow"), QStringLiteral("English"));
+        pick("languageRow", 1);
+        QTRY_COMPARE(kv::toQString(kv::dump(storeFile(m_prefs)["lang"])), kv::toQString(kv::dump(kv::Json("Chinese"))));
+        QCOMPARE(kv::Translations::instance().locale(), QStringLiteral("zh_CN"));
+        QCOMPARE(shown("languageRow"), QStringLiteral("Chinese"));
+        pick("languageRow", 0);
+        QTRY_COMPARE(kv::Translations::instance().locale(), QStringLiteral("en_US"));
+    }
+
+    void themeColourDialogPicksAColour()
+    {
+        open(QStringLiteral("/setting"));
+        click(item(QStringLiteral("themeColorRow")));
+        QTRY_VERIFY(item(QStringLiteral("themeColor_2")) && item(QStringLiteral("themeColor_2"))->isVisible());
+        QCOMPARE(findIn(item(QStringLiteral("themeColor_0")), QStringLiteral("frame"))->property("color").value<QColor>().alpha(),
+                 128);
+        QCOMPARE(findIn(item(QStringLiteral("themeColor_2")), QStringLiteral("frame"))->property("color").value<QColor>().alpha(),
+                 0);
+        QTest::qWait(400); // the dialog's opening transition
+        click(item(QStringLiteral("themeColor_2")));
+        QTRY_COMPARE(kv::toQString(kv::dump(storeFile(m_prefs)["themeColor"])), kv::toQString(kv::dump(kv::Json(2))));
+        QCOMPARE(kv::Theme::instance().current().seed, QColor::fromRgba(0xFF5CB67B));
+    }
+
+    void eraseCacheConfirmedLeavesForTheServerList()
+    {
+        m_prefs->setHomeData(kv::Json{{"k", 1}});
+        QDir().mkpath(imageCacheDir());
+        open(QStringLiteral("/setting"));
+        QTRY_VERIFY(!controller()->cacheSize().isEmpty());
+        QCOMPARE(part("eraseCacheRow", "trailingText")->property("text").toString(), controller()->cacheSize());
+        click(item(QStringLiteral("eraseCacheRow")));
+        QTRY_VERIFY(item(QStringLiteral("eraseNoButton")) && item(QStringLiteral("eraseNoButton"))->isVisible());
+        QTest::qWait(400);
+        click(item(QStringLiteral("eraseYesButton")));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE_JSON(storeFile(m_prefs)["homeData"], kv::Json::object());
+        QVERIFY(!QFileInfo::exists(imageCacheDir()));
+        QTRY_VERIFY(!kv::Registry::instance().isRegistered<SettingController>());
+    }
+
+    // ---- the player settings ----
+
+    void playerPageShowsTheStoredDefaults()
+    {
+        open(QStringLiteral("/player-setting"));
+        QVERIFY(switchOn("seekGestureRow"));
+        QVERIFY(!switchOn("speedupGestureRow"));
+        QVERIFY(switchOn("alwaysLandscapeRow"));
+        QVERIFY(!switchOn("speedVisibleRow"));
+        QCOMPARE(shown("videoFitRow"), kv::tr(QStringLiteral("contain")));
+        QCOMPARE(valueText("skipEndThresholdRow"), QStringLiteral("180"));
+        QCOMPARE(valueText("skipOpeningThresholdRow"), QStringLiteral("180"));
+        QCOMPARE(valueText("subtitleFontsizeRow"), QStringLiteral("32"));
+    }
+
+    void playerPageAbsentFieldsAndChanges()
+    {
+        m_prefs->setPlaySetting(QStringLiteral(R"({"volume":0.5,"playRate":0.1})"));
+        open(QStringLiteral("/player-setting"));
+        QVERIFY(!switchOn("alwaysLandscapeRow"));
+        QVERIFY(!switchOn("seekGestureRow"));
+        QVERIFY(switchOn("speedVisibleRow"));
+        QCOMPARE(valueText("subtitleFontsizeRow"), QStringLiteral("16"));
+        click(part("alwaysLandscapeRow", "switch"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["alwaysLandscape"])), kv::toQString(kv::dump(kv::Json(true))));
+        QVERIFY(switchOn("alwaysLandscapeRow"));
+
+        // The disabled switch changes nothing.
+        const QString before = m_prefs->playSetting();
+        click(item(QStringLiteral("speedVisibleRow")));
+        click(part("speedVisibleRow", "switch"));
+        QCOMPARE(m_prefs->playSetting(), before);
+
+        click(part("audioVolumeRow", "plusButton"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["volume"])), kv::toQString(kv::dump(kv::Json(0.6))));
+        click(part("audioVolumeRow", "minusButton"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["volume"])), kv::toQString(kv::dump(kv::Json(0.5))));
+        click(part("videoRateRow", "minusButton"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["playRate"])), kv::toQString(kv::dump(kv::Json(0.0))));
+
+        pick("videoFitRow", 3);
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["videoFit"])), kv::toQString(kv::dump(kv::Json(3))));
+        QCOMPARE(shown("videoFitRow"), kv::tr(QStringLiteral("fitWidth")));
+    }
+
+    void playerSliderDragStoresEveryStep()
+    {
+        open(QStringLiteral("/player-setting"));
+        QQuickItem *slider = part("skipOpeningThresholdRow", "slider");
+        QVERIFY(slider);
+        int writes = 0;
+        connect(m_prefs, &PrefsService::playSettingChanged, this, [&writes] { ++writes; });
+        const QPointF left = slider->mapToScene(QPointF(slider->property("leftPadding").toReal(), slider->height() / 2));
+        const qreal width = slider->property("availableWidth").toReal();
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, left.toPoint());
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseMove(m_view.get(), (left + QPointF(width * i / 5.0, 0)).toPoint());
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, (left + QPointF(width, 0)).toPoint());
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["skipOpeningThreshold"])), kv::toQString(kv::dump(kv::Json(300.0))));
+        QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+        disconnect(m_prefs, &PrefsService::playSettingChanged, this, nullptr);
+    }
+
+    void largeScreenSwapsSlidersForSteppers()
+    {
+        m_prefs->setIsLargeScreen(true);
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.jumpToNextThreshold = 120.0, .subtitleFontsize = 20.0}).serialize());
+        open(QStringLiteral("/player-setting"));
+        QVERIFY(!item(QStringLiteral("skipEndThresholdRow"))->isVisible());
+        QCOMPARE(valueText("skipEndThresholdStepperRow"), QStringLiteral("120.0"));
+        QCOMPARE(valueText("subtitleFontsizeStepperRow"), QStringLiteral("20.0"));
+        click(part("skipEndThresholdStepperRow", "plusButton"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["jumpToNextThreshold"])), kv::toQString(kv::dump(kv::Json(130.0))));
+    }
+
+    // ---- libmpv and subtitles ----
+
+    void mpvPageShowsTheStoredDefaults()
+    {
+        open(QStringLiteral("/mpv-setting"));
+        QVERIFY(switchOn("hardwareAccelerationRow"));
+        QVERIFY(switchOn("speedupGestureRow"));
+        QVERIFY(!switchOn("gpuNextRow"));
+        QVERIFY(!switchOn("libassRow"));
+        QVERIFY(!switchOn("speedVisibleRow"));
+        QCOMPARE(valueText("bufferSizeRow"), QStringLiteral("32"));
+        QCOMPARE(valueText("videoRateRow"), QStringLiteral("1.0"));
+        QCOMPARE(valueText("audioVolumeRow"), QStringLiteral("50.0"));
+        QCOMPARE(shown("libassFontRow"), QStringLiteral("pingfang-normal"));
+        QVERIFY(!part("libassFontRow", "dropdown")->isEnabled());
+        const QString before = m_prefs->mpvSetting();
+        click(part("libassFontRow", "dropdown"));
+        QCOMPARE(m_prefs->mpvSetting(), before);
+    }
+
+    void mpvPageChangesAndTheSubtitlePage()
+    {
+        m_prefs->setMpvSetting(QStringLiteral(R"({"volume":50.0})"));
+        open(QStringLiteral("/mpv-setting"));
+        QVERIFY(!switchOn("hardwareAccelerationRow"));
+        click(part("libassRow", "switch"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "mpvSetting")["enableLibass"])), kv::toQString(kv::dump(kv::Json(true))));
+        click(item(QStringLiteral("subtitleSettingRow")));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/subtitle-setting"));
+        QCOMPARE(valueText("subtitleFontsizeRow"), QStringLiteral("32"));
+        QVERIFY(!switchOn("subtitleFontBoldRow"));
+        click(part("subtitleFontBoldRow", "switch"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "mpvSetting")["subtitleFontBold"])), kv::toQString(kv::dump(kv::Json(true))));
+        const kv::Json record = storedRecord(m_prefs, "mpvSetting");
+        QCOMPARE_JSON(record["enableLibass"], kv::Json(true));
+        QCOMPARE_JSON(record["volume"], kv::Json(50.0));
+        QVERIFY(record.value("subtitleFontsize", kv::Json()).is_null());
+        router.back();
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/mpv-setting"));
+        QVERIFY(switchOn("libassRow"));
+    }
+
+    void subtitleStepperInLargeScreen()
+    {
+        m_prefs->setIsLargeScreen(true);
+        open(QStringLiteral("/subtitle-setting"));
+        QCOMPARE(valueText("subtitleFontsizeStepperRow"), QStringLiteral("32.0"));
+        click(part("subtitleFontsizeStepperRow", "plusButton"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "mpvSetting")["subtitleFontsize"])), kv::toQString(kv::dump(kv::Json(33.0))));
+    }
+
+    // ---- server list and library ----
+
+    void serverPageHandsTheLayoutToTheServerList()
+    {
+        m_prefs->setServerSetting(QStringLiteral(R"({"showType":0})"));
+        open(QStringLiteral("/server-setting"));
+        QCOMPARE(valueText("iconSizeRow"), QStringLiteral("60"));
+        QCOMPARE(shown("showTypeRow"), QStringLiteral("grid"));
+        pick("showTypeRow", 1);
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "serverSetting")["showType"])), kv::toQString(kv::dump(kv::Json(1))));
+        QCOMPARE(m_homeController->showType(), 1);
+        QCOMPARE(m_homeController->serverSetting().showType, std::optional(1));
+        click(part("usernameVisibleRow", "switch"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "serverSetting")["displayUsername"])), kv::toQString(kv::dump(kv::Json(false))));
+        QVERIFY(storedRecord(m_prefs, "serverSetting").value("iconSize", kv::Json()).is_null());
+    }
+
+    void serverPageStepperKeepsItsBounds()
+    {
+        m_prefs->setIsLargeScreen(true);
+        m_prefs->setServerSetting(QStringLiteral(R"({"iconSize":52.0})"));
+        open(QStringLiteral("/server-setting"));
+        QCOMPARE(valueText("iconSizeStepperRow"), QStringLiteral("52.0"));
+        click(part("iconSizeStepperRow", "minusButton"));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "serverSetting")["iconSize"])), kv::toQString(kv::dump(kv::Json(50.0))));
+        QVERIFY(!part("iconSizeStepperRow", "minusButton")->isEnabled());
+    }
+
+    void libraryPageShowsAndStoresPicks()
+    {
+        open(QStringLiteral("/library-setting"));
+        QCOMPARE(shown("videoSortFieldRow"), sortTypeVideo().first().title);
+        QCOMPARE(shown("videoSortOrderRow"), kv::tr(QStringLiteral("Descending")));
+        QCOMPARE(shown("preferredSubtitleRow"), kv::tr(QStringLiteral("chinese")));
+        QCOMPARE(shown("preferredVersionRow"), QStringLiteral("1080p"));
+        pick("seriesSortFieldRow", 16);
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "librarySetting")["seriesSortIndex"])), kv::toQString(kv::dump(kv::Json(16))));
+        const kv::Json record = storedRecord(m_prefs, "librarySetting");
+        QCOMPARE_JSON(record["allSortIndex"], kv::Json(0));
+        QCOMPARE_JSON(record["preferredVersion"], kv::Json("1080p"));
+        QCOMPARE(shown("seriesSortFieldRow"), sortTypeAll().at(16).title);
+    }
+
+    // ---- sync and reset ----
+
+    void syncFormSubmitStoresEverything()
+    {
+        m_prefs->setWebdavURL(QStringLiteral("http://dav.example/"));
+        m_prefs->setWebdavPassword(QStringLiteral("old-Secret"));
+        open(QStringLiteral("/sync-setting"));
+        QQuickItem *password = item(QStringLiteral("passwordField"));
+        QCOMPARE(item(QStringLiteral("urlField"))->property("text").toString(), QStringLiteral("http://dav.example/"));
+        QCOMPARE(password->property("echoMode").toInt(), 2); // TextInput.Password
+        QCOMPARE(password->property("displayText").toString().contains(QStringLiteral("old-Secret")), false);
+
+        // The threshold alone, then back: nothing stored.
+        for (int i = 0; i < 10; ++i)
+            click(part("thresholdRow", "plusButton"));
+        QCOMPARE(controller()->threshold(), 20);
+        click(findIn(page(), QStringLiteral("backButton")));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/setting"));
+        QCOMPARE(m_prefs->webdavThreshold(), 10);
+
+        QVERIFY(router.toNamed(QStringLiteral("/sync-setting")));
+        QTRY_VERIFY(item(QStringLiteral("usernameField")));
+        item(QStringLiteral("usernameField"))->forceActiveFocus();
+        QTest::keyClick(m_view.get(), 'm');
+        QTest::keyClick(m_view.get(), 'e');
+        click(item(QStringLiteral("submitButton")));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/setting"));
+        const kv::Json file = storeFile(m_prefs);
+        QCOMPARE_JSON(file["webdavThreshold"], kv::Json(20));
+        QCOMPARE_JSON(file["webdavUsername"], kv::Json("me"));
+        QCOMPARE_JSON(file["webdavURL"], kv::Json("http://dav.example/"));
+        QCOMPARE(m_prefs->webdavPassword(), QStringLiteral("old-Secret"));
+        QVERIFY(!storeBytes(m_prefs).contains("old-Secret"));
+    }
+
+    void syncFormFromTheKeyboard()
+    {
+        open(QStringLiteral("/sync-setting"));
+        QQuickItem *url = item(QStringLiteral("urlField"));
+        QQuickItem *username = item(QStringLiteral("usernameField"));
+        QQuickItem *password = item(QStringLiteral("passwordField"));
+        url->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QTRY_VERIFY(username->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QVERIFY(password->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QVERIFY(item(QStringLiteral("startSyncButton"))->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        QVERIFY(password->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        QVERIFY(username->hasActiveFocus());
+        password->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QVERIFY(item(QStringLiteral("submitButton"))->hasActiveFocus());
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/sync-setting"));
+    }
+
+    void syncFormHidesTheThresholdInLargeScreen()
+    {
+        m_prefs->setIsLargeScreen(true);
+        open(QStringLiteral("/sync-setting"));
+        QVERIFY(!item(QStringLiteral("thresholdRow"))->isVisible());
+        QVERIFY(item(QStringLiteral("submitButton"))->isVisible());
+    }
+
+    void resetAsksFirst()
+    {
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.enableMPV = false, .volume = 0.9}).serialize());
+        runTask(m_prefs->save());
+        open(QStringLiteral("/reset-setting"));
+        const QByteArray before = storeBytes(m_prefs);
+        click(item(QStringLiteral("resetPlaySettingRow")));
+        QTRY_VERIFY(item(QStringLiteral("resetNoButton")) && item(QStringLiteral("resetNoButton"))->isVisible());
+        QTest::qWait(400);
+        click(item(QStringLiteral("resetNoButton")));
+        QObject *dialog = page()->findChild<QObject *>(QStringLiteral("resetDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(storeBytes(m_prefs), before);
+
+        click(item(QStringLiteral("resetPlaySettingRow")));
+        QTRY_VERIFY(item(QStringLiteral("resetYesButton"))->isVisible());
+        QTest::qWait(400);
+        click(item(QStringLiteral("resetYesButton")));
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting"))), kv::toQString(kv::dump(PlaySetting::defaults().toJson())));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/reset-setting"));
+        router.back();
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/setting"));
+        QVERIFY(switchOn("enableMpvRow"));
+    }
+};
+
+QTEST_MAIN(TestSettingViews)
+#include "tst_setting_views.moc"
