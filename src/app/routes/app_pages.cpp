@@ -14,6 +14,7 @@
 #include "bindings/global_search_binding.h"
 #include "bindings/emby_season_binding.h"
 #include "bindings/home_binding.h"
+#include "bindings/fvp_player_binding.h"
 #include "bindings/player_binding.h"
 #include "bindings/screencast_binding.h"
 #include "bindings/setting_binding.h"
@@ -51,6 +52,7 @@ const QUrl kEmbyLibraryItemPage{QStringLiteral("qrc:/qt/qml/kavul/emby_library_i
 const QUrl kEmbyLibrarySettingPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")};
 const QUrl kEmbyChangePasswordPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_change_password_view.qml")};
 const QUrl kPlayerPage{QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")};
+const QUrl kFvpPlayerPage{QStringLiteral("qrc:/qt/qml/kavul/fvp_player/views/fvp_player_view.qml")};
 const QUrl kEmbyMirrorPage{QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_mirror_view.qml")};
 const QUrl kEmbyEpisodeDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_episode_detail/views/emby_episode_detail_view.qml")};
 const QUrl kEmbyMediaDetailPage{QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")};
@@ -98,6 +100,6 @@ QList<kv::RouteDef> AppPages::routes()
         page<::EmbyMineBinding>(routes::embyMirror, kEmbyMirrorPage),
         page<::EmbyPeopleDetailBinding>(routes::embyPeopleDetail, kEmbyPeopleDetailPage),
         page<::ScreencastBinding>(routes::screencast, kScreencastPage),
-        page<FvpPlayerBinding>(routes::fvpPlayer, kPlaceholderPage),
+        page<::FvpPlayerBinding>(routes::fvpPlayer, kFvpPlayerPage),
     };
 }

@@ -19,6 +19,5 @@ public:
 using HomeBinding = Binding<struct HomeTag>;
 using EmbyHomeBinding = Binding<struct EmbyHomeTag>;
 using EmbyMineBinding = Binding<struct EmbyMineTag>;
-using FvpPlayerBinding = Binding<struct FvpPlayerTag>;
 
 } // namespace placeholder
