@@ -324,6 +324,8 @@ void MpvPlayer::runEvents()
 
 void MpvPlayer::handleProperty(const QByteArray &name, const QVariant &value)
 {
+    if (m_inFlight.value(name) > 0)
+        return;
     if (name == "pause") {
         const bool playing = value.isValid() && !value.toBool();
         if (playing != m_playing) {
@@ -433,7 +435,15 @@ QCoro::Task<int> MpvPlayer::setProperty(QByteArray name, QVariant value)
     if (queued < 0)
         co_return queued;
     m_pending.emplace(id, pending);
+    QPointer<MpvPlayer> self(this);
+    ++m_inFlight[name];
     co_await future;
+    if (self && --m_inFlight[name] <= 0) {
+        m_inFlight.remove(name);
+        // The engine's value now, for the property kept here.
+        if (name == "pause" || name == "volume")
+            refresh(name);
+    }
     co_return pending->error;
 }
 
@@ -603,4 +613,19 @@ void MpvPlayer::changeVolume(double delta)
 void MpvPlayer::toggleMute()
 {
     setProperty(QByteArray("mute"), !m_muted);
+}
+
+void MpvPlayer::refresh(const QByteArray &name)
+{
+    if (!m_handle)
+        return;
+    if (name == "pause") {
+        int paused = 0;
+        if (mpv_get_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &paused) >= 0)
+            handleProperty(name, bool(paused));
+    } else if (name == "volume") {
+        double volume = 0;
+        if (mpv_get_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume) >= 0)
+            handleProperty(name, volume);
+    }
 }

@@ -5,6 +5,7 @@
 // signals, with the last value of each observed property kept here.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
@@ -147,6 +148,7 @@ private:
     void handleProperty(const QByteArray &name, const QVariant &value);
     void handleReply(quint64 id, int error);
     void expectPlaying(bool playing);
+    void refresh(const QByteArray &name);
     QCoro::Task<int> command(QVariantList args);
     QCoro::Task<int> setProperty(QByteArray name, QVariant value);
 
@@ -155,6 +157,9 @@ private:
     std::atomic<bool> m_quit{false};
     quint64 m_nextReply{1};
     std::map<quint64, std::shared_ptr<Pending>> m_pending;
+    // Sets of ours not yet answered, by property: their change events may still carry the
+    // value from before, which must not undo the value kept here.
+    QHash<QByteArray, int> m_inFlight;
     QList<std::shared_ptr<Pending>> m_bufferedWaiters;
 
     bool m_playing{false};
