@@ -84,6 +84,19 @@ class TstAppPages : public QObject
     kv::Router &router = kv::Router::instance();
     kv::Registry &registry = kv::Registry::instance();
     std::unique_ptr<QQuickView> view;
+    QTemporaryDir m_home;
+
+    // The settings service on a store in a temporary home, as start-up registers it.
+    void registerPrefs()
+    {
+        if (registry.isRegistered<PrefsService>())
+            return;
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
+        auto *prefs = new PrefsService;
+        QCoro::waitFor(prefs->init());
+        registry.put(prefs);
+    }
 
     void showView()
     {
@@ -196,12 +209,7 @@ private slots:
     void settingRoutesShareOneController()
     {
         // The settings controller needs the settings service and the server list's controller.
-        QTemporaryDir home;
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-        auto *prefs = new PrefsService;
-        QCoro::waitFor(prefs->init());
-        registry.put(prefs);
+        registerPrefs();
         QVERIFY(router.toNamed(routes::home));
         QVERIFY(!registry.isRegistered<SettingController>());
         QVERIFY(router.toNamed(QStringLiteral("setting")));
@@ -228,9 +236,14 @@ private slots:
 
     void everyRowShowsItsPage()
     {
+        // Every page opens above the server list, with the services start-up registers.
+        registerPrefs();
         showView();
         for (const Row &row : kRows) {
-            kv::Route *opened = router.offAllNamed(openable(QString::fromLatin1(row.name)));
+            kv::Route *opened = router.offAllNamed(routes::home);
+            QVERIFY(opened);
+            if (QLatin1String(row.name) != QLatin1String(routes::home))
+                opened = router.toNamed(openable(QString::fromLatin1(row.name)));
             QVERIFY2(opened && opened->page(), row.name);
             if (opened->definition().page.fileName() == QLatin1String("placeholder_page.qml"))
                 QCOMPARE(shownName(opened), QString::fromLatin1(row.name));
@@ -239,6 +252,7 @@ private slots:
 
     void sideNavigationReplacesWithoutAnimation()
     {
+        registerPrefs();
         showView();
         QVERIFY(router.toNamed(routes::home));
         QPointer<QQuickItem> home = router.current()->page();
