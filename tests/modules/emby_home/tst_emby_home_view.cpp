@@ -415,10 +415,11 @@ private slots:
         QVERIFY(card->isVisible());
 
         const QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint();
+        // Held until the long press has opened the dialog, however slow the machine.
         QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+        QTRY_VERIFY_WITH_TIMEOUT(kv::Overlays::instance().dialogOpen(),
+                                 10 * QGuiApplication::styleHints()->mousePressAndHoldInterval());
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
-        QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
         QQuickItem *yes = nullptr;
         QTRY_VERIFY((yes = one(QStringLiteral("yesButton"))) && yes->isVisible());
         click(yes);
