@@ -1,7 +1,7 @@
 // The screen of "/player" on the real router under Xvfb with OpenGL, playing a test video
 // through real libmpv: spinner, error view with its buttons, bars that appear with the
 // pointer and hide again, keyboard and mouse controls, full screen, Previous and Next,
-// subtitle style and fit.
+// subtitle style and fit, the panels of the bars.
 
 #include "player_test_support.h"
 #include "xvfb_display.h"
@@ -274,6 +274,68 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("ep-2"), 10000);
         QTRY_COMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Two"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/videos/ep-2/stream.mkv").isEmpty(), 10000);
+    }
+
+    // The panels stand in the top bar and the middle band; a fit pick sets the controller's
+    // fit (also when it is already that fit) and the video follows; the rate stepper's
+    // presses reach the controller and the engine, and it starts from that rate the next
+    // time the controls appear.
+    void panels()
+    {
+        PlayerController *c = openPlaying(QStringLiteral("film-4"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        QTest::mouseMove(m_view.get(), QPoint(480, 200));
+        QTest::mouseMove(m_view.get(), QPoint(490, 210));
+        QTRY_VERIFY(visible(QStringLiteral("controls")));
+        QQuickItem *topBar = one(QStringLiteral("topBar"));
+        QVERIFY(topBar);
+        for (const char *name : {"boxfitButton", "audioButton", "subtitleButton", "videoparamsButton"}) {
+            QList<QQuickItem *> found;
+            collect(topBar, QString::fromLatin1(name), &found);
+            QVERIFY2(found.size() == 1 && found.first()->isVisible(), name);
+        }
+        QList<QQuickItem *> steppers;
+        collect(one(QStringLiteral("middleBand")), QStringLiteral("playRateButton"), &steppers);
+        QCOMPARE(steppers.size(), 1);
+        QVERIFY(visible(QStringLiteral("playRateButton")));
+        QVERIFY(!visible(QStringLiteral("episodeButton")));
+
+        // Fit: fitWidth from the menu, then the same row again.
+        QQuickItem *boxfit = one(QStringLiteral("boxfitButton"));
+        QObject *menu = boxfit->findChild<QObject *>(QStringLiteral("fitMenu"));
+        QVERIFY(menu);
+        QSignalSpy fitChanged(c, &PlayerController::videoFitChanged);
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseMove(m_view.get(), QPoint(480 + round, 220));
+            click(boxfit);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QList<QQuickItem *> rows;
+            QTRY_VERIFY((rows.clear(), collect(m_view->contentItem(), QStringLiteral("fitRow"), &rows), rows.size() == 5));
+            click(rows.at(3));
+            QTRY_COMPARE(fitChanged.size(), round + 1);
+            QCOMPARE(c->videoFit(), 3);
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+        QQuickItem *box = one(QStringLiteral("videoBox"));
+        QQuickItem *output = one(QStringLiteral("videoOutput"));
+        QTRY_COMPARE(output->width(), box->width());
+        QTRY_COMPARE(qRound(output->height()), qRound(box->width() * 90 / 160));
+
+        // Rate: minus is disabled at 1.0; two presses of plus give 1.2.
+        QCOMPARE(c->playRate(), 1.0);
+        QVERIFY(!one(QStringLiteral("rateMinus"))->isEnabled());
+        click(one(QStringLiteral("ratePlus")));
+        click(one(QStringLiteral("ratePlus")));
+        QTRY_COMPARE(c->playRate(), 1.2);
+        QTRY_COMPARE(c->player()->rate(), 1.2);
+        QCOMPARE(one(QStringLiteral("rateValue"))->property("text").toString(), QStringLiteral("1.2"));
+        QVERIFY(one(QStringLiteral("rateMinus"))->isEnabled());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 10000);
+        QVERIFY(!one(QStringLiteral("playRateButton")));
+        QTest::mouseMove(m_view.get(), QPoint(400, 200));
+        QTRY_VERIFY(visible(QStringLiteral("playRateButton")));
+        QCOMPARE(one(QStringLiteral("rateValue"))->property("text").toString(), QStringLiteral("1.2"));
     }
 
     // A start that fails shows the error view, not the spinner; Refresh fails again and the

@@ -441,7 +441,7 @@ QCoro::Task<int> MpvPlayer::setProperty(QByteArray name, QVariant value)
     if (self && --m_inFlight[name] <= 0) {
         m_inFlight.remove(name);
         // The engine's value now, for the property kept here.
-        if (name == "pause" || name == "volume")
+        if (name == "pause" || name == "volume" || name == "speed")
             refresh(name);
     }
     co_return pending->error;
@@ -627,5 +627,9 @@ void MpvPlayer::refresh(const QByteArray &name)
         double volume = 0;
         if (mpv_get_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume) >= 0)
             handleProperty(name, volume);
+    } else if (name == "speed") {
+        double speed = 1;
+        if (mpv_get_property(m_handle.get(), "speed", MPV_FORMAT_DOUBLE, &speed) >= 0)
+            handleProperty(name, speed);
     }
 }

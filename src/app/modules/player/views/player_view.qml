@@ -6,6 +6,7 @@ import QtQuick.Window
 import kavul.framework
 import kavul.components
 import kavul.player
+import kavul.player_panels
 
 // The screen of "/player": a spinner until the player opens its stream, the error view when
 // the start failed, else the video with its bars. The bars are hidden when the screen opens,
@@ -47,6 +48,26 @@ Rectangle {
     function changeVolume(delta) {
         if (player)
             player.changeVolume(delta)
+    }
+    // Menu rows of the engine's tracks: "auto" and "no" by id, then the server streams by
+    // position (none without server streams). An engine track past the server's list shows
+    // its own title, else its id.
+    function trackRows(tracks, selects) {
+        const rows = []
+        if (!tracks)
+            return rows
+        const streams = selects || []
+        for (let i = 0; i < tracks.length; ++i) {
+            const track = tracks[i]
+            if (i < 2) {
+                rows.push({ label: track.id, title: "", value: i })
+            } else if (streams.length > 0) {
+                const s = i - 2 < streams.length ? streams[i - 2] : null
+                rows.push({ label: s ? s.displayTitle : (track.title || track.id),
+                            title: s ? s.title : "", value: i })
+            }
+        }
+        return rows
     }
 
     Keys.onPressed: (event) => {
@@ -193,6 +214,27 @@ Rectangle {
                     maximumLineCount: 1
                 }
                 Item { Layout.fillWidth: true }
+                BoxfitButton {
+                    fit: view.fit
+                    alwaysPick: true
+                    onPick: function(index) { if (view.controller) view.controller.videoFit = index }
+                }
+                AudioButton {
+                    rows: view.controller ? view.trackRows(view.controller.audioTracks, view.controller.audioSelects) : []
+                    selectedValue: view.controller ? view.controller.audioTrackIndex : -1
+                    pickSelected: true
+                    onPick: function(index) { if (view.controller) view.controller.pickAudioTrack(index) }
+                }
+                SubtitleButton {
+                    rows: view.controller ? view.trackRows(view.controller.subtitleTracks, view.controller.subtitleSelects) : []
+                    selectedValue: view.controller ? view.controller.subtitleTrackIndex : -1
+                    pickSelected: true
+                    onPick: function(index) { if (view.controller) view.controller.pickSubtitleTrack(index) }
+                }
+                VideoparamsButton {
+                    iconSize: 24
+                    videoInfo: view.controller ? view.controller.videoInfo : ({})
+                }
             }
         }
 
@@ -202,6 +244,25 @@ Rectangle {
             visible: !view.fullScreen
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
             Item { Layout.fillWidth: true }
+            Loader {
+                // The stepper starts from the controller's rate: it is built again each time
+                // the controls appear and when the rate changes from elsewhere.
+                id: rateLoader
+                objectName: "rateLoader"
+                readonly property real rate: view.controller ? view.controller.playRate : 1.0
+                function rebuild() { active = false; active = true }
+                onRateChanged: if (item && item.shown !== rate) Qt.callLater(rebuild)
+                active: controls.visible
+                Layout.alignment: Qt.AlignVCenter
+                Layout.rightMargin: 8
+                sourceComponent: PlayRateButton {
+                    value: rateLoader.rate
+                    step: 0.1
+                    min: 1.0
+                    max: 5.0
+                    onChanged: function(rate) { if (view.controller) view.controller.changePlayRate(rate) }
+                }
+            }
         }
 
         Column {
@@ -267,6 +328,14 @@ Rectangle {
                         objectName: "fullScreenButton"
                         glyph: view.fullScreen ? "fullscreen_exit" : "fullscreen"
                         onClicked: view.toggleFullScreen()
+                    }
+                    EpisodeButton {
+                        iconSize: 22
+                        isEpisode: view.controller !== null && view.controller.isEpisode
+                        visible: isEpisode && !view.fullScreen
+                        episodes: view.controller ? view.controller.episodes : []
+                        currentId: view.controller ? view.controller.mediaId : ""
+                        onPick: function(item) { if (view.controller) view.controller.playEpisode(item) }
                     }
                 }
             }
