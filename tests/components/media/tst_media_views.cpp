@@ -100,7 +100,8 @@ class TestMediaViews : public QObject
     {
         const QPoint at = m_view->centreOf(item);
         QTest::mousePress(m_view->view.get(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 200);
+        // Well past the hold interval, so a slow machine still sees a long press.
+        QTest::qWait(2 * QGuiApplication::styleHints()->mousePressAndHoldInterval() + 500);
         QTest::mouseRelease(m_view->view.get(), Qt::LeftButton, Qt::NoModifier, at);
     }
     void hover(QQuickItem *item) { QTest::mouseMove(m_view->view.get(), m_view->centreOf(item)); }
