@@ -3,6 +3,7 @@
 // What the API tests share: the settings service on a store in a temporary home, servers
 // that point at a fake Emby server, and a capture of the console.
 
+#include "app_test_support.h"
 #include "fake_emby_server.h"
 #include "run_task.h"
 
@@ -26,23 +27,7 @@ inline const QString kUserId = QStringLiteral("user-1");
 inline const QString kAuthorization =
     QStringLiteral("Emby UserId=null,Client=kavul,Device=Windows,DeviceId=unknown,Version=v1.0.0");
 
-// Points the Documents folder into `home` and registers an opened PrefsService for the
-// process (once).
-inline PrefsService *registerPrefs(const QString &home)
-{
-    auto &registry = kv::Registry::instance();
-    if (auto *prefs = registry.tryFind<PrefsService>())
-        return prefs;
-    QDir(home).mkpath(QStringLiteral("Documents"));
-    QDir(home).mkpath(QStringLiteral(".config"));
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    auto *prefs = new PrefsService;
-    const auto opened = kvtest::runTask(prefs->init());
-    if (!opened.finished())
-        qFatal("the settings store did not open: %s", qPrintable(opened.error));
-    return registry.put(prefs);
-}
+using kvtest::registerPrefs;
 
 inline Server serverAt(const kvtest::FakeEmbyServer &fake, std::optional<QString> token = kToken)
 {

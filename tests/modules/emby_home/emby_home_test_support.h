@@ -4,6 +4,7 @@
 // saved server that points at a fake Emby server, the route "/emby-home" opened with it,
 // and the store file read back.
 
+#include "app_test_support.h"
 #include "fake_emby_server.h"
 #include "run_task.h"
 
@@ -28,36 +29,9 @@ namespace embyhometest {
 inline const QString kUserId = QStringLiteral("user-1");
 inline const QByteArray kUserPath = "/emby/Users/user-1";
 
-inline PrefsService *registerPrefs(const QString &home)
-{
-    auto &registry = kv::Registry::instance();
-    if (auto *prefs = registry.tryFind<PrefsService>())
-        return prefs;
-    QDir(home).mkpath(QStringLiteral("Documents"));
-    QDir(home).mkpath(QStringLiteral(".config"));
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    auto *prefs = new PrefsService;
-    const auto opened = kvtest::runTask(prefs->init());
-    if (!opened.finished())
-        qFatal("the settings store did not open: %s", qPrintable(opened.error));
-    return registry.put(prefs);
-}
-
-inline void useEnglish()
-{
-    auto &tr = kv::Translations::instance();
-    tr.setTables(AppTranslation::translations());
-    tr.setFallbackLocale(QStringLiteral("en_US"));
-    tr.setLocale(QStringLiteral("en_US"));
-}
-
-inline void drainSnackbars()
-{
-    auto &overlays = kv::Overlays::instance();
-    for (int i = 0; i < 100 && overlays.snackbarVisible(); ++i)
-        overlays.dismissSnackbar();
-}
+using kvtest::registerPrefs;
+using kvtest::useEnglish;
+using kvtest::drainSnackbars;
 
 inline Server serverAt(const QString &host, quint16 port, const QString &remark = QStringLiteral("Living room"))
 {

@@ -5,6 +5,7 @@
 // with the playback information, the session reports and the episode list; the settings
 // service on a store in a temporary home with that server selected.
 
+#include "app_test_support.h"
 #include "fake_emby_server.h"
 #include "run_task.h"
 
@@ -118,21 +119,8 @@ inline void serve(kvtest::FakeEmbyServer &fake, const QByteArray &video)
     fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
 }
 
-inline PrefsService *registerPrefs(const QString &home)
-{
-    auto &registry = kv::Registry::instance();
-    if (auto *prefs = registry.tryFind<PrefsService>())
-        return prefs;
-    QDir(home).mkpath(QStringLiteral("Documents"));
-    QDir(home).mkpath(QStringLiteral(".config"));
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    auto *prefs = new PrefsService;
-    const auto opened = kvtest::runTask(prefs->init());
-    if (!opened.finished())
-        qFatal("the settings store did not open: %s", qPrintable(opened.error));
-    return registry.put(prefs);
-}
+using kvtest::registerPrefs;
+using kvtest::useEnglish;
 
 inline Server serverAt(const QString &host, quint16 port)
 {
@@ -157,14 +145,6 @@ inline void selectServer(PrefsService *prefs, const Server &server)
     list.push_back(server.toJson());
     prefs->setServers(std::move(list));
     prefs->setSelected(server.serverKey.value_or(QString()));
-}
-
-inline void useEnglish()
-{
-    auto &tr = kv::Translations::instance();
-    tr.setTables(AppTranslation::translations());
-    tr.setFallbackLocale(QStringLiteral("en_US"));
-    tr.setLocale(QStringLiteral("en_US"));
 }
 
 inline EmbyItem episode(const QString &id, const QString &name, qint64 index, bool played = false)

@@ -4,6 +4,7 @@
 // saved server that points at the fake Emby server, a playback client bound to it, and a
 // tiny test video made with ffmpeg and served with byte ranges.
 
+#include "app_test_support.h"
 #include "fake_emby_server.h"
 #include "run_task.h"
 
@@ -25,21 +26,7 @@ namespace playertest {
 
 inline const QString kUserId = QStringLiteral("user-1");
 
-inline PrefsService *registerPrefs(const QString &home)
-{
-    auto &registry = kv::Registry::instance();
-    if (auto *prefs = registry.tryFind<PrefsService>())
-        return prefs;
-    QDir(home).mkpath(QStringLiteral("Documents"));
-    QDir(home).mkpath(QStringLiteral(".config"));
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    auto *prefs = new PrefsService;
-    const auto opened = kvtest::runTask(prefs->init());
-    if (!opened.finished())
-        qFatal("the settings store did not open: %s", qPrintable(opened.error));
-    return registry.put(prefs);
-}
+using kvtest::registerPrefs;
 
 inline Server serverAt(const QString &host, quint16 port)
 {
