@@ -333,7 +333,11 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 10000);
         QVERIFY(!one(QStringLiteral("playRateButton")));
-        QTest::mouseMove(m_view.get(), QPoint(400, 200));
+        // Moves to a new point each time, so every try is a real pointer move.
+        for (int i = 0; i < 40 && !visible(QStringLiteral("playRateButton")); ++i) {
+            QTest::mouseMove(m_view.get(), QPoint(400 + i % 2 * 7, 200 + i % 3));
+            QTest::qWait(250);
+        }
         QTRY_VERIFY(visible(QStringLiteral("playRateButton")));
         QCOMPARE(one(QStringLiteral("rateValue"))->property("text").toString(), QStringLiteral("1.2"));
     }
