@@ -35,7 +35,7 @@ class TestEmbyFavoriteView : public QObject
     PrefsService *m_prefs{nullptr};
     kvtest::FakeEmbyServer m_emby;
     kv::Router &router = kv::Router::instance();
-    View m_view;
+    ViewHarness m_view;
     QHash<QString, kvtest::FakeResponse> m_answers; // by IncludeItemTypes
 
     EmbyFavoriteController *openPage()
@@ -70,14 +70,14 @@ private slots:
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         QVERIFY(m_emby.start());
-        router.setRoutes({stub(QStringLiteral("/home")),
+        router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-favorite"), std::make_shared<EmbyFavoriteBinding>(),
                            modulePage(QStringLiteral("emby_favorite"), QStringLiteral("emby_favorite_view.qml")),
                            kv::Transition::None, {}},
-                          stub(QStringLiteral("/emby-library-item")), stub(QStringLiteral("/emby-people-detail")),
-                          stub(QStringLiteral("/emby-media-detail/:id")), stub(QStringLiteral("/emby-episode-detail")),
-                          stub(QStringLiteral("/emby-home"), kv::Transition::None),
-                          stub(QStringLiteral("/emby-search"), kv::Transition::None)});
+                          stubRoute(QStringLiteral("/emby-library-item")), stubRoute(QStringLiteral("/emby-people-detail")),
+                          stubRoute(QStringLiteral("/emby-media-detail/:id")), stubRoute(QStringLiteral("/emby-episode-detail")),
+                          stubRoute(QStringLiteral("/emby-home"), kv::Transition::None),
+                          stubRoute(QStringLiteral("/emby-search"), kv::Transition::None)});
     }
 
     void init()

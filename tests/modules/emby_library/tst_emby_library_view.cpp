@@ -2,7 +2,10 @@
 // and the four tabs, the All grid with its count and a second page on scroll, a sort pick,
 // the first-page error with "Try_again", the later-page error with its retry, a tab tap
 // that loads and a swipe that does not, and a genre card that opens the item list.
+#include "library_test_support.h"
 #include "view_test_support.h"
+
+#include "theme/theme.h"
 
 #include "bindings/emby_library_binding.h"
 #include "controllers/emby_library_controller.h"
@@ -17,7 +20,7 @@ class TestEmbyLibraryView : public QObject
     PrefsService *m_prefs{nullptr};
     kvtest::FakeEmbyServer m_emby;
     kv::Router &router = kv::Router::instance();
-    PageHarness ui;
+    kvtest::ViewHarness ui;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
@@ -44,11 +47,12 @@ private slots:
         m_prefs = registerPrefs(m_home.path());
         registerLibraryClient();
         QVERIFY(m_emby.start());
-        router.setRoutes({stubPage("/home"),
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/emby-library"), std::make_shared<EmbyLibraryBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_library/views/emby_library_view.qml")),
                            kv::Transition::None, {}},
-                          stubPage("/emby-library-item"), stubPage("/emby-media-detail/:id")});
+                          kvtest::stubRoute(QStringLiteral("/emby-library-item"), kv::Transition::None),
+                          kvtest::stubRoute(QStringLiteral("/emby-media-detail/:id"), kv::Transition::None)});
     }
 
     void init()
@@ -102,7 +106,7 @@ private slots:
     void secondPageOnScroll()
     {
         // Three columns: the first page is ten rows, far from the end of the view.
-        ui.view->resize(600, 720);
+        ui.window()->resize(600, 720);
         auto *library = openPage();
         QVERIFY(library);
         auto *grid = ui.one("allGrid");
@@ -127,7 +131,7 @@ private slots:
 
         QQuickItem *button = ui.one("sortButton", tabView("libraryAllView"));
         ui.click(button);
-        QTRY_VERIFY(ui.shown(ui.one("sortItem3")));
+        QTRY_VERIFY(ui.onScreen(ui.one("sortItem3")));
         ui.click(ui.one("sortItem3"));
         QTRY_VERIFY(!startIndexes(m_emby).isEmpty() && startIndexes(m_emby).constLast() == QLatin1String("0"));
         const auto request = itemRequests(m_emby).constLast();
@@ -143,14 +147,14 @@ private slots:
         m_emby.on("GET", kItemsPath, kvtest::FakeResponse::empty(500));
         auto *library = openPage();
         QVERIFY(library);
-        QTRY_VERIFY(ui.shown(ui.one("customFirstPageError", tabView("libraryAllView"))));
+        QTRY_VERIFY(ui.onScreen(ui.one("customFirstPageError", tabView("libraryAllView"))));
         QCOMPARE(ui.one("error", tabView("libraryAllView"))->property("text").toString(),
                  QStringLiteral("fetch data failed"));
 
         serveLibrary(m_emby, 75);
         ui.click(ui.one("tryAgainButton", tabView("libraryAllView")));
         QTRY_VERIFY(cardsIn("libraryAllView") > 0);
-        QVERIFY(!ui.shown(ui.one("customFirstPageError", tabView("libraryAllView"))));
+        QVERIFY(!ui.onScreen(ui.one("customFirstPageError", tabView("libraryAllView"))));
     }
 
     void laterPageErrorAndRetry()
@@ -170,7 +174,7 @@ private slots:
         QTRY_COMPARE(library->pagingController()->status(), PagingController::SubsequentPageError);
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
         QQuickItem *error = nullptr;
-        QTRY_VERIFY((error = ui.one("customNewPageError", grid)) && ui.shown(error));
+        QTRY_VERIFY((error = ui.one("customNewPageError", grid)) && ui.onScreen(error));
         // The error spans the grid's width below the cells, not one cell.
         QVERIFY(error->parentItem()->width() > grid->property("cellWidth").toReal() * 2);
 
@@ -215,7 +219,7 @@ private slots:
         QVERIFY(library);
         ui.click(ui.one("tab1"));
         QTRY_COMPARE(int(library->genreState()), int(APIState::failure));
-        QTRY_VERIFY(ui.shown(ui.one("tabHeader", tabView("libraryGenreView"))));
+        QTRY_VERIFY(ui.onScreen(ui.one("tabHeader", tabView("libraryGenreView"))));
         QVERIFY(!ui.one("skeletons", tabView("libraryGenreView"))->isVisible());
         QVERIFY(!ui.one("tabGrid", tabView("libraryGenreView"))->isVisible());
         QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Fetch_genres_failed"));
@@ -230,7 +234,7 @@ private slots:
         QQuickItem *card = ui.all("genreCard", tabView("libraryGenreView")).value(2);
         // The tab area has finished sliding to the tab.
         QTRY_VERIFY(qAbs(tabView("libraryGenreView")->mapToScene(QPointF(0, 0)).x()) < 0.5);
-        QTRY_VERIFY(ui.shown(card));
+        QTRY_VERIFY(ui.onScreen(card));
         ui.click(card);
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library-item"));
         const QVariantMap p = router.current()->parameters();

@@ -1,7 +1,10 @@
 // The filtered item list on the real router, headless, against the fake Emby server: the
 // title, the "total/loaded 项" count through paging and a sort pick, the tablet cell
 // ratio, the first-page error with "Try_again" and an empty filter.
+#include "library_test_support.h"
 #include "view_test_support.h"
+
+#include "theme/theme.h"
 
 #include "bindings/emby_library_item_binding.h"
 #include "controllers/emby_library_item_controller.h"
@@ -16,7 +19,7 @@ class TestEmbyLibraryItemView : public QObject
     PrefsService *m_prefs{nullptr};
     kvtest::FakeEmbyServer m_emby;
     kv::Router &router = kv::Router::instance();
-    PageHarness ui;
+    kvtest::ViewHarness ui;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
@@ -38,11 +41,11 @@ private slots:
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         QVERIFY(m_emby.start());
-        router.setRoutes({stubPage("/home"),
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/emby-library-item"), std::make_shared<EmbyLibraryItemBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_library_item/views/emby_library_item_view.qml")),
                            kv::Transition::None, {}},
-                          stubPage("/emby-media-detail/:id")});
+                          kvtest::stubRoute(QStringLiteral("/emby-media-detail/:id"), kv::Transition::None)});
     }
 
     void init()
@@ -90,7 +93,7 @@ private slots:
         QQuickItem *button = ui.one("sortButton");
         QCOMPARE(button->property("options").toList().size(), 16);
         ui.click(button);
-        QTRY_VERIFY(ui.shown(ui.one("sortItem2")));
+        QTRY_VERIFY(ui.onScreen(ui.one("sortItem2")));
         ui.click(ui.one("sortItem2"));
         QTRY_COMPARE(countText(), QStringLiteral("75/30 项"));
         // Picked while scrolled to the end: the grid starts again from the first page only.
@@ -139,13 +142,13 @@ private slots:
         m_emby.on("GET", kItemsPath, kvtest::FakeResponse::empty(500));
         auto *list = openPage();
         QVERIFY(list);
-        QTRY_VERIFY(ui.shown(ui.one("customFirstPageError")));
+        QTRY_VERIFY(ui.onScreen(ui.one("customFirstPageError")));
         QCOMPARE(countText(), QStringLiteral("0/0 项"));
 
         serveLibrary(m_emby, 12);
         ui.click(ui.one("tryAgainButton"));
         QTRY_COMPARE(countText(), QStringLiteral("12/12 项"));
-        QVERIFY(!ui.shown(ui.one("customFirstPageError")));
+        QVERIFY(!ui.onScreen(ui.one("customFirstPageError")));
         QTRY_COMPARE(int(ui.all("mediaCardV", ui.one("itemGrid")).size()), 12);
     }
 
@@ -155,7 +158,7 @@ private slots:
         QVERIFY(router.toNamed(QStringLiteral("/home")));
         serveLibrary(m_emby, 0);
         QVERIFY(openPage());
-        QTRY_VERIFY(ui.shown(ui.one("customNoItemsFoundIndicator")));
+        QTRY_VERIFY(ui.onScreen(ui.one("customNoItemsFoundIndicator")));
         QCOMPARE(countText(), QStringLiteral("0/0 项"));
     }
 };

@@ -86,7 +86,7 @@ private slots:
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         QVERIFY(m_emby.start());
-        router.setRoutes({stub(QStringLiteral("/home")),
+        router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-people-detail"), std::make_shared<EmbyPeopleDetailBinding>(), QUrl(),
                            kv::Transition::Standard, {}}});
     }

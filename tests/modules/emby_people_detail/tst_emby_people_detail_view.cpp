@@ -33,7 +33,7 @@ class TestEmbyPeopleDetailView : public QObject
     PrefsService *m_prefs{nullptr};
     kvtest::FakeEmbyServer m_emby;
     kv::Router &router = kv::Router::instance();
-    View m_view;
+    ViewHarness m_view;
     kvtest::FakeResponse m_person;
     QByteArray m_series;
 
@@ -57,11 +57,11 @@ private slots:
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         QVERIFY(m_emby.start());
-        router.setRoutes({stub(QStringLiteral("/home")),
+        router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-people-detail"), std::make_shared<EmbyPeopleDetailBinding>(),
                            modulePage(QStringLiteral("emby_people_detail"), QStringLiteral("emby_people_detail_view.qml")),
                            kv::Transition::None, {}},
-                          stub(QStringLiteral("/emby-library-item")), stub(QStringLiteral("/emby-media-detail/:id"))});
+                          stubRoute(QStringLiteral("/emby-library-item")), stubRoute(QStringLiteral("/emby-media-detail/:id"))});
     }
 
     void init()

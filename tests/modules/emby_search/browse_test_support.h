@@ -1,14 +1,14 @@
 #pragma once
 
 // What the tests of the search, person and favourites pages share: the settings service on
-// a store in a temporary home, saved servers pointing at fake Emby servers, and a headless
-// view of the router with the overlay layer, searched and clicked by objectName.
+// a store in a temporary home, saved servers pointing at fake Emby servers, and the
+// headless view of the router (view_test_support.h).
 
 #include "app_test_support.h"
 #include "fake_emby_server.h"
 #include "run_task.h"
+#include "view_test_support.h"
 
-#include "components/image_cache.h"
 #include "generated/translations.h"
 #include "i18n/translations.h"
 #include "models/emby_item.h"
@@ -19,15 +19,10 @@
 #include "service/prefs_service.h"
 
 #include <QDir>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUrl>
 #include <QUrlQuery>
 
-#include <memory>
 #include <vector>
 
 namespace browsetest {
@@ -38,6 +33,9 @@ inline const QByteArray kUserPath = "/emby/Users/user-1";
 using kvtest::registerPrefs;
 using kvtest::useEnglish;
 using kvtest::drainSnackbars;
+using kvtest::modulePage;
+using kvtest::stubRoute;
+using kvtest::ViewHarness;
 
 inline Server serverAt(const QString &host, quint16 port, const QString &remark = QStringLiteral("Living room"),
                        const QString &user = QStringLiteral("alice"))
@@ -89,94 +87,5 @@ inline QString queryValue(const kvtest::RecordedRequest &request, const QString 
     query.replace('+', "%20");
     return QUrlQuery(QString::fromUtf8(query)).queryItemValue(key, QUrl::FullyDecoded);
 }
-
-inline QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_search/qml/")
-                               + name);
-}
-
-inline kv::RouteDef stub(const QString &name, kv::Transition transition = kv::Transition::Standard)
-{
-    return {name, nullptr, testQml(QStringLiteral("stub_page.qml")), transition, {}};
-}
-
-inline QUrl modulePage(const QString &module, const QString &file)
-{
-    return QUrl(QStringLiteral("qrc:/qt/qml/kavul/") + module + QStringLiteral("/views/") + file);
-}
-
-inline void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
-}
-
-// The root view: RouterView and OverlayLayer, 1280 x 720, offscreen.
-class View
-{
-public:
-    bool show(const QString &imageDir)
-    {
-        m_view = std::make_unique<QQuickView>();
-        installImageCache(m_view->engine(), imageDir);
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 720);
-        m_view->setSource(testQml(QStringLiteral("root.qml")));
-        if (m_view->status() != QQuickView::Ready) {
-            qWarning() << m_view->errors();
-            return false;
-        }
-        m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
-    }
-    void reset() { m_view.reset(); }
-    QQuickView *window() const { return m_view.get(); }
-
-    // Within `under` (the whole view when null).
-    QList<QQuickItem *> all(const QString &name, QQuickItem *under = nullptr) const
-    {
-        QList<QQuickItem *> out;
-        collect(under ? under : m_view->contentItem(), name, &out);
-        return out;
-    }
-    QList<QQuickItem *> shown(const QString &name, QQuickItem *under = nullptr) const
-    {
-        QList<QQuickItem *> out;
-        for (QQuickItem *item : all(name, under)) {
-            if (item->isVisible())
-                out << item;
-        }
-        return out;
-    }
-    QQuickItem *one(const QString &name, QQuickItem *under = nullptr) const { return all(name, under).value(0); }
-    bool visible(const QString &name, QQuickItem *under = nullptr) const
-    {
-        QQuickItem *item = one(name, under);
-        return item && item->isVisible();
-    }
-
-    void click(QQuickItem *item) const
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-    // Focuses the field with a click, then types.
-    void type(QQuickItem *field, const QString &text) const
-    {
-        field->forceActiveFocus();
-        for (const QChar c : text)
-            QTest::keyClick(m_view.get(), c.toLatin1());
-    }
-    void key(Qt::Key key) const { QTest::keyClick(m_view.get(), key); }
-
-private:
-    std::unique_ptr<QQuickView> m_view;
-};
 
 } // namespace browsetest

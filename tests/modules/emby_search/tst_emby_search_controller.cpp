@@ -69,7 +69,7 @@ private slots:
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         QVERIFY(m_emby.start());
-        router.setRoutes({stub(QStringLiteral("/home")),
+        router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-search"), std::make_shared<EmbySearchBinding>(), QUrl(),
                            kv::Transition::None, {}}});
     }

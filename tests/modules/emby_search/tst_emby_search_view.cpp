@@ -28,7 +28,7 @@ class TestEmbySearchView : public QObject
     PrefsService *m_prefs{nullptr};
     kvtest::FakeEmbyServer m_emby;
     kv::Router &router = kv::Router::instance();
-    View m_view;
+    ViewHarness m_view;
     QHash<QString, kvtest::FakeResponse> m_answers;
 
     EmbySearchController *openPage()
@@ -72,13 +72,13 @@ private slots:
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         QVERIFY(m_emby.start());
-        router.setRoutes({stub(QStringLiteral("/home")),
+        router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-search"), std::make_shared<EmbySearchBinding>(),
                            modulePage(QStringLiteral("emby_search"), QStringLiteral("emby_search_view.qml")),
                            kv::Transition::None, {}},
-                          stub(QStringLiteral("/emby-media-detail/:id")), stub(QStringLiteral("/emby-episode-detail")),
-                          stub(QStringLiteral("/emby-home"), kv::Transition::None),
-                          stub(QStringLiteral("/emby-favorite"), kv::Transition::None)});
+                          stubRoute(QStringLiteral("/emby-media-detail/:id")), stubRoute(QStringLiteral("/emby-episode-detail")),
+                          stubRoute(QStringLiteral("/emby-home"), kv::Transition::None),
+                          stubRoute(QStringLiteral("/emby-favorite"), kv::Transition::None)});
     }
 
     void init()

@@ -76,7 +76,7 @@ private slots:
         m_prefs = registerPrefs(m_home.path());
         for (auto &fake : m_fakes)
             QVERIFY(fake.start());
-        router.setRoutes({stub(QStringLiteral("/home")),
+        router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/global-search"), std::make_shared<GlobalSearchBinding>(), QUrl(),
                            kv::Transition::Standard, {}}});
     }

@@ -34,7 +34,7 @@ class TestGlobalSearchView : public QObject
     PrefsService *m_prefs{nullptr};
     std::array<kvtest::FakeEmbyServer, 2> m_fakes;
     kv::Router &router = kv::Router::instance();
-    View m_view;
+    ViewHarness m_view;
 
     Server serverA() const { return serverOf(m_fakes[0], QStringLiteral("A")); }
     Server serverB() const { return serverOf(m_fakes[1], QStringLiteral("B")); }
@@ -81,11 +81,11 @@ private slots:
         m_prefs = registerPrefs(m_home.path());
         for (auto &fake : m_fakes)
             QVERIFY(fake.start());
-        router.setRoutes({stub(QStringLiteral("/home")),
+        router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/global-search"), std::make_shared<GlobalSearchBinding>(),
                            modulePage(QStringLiteral("global_search"), QStringLiteral("global_search_view.qml")),
                            kv::Transition::None, {}},
-                          stub(QStringLiteral("/emby-media-detail/:id"))});
+                          stubRoute(QStringLiteral("/emby-media-detail/:id"))});
     }
 
     void init()
