@@ -2,6 +2,8 @@
 
 #include "api/play_api.h"
 
+#include <QJSValue>
+
 #include <exception>
 
 Q_LOGGING_CATEGORY(lcPlayback, "kavul.playback")
@@ -34,12 +36,15 @@ std::optional<EmbyItem> findNextOrPreviousMediaId(const std::vector<EmbyItem> &i
 
 std::optional<std::vector<EmbyItem>> episodesFromArgument(const QVariant &argument)
 {
-    if (argument.metaType() == QMetaType::fromType<std::vector<EmbyItem>>())
-        return argument.value<std::vector<EmbyItem>>();
-    if (argument.metaType() != QMetaType::fromType<QVariantList>())
+    const QVariant value = argument.metaType() == QMetaType::fromType<QJSValue>()
+                               ? argument.value<QJSValue>().toVariant()
+                               : argument;
+    if (value.metaType() == QMetaType::fromType<std::vector<EmbyItem>>())
+        return value.value<std::vector<EmbyItem>>();
+    if (value.metaType() != QMetaType::fromType<QVariantList>())
         return std::nullopt;
     std::vector<EmbyItem> items;
-    for (const QVariant &entry : argument.toList()) {
+    for (const QVariant &entry : value.toList()) {
         if (entry.metaType() == QMetaType::fromType<EmbyItem>())
             items.push_back(entry.value<EmbyItem>());
     }

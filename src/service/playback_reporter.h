@@ -52,6 +52,20 @@ struct JumpRule
     std::optional<double> jumpToNextThreshold;    // seconds; absent counts as 180
 };
 
+// The rule of a settings record with the optional fields enableJumpToNext and
+// jumpToNextThreshold (either player's record); no record gives the defaults.
+template <typename Setting>
+JumpRule jumpRuleOf(bool isEpisode, const std::optional<Setting> &setting)
+{
+    JumpRule rule;
+    rule.isEpisode = isEpisode;
+    if (setting) {
+        rule.enableJumpToNext = setting->enableJumpToNext;
+        rule.jumpToNextThreshold = setting->jumpToNextThreshold;
+    }
+    return rule;
+}
+
 // True when the rule allows the jump and the whole seconds left (duration minus position,
 // both truncated) are at most the threshold. A zero (unknown) duration never jumps.
 bool nearEnd(const JumpRule &rule, microseconds duration, microseconds position);
@@ -63,7 +77,7 @@ std::optional<EmbyItem> findNextOrPreviousMediaId(const std::vector<EmbyItem> &i
                                                   const QString &direction);
 
 // The episode list of a route argument: a QVariantList of EmbyItem values or a
-// std::vector<EmbyItem>; none for null or anything else.
+// std::vector<EmbyItem>, also held in a QJSValue; none for null, undefined or anything else.
 std::optional<std::vector<EmbyItem>> episodesFromArgument(const QVariant &argument);
 
 // Sends the reports through PlayAPI. A report that fails (no client, a client never bound,

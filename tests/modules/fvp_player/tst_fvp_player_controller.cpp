@@ -4,7 +4,6 @@
 // subtitle files).
 #include "fvp_test_support.h"
 
-#include "controllers/episode_navigation.h"
 #include "controllers/fvp_player_controller.h"
 #include "engine/subtitle_cues.h"
 #include "widgets/extension/duration.h"
@@ -419,8 +418,12 @@ private Q_SLOTS:
         QFETCH(qint64, position);
         QFETCH(double, threshold);
         QFETCH(bool, jump);
-        const auto t = threshold < 0 ? std::nullopt : std::optional(threshold);
-        QCOMPARE(episodenav::nearEnd(duration, position, t), jump);
+        // The rule as the second player reads it from its settings record, for an episode.
+        std::optional<PlaySetting> setting = settings(false, 0, true);
+        setting->jumpToNextThreshold = threshold < 0 ? std::nullopt : std::optional(threshold);
+        QCOMPARE(playback::nearEnd(playback::jumpRuleOf(true, setting), std::chrono::microseconds(duration),
+                                   std::chrono::microseconds(position)),
+                 jump);
     }
 
     void durationLabel_data()

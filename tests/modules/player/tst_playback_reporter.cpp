@@ -5,6 +5,7 @@
 
 #include "service/playback_reporter.h"
 
+#include <QJSEngine>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -217,6 +218,15 @@ private slots:
         QCOMPARE(read->at(1).Id, QStringLiteral("B"));
         const auto vector = playback::episodesFromArgument(QVariant::fromValue(listOf({QStringLiteral("C")})));
         QVERIFY(vector && vector->size() == 1);
+
+        // The same list handed over from QML, and QML's undefined and null.
+        QJSEngine engine;
+        const auto script = playback::episodesFromArgument(QVariant::fromValue(engine.toScriptValue(list)));
+        QVERIFY(script);
+        QCOMPARE(script->size(), std::size_t(2));
+        QCOMPARE(script->at(0).Id, QStringLiteral("A"));
+        QVERIFY(!playback::episodesFromArgument(QVariant::fromValue(QJSValue(QJSValue::UndefinedValue))));
+        QVERIFY(!playback::episodesFromArgument(QVariant::fromValue(QJSValue(QJSValue::NullValue))));
     }
 };
 

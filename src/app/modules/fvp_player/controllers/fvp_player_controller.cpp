@@ -1,6 +1,5 @@
 #include "fvp_player_controller.h"
 
-#include "episode_navigation.h"
 #include "platform/window_mode.h"
 
 #include "api/emby_api.h"
@@ -11,7 +10,6 @@
 #include "service/prefs_service.h"
 #include "util/media_util.h"
 
-#include <QJSValue>
 #include <QLocale>
 
 #include <cmath>
@@ -24,13 +22,9 @@ Q_LOGGING_CATEGORY(lcFvpPlayer, "kavul.fvp.player")
 
 namespace {
 
-constexpr int kRecordIntervalMs = 3000;
-constexpr qint64 kSecond = 1'000'000;
+using std::chrono::microseconds;
 
-qint64 toTicks(qint64 micros)
-{
-    return micros * 10;
-}
+constexpr qint64 kSecond = 1'000'000;
 
 // 32 gives "32.0", 16.5 "16.5": the shortest text that reads back, with a decimal point.
 QString propertyNumber(std::optional<double> value)
@@ -41,32 +35,6 @@ QString propertyNumber(std::optional<double> value)
     if (std::isfinite(*value) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;
-}
-
-bool isNull(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return true;
-    if (value.metaType() == QMetaType::fromType<QJSValue>()) {
-        const QJSValue js = value.value<QJSValue>();
-        return js.isUndefined() || js.isNull();
-    }
-    return false;
-}
-
-std::vector<EmbyItem> itemsOf(const QVariant &value)
-{
-    std::vector<EmbyItem> items;
-    if (value.metaType() == QMetaType::fromType<std::vector<EmbyItem>>())
-        return value.value<std::vector<EmbyItem>>();
-    QVariant list = value;
-    if (list.metaType() == QMetaType::fromType<QJSValue>())
-        list = list.value<QJSValue>().toVariant();
-    for (const QVariant &entry : list.toList()) {
-        if (entry.metaType() == QMetaType::fromType<EmbyItem>())
-            items.push_back(entry.value<EmbyItem>());
-    }
-    return items;
 }
 
 } // namespace
@@ -91,6 +59,7 @@ FvpPlayerController::FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, 
     , m_prefs(prefs)
     , m_playApi(playApi)
     , m_embyApi(embyApi)
+    , m_reporter(playApi)
 {
 }
 
@@ -138,9 +107,8 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
     Q_EMIT subtitleIndexChanged();
 
     if (isEpisode()) {
-        const QVariant given = arguments.value(routes::arg::episodes);
-        if (!isNull(given)) {
-            m_episodes = itemsOf(given);
+        if (auto episodes = playback::episodesFromArgument(arguments.value(routes::arg::episodes))) {
+            m_episodes = std::move(*episodes);
             Q_EMIT episodesChanged();
         } else {
             const QString seasonId = m_media->seasonId.value_or(QString());
@@ -148,9 +116,8 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
         }
     }
 
-    const QVariant onBack = arguments.value(routes::arg::onBack);
-    if (!isNull(onBack))
-        m_onBack = onBack;
+    // Called at close only when it can be called.
+    m_onBack = arguments.value(routes::arg::onBack);
     const QVariant site = arguments.value(routes::arg::site);
     if (site.metaType() == QMetaType::fromType<ServerMirror>())
         m_site = site.value<ServerMirror>();
@@ -229,10 +196,10 @@ ServerMirror FvpPlayerController::playSite() const
 void FvpPlayerController::setSourceIds(const PlaybackInfo &info, int sourceIndex)
 {
     if (sourceIndex >= 0 && size_t(sourceIndex) < info.MediaSources.size()) {
-        m_mediaSourceId = info.MediaSources[size_t(sourceIndex)].Id;
+        m_ids.mediaSourceId = info.MediaSources[size_t(sourceIndex)].Id;
         Q_EMIT mediaSourceIdChanged();
     }
-    m_playSessionId = info.PlaySessionId;
+    m_ids.playSessionId = info.PlaySessionId;
     Q_EMIT playSessionIdChanged();
 }
 
@@ -252,7 +219,7 @@ QCoro::Task<> FvpPlayerController::doPlay()
                                             this));
     setStarted(true);
     if (!m_playBackinfo) {
-        qCWarning(lcFvpPlayer) << "no playback information for" << m_mediaId;
+        qCWarning(lcFvpPlayer) << "no playback information for" << m_ids.mediaId;
         co_return;
     }
     setupAudio();
@@ -318,7 +285,7 @@ QCoro::Task<> FvpPlayerController::onInitialized(QPointer<VideoPlayerController>
 
     cancelRecordTimer();
     m_recordTimer = new QTimer(this);
-    m_recordTimer->setInterval(kRecordIntervalMs);
+    m_recordTimer->setInterval(playback::kProgressInterval);
     connect(m_recordTimer, &QTimer::timeout, this, [this] {
         if (m_engine && m_engine->isPlaying() && !m_engine->isBuffering())
             updateRecordPosition([this](qint64 position) { jumpToNext(position); });
@@ -521,16 +488,10 @@ QCoro::Task<> FvpPlayerController::switchMedia(QString id)
     co_await initializeAndRun(m_engine);
 }
 
-std::optional<EmbyItem> FvpPlayerController::findNextOrPreviousMediaId(const std::vector<EmbyItem> &episodes,
-                                                                       const QString &id, const QString &direction)
-{
-    return episodenav::findNextOrPreviousMediaId(episodes, id, direction);
-}
-
 void FvpPlayerController::playNext()
 {
     const std::vector<EmbyItem> episodes = m_episodes;
-    const auto next = findNextOrPreviousMediaId(episodes, m_mediaId, QStringLiteral("next"));
+    const auto next = findNextOrPreviousMediaId(episodes, m_ids.mediaId, QStringLiteral("next"));
     if (!next)
         return;
     setTitle(next->Name.value_or(QString()));
@@ -540,7 +501,7 @@ void FvpPlayerController::playNext()
 void FvpPlayerController::playPrevious()
 {
     const std::vector<EmbyItem> episodes = m_episodes;
-    const auto previous = findNextOrPreviousMediaId(episodes, m_mediaId, QString());
+    const auto previous = findNextOrPreviousMediaId(episodes, m_ids.mediaId, QString());
     if (!previous)
         return;
     qCDebug(lcFvpPlayer).noquote() << "previous " + previous->Id.value_or(QString()) + QLatin1Char(' ')
@@ -560,9 +521,9 @@ void FvpPlayerController::pickEpisode(const QVariant &episode)
 
 void FvpPlayerController::jumpToNext(qint64 position)
 {
-    if (!isEpisode() || !m_playerSetting || !m_playerSetting->enableJumpToNext.value_or(false))
-        return;
-    if (episodenav::nearEnd(m_duration, position, m_playerSetting->jumpToNextThreshold))
+    // The duration stored at the last initialisation, not the engine's current one.
+    if (playback::nearEnd(playback::jumpRuleOf(isEpisode(), m_playerSetting), microseconds(m_duration),
+                          microseconds(position)))
         playNext();
 }
 
@@ -570,21 +531,18 @@ void FvpPlayerController::jumpToNext(qint64 position)
 
 QCoro::Task<> FvpPlayerController::startRecordPosition(std::optional<qint64> position)
 {
-    if (!m_playApi)
-        co_return;
-    QPointer<PlayAPI> api = m_playApi;
-    co_await api->positionStart(m_mediaId, toTicks(position.value_or(0)), m_playSessionId, m_mediaSourceId);
+    co_await m_reporter.start(m_ids, microseconds(position.value_or(0)));
 }
 
 QCoro::Task<> FvpPlayerController::updateRecordPosition(std::function<void(qint64)> callback)
 {
-    if (!m_engine || !m_engine->isPlaying() || !m_playApi)
+    // Without a client nothing is stored or reported, and no jump follows.
+    if (!m_engine || !m_engine->isPlaying() || !m_reporter.api())
         co_return;
     QPointer<FvpPlayerController> self(this);
     const qint64 position = m_engine->position();
     setPositionSeconds(int(position / kSecond));
-    QPointer<PlayAPI> api = m_playApi;
-    co_await api->positionBack(m_mediaId, toTicks(position), m_playSessionId, m_mediaSourceId);
+    co_await m_reporter.progress(m_ids, microseconds(position));
     if (!self || m_closed)
         co_return;
     if (callback)
@@ -593,10 +551,7 @@ QCoro::Task<> FvpPlayerController::updateRecordPosition(std::function<void(qint6
 
 QCoro::Task<> FvpPlayerController::stopRecordPosition(qint64 position)
 {
-    if (position == 0 || !m_playApi)
-        co_return;
-    QPointer<PlayAPI> api = m_playApi;
-    co_await api->positionStop(m_mediaId, toTicks(position), m_playSessionId, m_mediaSourceId);
+    co_await m_reporter.stop(m_ids, microseconds(position));
 }
 
 // ---- close ----
@@ -612,20 +567,17 @@ void FvpPlayerController::onClose()
     }
     // This object goes once the route has gone: the report and the callback get what they need.
     QPointer<PlayAPI> api = m_playApi;
-    const QString itemId = m_mediaId;
-    const QString session = m_playSessionId;
-    const QString source = m_mediaSourceId;
+    const playback::PlaybackIds ids = m_ids;
     const QVariant onBack = m_onBack;
     QPointer<FvpPlayerController> self(this);
-    QTimer::singleShot(0, [=] { reportClose(api, itemId, position, session, source, onBack, self); });
+    QTimer::singleShot(0, [=] { reportClose(api, ids, position, onBack, self); });
 }
 
-QCoro::Task<> FvpPlayerController::reportClose(QPointer<PlayAPI> api, QString itemId, qint64 position,
-                                               QString session, QString source, QVariant onBack,
-                                               QPointer<FvpPlayerController> self)
+QCoro::Task<> FvpPlayerController::reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, qint64 position,
+                                               QVariant onBack, QPointer<FvpPlayerController> self)
 {
-    if (position != 0 && api)
-        co_await api->positionStop(itemId, toTicks(position), session, source);
+    playback::PlaybackReporter reporter(api);
+    co_await reporter.stop(std::move(ids), microseconds(position));
     const qint64 ms = position / 1000;
     if (callbacks::given(onBack))
         callbacks::invoke(onBack, {ms});
@@ -707,7 +659,7 @@ void FvpPlayerController::setPositionSeconds(int seconds)
 
 void FvpPlayerController::setMediaId(const QString &id)
 {
-    m_mediaId = id;
+    m_ids.mediaId = id;
     Q_EMIT mediaIdChanged();
     // A new key makes the screen build a new video view.
     m_videoKey = id;

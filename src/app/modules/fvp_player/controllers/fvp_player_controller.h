@@ -7,6 +7,7 @@
 #include "models/server.h"
 #include "models/settings.h"
 #include "registry/service.h"
+#include "service/playback_reporter.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -139,7 +140,10 @@ public:
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();
     static std::optional<EmbyItem> findNextOrPreviousMediaId(const std::vector<EmbyItem> &episodes,
-                                                             const QString &id, const QString &direction);
+                                                             const QString &id, const QString &direction)
+    {
+        return playback::findNextOrPreviousMediaId(episodes, id, direction);
+    }
 
     void setupAudio();
     void setupSubtitle();
@@ -157,11 +161,11 @@ public:
     const VideoInfo &videoInfo() const { return m_videoInfo; }
     QVariantMap videoInfoMap() const { return m_videoInfo.toMap(); }
     Q_SIGNAL void videoInfoChanged();
-    QString mediaSourceId() const { return m_mediaSourceId; }
+    QString mediaSourceId() const { return m_ids.mediaSourceId; }
     Q_SIGNAL void mediaSourceIdChanged();
-    QString playSessionId() const { return m_playSessionId; }
+    QString playSessionId() const { return m_ids.playSessionId; }
     Q_SIGNAL void playSessionIdChanged();
-    QString mediaId() const { return m_mediaId; }
+    QString mediaId() const { return m_ids.mediaId; }
     Q_SIGNAL void mediaIdChanged();
     int positionSeconds() const { return m_positionSeconds; }
     Q_SIGNAL void positionSecondsChanged();
@@ -220,8 +224,8 @@ private:
     QCoro::Task<> initializeAndRun(QPointer<VideoPlayerController> engine);
     QCoro::Task<> reinitialize();
     QCoro::Task<> fetchEpisodes(QString seasonId);
-    static QCoro::Task<> reportClose(QPointer<PlayAPI> api, QString itemId, qint64 position, QString session,
-                                     QString source, QVariant onBack, QPointer<FvpPlayerController> self);
+    static QCoro::Task<> reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, qint64 position,
+                                     QVariant onBack, QPointer<FvpPlayerController> self);
     void listener();
     void attachListener();
     void detachListener();
@@ -239,14 +243,13 @@ private:
     QPointer<PrefsService> m_prefs;
     QPointer<PlayAPI> m_playApi;
     QPointer<EmbyAPI> m_embyApi;
+    playback::PlaybackReporter m_reporter;
 
     std::optional<PlaySetting> m_playerSetting;
     std::optional<SelectedMedia> m_media;
     QVariant m_onBack;
     VideoInfo m_videoInfo;
-    QString m_mediaSourceId;
-    QString m_playSessionId;
-    QString m_mediaId;
+    playback::PlaybackIds m_ids;
     int m_positionSeconds{0};
     qint64 m_duration{0};
     int m_audioIndex{0};

@@ -549,7 +549,7 @@ QCoro::Task<> PlayerController::stopRecordPosition(microseconds position)
 void PlayerController::jumpToNext(microseconds position)
 {
     const microseconds duration = m_player ? m_player->duration() : microseconds{0};
-    if (playback::nearEnd(jumpRule(), duration, position))
+    if (playback::nearEnd(playback::jumpRuleOf(isEpisode(), m_playerSetting), duration, position))
         playNext();
 }
 
@@ -661,17 +661,6 @@ ServerMirror PlayerController::currentSite() const
     if (const std::optional<Server> server = m_prefs->server())
         return ServerMirror::fromServer(*server);
     return {};
-}
-
-playback::JumpRule PlayerController::jumpRule() const
-{
-    playback::JumpRule rule;
-    rule.isEpisode = isEpisode();
-    if (m_playerSetting) {
-        rule.enableJumpToNext = m_playerSetting->enableJumpToNext;
-        rule.jumpToNextThreshold = m_playerSetting->jumpToNextThreshold;
-    }
-    return rule;
 }
 
 bool PlayerController::settingSubtitleBackground() const

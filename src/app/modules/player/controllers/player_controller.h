@@ -254,7 +254,6 @@ private:
     void setMediaId(const QString &id);
     void setSelects(int sourceIndex);
     ServerMirror currentSite() const;
-    playback::JumpRule jumpRule() const;
 
     PrefsService *m_prefs;
     QPointer<PlayAPI> m_playApi;
