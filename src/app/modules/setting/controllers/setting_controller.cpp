@@ -157,9 +157,8 @@ QCoro::Task<> SettingController::save()
 
 QCoro::Task<> SettingController::saveServerSetting()
 {
-    const QString text = m_serverSetting.serialize();
-    m_prefs->setServerSetting(text);
-    m_home->setServerSetting(ServerSetting::deserialize(text));
+    m_prefs->setServerSetting(m_serverSetting.serialize());
+    m_home->setServerSetting(m_serverSetting);
     co_await m_prefs->save();
 }
 
@@ -224,17 +223,17 @@ QCoro::Task<> SettingController::eraseCache()
 QCoro::Task<> SettingController::resetAll()
 {
     QPointer<SettingController> self(this);
-    const kv::Json servers = m_prefs->servers();
+    kv::Json servers = m_prefs->servers();
     co_await m_prefs->erase();
     if (!self)
         co_return;
-    m_prefs->setServers(servers);
+    m_prefs->setServers(std::move(servers));
     co_await m_prefs->save();
     if (!self)
         co_return;
     readStore();
-    m_home->setServerSetting(ServerSetting::deserialize(m_prefs->serverSetting()));
-    m_home->changeIsLargeScreen(m_prefs->isLargeScreen());
+    m_home->setServerSetting(m_serverSetting);
+    m_home->changeIsLargeScreen(m_isLargeScreen);
 }
 
 QCoro::Task<> SettingController::resetServer()
@@ -279,7 +278,7 @@ QCoro::Task<> SettingController::resetSetting(const ServerSetting &)
     const ServerSetting defaults = ServerSetting::defaults();
     m_prefs->setServerSetting(defaults.serialize());
     setServerSetting(defaults);
-    m_home->setServerSetting(ServerSetting::deserialize(defaults.serialize()));
+    m_home->setServerSetting(defaults);
     co_await m_prefs->save();
 }
 

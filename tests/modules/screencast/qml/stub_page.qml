@@ -1,6 +1,0 @@
-import QtQuick
-
-// The page below the cast screen.
-Item {
-    objectName: "stubPage"
-}
