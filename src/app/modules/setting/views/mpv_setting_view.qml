@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
-import kavul.components
 import kavul.setting
 
 // "/mpv-setting": the libmpv player's record. Each change replaces the record through
@@ -95,27 +94,15 @@ SettingPage {
             onSwitched: v => page.change({ enableJumpToNext: v })
         }
         SettingDivider { Layout.fillWidth: true }
-        SettingProgressbar {
-            objectName: "skipEndThresholdRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "skipEndThreshold"
+            large: page.large
             title: qsTr("Skip_end_threshold") + page.secondsSuffix
             value: page.setting.jumpToNextThreshold ?? 180
             min: 10
             max: 300
             divisions: 29
-            showDecimal: false
-            onChanged: v => page.change({ jumpToNextThreshold: v })
-        }
-        SettingStepperRow {
-            objectName: "skipEndThresholdStepperRow"
-            visible: page.large
-            title: qsTr("Skip_end_threshold") + page.secondsSuffix
-            value: page.setting.jumpToNextThreshold ?? 180
-            min: 10
-            max: 300
             step: 10
-            inputWidth: 128
             onChanged: v => page.change({ jumpToNextThreshold: v })
         }
         SettingDivider { Layout.fillWidth: true }
@@ -126,51 +113,27 @@ SettingPage {
             onSwitched: v => page.change({ enableSkipOpening: v })
         }
         SettingDivider { Layout.fillWidth: true }
-        SettingProgressbar {
-            objectName: "skipOpeningThresholdRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "skipOpeningThreshold"
+            large: page.large
             title: qsTr("Skip_opening_threshold") + page.secondsSuffix
             value: page.setting.skipOpeningThreshold ?? 180
             min: 10
             max: 300
             divisions: 29
-            showDecimal: false
-            onChanged: v => page.change({ skipOpeningThreshold: v })
-        }
-        SettingStepperRow {
-            objectName: "skipOpeningThresholdStepperRow"
-            visible: page.large
-            title: qsTr("Skip_opening_threshold") + page.secondsSuffix
-            value: page.setting.skipOpeningThreshold ?? 180
-            min: 10
-            max: 300
             step: 10
-            inputWidth: 128
             onChanged: v => page.change({ skipOpeningThreshold: v })
         }
         SettingDivider { Layout.fillWidth: true }
-        SettingProgressbar {
-            objectName: "bufferSizeRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "bufferSize"
+            large: page.large
             title: qsTr("Player_buffer_size") + " (" + qsTr("MB") + ")"
             value: page.setting.playerbufferSize ?? 32
             min: 32
             max: 512
             divisions: 10
-            showDecimal: false
-            onChanged: v => page.change({ playerbufferSize: v })
-        }
-        SettingStepperRow {
-            objectName: "bufferSizeStepperRow"
-            visible: page.large
-            title: qsTr("Player_buffer_size") + " (" + qsTr("MB") + ")"
-            value: page.setting.playerbufferSize ?? 32
-            min: 32
-            max: 512
             step: 10
-            inputWidth: 128
             onChanged: v => page.change({ playerbufferSize: v })
         }
         SettingDivider { Layout.fillWidth: true }
@@ -182,34 +145,23 @@ SettingPage {
             onPicked: v => page.change({ videoFit: v })
         }
         SettingDivider { Layout.fillWidth: true }
-        SettingProgressbar {
-            objectName: "videoRateRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "videoRate"
+            large: page.large
             title: qsTr("Video_rate")
             value: page.setting.playRate ?? 1.0
             min: 1
             max: 5
             divisions: 40
             showDecimal: true
-            onChanged: v => page.change({ playRate: v })
-        }
-        SettingStepperRow {
-            objectName: "videoRateStepperRow"
-            visible: page.large
-            title: qsTr("Video_rate")
-            value: page.setting.playRate ?? 1.0
-            min: 1
-            max: 5
             step: 0.1
             inputWidth: 110
             onChanged: v => page.change({ playRate: v })
         }
         SettingDivider { Layout.fillWidth: true }
-        SettingProgressbar {
-            objectName: "audioVolumeRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "audioVolume"
+            large: page.large
             title: qsTr("Audio_volume")
             value: page.setting.volume ?? 50
             min: 10
@@ -217,15 +169,6 @@ SettingPage {
             divisions: 90
             showDecimal: true
             isInt: true
-            onChanged: v => page.change({ volume: v })
-        }
-        SettingStepperRow {
-            objectName: "audioVolumeStepperRow"
-            visible: page.large
-            title: qsTr("Audio_volume")
-            value: page.setting.volume ?? 50
-            min: 10
-            max: 100
             step: 10
             inputWidth: 118
             onChanged: v => page.change({ volume: v })

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
-import kavul.components
 import kavul.setting
 
 // "/player-setting": the second player's record. Each change replaces the record through
@@ -118,27 +117,15 @@ SettingPage {
             onSwitched: v => page.change({ enableJumpToNext: v })
         }
         SettingDivider { Layout.fillWidth: true }
-        SettingProgressbar {
-            objectName: "skipEndThresholdRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "skipEndThreshold"
+            large: page.large
             title: qsTr("Skip_end_threshold") + page.secondsSuffix
             value: page.setting.jumpToNextThreshold ?? 180
             min: 10
             max: 300
             divisions: 29
-            showDecimal: false
-            onChanged: v => page.change({ jumpToNextThreshold: v })
-        }
-        SettingStepperRow {
-            objectName: "skipEndThresholdStepperRow"
-            visible: page.large
-            title: qsTr("Skip_end_threshold") + page.secondsSuffix
-            value: page.setting.jumpToNextThreshold ?? 180
-            min: 10
-            max: 300
             step: 10
-            inputWidth: 128
             onChanged: v => page.change({ jumpToNextThreshold: v })
         }
         SettingDivider { Layout.fillWidth: true }
@@ -149,54 +136,30 @@ SettingPage {
             onSwitched: v => page.change({ enableSkipOpening: v })
         }
         SettingDivider { Layout.fillWidth: true }
-        SettingProgressbar {
-            objectName: "skipOpeningThresholdRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "skipOpeningThreshold"
+            large: page.large
             title: qsTr("Skip_opening_threshold") + page.secondsSuffix
             value: page.setting.skipOpeningThreshold ?? 180
             min: 10
             max: 300
             divisions: 29
-            showDecimal: false
-            onChanged: v => page.change({ skipOpeningThreshold: v })
-        }
-        SettingStepperRow {
-            objectName: "skipOpeningThresholdStepperRow"
-            visible: page.large
-            title: qsTr("Skip_opening_threshold") + page.secondsSuffix
-            value: page.setting.skipOpeningThreshold ?? 180
-            min: 10
-            max: 300
             step: 10
-            inputWidth: 128
             onChanged: v => page.change({ skipOpeningThreshold: v })
         }
     }
 
     SettingGroupTitle { key: "Advanced" }
     SettingCard {
-        SettingProgressbar {
-            objectName: "subtitleFontsizeRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "subtitleFontsize"
+            large: page.large
             title: qsTr("Subtitle_fontsize")
             value: page.setting.subtitleFontsize ?? 16
             min: 16
             max: 80
             divisions: 64
-            showDecimal: false
-            onChanged: v => page.change({ subtitleFontsize: v })
-        }
-        SettingStepperRow {
-            objectName: "subtitleFontsizeStepperRow"
-            visible: page.large
-            title: qsTr("Subtitle_fontsize")
-            value: page.setting.subtitleFontsize ?? 16
-            min: 16
-            max: 80
             step: 1
-            inputWidth: 128
             onChanged: v => page.change({ subtitleFontsize: v })
         }
     }

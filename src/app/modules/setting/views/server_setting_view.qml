@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
-import kavul.components
 import kavul.setting
 
 // "/server-setting": how the server list shows its servers and how a home page loads.
@@ -23,26 +22,14 @@ SettingPage {
             onPicked: v => page.controller.changeServerSetting({ iconType: v })
         }
         SettingDivider { Layout.fillWidth: true }
-        SettingProgressbar {
-            objectName: "iconSizeRow"
-            visible: !page.large
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "iconSize"
+            large: page.large
             title: qsTr("Icon_size")
             value: page.setting.iconSize ?? 60
             min: 50
             max: 100
             divisions: 25
-            showDecimal: false
-            isInt: false
-            onChanged: v => page.controller.changeServerSetting({ iconSize: v })
-        }
-        SettingStepperRow {
-            objectName: "iconSizeStepperRow"
-            visible: page.large
-            title: qsTr("Icon_size")
-            value: page.setting.iconSize ?? 60
-            min: 50
-            max: 100
             step: 2
             inputWidth: 118
             onChanged: v => page.controller.changeServerSetting({ iconSize: v })

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
-import kavul.components
 import kavul.setting
 
 // "/subtitle-setting": size, background and weight of the libmpv player's subtitles.
@@ -14,27 +13,15 @@ SettingPage {
     readonly property var setting: controller.mpvSetting
 
     SettingCard {
-        SettingProgressbar {
-            objectName: "subtitleFontsizeRow"
-            visible: !page.controller.isLargeScreen
-            Layout.fillWidth: true
+        SettingNumberRow {
+            name: "subtitleFontsize"
+            large: page.large
             title: qsTr("Subtitle_fontsize")
             value: page.setting.subtitleFontsize ?? 32
             min: 16
             max: 80
             divisions: 64
-            showDecimal: false
-            onChanged: v => page.controller.changeMpvSetting({ subtitleFontsize: v })
-        }
-        SettingStepperRow {
-            objectName: "subtitleFontsizeStepperRow"
-            visible: page.controller.isLargeScreen
-            title: qsTr("Subtitle_fontsize")
-            value: page.setting.subtitleFontsize ?? 32
-            min: 16
-            max: 80
             step: 1
-            inputWidth: 128
             onChanged: v => page.controller.changeMpvSetting({ subtitleFontsize: v })
         }
         SettingDivider { Layout.fillWidth: true }

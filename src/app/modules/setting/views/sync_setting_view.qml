@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
-import kavul.components
 import kavul.setting
 
 // "/sync-setting": the WebDAV form. Typing changes nothing stored until "Submit" or
@@ -91,26 +90,16 @@ SettingPage {
                 inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                 onAccepted: submitNode.forceActiveFocus()
             }
-            RowLayout {
+            SettingStepperRow {
                 objectName: "thresholdRow"
                 visible: !page.large
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Label {
-                    text: qsTr("UpdatedAt_threshold")
-                    Layout.fillWidth: true
-                    color: Theme.current.onSurface
-                }
-                NumberInput {
-                    objectName: "thresholdInput"
-                    value: page.controller.threshold
-                    min: 5
-                    max: 30
-                    step: 1
-                    maxWidth: 115
-                    onChanged: v => page.controller.threshold = Math.trunc(v)
-                }
+                title: qsTr("UpdatedAt_threshold")
+                value: page.controller.threshold
+                min: 5
+                max: 30
+                step: 1
+                inputWidth: 115
+                onChanged: v => page.controller.threshold = Math.trunc(v)
             }
             RowLayout {
                 Layout.fillWidth: true
