@@ -4,36 +4,24 @@
 // routes, the avatar, the refresh from the app bar and pull to refresh. Saves screenshots
 // of a full page in the light and the dark theme under the build folder.
 #include "emby_home_test_support.h"
+#include "view_test_support.h"
 
 #include "api/server_api.h"
 #include "controllers/home_controller.h"
 
-#include "components/image_cache.h"
 #include "theme/theme.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QScopeGuard>
 #include <QStyleHints>
 
 using namespace embyhometest;
+using kvtest::stubRoute;
 
 namespace {
-
-QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
-                               + name);
-}
-
-kv::RouteDef stub(const char *name, kv::Transition transition = kv::Transition::Standard)
-{
-    return {QString::fromLatin1(name), nullptr, testQml(QStringLiteral("stub_page.qml")), transition, {}};
-}
 
 // A picture per image address, its colour taken from the item id.
 QByteArray picture(const QByteArray &path)
@@ -52,15 +40,6 @@ QByteArray picture(const QByteArray &path)
     return bytes;
 }
 
-void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
-}
-
 } // namespace
 
 class TestEmbyHomeView : public QObject
@@ -72,48 +51,9 @@ class TestEmbyHomeView : public QObject
     PrefsService *m_prefs{nullptr};
     kvtest::FakeEmbyServer m_emby;
     kv::Router &router = kv::Router::instance();
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
-
-    QList<QQuickItem *> all(const QString &name) const
-    {
-        QList<QQuickItem *> out;
-        collect(m_view->contentItem(), name, &out);
-        return out;
-    }
-    QList<QQuickItem *> shown(const QString &name) const
-    {
-        QList<QQuickItem *> out;
-        for (QQuickItem *item : all(name)) {
-            if (item->isVisible())
-                out << item;
-        }
-        return out;
-    }
-    QQuickItem *one(const QString &name) const { return all(name).value(0); }
-    bool visible(const QString &name) const { return one(name) && one(name)->isVisible(); }
-
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
-    void showRoot()
-    {
-        m_view = std::make_unique<QQuickView>();
-        installImageCache(m_view->engine(), m_images.path());
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 720);
-        m_view->setSource(testQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
-    }
 
     EmbyHomeController *openPage(const Server &s, bool wait = true)
     {
@@ -141,7 +81,7 @@ class TestEmbyHomeView : public QObject
     QStringList rowTitles() const
     {
         QStringList titles;
-        for (QQuickItem *row : shown(QStringLiteral("latestRow")))
+        for (QQuickItem *row : ui.shown(QStringLiteral("latestRow")))
             titles << row->property("title").toString();
         return titles;
     }
@@ -149,7 +89,7 @@ class TestEmbyHomeView : public QObject
     QStringList tileNames() const
     {
         QStringList names;
-        for (QQuickItem *tile : all(QStringLiteral("libraryItem")))
+        for (QQuickItem *tile : ui.all(QStringLiteral("libraryItem")))
             names << tile->property("libraryName").toString();
         return names;
     }
@@ -157,7 +97,7 @@ class TestEmbyHomeView : public QObject
     void saveShot(const QString &name)
     {
         QTest::qWait(400); // images fade in
-        const QImage shot = m_view->grabWindow();
+        const QImage shot = ui.window()->grabWindow();
         const QString dir = qEnvironmentVariable("KAVUL_BINARY_DIR") + QStringLiteral("/artifacts");
         QDir().mkpath(dir);
         QVERIFY(shot.save(dir + QLatin1Char('/') + name));
@@ -171,9 +111,11 @@ private slots:
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         QVERIFY(m_emby.start());
-        router.setRoutes({stub("/home"), homeRoute(), stub("/emby-mine"), stub("/emby-library"),
-                          stub("/emby-search", kv::Transition::None), stub("/emby-favorite", kv::Transition::None),
-                          stub("/emby-media-detail/:id"), stub("/emby-episode-detail"),
+        router.setRoutes({stubRoute(QStringLiteral("/home")), homeRoute(), stubRoute(QStringLiteral("/emby-mine")),
+                          stubRoute(QStringLiteral("/emby-library")),
+                          stubRoute(QStringLiteral("/emby-search"), kv::Transition::None),
+                          stubRoute(QStringLiteral("/emby-favorite"), kv::Transition::None),
+                          stubRoute(QStringLiteral("/emby-media-detail/:id")), stubRoute(QStringLiteral("/emby-episode-detail")),
                           {QStringLiteral("/emby-library-setting"), nullptr,
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")),
                            kv::Transition::None, {}}});
@@ -194,39 +136,39 @@ private slots:
         storeServers(m_prefs, {server()});
         drainSnackbars();
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
-        showRoot();
+        QVERIFY(ui.show(m_images.path()));
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
     }
 
     void cleanup()
     {
         QTest::qWait(50);
         router.reset();
-        m_view.reset();
-        QCoreApplication::processEvents();
+        ui.close();
     }
 
     void fullPage()
     {
         auto *home = openPage(server());
         QVERIFY(home);
-        QTRY_VERIFY(visible(QStringLiteral("continuePlay")));
-        QCOMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Living room"));
-        QCOMPARE(one(QStringLiteral("libraryHeader"))->property("text").toString(), QStringLiteral("Library"));
+        QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
+        QCOMPARE(ui.one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Living room"));
+        QCOMPARE(ui.one(QStringLiteral("libraryHeader"))->property("text").toString(), QStringLiteral("Library"));
         QCOMPARE(tileNames(), (QStringList{"Films", "Shows", "Mixed"}));
         QCOMPARE(rowTitles(), (QStringList{"Films", "Shows", "Mixed"}));
-        QTRY_COMPARE(shown(QStringLiteral("mediaCardV")).size(), 6);
+        QTRY_COMPARE(ui.shown(QStringLiteral("mediaCardV")).size(), 6);
         // The continue card carries the remove action.
-        QQuickItem *continueRow = one(QStringLiteral("continuePlay"));
+        QQuickItem *continueRow = ui.one(QStringLiteral("continuePlay"));
         QList<QQuickItem *> cards;
-        collect(continueRow, QStringLiteral("mediaCardH"), &cards);
+        kvtest::collect(continueRow, QStringLiteral("mediaCardH"), &cards);
         QVERIFY(!cards.isEmpty());
         QCOMPARE(cards.last()->property("actions").toStringList(), QStringList{"remove"});
-        QVERIFY(!visible(QStringLiteral("shimmer")));
-        QVERIFY(!visible(QStringLiteral("failure")));
-        QCOMPARE(one(QStringLiteral("sidebarNav"))->property("selectedIndex").toInt(), 0);
+        QVERIFY(!ui.visible(QStringLiteral("shimmer")));
+        QVERIFY(!ui.visible(QStringLiteral("failure")));
+        QCOMPARE(ui.one(QStringLiteral("sidebarNav"))->property("selectedIndex").toInt(), 0);
 
         // Tall enough for the three rows of latest items; card sizes stay those of 720.
-        m_view->resize(1280, 1300);
+        ui.window()->resize(1280, 1300);
         saveShot(QStringLiteral("emby_home_light.png"));
         kv::Theme::instance().setCurrent(m_prefs->darkTheme());
         saveShot(QStringLiteral("emby_home_dark.png"));
@@ -247,7 +189,7 @@ private slots:
         // Nothing visible: the header and an empty row stay, no rows of latest items.
         QVERIFY(kvtest::runTask(home->saveShowLibraryIds({})).finished());
         QTRY_COMPARE(tileNames(), QStringList());
-        QVERIFY(visible(QStringLiteral("libraryHeader")));
+        QVERIFY(ui.visible(QStringLiteral("libraryHeader")));
         QCOMPARE(rowTitles(), QStringList());
     }
 
@@ -260,8 +202,8 @@ private slots:
         });
         QVERIFY(openPage(server()));
         QTest::qWait(100);
-        QVERIFY(!visible(QStringLiteral("continuePlay")));
-        QVERIFY(!one(QStringLiteral("continueSection"))->isVisible());
+        QVERIFY(!ui.visible(QStringLiteral("continuePlay")));
+        QVERIFY(!ui.one(QStringLiteral("continueSection"))->isVisible());
         QCOMPARE(tileNames(), (QStringList{"Films", "Shows", "Mixed"}));
         QCOMPARE(rowTitles(), QStringList{"Films"});
     }
@@ -272,24 +214,24 @@ private slots:
         auto *home = openPage(server());
         QVERIFY(home);
         QCOMPARE(stateOf(home), QStringLiteral("APIState.failure"));
-        QTRY_VERIFY(visible(QStringLiteral("failure")));
-        QVERIFY(!visible(QStringLiteral("content")));
-        QQuickItem *failure = one(QStringLiteral("failure"));
+        QTRY_VERIFY(ui.visible(QStringLiteral("failure")));
+        QVERIFY(!ui.visible(QStringLiteral("content")));
+        QQuickItem *failure = ui.one(QStringLiteral("failure"));
         QList<QQuickItem *> messages;
-        collect(failure, QStringLiteral("message"), &messages);
+        kvtest::collect(failure, QStringLiteral("message"), &messages);
         QCOMPARE(messages.value(0)->property("text").toString(), QStringLiteral("Get home data failed"));
         // The app bar stays usable.
-        QVERIFY(visible(QStringLiteral("serverLogo")));
+        QVERIFY(ui.visible(QStringLiteral("serverLogo")));
 
         serveHome(m_emby);
         m_emby.clearRequests();
         QList<QQuickItem *> refresh;
-        collect(failure, QStringLiteral("refreshButton"), &refresh);
-        click(refresh.value(0));
+        kvtest::collect(failure, QStringLiteral("refreshButton"), &refresh);
+        ui.click(refresh.value(0));
         QTRY_COMPARE(stateOf(home), QStringLiteral("APIState.success"));
         QCOMPARE(m_emby.requestsTo(kUserPath + "/Views").size(), 1);
         QCOMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), 0); // Refresh reloads the libraries only
-        QTRY_VERIFY(visible(QStringLiteral("content")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("content")));
         QCOMPARE(tileNames().size(), 3);
     }
 
@@ -309,13 +251,13 @@ private slots:
         serveHome(m_emby, 300);
         home->fetchDataAsync(true);
         QCOMPARE(stateOf(home), QStringLiteral("APIState.loading"));
-        QTRY_COMPARE(visible(QStringLiteral("shimmer")), shimmer);
+        QTRY_COMPARE(ui.visible(QStringLiteral("shimmer")), shimmer);
         // With the placeholder off the earlier content stays on screen.
-        QCOMPARE(visible(QStringLiteral("content")), !shimmer);
+        QCOMPARE(ui.visible(QStringLiteral("content")), !shimmer);
         if (!shimmer)
             QCOMPARE(tileNames().size(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(home->apiState() == APIState::success, 10000);
-        QTRY_VERIFY(visible(QStringLiteral("content")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("content")));
     }
 
     void title_data()
@@ -335,9 +277,9 @@ private slots:
         s.remark = remark;
         storeServers(m_prefs, {s});
         QVERIFY(openPage(s));
-        QCOMPARE(one(QStringLiteral("title"))->property("text").toString(),
+        QCOMPARE(ui.one(QStringLiteral("title"))->property("text").toString(),
                  title.contains(QLatin1String("%1")) ? title.arg(m_emby.port()) : title);
-        QCOMPARE(one(QStringLiteral("avatarLetter"))->isVisible(), true); // no imageTag: the letter
+        QCOMPARE(ui.one(QStringLiteral("avatarLetter"))->isVisible(), true); // no imageTag: the letter
     }
 
     void tilesOpenTheirLibrary_data()
@@ -354,8 +296,8 @@ private slots:
         QFETCH(int, tile);
         QFETCH(QVariantMap, parameters);
         QVERIFY(openPage(server()));
-        QTRY_COMPARE(all(QStringLiteral("libraryItem")).size(), 3);
-        click(all(QStringLiteral("libraryItem"))[tile]);
+        QTRY_COMPARE(ui.all(QStringLiteral("libraryItem")).size(), 3);
+        ui.click(ui.all(QStringLiteral("libraryItem"))[tile]);
         QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-library"));
         QCOMPARE(router.current()->parameters(), parameters);
     }
@@ -363,7 +305,7 @@ private slots:
     void avatarOpensTheUserPage()
     {
         QVERIFY(openPage(server()));
-        click(one(QStringLiteral("avatarButton")));
+        ui.click(ui.one(QStringLiteral("avatarButton")));
         QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-mine"));
     }
 
@@ -373,7 +315,7 @@ private slots:
         QVERIFY(home);
         QTRY_COMPARE(home->resumes().size(), size_t(1));
         m_emby.clearRequests();
-        click(one(QStringLiteral("title")));
+        ui.click(ui.one(QStringLiteral("title")));
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/Latest").size(), 3);
         QCOMPARE(apiPaths().value(0), kUserPath + "/Items/Resume");
         QCOMPARE(apiPaths().value(1), kUserPath + "/Views"); // the cache is bypassed
@@ -390,14 +332,14 @@ private slots:
         QTest::qWait(100);
         m_emby.clearRequests();
 
-        QQuickItem *content = one(QStringLiteral("content"));
+        QQuickItem *content = ui.one(QStringLiteral("content"));
         QPoint at = content->mapToScene(QPointF(content->width() / 2, 40)).toPoint();
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
         for (int i = 0; i < 20; ++i) {
             at.ry() += 12;
-            QTest::mouseMove(m_view.get(), at, 16);
+            QTest::mouseMove(ui.window(), at, 16);
         }
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, at, 16);
+        QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, at, 16);
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), 1);
         // fetchData with refresh first, then the resume row.
         QCOMPARE(apiPaths().value(0), kUserPath + "/Views");
@@ -408,25 +350,25 @@ private slots:
     {
         auto *home = openPage(server());
         QVERIFY(home);
-        QTRY_VERIFY(visible(QStringLiteral("continuePlay")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
         QList<QQuickItem *> cards;
-        collect(one(QStringLiteral("continuePlay")), QStringLiteral("mediaCardH"), &cards);
+        kvtest::collect(ui.one(QStringLiteral("continuePlay")), QStringLiteral("mediaCardH"), &cards);
         QQuickItem *card = cards.last(); // the first is the row's invisible sizer
         QVERIFY(card->isVisible());
 
         const QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint();
         // Held until the long press has opened the dialog, however slow the machine.
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY_WITH_TIMEOUT(kv::Overlays::instance().dialogOpen(),
                                  10 * QGuiApplication::styleHints()->mousePressAndHoldInterval());
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
         QQuickItem *yes = nullptr;
-        QTRY_VERIFY((yes = one(QStringLiteral("yesButton"))) && yes->isVisible());
-        click(yes);
+        QTRY_VERIFY((yes = ui.one(QStringLiteral("yesButton"))) && yes->isVisible());
+        ui.click(yes);
         // The card found the page's controller itself; the row goes once the server answered.
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/e1/HideFromResume").size(), 1);
         QTRY_COMPARE(home->resumes().size(), size_t(0));
-        QTRY_VERIFY(!visible(QStringLiteral("continuePlay")));
+        QTRY_VERIFY(!ui.visible(QStringLiteral("continuePlay")));
         QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-home"));
     }
 
@@ -445,37 +387,37 @@ private slots:
 
         QVERIFY(router.toNamed(QStringLiteral("/emby-library-setting")));
         QQuickItem *rows = nullptr;
-        QTRY_VERIFY((rows = one(QStringLiteral("libraryList"))) && rows->property("count").toInt() == 3);
+        QTRY_VERIFY((rows = ui.one(QStringLiteral("libraryList"))) && rows->property("count").toInt() == 3);
         QQuickItem *handle = nullptr;
-        QTRY_VERIFY((handle = one(QStringLiteral("row_lib-films"))) && handle->isVisible());
-        QTRY_VERIFY(one(QStringLiteral("row_lib-shows")) && one(QStringLiteral("row_lib-mixed")));
+        QTRY_VERIFY((handle = ui.one(QStringLiteral("row_lib-films"))) && handle->isVisible());
+        QTRY_VERIFY(ui.one(QStringLiteral("row_lib-shows")) && ui.one(QStringLiteral("row_lib-mixed")));
         handle = handle->findChild<QQuickItem *>(QStringLiteral("dragHandle"));
         QVERIFY(handle);
         const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-        const int rowStep = int(one(QStringLiteral("row_lib-shows"))->y() - one(QStringLiteral("row_lib-films"))->y());
+        const int rowStep = int(ui.one(QStringLiteral("row_lib-shows"))->y() - ui.one(QStringLiteral("row_lib-films"))->y());
         QVERIFY(rowStep > 0);
         const int dy = 2 * rowStep + 10;
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, start);
         for (int step = 1; step <= 10; ++step) {
-            QTest::mouseMove(m_view.get(), start + QPoint(0, dy * step / 10));
+            QTest::mouseMove(ui.window(), start + QPoint(0, dy * step / 10));
             QTest::qWait(30);
         }
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
+        QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
         const QStringList order{"lib-shows", "lib-mixed", "lib-films"};
         QTRY_COMPARE(texts(storedServer(m_prefs)["sortLibraryIds"]), order);
         QCOMPARE(idsOf(home->libraries()), order);
 
-        QQuickItem *eye = one(QStringLiteral("eye_lib-shows"));
+        QQuickItem *eye = ui.one(QStringLiteral("eye_lib-shows"));
         QVERIFY(eye);
         QTRY_VERIFY(eye->isEnabled());
-        click(eye);
+        ui.click(eye);
         const auto storedShown = [this] {
             QStringList ids = texts(storedServer(m_prefs)["showLibraryIds"]);
             ids.sort();
             return ids;
         };
         QTRY_COMPARE(storedShown(), (QStringList{"lib-films", "lib-mixed"}));
-        QTRY_COMPARE(one(QStringLiteral("state_lib-shows"))->property("text").toString(), QStringLiteral("Invisible"));
+        QTRY_COMPARE(ui.one(QStringLiteral("state_lib-shows"))->property("text").toString(), QStringLiteral("Invisible"));
         QCOMPARE(home->visibleLibrariesModel()->ids(), (QStringList{"lib-mixed", "lib-films"}));
         // The drag survived the visibility change in the stored server.
         QCOMPARE(texts(storedServer(m_prefs)["sortLibraryIds"]), order);
@@ -488,8 +430,8 @@ private slots:
         QVERIFY(openPage(server()));
         const int depth = router.depth();
         QList<QQuickItem *> entries;
-        collect(one(QStringLiteral("sidebarNav")), QStringLiteral("navSearch"), &entries);
-        click(entries.value(0));
+        kvtest::collect(ui.one(QStringLiteral("sidebarNav")), QStringLiteral("navSearch"), &entries);
+        ui.click(entries.value(0));
         QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-search"));
         QCOMPARE(router.depth(), depth);
     }

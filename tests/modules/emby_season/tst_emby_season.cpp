@@ -3,17 +3,15 @@
 // headless on the real router: the header's title, image and logo fallback, one row per
 // episode with its heading, run time and played mark, and a tap that opens the episode page.
 #include "emby_home_test_support.h"
+#include "view_test_support.h"
 
 #include "bindings/emby_season_binding.h"
 #include "controllers/emby_season_controller.h"
 
 #include "api/emby_api.h"
 #include "api/server_api.h"
-#include "components/image_cache.h"
 
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QUrlQuery>
 
 using namespace embyhometest;
@@ -22,24 +20,9 @@ namespace {
 
 const QByteArray kEpisodesPath = "/emby/Shows/s1/Episodes";
 
-QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
-                               + name);
-}
-
 QString state(const EmbySeasonController *c)
 {
     return APIStates::toString(c->apiState());
-}
-
-void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
 }
 
 EmbyItem season(const QString &backdrop, const QString &logo)
@@ -70,39 +53,10 @@ class TestEmbySeason : public QObject
     kvtest::FakeEmbyServer m_emby;
     kv::Router &router = kv::Router::instance();
     kv::Registry &registry = kv::Registry::instance();
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
-    QList<QQuickItem *> all(const QString &name) const
-    {
-        QList<QQuickItem *> out;
-        if (m_view)
-            collect(m_view->contentItem(), name, &out);
-        return out;
-    }
-    QList<QQuickItem *> shown(const QString &name) const
-    {
-        QList<QQuickItem *> out;
-        for (QQuickItem *item : all(name)) {
-            if (item->isVisible())
-                out << item;
-        }
-        return out;
-    }
-    QQuickItem *one(const QString &name) const { return all(name).value(0); }
-    QQuickItem *child(QQuickItem *from, const QString &name) const
-    {
-        QList<QQuickItem *> out;
-        collect(from, name, &out);
-        return out.value(0);
-    }
-
-    void click(QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
 
     // Opens "/emby-season" with the season and makes the controller, as the page's lookup
     // does; waits for the load when one starts.
@@ -120,20 +74,8 @@ class TestEmbySeason : public QObject
         return c;
     }
 
-    void showRoot()
-    {
-        m_view = std::make_unique<QQuickView>();
-        installImageCache(m_view->engine(), m_images.path());
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        // Tall enough for the header (0.65 of the width) and the three rows.
-        m_view->resize(640, 1400);
-        m_view->setSource(testQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    }
+    // Tall enough for the header (0.65 of the width) and the three rows.
+    void showRoot() { QVERIFY(ui.show(m_images.path(), QSize(640, 1400))); }
 
 private slots:
     void initTestCase()
@@ -143,12 +85,11 @@ private slots:
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         QVERIFY(m_emby.start());
-        const QUrl stub = testQml(QStringLiteral("stub_page.qml"));
         router.setRoutes({
-            {QStringLiteral("/home"), nullptr, stub, kv::Transition::None, {}},
+            kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
             {QStringLiteral("/emby-season"), std::make_shared<EmbySeasonBinding>(),
              QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_season/views/emby_season_view.qml")), kv::Transition::None, {}},
-            {QStringLiteral("/emby-episode-detail"), nullptr, stub, kv::Transition::None, {}},
+            kvtest::stubRoute(QStringLiteral("/emby-episode-detail"), kv::Transition::None),
         });
     }
 
@@ -168,7 +109,7 @@ private slots:
     void cleanup()
     {
         router.reset();
-        m_view.reset();
+        ui.reset();
         registry.remove<EmbyAPI>();
         QCoreApplication::processEvents();
         drainSnackbars();
@@ -260,28 +201,28 @@ private slots:
         const QString backdrop = QStringLiteral("http://127.0.0.1:1/emby/Items/se1/Images/Backdrop?tag=b");
         auto *c = open(season(backdrop, QString()));
         QVERIFY(c);
-        QTRY_VERIFY(one(QStringLiteral("embySeasonView")));
-        QTRY_COMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 3);
-        QVERIFY(!one(QStringLiteral("failure"))->isVisible());
+        QTRY_VERIFY(ui.one(QStringLiteral("embySeasonView")));
+        QTRY_COMPARE(ui.shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+        QVERIFY(!ui.one(QStringLiteral("failure"))->isVisible());
 
-        QCOMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Night Desk Season 1"));
-        QCOMPARE(one(QStringLiteral("backgroundImage"))->property("url").toString(), backdrop);
+        QCOMPARE(ui.one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Night Desk Season 1"));
+        QCOMPARE(ui.one(QStringLiteral("backgroundImage"))->property("url").toString(), backdrop);
         // No logo: the title in large type takes its place.
-        QTRY_VERIFY(one(QStringLiteral("logoTitle"))->isVisible());
-        QCOMPARE(one(QStringLiteral("logoTitle"))->property("text").toString(), QStringLiteral("Night Desk Season 1"));
+        QTRY_VERIFY(ui.one(QStringLiteral("logoTitle"))->isVisible());
+        QCOMPARE(ui.one(QStringLiteral("logoTitle"))->property("text").toString(), QStringLiteral("Night Desk Season 1"));
 
-        const QList<QQuickItem *> cards = shown(QStringLiteral("embyEpisodeCard"));
-        QCOMPARE(child(cards[0], QStringLiteral("heading"))->property("text").toString(), QStringLiteral("1. Pilot"));
-        QCOMPARE(child(cards[0], QStringLiteral("runTime"))->property("text").toString(), QStringLiteral("43m 0s"));
-        QCOMPARE(child(cards[0], QStringLiteral("overview"))->property("text").toString(), QStringLiteral("It begins."));
-        QCOMPARE(child(cards[2], QStringLiteral("runTime"))->property("text").toString(), QStringLiteral("0m 0s"));
-        QCOMPARE(child(cards[2], QStringLiteral("overview"))->property("text").toString(), QString());
+        const QList<QQuickItem *> cards = ui.shown(QStringLiteral("embyEpisodeCard"));
+        QCOMPARE(ui.one(QStringLiteral("heading"), cards[0])->property("text").toString(), QStringLiteral("1. Pilot"));
+        QCOMPARE(ui.one(QStringLiteral("runTime"), cards[0])->property("text").toString(), QStringLiteral("43m 0s"));
+        QCOMPARE(ui.one(QStringLiteral("overview"), cards[0])->property("text").toString(), QStringLiteral("It begins."));
+        QCOMPARE(ui.one(QStringLiteral("runTime"), cards[2])->property("text").toString(), QStringLiteral("0m 0s"));
+        QCOMPARE(ui.one(QStringLiteral("overview"), cards[2])->property("text").toString(), QString());
         // Played: e1 true, e2 false, e3 without user data.
-        QVERIFY(child(cards[0], QStringLiteral("playedMark"))->isVisible());
-        QVERIFY(!child(cards[1], QStringLiteral("playedMark"))->isVisible());
-        QVERIFY(!child(cards[2], QStringLiteral("playedMark"))->isVisible());
+        QVERIFY(ui.one(QStringLiteral("playedMark"), cards[0])->isVisible());
+        QVERIFY(!ui.one(QStringLiteral("playedMark"), cards[1])->isVisible());
+        QVERIFY(!ui.one(QStringLiteral("playedMark"), cards[2])->isVisible());
         // The client built the episodes' image addresses for the bound server.
-        const QString thumb = child(cards[0], QStringLiteral("thumbnail"))->property("url").toString();
+        const QString thumb = ui.one(QStringLiteral("thumbnail"), cards[0])->property("url").toString();
         QVERIFY2(thumb.startsWith(m_emby.baseUrl() + QStringLiteral("/emby/Items/e1/Images/Primary"))
                      && thumb.contains(QStringLiteral("&maxWidth=")),
                  qPrintable(thumb));
@@ -292,11 +233,11 @@ private slots:
         showRoot();
         auto *c = open(season(QString(), QStringLiteral("http://127.0.0.1:1/emby/Items/se1/Images/Logo?tag=l")));
         QVERIFY(c);
-        QTRY_VERIFY(one(QStringLiteral("backgroundImage")));
-        QCOMPARE(one(QStringLiteral("backgroundImage"))->property("url").toString(),
+        QTRY_VERIFY(ui.one(QStringLiteral("backgroundImage")));
+        QCOMPARE(ui.one(QStringLiteral("backgroundImage"))->property("url").toString(),
                  QStringLiteral("http://127.0.0.1:1/emby/Items/se1/Images/Primary?tag=p"));
         // The logo's address fails (nothing listens there): the title shows in its place.
-        QTRY_VERIFY_WITH_TIMEOUT(one(QStringLiteral("logoTitle"))->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.one(QStringLiteral("logoTitle"))->isVisible(), 10000);
     }
 
     void emptySeasonShowsTheHeaderOnly()
@@ -304,18 +245,18 @@ private slots:
         m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json("{\"Items\":[]}"));
         showRoot();
         QVERIFY(open(season(QString(), QString())));
-        QTRY_VERIFY(one(QStringLiteral("embySeasonAppbar")));
-        QVERIFY(one(QStringLiteral("embySeasonAppbar"))->isVisible());
-        QCOMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 0);
-        QVERIFY(!one(QStringLiteral("failure"))->isVisible());
+        QTRY_VERIFY(ui.one(QStringLiteral("embySeasonAppbar")));
+        QVERIFY(ui.one(QStringLiteral("embySeasonAppbar"))->isVisible());
+        QCOMPARE(ui.shown(QStringLiteral("embyEpisodeCard")).size(), 0);
+        QVERIFY(!ui.one(QStringLiteral("failure"))->isVisible());
     }
 
     void tapOpensTheEpisodePage()
     {
         showRoot();
         QVERIFY(open(season(QString(), QString())));
-        QTRY_COMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 3);
-        click(shown(QStringLiteral("embyEpisodeCard"))[1]);
+        QTRY_COMPARE(ui.shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+        ui.click(ui.shown(QStringLiteral("embyEpisodeCard"))[1]);
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-episode-detail"));
         kv::Route *route = router.current();
         QCOMPARE(route->parameter(QStringLiteral("id")), QStringLiteral("e2"));
@@ -329,7 +270,7 @@ private slots:
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-season"));
         QTest::qWait(100);
         QCOMPARE(m_emby.requestsTo(kEpisodesPath).size(), 0);
-        QCOMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+        QCOMPARE(ui.shown(QStringLiteral("embyEpisodeCard")).size(), 3);
     }
 
     void failureViewRefreshes()
@@ -338,16 +279,16 @@ private slots:
         showRoot();
         auto *c = open(season(QString(), QString()));
         QVERIFY(c);
-        QTRY_VERIFY(one(QStringLiteral("failure")) && one(QStringLiteral("failure"))->isVisible());
-        QVERIFY(!one(QStringLiteral("loadingOverlay"))->isVisible());
-        QCOMPARE(child(one(QStringLiteral("failure")), QStringLiteral("message"))->property("text").toString(),
+        QTRY_VERIFY(ui.one(QStringLiteral("failure")) && ui.one(QStringLiteral("failure"))->isVisible());
+        QVERIFY(!ui.one(QStringLiteral("loadingOverlay"))->isVisible());
+        QCOMPARE(ui.one(QStringLiteral("message"), ui.one(QStringLiteral("failure")))->property("text").toString(),
                  QStringLiteral("Get season failed"));
 
         m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::fixture(QStringLiteral("episode_season.json")));
-        click(child(one(QStringLiteral("failure")), QStringLiteral("refreshButton")));
+        ui.click(ui.one(QStringLiteral("refreshButton"), ui.one(QStringLiteral("failure"))));
         QTRY_COMPARE(state(c), QStringLiteral("APIState.success"));
-        QTRY_COMPARE(shown(QStringLiteral("embyEpisodeCard")).size(), 3);
-        QVERIFY(!one(QStringLiteral("failure"))->isVisible());
+        QTRY_COMPARE(ui.shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+        QVERIFY(!ui.one(QStringLiteral("failure"))->isVisible());
     }
 };
 

@@ -2,15 +2,15 @@
 // overlay layer: devices from discovery, taps, the failure view, pulling to refresh, and the
 // dialog's card and buttons against a fake renderer.
 #include "api_test_support.h"
+#include "app_test_support.h"
 #include "fake_renderer.h"
 #include "fake_ssdp.h"
 #include "run_task.h"
+#include "view_test_support.h"
 
 #include "api/play_api.h"
 #include "bindings/screencast_binding.h"
 #include "controllers/screencast_controller.h"
-#include "generated/translations.h"
-#include "i18n/translations.h"
 #include "overlay/overlays.h"
 #include "registry/registry.h"
 #include "router/callback.h"
@@ -18,9 +18,7 @@
 
 #include <QDir>
 #include <QImage>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include <memory>
@@ -28,32 +26,13 @@
 using casttest::FakeRenderer;
 using casttest::FakeSsdp;
 
-namespace {
-
-QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/screencast/qml/")
-                               + name);
-}
-
-void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
-}
-
-} // namespace
-
 class TestScreencastViews : public QObject
 {
     Q_OBJECT
 
 private:
     QTemporaryDir m_home;
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
     std::unique_ptr<FakeSsdp> m_ssdp;
     std::unique_ptr<PlayAPI> m_play;
     ScreencastController *m_controller{nullptr};
@@ -61,8 +40,7 @@ private:
 
     QQuickItem *one(const QString &name) const
     {
-        QList<QQuickItem *> out;
-        collect(m_view->contentItem(), name, &out);
+        const QList<QQuickItem *> out = ui.all(name);
         for (QQuickItem *item : out)
             if (item->isVisible())
                 return item;
@@ -92,8 +70,7 @@ private:
             p->setProperty("contentY", qBound<qreal>(0, at.y() - p->height() / 2, maxY));
             break;
         }
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        ui.click(item);
     }
 
     // Opens "/screencast" on a controller that searches the fake responder.
@@ -118,7 +95,7 @@ private:
     // The window as a picture in the build's artifacts folder.
     void saveShot(const QString &name)
     {
-        const QImage shot = m_view->grabWindow();
+        const QImage shot = ui.window()->grabWindow();
         QVERIFY(!shot.isNull());
         const QString dir = qEnvironmentVariable("KAVUL_BINARY_DIR") + QStringLiteral("/artifacts");
         QDir().mkpath(dir);
@@ -130,15 +107,12 @@ private:
 private slots:
     void initTestCase()
     {
-        auto &tr = kv::Translations::instance();
-        tr.setTables(AppTranslation::translations());
-        tr.setFallbackLocale(QStringLiteral("en_US"));
-        tr.setLocale(QStringLiteral("en_US"));
+        kvtest::useEnglish();
         QVERIFY(m_home.isValid());
         apitest::registerPrefs(m_home.path());
         m_play = std::make_unique<PlayAPI>();
         kv::Router::instance().setRoutes({
-            {QStringLiteral("/stub"), nullptr, testQml(QStringLiteral("stub_page.qml")), kv::Transition::None, {}},
+            kvtest::stubRoute(QStringLiteral("/stub"), kv::Transition::None),
             {QStringLiteral("/screencast"), nullptr,
              QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")), kv::Transition::None, {}},
             {QStringLiteral("/screencast-bound"), std::make_shared<ScreencastBinding>(),
@@ -151,15 +125,7 @@ private slots:
         ScreencastController::cacheDeviceList().clear();
         m_ssdp = std::make_unique<FakeSsdp>();
         m_backs.clear();
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(900, 700);
-        m_view->setSource(testQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(ui.show({}, QSize(900, 700)));
         QVERIFY(kv::Router::instance().offAllNamed(QStringLiteral("/stub")));
     }
 
@@ -171,7 +137,7 @@ private slots:
         while (overlays.snackbarVisible())
             overlays.dismissSnackbar();
         kv::Router::instance().reset();
-        m_view.reset();
+        ui.reset();
         if (m_controller && m_controller->searcher())
             m_controller->searcher()->stop();
         kv::Registry::instance().remove<ScreencastController>();
@@ -193,7 +159,7 @@ private slots:
         QTRY_VERIFY(card(1));
         auto field = [&](int index, const QString &name) {
             QList<QQuickItem *> out;
-            collect(card(index), name, &out);
+            kvtest::collect(card(index), name, &out);
             return out.value(0);
         };
         QCOMPARE(field(0, QStringLiteral("deviceName"))->property("text").toString(), QStringLiteral("Living room"));
@@ -217,7 +183,7 @@ private slots:
         QCOMPARE(text(QStringLiteral("friendlyName")), QStringLiteral("Living room"));
         QCOMPARE(text(QStringLiteral("deviceKey")), tv.baseUrl());
         QQuickItem *dialog = one(QStringLiteral("dlnaDialog"));
-        QCOMPARE(int(dialog->width()), m_view->width() - 100);
+        QCOMPARE(int(dialog->width()), ui.window()->width() - 100);
         QCOMPARE(int(dialog->height()), 480);
     }
 
@@ -276,7 +242,7 @@ private slots:
         QVERIFY(shown(QStringLiteral("screencastView")));
 
         // Dismissing the dialog stops its poll and says nothing to the renderer.
-        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTest::keyClick(ui.window(), Qt::Key_Escape);
         QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
         const qsizetype actions = tv.actions.size();
         QTest::qWait(300);
@@ -321,7 +287,7 @@ private slots:
         QTRY_VERIFY(shown(QStringLiteral("failureView")));
         QVERIFY(!shown(QStringLiteral("deviceList")));
         QList<QQuickItem *> messages;
-        collect(one(QStringLiteral("failureView")), QStringLiteral("message"), &messages);
+        kvtest::collect(one(QStringLiteral("failureView")), QStringLiteral("message"), &messages);
         QCOMPARE(messages.value(0)->property("text").toString(), QStringLiteral("Network is unreachable"));
         m_controller->searcher()->stop(); // ends the stream: success
         QTRY_VERIFY(!shown(QStringLiteral("failureView")));
@@ -338,11 +304,11 @@ private slots:
         QPointer<DlnaDeviceManager> before = m_controller->deviceManager();
         QQuickItem *list = one(QStringLiteral("deviceList"));
         const QPoint from = list->mapToScene(QPointF(list->width() / 2, 80)).toPoint();
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, from);
         for (int dy = 20; dy <= 300; dy += 20) {
-            QTest::mouseMove(m_view.get(), from + QPoint(0, dy), 16);
+            QTest::mouseMove(ui.window(), from + QPoint(0, dy), 16);
         }
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 300), 16);
+        QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 300), 16);
         QTRY_VERIFY(m_controller->deviceManager() && m_controller->deviceManager() != before.data());
         QTRY_VERIFY(!one(QStringLiteral("refreshIndicator"))->property("running").toBool());
         QVERIFY(card(0)); // kept until the new run reports
