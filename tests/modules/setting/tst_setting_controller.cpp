@@ -46,6 +46,21 @@ class TestSettingController : public QObject
         runTask(m_prefs->save());
     }
 
+    // One stored and selected server "A", dated a day before `fileTime`, and the account of
+    // `dav` ("me", "dav-pass") stored.
+    Server storeSelectedBefore(const QDateTime &fileTime, const WebDavTestServer &dav)
+    {
+        Server local = server(QStringLiteral("A"), QStringLiteral("a"));
+        local.date = kv::DateTime(fileTime.addDays(-1));
+        m_prefs->setServers(toJsonList({local}));
+        m_prefs->setSelected(*local.serverKey);
+        m_prefs->setWebdavURL(dav.url().toString());
+        m_prefs->setWebdavUsername(QStringLiteral("me"));
+        m_prefs->setWebdavPassword(QStringLiteral("dav-pass"));
+        runTask(m_prefs->save());
+        return local;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -446,14 +461,7 @@ private slots:
                                          server(QStringLiteral("R2"), QStringLiteral("r2"))};
         const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
         QVERIFY(dav.putFile(QStringLiteral("kavul/backup.json"), encodeServerBackup(remote), fileTime));
-        Server local = server(QStringLiteral("A"), QStringLiteral("a"));
-        local.date = kv::DateTime(fileTime.addDays(-1));
-        store({local});
-        m_prefs->setSelected(*local.serverKey);
-        m_prefs->setWebdavURL(dav.url().toString());
-        m_prefs->setWebdavUsername(QStringLiteral("me"));
-        m_prefs->setWebdavPassword(QStringLiteral("dav-pass"));
-        runTask(m_prefs->save());
+        storeSelectedBefore(fileTime, dav);
         auto c = make();
         const SyncReport report = runTask(c->syncServer());
         QCOMPARE(report.outcome, SyncOutcome::Download);
@@ -473,14 +481,7 @@ private slots:
         QVERIFY2(dav.start(QStringLiteral("me"), QStringLiteral("dav-pass")), qPrintable(dav.error()));
         const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
         QVERIFY(dav.putFile(QStringLiteral("kavul/backup.json"), "[]", fileTime));
-        Server local = server(QStringLiteral("A"), QStringLiteral("a"));
-        local.date = kv::DateTime(fileTime.addDays(-1));
-        store({local});
-        m_prefs->setSelected(*local.serverKey);
-        m_prefs->setWebdavURL(dav.url().toString());
-        m_prefs->setWebdavUsername(QStringLiteral("me"));
-        m_prefs->setWebdavPassword(QStringLiteral("dav-pass"));
-        runTask(m_prefs->save());
+        const Server local = storeSelectedBefore(fileTime, dav);
         auto c = make();
         QCOMPARE(runTask(c->syncServer()).outcome, SyncOutcome::Download);
         QCOMPARE(remarksOf(c->servers()), (QStringList{"A"}));

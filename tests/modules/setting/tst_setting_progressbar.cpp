@@ -1,6 +1,7 @@
 // The settings slider row headless: label and value texts, rounding of reported values,
 // every step of a drag reported, the thumb's size, and no keyboard focus.
 #include "i18n/translations.h"
+#include "../../components/view_fixture.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -12,17 +13,7 @@
 
 namespace {
 
-QQuickItem *findIn(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *hit = findIn(child, name))
-            return hit;
-    return nullptr;
-}
+constexpr auto findIn = &comptest::ViewFixture::findIn<QQuickItem>;
 
 } // namespace
 

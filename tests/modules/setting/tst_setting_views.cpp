@@ -2,6 +2,7 @@
 // what each row shows (stored values and the fallbacks of absent fields), and that a
 // control changes the stored record at once.
 #include "setting_test_support.h"
+#include "../../components/view_fixture.h"
 
 #include "bindings/setting_binding.h"
 #include "router/router.h"
@@ -24,17 +25,7 @@ QUrl testQml(const QString &name)
     return QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/setting/qml/") + name);
 }
 
-QQuickItem *findIn(QQuickItem *from, const QString &name)
-{
-    if (!from)
-        return nullptr;
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems())
-        if (QQuickItem *hit = findIn(child, name))
-            return hit;
-    return nullptr;
-}
+constexpr auto findIn = &comptest::ViewFixture::findIn<QQuickItem>;
 
 const char *const kPages[][2] = {
     {"/setting", "setting_view.qml"},           {"/server-setting", "server_setting_view.qml"},
