@@ -52,8 +52,8 @@ class TestFvpPlayerController : public QObject
     QTemporaryDir m_media;
     PrefsService *m_prefs{nullptr};
     kvtest::FakeEmbyServer m_emby;
-    PlayAPI *m_play{nullptr};
-    EmbyAPI *m_library{nullptr};
+    std::unique_ptr<PlayAPI> m_play;
+    std::unique_ptr<EmbyAPI> m_library;
     std::unique_ptr<FvpPlayerController> m_controller;
 
     QVariantMap arguments(const SelectedMedia &media, const PlaySetting &setting, bool withInfo = true)
@@ -68,7 +68,7 @@ class TestFvpPlayerController : public QObject
 
     FvpPlayerController *open(const QVariantMap &args)
     {
-        m_controller = std::make_unique<FvpPlayerController>(m_prefs, m_play, m_library);
+        m_controller = std::make_unique<FvpPlayerController>(m_prefs, m_play.get(), m_library.get());
         const auto outcome = kvtest::runTask(m_controller->start(args), kWait);
         if (!outcome.finished()) {
             qWarning() << "start did not finish" << outcome.error;
@@ -81,20 +81,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid() && m_media.isValid());
-        QString path;
-        QVERIFY2(makeVideo(m_media.path(), &path), "ffmpeg could not make the clip");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(m_emby.start());
-        serve(m_emby, file.readAll());
+        QVERIFY(startServing(m_emby, m_media.path()));
         m_prefs = registerPrefs(m_home.path());
-        selectServer(m_prefs, serverAt(m_emby.host(), m_emby.port()));
-        m_play = new PlayAPI;
-        m_play->onInit();
-        m_play->setBaseURL(serverAt(m_emby.host(), m_emby.port()));
-        m_library = new EmbyAPI;
-        m_library->onInit();
-        m_library->setBaseURL(serverAt(m_emby.host(), m_emby.port()));
+        const Server server = serverAt(m_emby.host(), m_emby.port());
+        storeServer(m_prefs, server);
+        m_play = playertest::boundClient(server);
+        m_library = playertest::boundClient<EmbyAPI>(server);
     }
 
     void cleanup()
@@ -106,12 +98,6 @@ private Q_SLOTS:
             m_controller.reset();
         }
         m_emby.clearRequests();
-    }
-
-    void cleanupTestCase()
-    {
-        delete m_play;
-        delete m_library;
     }
 
     // An episode at zero with skip-opening: the engine seeks to the threshold and the start
@@ -364,7 +350,7 @@ private Q_SLOTS:
         window.resize(320, 240);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        FvpPlayerController c(m_prefs, m_play, m_library);
+        FvpPlayerController c(m_prefs, m_play.get(), m_library.get());
         c.toggleFullscreen();
         QVERIFY(c.isFullscreen());
         QTRY_VERIFY(window.windowStates() & Qt::WindowFullScreen);

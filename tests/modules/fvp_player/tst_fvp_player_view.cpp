@@ -3,6 +3,7 @@
 // track menus, media information, episode drawer, back), keyboard shortcuts, the bars
 // hiding after the last mouse activity.
 #include "fvp_test_support.h"
+#include "view_test_support.h"
 
 #include "bindings/fvp_player_binding.h"
 #include "controllers/fvp_player_controller.h"
@@ -28,14 +29,7 @@ QUrl testQml(const QString &name)
                                + name);
 }
 
-void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
-}
+using kvtest::collect;
 
 } // namespace
 
@@ -106,16 +100,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid() && m_media.isValid());
-        QString path;
-        QVERIFY2(makeVideo(m_media.path(), &path), "ffmpeg could not make the clip");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(m_emby.start());
-        serve(m_emby, file.readAll());
+        QVERIFY(startServing(m_emby, m_media.path()));
         useEnglish();
         m_prefs = registerPrefs(m_home.path());
         const Server server = serverAt(m_emby.host(), m_emby.port());
-        selectServer(m_prefs, server);
+        storeServer(m_prefs, server);
         // As the detail page below the player would have left it.
         m_play = kv::Registry::instance().put(new PlayAPI);
         m_play->setBaseURL(server);

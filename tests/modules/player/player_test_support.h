@@ -1,13 +1,15 @@
 #pragma once
 
-// What the player tests share: the settings service on a store in a temporary home, a
-// saved server that points at the fake Emby server, a playback client bound to it, and a
-// tiny test video made with ffmpeg and served with byte ranges.
+// What the tests of both players share: the settings service on a store in a temporary
+// home, a saved server that points at the fake Emby server, clients bound to it, readers of
+// the report bodies, ffmpeg for the test clips and a video served with byte ranges. The
+// libmpv player's clip is made here; the second player's tests make their own.
 
 #include "app_test_support.h"
 #include "fake_emby_server.h"
 #include "run_task.h"
 
+#include "api/emby_api.h"
 #include "api/play_api.h"
 #include "models/server.h"
 #include "registry/registry.h"
@@ -18,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 #include <memory>
@@ -27,6 +30,7 @@ namespace playertest {
 inline const QString kUserId = QStringLiteral("user-1");
 
 using kvtest::registerPrefs;
+using kvtest::useEnglish;
 
 inline Server serverAt(const QString &host, quint16 port)
 {
@@ -55,9 +59,11 @@ inline void storeServer(PrefsService *prefs, const Server &server)
     kvtest::runTask(prefs->save());
 }
 
-inline std::unique_ptr<PlayAPI> boundClient(const Server &server)
+// A PlayAPI (or EmbyAPI) bound to the server.
+template <typename Api = PlayAPI>
+std::unique_ptr<Api> boundClient(const Server &server)
 {
-    auto api = std::make_unique<PlayAPI>();
+    auto api = std::make_unique<Api>();
     api->onInit();
     api->setBaseURL(server);
     return api;
@@ -83,6 +89,14 @@ inline QString textIn(const kvtest::RecordedRequest &request, const char *key)
     return kv::toQString(body[key].get<std::string>());
 }
 
+// Runs ffmpeg with `arguments`; true when it finished within a minute with exit code 0.
+inline bool runFfmpeg(const QStringList &arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
 // A test video of `seconds` seconds (160x90, 10 fps, with a sine audio track) made once per
 // process in `dir`; empty when ffmpeg fails.
 inline QString makeVideo(const QString &dir, int seconds, const QString &name = QStringLiteral("clip.mkv"))
@@ -90,51 +104,55 @@ inline QString makeVideo(const QString &dir, int seconds, const QString &name = 
     const QString path = dir + QLatin1Char('/') + name;
     if (QFile::exists(path))
         return path;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("testsrc=size=160x90:rate=10:duration=%1").arg(seconds), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds),
-                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("10"),
-                  QStringLiteral("-g"), QStringLiteral("10"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
-                  QStringLiteral("-ac"), QStringLiteral("1"), path});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-        return {};
-    return path;
+    const bool made = runFfmpeg(
+        {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x90:rate=10:duration=%1").arg(seconds), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=22050:duration=%1").arg(seconds),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("10"),
+         QStringLiteral("-g"), QStringLiteral("10"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+         QStringLiteral("-ac"), QStringLiteral("1"), path});
+    return made ? path : QString();
 }
 
-// Serves `file` under `path` with byte ranges (HTTP 206), as a media server does.
+// `bytes` as a Matroska file, honouring a "Range: bytes=a-b" request (HTTP 206, or 416
+// past the end), as a media server does.
+inline kvtest::FakeResponse rangedResponse(const QByteArray &bytes, const kvtest::RecordedRequest &request)
+{
+    kvtest::FakeResponse response;
+    response.contentType = "video/x-matroska";
+    response.headers.append(std::pair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
+    const QByteArray range = request.header("range");
+    static const QRegularExpression form(QStringLiteral("bytes=(\\d+)-(\\d*)"));
+    const auto match = form.match(QString::fromLatin1(range));
+    if (!match.hasMatch()) {
+        response.body = bytes;
+        return response;
+    }
+    const qint64 first = match.captured(1).toLongLong();
+    qint64 last = match.captured(2).isEmpty() ? bytes.size() - 1 : match.captured(2).toLongLong();
+    last = std::min<qint64>(last, bytes.size() - 1);
+    if (first >= bytes.size()) {
+        response.status = 416;
+        response.headers.append(
+            std::pair<QByteArray, QByteArray>("Content-Range", "bytes */" + QByteArray::number(bytes.size())));
+        return response;
+    }
+    response.status = 206;
+    response.body = bytes.mid(first, last - first + 1);
+    response.headers.append(std::pair<QByteArray, QByteArray>(
+        "Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/'
+                             + QByteArray::number(bytes.size())));
+    return response;
+}
+
+// Serves `file` under `path` with byte ranges.
 inline void serveVideo(kvtest::FakeEmbyServer &fake, const QByteArray &path, const QString &file)
 {
     QFile f(file);
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    fake.on("GET", path, [bytes](const kvtest::RecordedRequest &request) {
-        kvtest::FakeResponse response;
-        response.contentType = "video/x-matroska";
-        response.headers.append(std::pair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
-        const QByteArray range = request.header("range");
-        static const QRegularExpression form(QStringLiteral("^bytes=(\\d+)-(\\d*)$"));
-        const auto match = form.match(QString::fromLatin1(range));
-        if (!match.hasMatch()) {
-            response.body = bytes;
-            return response;
-        }
-        const qint64 first = match.captured(1).toLongLong();
-        qint64 last = match.captured(2).isEmpty() ? bytes.size() - 1 : match.captured(2).toLongLong();
-        last = std::min<qint64>(last, bytes.size() - 1);
-        if (first >= bytes.size()) {
-            response.status = 416;
-            response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes */" + QByteArray::number(bytes.size())));
-            return response;
-        }
-        response.status = 206;
-        response.body = bytes.mid(first, last - first + 1);
-        response.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last)
-                                                      + '/' + QByteArray::number(bytes.size())));
-        return response;
-    });
+    fake.on("GET", path, [bytes](const kvtest::RecordedRequest &request) { return rangedResponse(bytes, request); });
 }
 
 } // namespace playertest

@@ -5,6 +5,7 @@
 
 #include "player_test_support.h"
 #include "xvfb_display.h"
+#include "view_test_support.h"
 
 #include "bindings/player_binding.h"
 #include "controllers/player_controller.h"
@@ -32,14 +33,7 @@ QUrl testQml(const QString &name)
                                + name);
 }
 
-void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
-}
+using kvtest::collect;
 
 QByteArray playbackInfo(const QByteArray &item)
 {
