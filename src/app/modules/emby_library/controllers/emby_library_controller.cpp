@@ -17,16 +17,6 @@ const QString kDescending = QStringLiteral("Descending");
 const QString kAscending = QStringLiteral("Ascending");
 const QString kSeries = QStringLiteral("Series");
 
-// Raised by a page that is answered after the controller closed; never shown.
-class Closed : public std::runtime_error
-{
-public:
-    Closed()
-        : std::runtime_error("the library page was closed")
-    {
-    }
-};
-
 void readParameter(const kv::Route *route, QLatin1String name, QString *field)
 {
     const QVariant value = route->parameters().value(name);
@@ -87,11 +77,9 @@ void EmbyLibraryController::onClose()
 
 QCoro::Task<PagingController::Page> EmbyLibraryController::fetchPage(int pageKey)
 {
-    QPointer<EmbyLibraryController> self(this);
-    // A failure propagates to the paging controller, which logs it and shows its state.
+    // A failure propagates to the paging controller, which logs it and shows its state. An
+    // answer after a sort pick or the close is dropped there: the paging was refreshed.
     std::vector<EmbyItem> items = co_await fetchData(pageKey);
-    if (!self || self->m_closed)
-        throw Closed();
     const bool last = int(items.size()) < kPageSize;
     co_return PagingController::Page{std::move(items), last};
 }

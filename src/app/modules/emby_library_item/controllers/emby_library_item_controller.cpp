@@ -16,16 +16,6 @@ namespace {
 const QString kDescending = QStringLiteral("Descending");
 const QString kAscending = QStringLiteral("Ascending");
 
-// Raised by a page that is answered after the controller closed; never shown.
-class Closed : public std::runtime_error
-{
-public:
-    Closed()
-        : std::runtime_error("the item list was closed")
-    {
-    }
-};
-
 void readParameter(const kv::Route *route, QLatin1String name, QString *field)
 {
     const QVariant value = route->parameters().value(name);
@@ -77,19 +67,9 @@ void EmbyLibraryItemController::onClose()
 
 QCoro::Task<PagingController::Page> EmbyLibraryItemController::fetchPage(int pageKey)
 {
-    QPointer<EmbyLibraryItemController> self(this);
-    const quint64 run = m_run;
-    // A failure propagates to the paging controller, which logs it and shows its state.
+    // A failure propagates to the paging controller, which logs it and shows its state. An
+    // answer after a sort pick or the close is dropped there: the paging was refreshed.
     std::vector<EmbyItem> items = co_await fetchData(pageKey);
-    if (!self)
-        throw Closed();
-    // A page asked for before a sort pick belongs to the old order: the paging drops it,
-    // and it must not count as loaded either.
-    if (run != m_run)
-        throw Closed();
-    m_loadedItems.append(items);
-    if (m_closed)
-        throw Closed();
     const bool last = int(items.size()) < kPageSize;
     co_return PagingController::Page{std::move(items), last};
 }
@@ -124,8 +104,6 @@ void EmbyLibraryItemController::toggleSort(int index)
     m_sortIndex = index;
     m_currentSortOrder = m_currentSortOrder == kDescending ? kAscending : kDescending;
     Q_EMIT sortChanged();
-    ++m_run;
-    m_loadedItems.clear();
     if (!m_closed)
         m_paging->refresh();
 }

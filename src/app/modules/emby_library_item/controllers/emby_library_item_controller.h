@@ -86,7 +86,8 @@ public:
     int pageSize() const { return kPageSize; }
     QString currentSortOrder() const { return m_currentSortOrder; }
     Q_SIGNAL void sortChanged();
-    ItemListModel *loadedItems() { return &m_loadedItems; }
+    // The items the grid has loaded: the paging's own list.
+    ItemListModel *loadedItems() const { return m_paging; }
     PagingController *pagingController() const { return m_paging; }
 
 private:
@@ -104,10 +105,8 @@ private:
     int m_totalCount{0};
     int m_sortIndex{0};
     QString m_currentSortOrder{QStringLiteral("Descending")};
-    ItemListModel m_loadedItems;
     PagingController *m_paging;
     bool m_closed{false};
-    quint64 m_run{0}; // bumped by each sort pick
     bool m_tablet{false};
     QMetaObject::Connection m_widthConnection;
     QMetaObject::Connection m_heightConnection;
