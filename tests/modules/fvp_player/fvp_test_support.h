@@ -7,6 +7,8 @@
 
 #include "../player/player_test_support.h"
 
+#include "models/qml_value.h"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,10 +108,7 @@ inline EmbyItem episode(const QString &id, const QString &name, qint64 index, bo
 
 inline QVariantList episodeValues(const std::vector<EmbyItem> &items)
 {
-    QVariantList list;
-    for (const auto &item : items)
-        list.append(QVariant::fromValue(item));
-    return list;
+    return qml::list(items);
 }
 
 // The PositionTicks of each report to `path`.

@@ -6,6 +6,7 @@
 #include "api/play_api.h"
 #include "app/routes/route_names.h"
 #include "components/callbacks.h"
+#include "models/qml_value.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
 #include "util/media_util.h"
@@ -673,24 +674,15 @@ bool FvpPlayerController::isEpisode() const
 
 QVariantList FvpPlayerController::audioSelectList() const
 {
-    QVariantList list;
-    for (const auto &select : m_audioSelects)
-        list.append(QVariant::fromValue(select));
-    return list;
+    return qml::list(m_audioSelects);
 }
 
 QVariantList FvpPlayerController::subtitleSelectList() const
 {
-    QVariantList list;
-    for (const auto &select : m_subtitleSelects)
-        list.append(QVariant::fromValue(select));
-    return list;
+    return qml::list(m_subtitleSelects);
 }
 
 QVariantList FvpPlayerController::episodeList() const
 {
-    QVariantList list;
-    for (const auto &item : m_episodes)
-        list.append(QVariant::fromValue(item));
-    return list;
+    return qml::list(m_episodes);
 }

@@ -4,6 +4,7 @@
 #include "api/play_api.h"
 #include "app/routes/route_names.h"
 #include "components/callbacks.h"
+#include "models/qml_value.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
 #include "util/media_util.h"
@@ -696,24 +697,15 @@ QVariantList PlayerController::subtitleTracksValue() const
 
 QVariantList PlayerController::episodesValue() const
 {
-    QVariantList list;
-    for (const auto &item : m_episodes)
-        list.append(QVariant::fromValue(item));
-    return list;
+    return qml::list(m_episodes);
 }
 
 QVariantList PlayerController::subtitleSelectsValue() const
 {
-    QVariantList list;
-    for (const auto &select : m_subtitleSelects)
-        list.append(QVariant::fromValue(select));
-    return list;
+    return qml::list(m_subtitleSelects);
 }
 
 QVariantList PlayerController::audioSelectsValue() const
 {
-    QVariantList list;
-    for (const auto &select : m_audioSelects)
-        list.append(QVariant::fromValue(select));
-    return list;
+    return qml::list(m_audioSelects);
 }
