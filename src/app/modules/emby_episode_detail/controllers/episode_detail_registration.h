@@ -1,12 +1,12 @@
 #pragma once
 
+#include "emby_episode_detail_controller.h"
+#include "controllers/detail_controller_hold.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
-
-class EmbyEpisodeDetailController;
 
 // The page's hold on its controller: when the page is built it registers a new
 // EmbyEpisodeDetailController under `tag` (the route's id), which runs its onInit, or
@@ -32,13 +32,12 @@ public:
     QString tag() const { return m_tag; }
     void setTag(const QString &tag);
     Q_SIGNAL void tagChanged();
-    EmbyEpisodeDetailController *controller() const { return m_controller.data(); }
-    bool owner() const { return m_owner; }
+    EmbyEpisodeDetailController *controller() const { return m_hold.controller(); }
+    bool owner() const { return m_hold.owner(); }
     Q_SIGNAL void controllerChanged();
 
 private:
     QString m_tag;
-    QPointer<EmbyEpisodeDetailController> m_controller;
-    bool m_owner{false};
+    DetailControllerHold<EmbyEpisodeDetailController> m_hold;
     bool m_completed{false};
 };

@@ -1,9 +1,5 @@
 #include "emby_media_detail_registration.h"
 
-#include "emby_media_detail_controller.h"
-
-#include "registry/registry.h"
-
 EmbyMediaDetailRegistration::EmbyMediaDetailRegistration(QObject *parent)
     : QObject(parent)
 {
@@ -11,13 +7,7 @@ EmbyMediaDetailRegistration::EmbyMediaDetailRegistration(QObject *parent)
 
 EmbyMediaDetailRegistration::~EmbyMediaDetailRegistration()
 {
-    if (!m_owner || !m_controller)
-        return;
-    auto &registry = kv::Registry::instance();
-    // The route may have released it already; never remove another page's controller.
-    if (registry.isRegistered<EmbyMediaDetailController>(m_tag)
-        && registry.tryFind<EmbyMediaDetailController>(m_tag) == m_controller)
-        registry.remove<EmbyMediaDetailController>(m_tag);
+    m_hold.release(m_tag);
 }
 
 void EmbyMediaDetailRegistration::setTag(const QString &tag)
@@ -31,12 +21,6 @@ void EmbyMediaDetailRegistration::setTag(const QString &tag)
 void EmbyMediaDetailRegistration::componentComplete()
 {
     m_completed = true;
-    auto &registry = kv::Registry::instance();
-    if (registry.isRegistered<EmbyMediaDetailController>(m_tag)) {
-        m_controller = registry.tryFind<EmbyMediaDetailController>(m_tag);
-    } else {
-        m_controller = registry.put(new EmbyMediaDetailController(m_tag), m_tag);
-        m_owner = true;
-    }
+    m_hold.acquire(m_tag);
     Q_EMIT controllerChanged();
 }

@@ -1,0 +1,522 @@
+#include "emby_detail_controller.h"
+
+#include "controllers/emby_favorite_controller.h"
+#include "controllers/emby_home_controller.h"
+
+#include "api/emby_api.h"
+#include "api/play_api.h"
+#include "i18n/translations.h"
+#include "overlay/overlays.h"
+#include "registry/registry.h"
+#include "router/callback.h"
+#include "service/prefs_service.h"
+#include "util/media_util.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Whether a position handed back by a player is present and not zero.
+bool nonZeroPosition(const QVariant &position)
+{
+    if (!position.isValid() || position.isNull())
+        return false;
+    if (position.metaType() == QMetaType::fromType<std::chrono::milliseconds>())
+        return position.value<std::chrono::milliseconds>().count() != 0;
+    if (position.metaType() == QMetaType::fromType<std::chrono::microseconds>())
+        return position.value<std::chrono::microseconds>().count() != 0;
+    if (position.metaType() == QMetaType::fromType<std::chrono::seconds>())
+        return position.value<std::chrono::seconds>().count() != 0;
+    bool ok = false;
+    const double value = position.toDouble(&ok);
+    return ok && value != 0.0;
+}
+
+QVariantMap mirrorMap(const ServerMirror &mirror)
+{
+    auto opt = [](const auto &v) { return v ? QVariant(*v) : QVariant(); };
+    return {{QStringLiteral("id"), opt(mirror.id)},
+            {QStringLiteral("remark"), opt(mirror.remark)},
+            {QStringLiteral("scheme"), opt(mirror.scheme)},
+            {QStringLiteral("host"), opt(mirror.host)},
+            {QStringLiteral("port"), opt(mirror.port)},
+            {QStringLiteral("isVisible"), opt(mirror.isVisible)},
+            {QStringLiteral("isDefault"), opt(mirror.isDefault)}};
+}
+
+QVariantList selectList(const std::vector<Select> &options)
+{
+    QVariantList out;
+    for (const auto &option : options)
+        out << QVariant::fromValue(option);
+    return out;
+}
+
+} // namespace
+
+EmbyDetailController::EmbyDetailController(QString id, LogCategory log, QObject *parent)
+    : kv::Service(parent)
+    , m_log(log)
+    , m_id(std::move(id))
+{
+    auto &registry = kv::Registry::instance();
+    m_prefs = registry.tryFind<PrefsService>();
+    m_embyApi = registry.tryFind<EmbyAPI>();
+    m_playApi = registry.tryFind<PlayAPI>();
+
+    QPointer<EmbyDetailController> self(this);
+    m_backAction = QVariant::fromValue(kv::Callback([self](const QVariantList &args) {
+        if (self)
+            self->updateDataWhenBack(args.value(0));
+    }));
+}
+
+EmbyDetailController::~EmbyDetailController() = default;
+
+void EmbyDetailController::onClose()
+{
+    if (!m_favorites)
+        return;
+    const std::optional<bool> loaded = m_item.UserData ? m_item.UserData->IsFavorite : std::nullopt;
+    if (loaded == m_isFavorite)
+        return;
+    // Run right after the close, against the favourites controller only: this one is
+    // about to be deleted.
+    QPointer<EmbyFavoriteController> favorites = m_favorites;
+    const QString id = m_id;
+    const QString action = m_isFavorite ? QStringLiteral("add") : QStringLiteral("remove");
+    const QString type = m_item.Type.value_or(QString());
+    const EmbyItem item = m_item;
+    QTimer::singleShot(0, favorites.data(), [favorites, id, action, type, item] {
+        if (favorites)
+            favorites->updateData(id, action, type, item);
+    });
+}
+
+// ---- setup ----
+
+std::optional<EmbyItem> EmbyDetailController::itemFrom(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<EmbyItem>())
+        return value.value<EmbyItem>();
+    return std::nullopt;
+}
+
+void EmbyDetailController::findPageControllers()
+{
+    auto &registry = kv::Registry::instance();
+    m_homeController = registry.tryFind<EmbyHomeController>();
+    m_favorites = registry.tryFind<EmbyFavoriteController>();
+}
+
+void EmbyDetailController::readSettings()
+{
+    m_playSetting = PlaySetting::deserialize(m_prefs->playSetting());
+    m_mpvSetting = MpvSetting::deserialize(m_prefs->mpvSetting());
+    m_librarySetting = LibrarySetting::deserialize(m_prefs->librarySetting());
+    Q_EMIT playSettingChanged();
+    Q_EMIT mpvSettingChanged();
+}
+
+bool EmbyDetailController::bindServer()
+{
+    m_server = m_prefs->server();
+    if (!m_server)
+        return false;
+    if (m_playApi)
+        m_playApi->setBaseURL(*m_server);
+    if (m_embyApi)
+        m_embyApi->setBaseURL(*m_server);
+
+    m_mirrors = {ServerMirror::fromServer(*m_server)};
+    for (const auto &mirror : m_server->mirrors.value_or(std::vector<ServerMirror>{}))
+        m_mirrors.push_back(mirror);
+    Q_EMIT mirrorsChanged();
+    Q_EMIT siteChanged();
+    const auto firstDefault = std::find_if(m_mirrors.begin(), m_mirrors.end(),
+                                           [](const ServerMirror &m) { return m.isDefault.value_or(false); });
+    if (firstDefault != m_mirrors.end())
+        setMirrorIndex(int(firstDefault - m_mirrors.begin()));
+    return true;
+}
+
+// ---- loading ----
+
+void EmbyDetailController::takeFlags(const EmbyItem &item)
+{
+    setIsFavorite(item.UserData && item.UserData->IsFavorite.value_or(false));
+    setIsPlayed(item.UserData && item.UserData->Played.value_or(false));
+}
+
+void EmbyDetailController::choosePreferredVersion()
+{
+    if (!m_librarySetting.preferredVersion)
+        return;
+    const QString &preferred = *m_librarySetting.preferredVersion;
+    const std::vector<Select> versions = sources();
+    for (size_t i = 0; i < versions.size(); ++i) {
+        if (versions[i].title.toLower().contains(preferred))
+            setMediaSourceIndex(int(i));
+    }
+}
+
+void EmbyDetailController::requireChosenSource() const
+{
+    if (!m_item.MediaSources.empty() && !chosenSource())
+        throw std::out_of_range("version " + std::to_string(m_mediaSourceIndex) + " of "
+                                + std::to_string(m_item.MediaSources.size()) + " is out of range");
+}
+
+QCoro::Task<bool> EmbyDetailController::probeStrm(QString itemId)
+{
+    const MediaSource *source = chosenSource();
+    if (!source || source->Container != QLatin1String("strm") || !m_playbackInfo
+        || m_playbackInfo->MediaSources.empty())
+        co_return false;
+    const size_t index = size_t(m_mediaSourceIndex);
+    if (index >= m_playbackInfo->MediaSources.size())
+        throw std::out_of_range("the chosen version is not among the playback sources");
+    if (!m_playApi)
+        throw std::runtime_error("no playback client");
+    QPointer<EmbyDetailController> self(this);
+    const QString sourceId = m_playbackInfo->MediaSources[index].Id;
+    std::optional<PlaybackInfo> opened = co_await m_playApi->getStrmInfo(itemId, sourceId);
+    if (!self)
+        co_return false;
+    setPlaybackInfo(opened);
+    co_return opened && index < opened->MediaSources.size() && !opened->MediaSources[index].MediaStreams.empty();
+}
+
+QCoro::Task<> EmbyDetailController::fetchPlayURL(QString itemId)
+{
+    QPointer<EmbyDetailController> self(this);
+    const LogCategory log = m_log;
+    try {
+        if (!m_playApi)
+            throw std::runtime_error("no playback client");
+        std::optional<PlaybackInfo> info = co_await m_playApi->getPlaybackInfo(itemId);
+        if (!self)
+            co_return;
+        setPlaybackInfo(std::move(info));
+        updatePlayUrl();
+    } catch (const std::exception &error) {
+        qCDebug(log).noquote() << "fetch url failed" << errorText(error) << itemId;
+    }
+}
+
+// ---- toggles and reloads ----
+
+QCoro::Task<> EmbyDetailController::toggleFavorite()
+{
+    const bool value = !m_isFavorite;
+    setIsFavorite(value);
+    if (!m_embyApi)
+        co_return;
+    const LogCategory log = m_log;
+    try {
+        co_await m_embyApi->toggleFavorite(m_id, value);
+    } catch (const std::exception &error) {
+        // Not reported: the flag stays flipped.
+        qCWarning(log).noquote() << "favourite:" << errorText(error);
+    }
+}
+
+QCoro::Task<> EmbyDetailController::togglePlayed()
+{
+    QPointer<EmbyDetailController> self(this);
+    const bool value = !m_isPlayed;
+    setIsPlayed(value);
+    QPointer<EmbyHomeController> home = m_homeController;
+    const LogCategory log = m_log;
+    try {
+        if (m_embyApi)
+            co_await m_embyApi->togglePlayed(m_id, value);
+    } catch (const std::exception &error) {
+        qCWarning(log).noquote() << "played:" << errorText(error);
+    }
+    if (self)
+        co_await updateData();
+    if (home)
+        home->fetchResumes();
+}
+
+QCoro::Task<> EmbyDetailController::updateData()
+{
+    QPointer<EmbyDetailController> self(this);
+    QPointer<EmbyHomeController> home = m_homeController;
+    const LogCategory log = m_log;
+    const bool hadPercentage = m_item.UserData && m_item.UserData->PlayedPercentage;
+    try {
+        if (!m_embyApi)
+            throw std::runtime_error("no library client");
+        std::optional<EmbyItem> loaded = co_await m_embyApi->getMedia(m_id);
+        const bool hasPercentage = loaded && loaded->UserData && loaded->UserData->PlayedPercentage;
+        if (home && (hasPercentage || hadPercentage))
+            home->fetchResumes();
+        if (!self)
+            co_return;
+        if (loaded && loaded->Id) {
+            setItem(std::move(*loaded));
+            co_await reloaded();
+        }
+    } catch (const std::exception &error) {
+        qCWarning(log).noquote() << "reload:" << errorText(error);
+        if (self)
+            notify(QStringLiteral("Get_movie_detail_failed"), errorText(error));
+    }
+    if (self)
+        Q_EMIT updated();
+}
+
+QCoro::Task<> EmbyDetailController::reloaded()
+{
+    co_return;
+}
+
+QCoro::Task<> EmbyDetailController::updateDataWhenBack(QVariant position)
+{
+    if (nonZeroPosition(position))
+        co_await updateData();
+}
+
+QCoro::QmlTask EmbyDetailController::toggleFavoriteAsync()
+{
+    return toggleFavorite();
+}
+
+QCoro::QmlTask EmbyDetailController::togglePlayedAsync()
+{
+    return togglePlayed();
+}
+
+// ---- choices ----
+
+void EmbyDetailController::updatePlayUrl()
+{
+    QString url;
+    if (m_mirrorIndex >= 0 && size_t(m_mirrorIndex) < m_mirrors.size())
+        url = PlayAPI::markPlayUrl(m_playbackInfo, m_mirrors[size_t(m_mirrorIndex)], m_mediaSourceIndex);
+    if (url == m_playUrl)
+        return;
+    m_playUrl = url;
+    Q_EMIT playUrlChanged();
+}
+
+void EmbyDetailController::updateSubtitleIndex()
+{
+    const std::vector<Select> options = subtitles();
+    if (options.empty() || !m_librarySetting.preferredSubtitle)
+        return;
+    const QString &preferred = *m_librarySetting.preferredSubtitle;
+    const QString search = preferred == QLatin1String("chinese") ? QStringLiteral("chinese simplified") : preferred;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (options[i].title.toLower().contains(search))
+            setIndex(&m_subtitleIndex, int(i), &EmbyDetailController::subtitleIndexChanged);
+    }
+}
+
+void EmbyDetailController::setMediaSourceIndex(int index)
+{
+    setIndex(&m_mediaSourceIndex, index, &EmbyDetailController::mediaSourceIndexChanged);
+    setIndex(&m_audioIndex, 0, &EmbyDetailController::audioIndexChanged);
+    Q_EMIT streamsChanged();
+    updateSubtitleIndex();
+    updatePlayUrl();
+}
+
+void EmbyDetailController::setAudioIndex(int index)
+{
+    setIndex(&m_audioIndex, index, &EmbyDetailController::audioIndexChanged);
+}
+
+void EmbyDetailController::setSubtitleIndex(int index)
+{
+    setIndex(&m_subtitleIndex, index, &EmbyDetailController::subtitleIndexChanged);
+}
+
+void EmbyDetailController::setMirrorIndex(int index)
+{
+    setIndex(&m_mirrorIndex, index, &EmbyDetailController::mirrorIndexChanged);
+    updatePlayUrl();
+}
+
+void EmbyDetailController::savePlaySetting(PlaySetting setting)
+{
+    m_playSetting = std::move(setting);
+    Q_EMIT playSettingChanged();
+}
+
+void EmbyDetailController::saveMpvSetting(MpvSetting setting)
+{
+    m_mpvSetting = std::move(setting);
+    Q_EMIT mpvSettingChanged();
+}
+
+void EmbyDetailController::savePlaySetting(const QVariant &setting)
+{
+    if (setting.metaType() == QMetaType::fromType<PlaySetting>())
+        savePlaySetting(setting.value<PlaySetting>());
+    else
+        qCWarning(m_log) << "not a PlaySetting:" << setting.metaType().name();
+}
+
+void EmbyDetailController::saveMpvSetting(const QVariant &setting)
+{
+    if (setting.metaType() == QMetaType::fromType<MpvSetting>())
+        saveMpvSetting(setting.value<MpvSetting>());
+    else
+        qCWarning(m_log) << "not an MpvSetting:" << setting.metaType().name();
+}
+
+// ---- derived values ----
+
+const MediaSource *EmbyDetailController::chosenSource() const
+{
+    const auto &sources = m_item.MediaSources;
+    if (m_mediaSourceIndex < 0 || size_t(m_mediaSourceIndex) >= sources.size())
+        return nullptr;
+    return &sources[size_t(m_mediaSourceIndex)];
+}
+
+std::vector<Select> EmbyDetailController::sources() const
+{
+    return getMediaSource(m_item.MediaSources);
+}
+
+std::vector<Select> EmbyDetailController::audios() const
+{
+    const MediaSource *source = chosenSource();
+    return source ? getMediaStreams(source->MediaStreams, QStringLiteral("Audio")) : std::vector<Select>{};
+}
+
+std::vector<Select> EmbyDetailController::subtitles() const
+{
+    const MediaSource *source = chosenSource();
+    return source ? getMediaStreams(source->MediaStreams, QStringLiteral("Subtitle")) : std::vector<Select>{};
+}
+
+QVariantList EmbyDetailController::sourcesList() const
+{
+    return selectList(sources());
+}
+
+QVariantList EmbyDetailController::audiosList() const
+{
+    return selectList(audios());
+}
+
+QVariantList EmbyDetailController::subtitlesList() const
+{
+    return selectList(subtitles());
+}
+
+QVariant EmbyDetailController::playbackInfoValue() const
+{
+    return m_playbackInfo ? QVariant::fromValue(*m_playbackInfo) : QVariant();
+}
+
+QVariantList EmbyDetailController::mirrorsList() const
+{
+    QVariantList out;
+    for (const auto &mirror : m_mirrors)
+        out << mirrorMap(mirror);
+    return out;
+}
+
+QVariant EmbyDetailController::siteValue() const
+{
+    if (m_mirrorIndex < 0 || size_t(m_mirrorIndex) >= m_mirrors.size())
+        return QVariant();
+    return QVariant::fromValue(m_mirrors[size_t(m_mirrorIndex)]);
+}
+
+QVariant EmbyDetailController::serverValue() const
+{
+    return m_server ? QVariant::fromValue(*m_server) : QVariant();
+}
+
+EmbyHomeController *EmbyDetailController::homeController() const
+{
+    return m_homeController.data();
+}
+
+// ---- state ----
+
+QString EmbyDetailController::errorText(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+void EmbyDetailController::notify(const QString &titleKey, const QString &message)
+{
+    kv::Overlays::instance().showSnackbar({.title = kv::tr(titleKey), .message = message});
+}
+
+void EmbyDetailController::setId(QString id)
+{
+    if (id == m_id)
+        return;
+    m_id = std::move(id);
+    Q_EMIT idChanged();
+}
+
+void EmbyDetailController::setItem(EmbyItem item)
+{
+    if (item == m_item)
+        return;
+    m_item = std::move(item);
+    Q_EMIT itemChanged();
+    Q_EMIT streamsChanged();
+    Q_EMIT selectedMediaChanged();
+}
+
+void EmbyDetailController::setApiState(APIState state)
+{
+    if (state == m_apiState)
+        return;
+    m_apiState = state;
+    Q_EMIT apiStateChanged();
+}
+
+void EmbyDetailController::setIsFavorite(bool value)
+{
+    if (value == m_isFavorite)
+        return;
+    m_isFavorite = value;
+    Q_EMIT isFavoriteChanged();
+}
+
+void EmbyDetailController::setIsPlayed(bool value)
+{
+    if (value == m_isPlayed)
+        return;
+    m_isPlayed = value;
+    Q_EMIT isPlayedChanged();
+}
+
+void EmbyDetailController::setIndex(int *field, int value, void (EmbyDetailController::*changed)())
+{
+    if (*field == value)
+        return;
+    *field = value;
+    Q_EMIT(this->*changed)();
+    if (field == &m_mediaSourceIndex)
+        Q_EMIT streamsChanged();
+    if (field == &m_mirrorIndex)
+        Q_EMIT siteChanged();
+    else
+        Q_EMIT selectedMediaChanged();
+}
+
+void EmbyDetailController::setPlaybackInfo(std::optional<PlaybackInfo> info)
+{
+    if (info == m_playbackInfo)
+        return;
+    m_playbackInfo = std::move(info);
+    Q_EMIT playbackInfoChanged();
+}

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "api/api_state.h"
+#include "models/emby_item.h"
+#include "models/playback.h"
+#include "models/server.h"
+#include "models/settings.h"
+#include "registry/service.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcoroqmltask.h>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+class EmbyAPI;
+class EmbyFavoriteController;
+class EmbyHomeController;
+class PlayAPI;
+class PrefsService;
+
+// What the media and episode detail pages share: the item and its favourite and played
+// flags, the playback info and play URL, the chosen mirror, version, audio and subtitle
+// streams (with the library's preferred version and subtitle), the page's own copies of
+// the player settings (never written back to the store), the .strm probe, the toggles and
+// the reload after a player, and the favourites list's patch when the page closes.
+//
+// The pages' controllers derive from it and add their own rows and first load; they log
+// under their own category.
+class EmbyDetailController : public kv::Service
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+    Q_PROPERTY(QString id READ id NOTIFY idChanged)
+    Q_PROPERTY(QVariant item READ itemValue NOTIFY itemChanged)
+    Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
+    Q_PROPERTY(QString playUrl READ playUrl NOTIFY playUrlChanged)
+    // The PlaybackInfo last fetched; undefined until then and after a failed request.
+    Q_PROPERTY(QVariant playbackInfo READ playbackInfoValue NOTIFY playbackInfoChanged)
+    Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY isFavoriteChanged)
+    Q_PROPERTY(bool isPlayed READ isPlayed NOTIFY isPlayedChanged)
+    Q_PROPERTY(int mediaSourceIndex READ mediaSourceIndex NOTIFY mediaSourceIndexChanged)
+    Q_PROPERTY(int audioIndex READ audioIndex NOTIFY audioIndexChanged)
+    Q_PROPERTY(int subtitleIndex READ subtitleIndex NOTIFY subtitleIndexChanged)
+    Q_PROPERTY(int mirrorIndex READ mirrorIndex NOTIFY mirrorIndexChanged)
+    // Each mirror as {id, remark, scheme, host, port, isVisible, isDefault}; absent fields undefined.
+    Q_PROPERTY(QVariantList mirrors READ mirrorsList NOTIFY mirrorsChanged)
+    // The ServerMirror at mirrorIndex (the play button's site); undefined without mirrors.
+    Q_PROPERTY(QVariant site READ siteValue NOTIFY siteChanged)
+    // Select options: the versions, and the chosen version's audio and subtitle streams.
+    Q_PROPERTY(QVariantList sources READ sourcesList NOTIFY itemChanged)
+    Q_PROPERTY(QVariantList audios READ audiosList NOTIFY streamsChanged)
+    Q_PROPERTY(QVariantList subtitles READ subtitlesList NOTIFY streamsChanged)
+    Q_PROPERTY(QVariant playSetting READ playSettingValue NOTIFY playSettingChanged)
+    Q_PROPERTY(QVariant mpvSetting READ mpvSettingValue NOTIFY mpvSettingChanged)
+    // enableMPV of the playSetting copy, true when unset.
+    Q_PROPERTY(bool enableMPV READ enableMPV NOTIFY playSettingChanged)
+    // updateDataWhenBack as a callable for the players and the cast screen (onBack).
+    Q_PROPERTY(QVariant backAction READ backAction CONSTANT)
+    // The current server as read at onInit (the people row's images); undefined without one.
+    Q_PROPERTY(QVariant server READ serverValue NOTIFY mirrorsChanged)
+
+public:
+    using LogCategory = const QLoggingCategory &(*)();
+
+    ~EmbyDetailController() override;
+
+    // Patches the favourites list when the flag differs from the loaded item's.
+    void onClose() override;
+
+    QCoro::Task<> fetchPlayURL(QString itemId);
+    QCoro::Task<> toggleFavorite();
+    // Flips the flag, then reloads the item and the home page's resume row.
+    QCoro::Task<> togglePlayed();
+    // Reloads the item; the home page's resume row too when the old or the new item has a
+    // played percentage.
+    QCoro::Task<> updateData();
+    // Reloads the item when the position is given and not zero (a number, or a
+    // std::chrono duration); null or undefined do nothing.
+    QCoro::Task<> updateDataWhenBack(QVariant position);
+
+    void updatePlayUrl();
+    void updateSubtitleIndex();
+    // Also resets the audio stream and takes the preferred subtitle of the new version.
+    Q_INVOKABLE void setMediaSourceIndex(int index);
+    Q_INVOKABLE void setAudioIndex(int index);
+    Q_INVOKABLE void setSubtitleIndex(int index);
+    Q_INVOKABLE void setMirrorIndex(int index);
+    void savePlaySetting(PlaySetting setting);
+    void saveMpvSetting(MpvSetting setting);
+    // QML forms: a PlaySetting or MpvSetting value; anything else is ignored.
+    Q_INVOKABLE void savePlaySetting(const QVariant &setting);
+    Q_INVOKABLE void saveMpvSetting(const QVariant &setting);
+
+    Q_INVOKABLE QCoro::QmlTask toggleFavoriteAsync();
+    Q_INVOKABLE QCoro::QmlTask togglePlayedAsync();
+
+    QString id() const { return m_id; }
+    Q_SIGNAL void idChanged();
+    const EmbyItem &item() const { return m_item; }
+    QVariant itemValue() const { return QVariant::fromValue(m_item); }
+    Q_SIGNAL void itemChanged();
+    APIState apiState() const { return m_apiState; }
+    Q_SIGNAL void apiStateChanged();
+    QString playUrl() const { return m_playUrl; }
+    Q_SIGNAL void playUrlChanged();
+    const std::optional<PlaybackInfo> &playbackInfo() const { return m_playbackInfo; }
+    QVariant playbackInfoValue() const;
+    Q_SIGNAL void playbackInfoChanged();
+    bool isFavorite() const { return m_isFavorite; }
+    Q_SIGNAL void isFavoriteChanged();
+    bool isPlayed() const { return m_isPlayed; }
+    Q_SIGNAL void isPlayedChanged();
+    int mediaSourceIndex() const { return m_mediaSourceIndex; }
+    Q_SIGNAL void mediaSourceIndexChanged();
+    int audioIndex() const { return m_audioIndex; }
+    Q_SIGNAL void audioIndexChanged();
+    int subtitleIndex() const { return m_subtitleIndex; }
+    Q_SIGNAL void subtitleIndexChanged();
+    int mirrorIndex() const { return m_mirrorIndex; }
+    Q_SIGNAL void mirrorIndexChanged();
+    const std::vector<ServerMirror> &mirrors() const { return m_mirrors; }
+    QVariantList mirrorsList() const;
+    Q_SIGNAL void mirrorsChanged();
+    QVariant siteValue() const;
+    Q_SIGNAL void siteChanged();
+    QVariant serverValue() const;
+
+    std::vector<Select> sources() const;
+    // Both empty when the item has no sources or mediaSourceIndex lies outside them.
+    std::vector<Select> audios() const;
+    std::vector<Select> subtitles() const;
+    QVariantList sourcesList() const;
+    QVariantList audiosList() const;
+    QVariantList subtitlesList() const;
+    Q_SIGNAL void streamsChanged();
+    // The pages' selectedMedia property (each page makes its own value).
+    Q_SIGNAL void selectedMediaChanged();
+
+    const PlaySetting &playSetting() const { return m_playSetting; }
+    QVariant playSettingValue() const { return QVariant::fromValue(m_playSetting); }
+    Q_SIGNAL void playSettingChanged();
+    const MpvSetting &mpvSetting() const { return m_mpvSetting; }
+    QVariant mpvSettingValue() const { return QVariant::fromValue(m_mpvSetting); }
+    Q_SIGNAL void mpvSettingChanged();
+    const LibrarySetting &librarySetting() const { return m_librarySetting; }
+    bool enableMPV() const { return m_playSetting.enableMPV.value_or(true); }
+    QVariant backAction() const { return m_backAction; }
+
+    EmbyHomeController *homeController() const;
+    bool hasFavoriteUpdate() const { return !m_favorites.isNull(); }
+
+    // Emitted when a load of fetchData has ended, whatever its outcome (tests, diagnostics).
+    Q_SIGNAL void dataLoaded();
+    // Emitted at the end of every updateData.
+    Q_SIGNAL void updated();
+
+protected:
+    EmbyDetailController(QString id, LogCategory log, QObject *parent);
+
+    // Run after updateData has taken a reloaded item.
+    virtual QCoro::Task<> reloaded();
+
+    // The current route's "media" argument, when it is an item.
+    static std::optional<EmbyItem> itemFrom(const QVariant &value);
+    // Finds the home and favourites controllers (either may be absent).
+    void findPageControllers();
+    // The player and library setting copies of the store.
+    void readSettings();
+    // Binds the clients to the current server and lists its mirrors, choosing the first
+    // default one; false without a current server.
+    bool bindServer();
+    // The flags of a loaded item's user data.
+    void takeFlags(const EmbyItem &item);
+    // Chooses the version whose name holds the library's preferred version (the last of
+    // several).
+    void choosePreferredVersion();
+    // Throws when the item has sources and mediaSourceIndex lies outside them.
+    void requireChosenSource() const;
+    // When the chosen version is a .strm file with playback info, opens it on the server
+    // and takes the answer; true when that answer has streams for the version (the item
+    // should be loaded again, without probing).
+    QCoro::Task<bool> probeStrm(QString itemId);
+
+    void setId(QString id);
+    void setItem(EmbyItem item);
+    void setApiState(APIState state);
+    void setIsFavorite(bool value);
+    void setIsPlayed(bool value);
+    void setIndex(int *field, int value, void (EmbyDetailController::*changed)());
+    void setPlaybackInfo(std::optional<PlaybackInfo> info);
+    const MediaSource *chosenSource() const;
+
+    static QString errorText(const std::exception &error);
+    static void notify(const QString &titleKey, const QString &message);
+
+    LogCategory m_log;
+    PrefsService *m_prefs{nullptr};
+    QPointer<EmbyAPI> m_embyApi;
+    QPointer<PlayAPI> m_playApi;
+    QPointer<EmbyHomeController> m_homeController;
+    QPointer<EmbyFavoriteController> m_favorites;
+
+    QString m_id;
+    EmbyItem m_item;
+    APIState m_apiState{APIState::idle};
+    std::optional<PlaybackInfo> m_playbackInfo;
+    QString m_playUrl;
+    bool m_isFavorite{false};
+    bool m_isPlayed{false};
+    int m_mediaSourceIndex{0};
+    int m_audioIndex{0};
+    int m_subtitleIndex{0};
+    int m_mirrorIndex{0};
+    std::vector<ServerMirror> m_mirrors;
+    std::optional<Server> m_server;
+    PlaySetting m_playSetting{PlaySetting::defaults()};
+    MpvSetting m_mpvSetting{MpvSetting::defaults()};
+    LibrarySetting m_librarySetting{LibrarySetting::defaults()};
+    QVariant m_backAction;
+};
