@@ -2,11 +2,13 @@
 // of a first load, the preferred version and subtitle, mirrors, failures, switching
 // episodes in place, the toggles and reloads with the home page's resume row, the .strm
 // probe and its bounded reload, and the favourites step after the page closes.
+#include "detail_mirror_support.h"
 #include "episode_test_support.h"
 
 #include <QUrlQuery>
 
 using namespace episodetest;
+using detailmirrors::httpsMirror;
 
 namespace {
 
@@ -357,17 +359,9 @@ private slots:
     void defaultMirrorAndChoicesRebuildTheUrl()
     {
         Server s = server();
-        ServerMirror a;
-        a.remark = QStringLiteral("Office");
-        a.scheme = QStringLiteral("https");
-        a.host = QStringLiteral("office.example.invalid");
-        a.port = 8920;
-        a.isDefault = false;
-        ServerMirror b = a;
-        b.remark = QStringLiteral("Tunnel");
-        b.host = QStringLiteral("tunnel.example.invalid");
-        b.isDefault = true;
-        s.mirrors = std::vector<ServerMirror>{a, b};
+        s.mirrors = std::vector<ServerMirror>{
+            httpsMirror(QStringLiteral("Office"), QStringLiteral("office.example.invalid"), 8920, false),
+            httpsMirror(QStringLiteral("Tunnel"), QStringLiteral("tunnel.example.invalid"), 8920, true)};
         storeServers(m_prefs, {s});
 
         auto *c = openE2();

@@ -2,12 +2,14 @@
 // film's and a series' first load asks for, the preferred version and subtitle, mirrors and
 // the play URL, the "strm" probe, failures, the toggles, the reload after playback, the
 // favourites patch when the page closes, and the page's sharing of one controller per id.
+#include "detail_mirror_support.h"
 #include "media_detail_test_support.h"
 
 #include "controllers/emby_media_detail_registration.h"
 #include "router/callback.h"
 
 using namespace detailtest;
+using detailmirrors::httpsMirror;
 
 class TestEmbyMediaDetailController : public QObject
 {
@@ -231,17 +233,9 @@ private slots:
     void mirrors()
     {
         Server s = server();
-        ServerMirror hidden;
-        hidden.remark = QStringLiteral("Far");
-        hidden.scheme = QStringLiteral("https");
-        hidden.host = QStringLiteral("far.example");
-        hidden.port = 8443;
-        hidden.isDefault = false;
-        ServerMirror fallback = hidden;
-        fallback.remark = QStringLiteral("Default");
-        fallback.host = QStringLiteral("near.example");
-        fallback.isDefault = true;
-        s.mirrors = std::vector<ServerMirror>{hidden, fallback};
+        s.mirrors = std::vector<ServerMirror>{
+            httpsMirror(QStringLiteral("Far"), QStringLiteral("far.example"), 8443, false),
+            httpsMirror(QStringLiteral("Default"), QStringLiteral("near.example"), 8443, true)};
         storeServers(m_prefs, {s});
 
         const kv::Json sources = kv::Json::array({source("ms0", "one", "mkv")});
