@@ -23,7 +23,23 @@ const Json &nullJson()
     return null;
 }
 
+// The stores whose thread runs, stopped when the application object goes: stores that live
+// to the end of the process (the service registry never deletes its objects) still put
+// their last writes on disk, and no store thread runs into the process's teardown.
+std::vector<Store *> &runningStores()
+{
+    static std::vector<Store *> stores;
+    return stores;
+}
+
 } // namespace
+
+void Store::stopRunningStores()
+{
+    const std::vector<Store *> stores = runningStores();
+    for (Store *store : stores)
+        store->stopThread();
+}
 
 Store::Store(QString container, QObject *parent)
     : QObject(parent)
@@ -33,6 +49,11 @@ Store::Store(QString container, QObject *parent)
 
 Store::~Store()
 {
+    stopThread();
+}
+
+void Store::stopThread()
+{
     if (!m_thread)
         return;
     // Pending writes still reach the disk: the thread stops after the last queued job.
@@ -41,6 +62,10 @@ Store::~Store()
     m_thread->wait();
     delete m_worker;
     delete m_thread;
+    m_worker = nullptr;
+    m_thread = nullptr;
+    m_open = false;
+    std::erase(runningStores(), this);
 }
 
 void Store::setFolder(const QString &folder)
@@ -78,6 +103,9 @@ QCoro::Task<> Store::open()
     m_worker = new detail::StoreWorker(filePath(), backupPath(), m_secrets);
     m_worker->moveToThread(m_thread);
     m_thread->start();
+    static const bool stopsWithTheApplication = (qAddPostRoutine(&Store::stopRunningStores), true);
+    Q_UNUSED(stopsWithTheApplication);
+    runningStores().push_back(this);
 
     auto promise = std::make_shared<QPromise<detail::OpenResult>>();
     QFuture<detail::OpenResult> future = promise->future();
@@ -91,12 +119,7 @@ QCoro::Task<> Store::open()
         Qt::QueuedConnection);
     detail::OpenResult result = co_await future;
     if (!result.ok) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_worker;
-        delete m_thread;
-        m_worker = nullptr;
-        m_thread = nullptr;
+        stopThread();
         throw StoreError(result.error.toStdString());
     }
     // Keys written before the file was read stay on top of what it held.

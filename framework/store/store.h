@@ -87,6 +87,9 @@ Q_SIGNALS:
     void written(bool ok);
 
 private:
+    // Ends the thread after the writes requested so far; the map stays in memory.
+    void stopThread();
+    static void stopRunningStores();
     void requestWrite();
     void takeWrite();
     void releaseLater(detail::StoreEntries entries);

@@ -3,6 +3,8 @@
 #include "secure/protector.h"
 #include "store/store.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -300,6 +302,22 @@ private slots:
         QVERIFY(after.contains("\"lang\":\"English\"") && after.contains("\"webdavPassword\":{")
                 && after.contains("\"isDarkMode\":true"));
         QVERIFY(!after.contains("dav-secret"));
+    }
+
+    // A store that lives to the end of the process (as the registry's services do) puts the
+    // writes of its last moments on disk before the process tears down.
+    void lastWritesReachTheDiskAtExit()
+    {
+        TempHome home;
+        QProcess writer;
+        writer.start(QStringLiteral(KAVUL_STORE_EXIT_WRITER),
+                     {QFileInfo(home.mainFile()).absolutePath(), QStringLiteral("lang=English"),
+                      QStringLiteral("selected=abc")});
+        QVERIFY(writer.waitForFinished(30000));
+        QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(writer.exitCode(), 0);
+        QCOMPARE(TempHome::read(home.mainFile()), QByteArray(R"({"lang":"English","selected":"abc"})"));
+        QCOMPARE(TempHome::read(home.backupFile()), TempHome::read(home.mainFile()));
     }
 };
 
