@@ -37,6 +37,9 @@ GridView {
     cellHeight: cardWidth / aspectRatio + spacing
     boundsBehavior: Flickable.StopAtBounds
     model: paging
+    // The view asks the model for more once its last row is built; without a cache band that
+    // is when the row comes on screen, so opening a page does not fetch the next one too.
+    cacheBuffer: 0
     ScrollBar.vertical: ScrollBar {}
 
     onContentYChanged: requestIfNearEnd()
