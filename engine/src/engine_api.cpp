@@ -52,6 +52,21 @@ intptr_t kavul_view_get_native_window(KavulView *view)
     return static_cast<intptr_t>(view->controller->view()->winId());
 }
 
+double kavul_view_get_scale_factor(KavulView *view)
+{
+    QQuickView *window = view ? view->controller->view() : nullptr;
+    return window ? window->devicePixelRatio() : 1.0;
+}
+
+void kavul_view_resize(KavulView *view, int width, int height)
+{
+    QQuickView *window = view ? view->controller->view() : nullptr;
+    if (!window || width <= 0 || height <= 0)
+        return;
+    const qreal ratio = window->devicePixelRatio();
+    window->resize(qRound(width / ratio), qRound(height / ratio));
+}
+
 void kavul_view_show(KavulView *view, const char *title_utf8, int x, int y)
 {
     if (view)

@@ -57,6 +57,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // The size is in logical pixels here: scale it to the screen as the Windows host does.
+    const double scale = kavul_view_get_scale_factor(view);
+    kavul_view_resize(view, static_cast<int>(kWidth * scale + 0.5), static_cast<int>(kHeight * scale + 0.5));
+
     registerNativePlugins(engine);
     kavul_engine_set_next_frame_callback(engine, &showOnFirstFrame, view);
     kavul_view_controller_force_redraw(controller);

@@ -21,14 +21,17 @@ void TestHostLinux::run_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");       // expected in stdout (code 0) or stderr
+    QTest::addColumn<QByteArray>("scale");     // QT_SCALE_FACTOR, or none
 
     QTest::newRow("shown on the first frame, closed")
         << true << false << QStringList{"--close-when-shown", "b c"} << 0
-        << "shown kavul 10 10 1280 720\nchannels 1 1\n";
+        << "shown kavul 10 10 1280 720\nchannels 1 1\n" << QByteArray();
+    QTest::newRow("twice the pixels: the same size in logical pixels")
+        << true << false << QStringList{"--close-when-shown"} << 0 << " 1280 720\n" << QByteArray("2");
     QTest::newRow("no app.so beside the program")
         << false << true << QStringList{"--close-when-shown"} << 1
-        << "kavul: cannot start the engine: application library not found: ";
-    QTest::newRow("entry fails") << true << false << QStringList{"--fail"} << 1 << "failed with code 3";
+        << "kavul: cannot start the engine: application library not found: " << QByteArray();
+    QTest::newRow("entry fails") << true << false << QStringList{"--fail"} << 1 << "failed with code 3" << QByteArray();
 }
 
 void TestHostLinux::run()
@@ -38,6 +41,7 @@ void TestHostLinux::run()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, output);
+    QFETCH(QByteArray, scale);
 
     QTemporaryDir programDir, workDir;
     const QString program = programDir.filePath(QStringLiteral("kavul"));
@@ -54,6 +58,10 @@ void TestHostLinux::run()
 
     QProcess process;
     process.setWorkingDirectory(workDir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!scale.isEmpty())
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    process.setProcessEnvironment(env);
     process.start(program, arguments);
     QVERIFY(process.waitForStarted());
     QVERIFY2(process.waitForFinished(30000), "kavul did not end");

@@ -57,6 +57,10 @@ KAVUL_ENGINE_API const char *kavul_last_error(void);
 
 /* The native window of the view (an HWND on Windows, an X11 window id on Linux). */
 KAVUL_ENGINE_API intptr_t kavul_view_get_native_window(KavulView *view);
+/* Physical pixels per logical pixel on the view's screen. */
+KAVUL_ENGINE_API double kavul_view_get_scale_factor(KavulView *view);
+/* Resizes the view to the given size in physical pixels. */
+KAVUL_ENGINE_API void kavul_view_resize(KavulView *view, int width, int height);
 /* Shows the view's window as a top-level window (hosts that do not embed it). */
 KAVUL_ENGINE_API void kavul_view_show(KavulView *view, const char *title_utf8, int x, int y);
 
