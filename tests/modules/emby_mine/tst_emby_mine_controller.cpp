@@ -275,6 +275,23 @@ private slots:
         QVERIFY(storedCurrent()["password"] == "pw");
     }
 
+    // A stored entry that cannot be read stays: the change reaches the current server alone.
+    void unreadableStoredServerIsKept()
+    {
+        store(current());
+        kv::Json list = m_prefs->servers();
+        list.push_back(kv::Json{{"remark", "Broken"}, {"port", "not a number"}});
+        m_prefs->setServers(list);
+        runTask(m_prefs->save());
+        auto c = make();
+        Server changed = current();
+        changed.password = QStringLiteral("other");
+        runTask(c->saveInHome(changed));
+        QVERIFY(storedCurrent()["password"] == "other");
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"A", "Main", "B", "Broken"}));
+        QVERIFY(storedServers(m_prefs)[3]["port"] == "not a number");
+    }
+
     void serverInfo()
     {
         Server s = current();

@@ -48,20 +48,18 @@ std::optional<Server> EmbyMineController::server() const
     return m_prefs->server();
 }
 
-std::vector<Server> EmbyMineController::servers() const
+std::optional<std::vector<Server>> EmbyMineController::servers() const
 {
-    std::vector<Server> list;
     const kv::Json &json = m_prefs->servers();
     if (!json.is_array())
-        return list;
-    for (const auto &entry : json) {
-        try {
-            list.push_back(Server::fromJson(entry));
-        } catch (const std::exception &e) {
-            qCWarning(lcEmbyMine) << "a stored server cannot be read:" << e.what();
-        }
+        return std::vector<Server>{};
+    try {
+        return kv::fromJson<std::vector<Server>>(json);
+    } catch (const std::exception &e) {
+        // Saving a list without the unreadable entry would delete it.
+        qCWarning(lcEmbyMine) << "the stored servers cannot be read:" << e.what();
+        return std::nullopt;
     }
-    return list;
 }
 
 int EmbyMineController::getServerIndex(const std::vector<Server> &servers, const Server &server)
@@ -79,7 +77,13 @@ QCoro::Task<> EmbyMineController::saveInHome(Server server)
         qCWarning(lcEmbyMine) << "no current server; nothing is saved";
         co_return;
     }
-    std::vector<Server> list = servers();
+    std::optional<std::vector<Server>> stored = servers();
+    if (!stored) {
+        m_prefs->setServer(server);
+        co_await m_prefs->save();
+        co_return;
+    }
+    std::vector<Server> list = std::move(*stored);
     const int index = getServerIndex(list, server);
     if (index < 0) {
         qCWarning(lcEmbyMine) << "the server to save is not in the saved list";

@@ -62,7 +62,7 @@ public:
     void onClose() override;
 
     std::optional<Server> server() const;
-    std::vector<Server> servers() const;
+    std::optional<std::vector<Server>> servers() const;
     static int getServerIndex(const std::vector<Server> &servers, const Server &server);
     // Replaces the server in the stored list and hands the list to HomeController.saveServer;
     // without a HomeController, or when the server is not in the list, nothing is written.
