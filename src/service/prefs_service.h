@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -83,7 +84,12 @@ public:
     void setIsDarkMode(bool value);
     bool isLargeScreen() const { return m_isLargeScreen.get(); }
     void setIsLargeScreen(bool value);
-    int themeColor() const { return int(m_themeColor.get()); }
+    // A stored value outside the int range reads as -1 (no colour of the list).
+    int themeColor() const
+    {
+        const qint64 value = m_themeColor.get();
+        return value >= 0 && value <= std::numeric_limits<int>::max() ? int(value) : -1;
+    }
     void setThemeColor(int value);
     QString playSetting() const { return m_playSetting.get(); }
     void setPlaySetting(const QString &value);

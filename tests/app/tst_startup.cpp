@@ -83,6 +83,8 @@ private slots:
         QTest::newRow("dark mode") << QByteArray(R"({"isDarkMode":true})") << true << 0;
         QTest::newRow("fourth colour") << QByteArray(R"({"themeColor":3})") << false << 3;
         QTest::newRow("dark and colour") << QByteArray(R"({"isDarkMode":true,"themeColor":3})") << true << 3;
+        QTest::newRow("colour out of the list") << QByteArray(R"({"themeColor":12})") << false << 0;
+        QTest::newRow("colour beyond 32 bits") << QByteArray(R"({"themeColor":4294967299})") << false << 0;
     }
     void firstScreenUsesStoredTheme()
     {
