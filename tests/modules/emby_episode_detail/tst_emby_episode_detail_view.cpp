@@ -148,6 +148,8 @@ private slots:
     {
         while (kv::Overlays::instance().dialogOpen())
             kv::Overlays::instance().closeDialog();
+        while (kv::Overlays::instance().bottomSheetOpen())
+            kv::Overlays::instance().closeBottomSheet();
         router.reset();
         QCoreApplication::processEvents();
         drainSnackbars();
@@ -347,7 +349,8 @@ private slots:
         auto *c = openE2();
         QVERIFY(c);
         click(one(QStringLiteral("moreButton")));
-        QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
+        // The media page's frame: a sheet at the bottom of the screen.
+        QTRY_VERIFY(kv::Overlays::instance().bottomSheetOpen());
         QList<QQuickItem *> settings;
         QTRY_VERIFY([&] {
             settings.clear();

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(onC[0].header("x-emby-token"), QByteArray("tok-C"));
 
         QCOMPARE(current.size(), 2);
-        QCOMPARE(search->currentServerName(), QStringLiteral("C"));
+        QCOMPARE(search->currentServerName(), QStringLiteral("Emby C"));
         QCOMPARE(search->serverFilter(), (QStringList{serverA().serverKey.value(), serverC().serverKey.value()}));
         QCOMPARE(remarksOf(search->serversWithResults()), (QStringList{"A", "C"}));
         // Each result names its server.
@@ -239,7 +239,7 @@ private slots:
         auto running = search->doSearch();
         QTRY_COMPARE(search->results().size(), size_t(4)); // A and B are in, C is pending
         QCOMPARE(stateOf(search), QStringLiteral("APIState.loading"));
-        QCOMPARE(search->currentServerName(), QStringLiteral("B"));
+        QCOMPARE(search->currentServerName(), QStringLiteral("Emby B"));
 
         const QString keyA = serverA().serverKey.value();
         const QString keyB = serverB().serverKey.value();

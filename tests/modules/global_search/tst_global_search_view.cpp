@@ -124,7 +124,7 @@ private slots:
         QTRY_COMPARE(cardIds(), (QStringList{"A-1", "A-2"}));
         QCOMPARE(text(QStringLiteral("countText")), QStringLiteral("2 Items"));
         QVERIFY(m_view.visible(QStringLiteral("searchingText")));
-        QCOMPARE(text(QStringLiteral("searchingText")), QStringLiteral("Search in A"));
+        QCOMPARE(text(QStringLiteral("searchingText")), QStringLiteral("Search in Emby A"));
         QVERIFY(!m_view.visible(QStringLiteral("filterButton")));
 
         QTRY_COMPARE(cardIds(), (QStringList{"A-1", "A-2", "B-1", "B-2"}));

@@ -25,8 +25,8 @@ Item {
     readonly property int sourceCount: controller ? controller.sources.length : 0
 
     function openOptions() {
-        Overlays.openDialog("qrc:/qt/qml/kavul/emby_media_detail/widgets/emby_media_setting_dialog.qml",
-                            { controller: desktop.controller })
+        Overlays.openBottomSheet("qrc:/qt/qml/kavul/emby_media_detail/widgets/emby_media_setting_dialog.qml",
+                                 { controller: desktop.controller })
     }
 
     EmptyData {

@@ -198,7 +198,7 @@ void GlobalSearchController::updateAll()
 
 QString GlobalSearchController::currentServerName() const
 {
-    return m_currentServer.remark ? *m_currentServer.remark : m_currentServer.host.value_or(QString());
+    return m_currentServer.name.value_or(QString());
 }
 
 QString GlobalSearchController::keyOf(const EmbyItem &item)

@@ -45,8 +45,8 @@ class GlobalSearchController : public kv::Service
     Q_PROPERTY(QStringList serverFilter READ serverFilter NOTIFY serverFilterChanged)
     Q_PROPERTY(QVariantList serversWithResults READ serversWithResultsRows NOTIFY serversWithResultsChanged)
     Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
-    // The name the header shows while searching: the remark (else the host) of the server
-    // whose results came last; "" before any.
+    // The name the header shows while searching: the name of the server whose results came
+    // last; "" before any or when it has none.
     Q_PROPERTY(QString currentServerName READ currentServerName NOTIFY currentServerChanged)
 
 public:
