@@ -7,7 +7,9 @@ import kavul.components
 // A numeric stepper: minus, the value with one decimal, plus. The value starts from
 // `value` and afterwards changes only by the buttons; a step is not clamped, the button
 // on the side that reached `min` or `max` is disabled instead. changed() receives each
-// new value rounded to one decimal place.
+// new value rounded to one decimal place. The part takes the keyboard focus as a whole
+// (the buttons stay pointer-only): Left or Minus steps down, Right or Plus steps up, with
+// the buttons' bounds.
 Item {
     id: input
 
@@ -42,10 +44,37 @@ Item {
 
     Component.onCompleted: current = value
 
+    activeFocusOnTab: true
+    Keys.onPressed: event => {
+        switch (event.key) {
+        case Qt.Key_Left:
+        case Qt.Key_Minus:
+            input.decrease()
+            break
+        case Qt.Key_Right:
+        case Qt.Key_Plus:
+            input.increase()
+            break
+        default:
+            return
+        }
+        event.accepted = true
+    }
+
     implicitWidth: maxWidth
     implicitHeight: 30
     width: Math.min(implicitWidth, maxWidth)
     height: 30
+
+    Rectangle {
+        objectName: "focusFrame"
+        anchors.fill: parent
+        radius: 4
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.current.primary
+        visible: input.activeFocus
+    }
 
     RowLayout {
         anchors.fill: parent

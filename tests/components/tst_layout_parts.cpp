@@ -144,6 +144,48 @@ private slots:
         QCOMPARE(valueText(a), QStringLiteral("6.0"));
     }
 
+    // The stepper takes the focus as a whole: Left/Minus and Right/Plus act as its buttons,
+    // with the same bounds and reports; other keys change nothing.
+    void numberInputFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariantList>("reported");
+
+        QTest::newRow("left at min") << "numberA" << QList<int>{Qt::Key_Left, Qt::Key_Minus} << "5.0" << QVariantList{};
+        QTest::newRow("right and plus") << "numberA" << QList<int>{Qt::Key_Right, Qt::Key_Plus} << "7.0"
+                                        << QVariantList{6.0, 7.0};
+        QTest::newRow("plus past max, then stops") << "numberB" << QList<int>{Qt::Key_Plus, Qt::Key_Right} << "10.5"
+                                                   << QVariantList{10.5};
+        QTest::newRow("tenths down") << "numberC" << QList<int>{Qt::Key_Minus, Qt::Key_Left} << "0.1"
+                                     << QVariantList{0.2, 0.1};
+        QTest::newRow("other keys") << "numberA" << QList<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_Space, Qt::Key_5}
+                                    << "5.0" << QVariantList{};
+    }
+
+    void numberInputFromTheKeyboard()
+    {
+        QFETCH(QString, input);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, shown);
+        QFETCH(QVariantList, reported);
+
+        QQuickItem *number = m_f->find(input);
+        QVERIFY(number->activeFocusOnTab());
+        QVERIFY(!ViewFixture::findIn(number, QStringLiteral("focusFrame"))->isVisible());
+        number->forceActiveFocus();
+        QTRY_VERIFY(number->hasActiveFocus());
+        QVERIFY(ViewFixture::findIn(number, QStringLiteral("focusFrame"))->isVisible());
+        for (int k : keys)
+            m_f->tap(k);
+        QCOMPARE(valueText(input), shown);
+        QCOMPARE(reports("numberReports"), reported);
+        QVERIFY(number->hasActiveFocus());
+        // The buttons stay pointer-only.
+        QCOMPARE(button(input, "plusButton")->property("focusPolicy").toInt(), int(Qt::NoFocus));
+    }
+
     void mediaSelect()
     {
         QQuickItem *one = m_f->find(QStringLiteral("selectOne"))->findChild<QQuickItem *>(QStringLiteral("dropdown"));

@@ -307,6 +307,115 @@ private slots:
         QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["jumpToNextThreshold"])), kv::toQString(kv::dump(kv::Json(130.0))));
     }
 
+    // Large-screen steppers from the keyboard: Tab reaches each one; Left/Minus and
+    // Right/Plus step it like its buttons, bounds included, and the change is stored.
+    void steppersFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("disabled");
+
+        QTest::newRow("icon size, right from the fallback")
+            << "/server-setting" << "serverSetting" << "{}" << "iconSizeStepperRow" << "iconSize"
+            << QList<int>{Qt::Key_Right} << "62.0" << 62.0 << "";
+        QTest::newRow("icon size, minus down to the bound")
+            << "/server-setting" << "serverSetting" << R"({"iconSize":54.0})" << "iconSizeStepperRow" << "iconSize"
+            << QList<int>{Qt::Key_Minus, Qt::Key_Minus, Qt::Key_Minus} << "50.0" << 50.0 << "minusButton";
+        QTest::newRow("player rate, plus by a tenth")
+            << "/player-setting" << "playSetting" << "{}" << "videoRateRow" << "playRate"
+            << QList<int>{Qt::Key_Plus} << "1.1" << 1.1 << "";
+        QTest::newRow("skip end threshold, left")
+            << "/player-setting" << "playSetting" << "{}" << "skipEndThresholdStepperRow" << "jumpToNextThreshold"
+            << QList<int>{Qt::Key_Left} << "170.0" << 170.0 << "";
+        QTest::newRow("mpv volume, right past the bound")
+            << "/mpv-setting" << "mpvSetting" << R"({"volume":95.0})" << "audioVolumeStepperRow" << "volume"
+            << QList<int>{Qt::Key_Right, Qt::Key_Right} << "105.0" << 105.0 << "plusButton";
+        QTest::newRow("subtitle size, left")
+            << "/subtitle-setting" << "mpvSetting" << "{}" << "subtitleFontsizeStepperRow" << "subtitleFontsize"
+            << QList<int>{Qt::Key_Left} << "31.0" << 31.0 << "";
+    }
+
+    void steppersFromTheKeyboard()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, key);
+        QFETCH(QString, record);
+        QFETCH(QString, row);
+        QFETCH(QString, field);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, shown);
+        QFETCH(double, stored);
+        QFETCH(QString, disabled);
+
+        m_prefs->setIsLargeScreen(true);
+        m_prefs->setProperty(qPrintable(key), record);
+        open(route);
+        const QByteArray rowBytes = row.toLatin1();
+        const char *rowName = rowBytes.constData();
+        QQuickItem *stepper = part(rowName, "stepper");
+        QVERIFY(stepper && stepper->isVisible());
+        QVERIFY(!part(rowName, "focusFrame")->isVisible());
+
+        // Tab from the control before it lands on the stepper.
+        QQuickItem *before = stepper->nextItemInFocusChain(false);
+        QVERIFY(before && before != stepper);
+        before->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Tab);
+        QTRY_VERIFY(stepper->hasActiveFocus());
+        QVERIFY(part(rowName, "focusFrame")->isVisible());
+
+        for (int k : keys)
+            QTest::keyClick(m_view.get(), Qt::Key(k));
+        QCOMPARE(valueText(rowName), shown);
+        const std::string name = field.toStdString();
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, qPrintable(key))[name])),
+                     kv::toQString(kv::dump(kv::Json(stored))));
+        if (!disabled.isEmpty())
+            QVERIFY(!part(rowName, qPrintable(disabled))->isEnabled());
+        QVERIFY(stepper->hasActiveFocus());
+    }
+
+    // The switch thumb takes its colours from the scheme in use: on-primary while on,
+    // on-surface-variant while off, on-surface when the scheme has no on-surface-variant.
+    void switchThumbColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("variant");
+        QTest::newRow("light") << false << true;
+        QTest::newRow("dark") << true << true;
+        QTest::newRow("no on-surface-variant") << false << false;
+    }
+
+    void switchThumbColours()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, variant);
+        kv::ThemeData scheme = dark ? m_prefs->darkTheme() : m_prefs->originTheme();
+        if (!variant)
+            scheme.onSurfaceVariant = QColor();
+        kv::Theme::instance().setCurrent(scheme);
+        const QColor off = variant ? scheme.onSurfaceVariant : scheme.onSurface;
+        QVERIFY(scheme.onPrimary != off);
+
+        open(QStringLiteral("/subtitle-setting"));
+        QQuickItem *thumb = findIn(part("subtitleBackgroundRow", "switch"), QStringLiteral("thumb"));
+        QVERIFY(thumb);
+        QVERIFY(!switchOn("subtitleBackgroundRow"));
+        QCOMPARE(thumb->property("color").value<QColor>().rgba(), off.rgba());
+        click(part("subtitleBackgroundRow", "switch"));
+        QTRY_VERIFY(switchOn("subtitleBackgroundRow"));
+        QCOMPARE(thumb->property("color").value<QColor>().rgba(), scheme.onPrimary.rgba());
+        click(part("subtitleBackgroundRow", "switch"));
+        QTRY_VERIFY(!switchOn("subtitleBackgroundRow"));
+        QCOMPARE(thumb->property("color").value<QColor>().rgba(), off.rgba());
+    }
+
     // ---- libmpv and subtitles ----
 
     void mpvPageShowsTheStoredDefaults()
@@ -442,21 +551,45 @@ private slots:
         QQuickItem *url = item(QStringLiteral("urlField"));
         QQuickItem *username = item(QStringLiteral("usernameField"));
         QQuickItem *password = item(QStringLiteral("passwordField"));
+        QQuickItem *threshold = part("thresholdRow", "stepper");
+        QQuickItem *startSync = item(QStringLiteral("startSyncButton"));
+        QQuickItem *submit = item(QStringLiteral("submitButton"));
         url->forceActiveFocus();
         QTest::keyClick(m_view.get(), Qt::Key_Down);
         QTRY_VERIFY(username->hasActiveFocus());
         QTest::keyClick(m_view.get(), Qt::Key_Down);
         QVERIFY(password->hasActiveFocus());
         QTest::keyClick(m_view.get(), Qt::Key_Down);
-        QVERIFY(item(QStringLiteral("startSyncButton"))->hasActiveFocus());
+        QVERIFY(threshold->hasActiveFocus());
+
+        // The threshold steps from the keyboard, within its bounds.
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QTest::keyClick(m_view.get(), Qt::Key_Plus);
+        QCOMPARE(controller()->threshold(), 12);
+        QCOMPARE(valueText("thresholdRow"), QStringLiteral("12.0"));
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(m_view.get(), Qt::Key_Left);
+        QCOMPARE(controller()->threshold(), 5);
+        QVERIFY(!part("thresholdRow", "minusButton")->isEnabled());
+        QVERIFY(threshold->hasActiveFocus());
+
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QVERIFY(startSync->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QVERIFY(submit->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        QVERIFY(startSync->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        QVERIFY(threshold->hasActiveFocus());
         QTest::keyClick(m_view.get(), Qt::Key_Up);
         QVERIFY(password->hasActiveFocus());
         QTest::keyClick(m_view.get(), Qt::Key_Up);
         QVERIFY(username->hasActiveFocus());
         password->forceActiveFocus();
         QTest::keyClick(m_view.get(), Qt::Key_Return);
-        QVERIFY(item(QStringLiteral("submitButton"))->hasActiveFocus());
+        QVERIFY(submit->hasActiveFocus());
         QCOMPARE(router.currentRouteName(), QStringLiteral("/sync-setting"));
+        QCOMPARE(m_prefs->webdavThreshold(), 10);
     }
 
     void syncFormHidesTheThresholdInLargeScreen()
@@ -465,6 +598,10 @@ private slots:
         open(QStringLiteral("/sync-setting"));
         QVERIFY(!item(QStringLiteral("thresholdRow"))->isVisible());
         QVERIFY(item(QStringLiteral("submitButton"))->isVisible());
+        // The hidden threshold is not in the arrow-key order.
+        item(QStringLiteral("passwordField"))->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QTRY_VERIFY(item(QStringLiteral("startSyncButton"))->hasActiveFocus());
     }
 
     void resetAsksFirst()

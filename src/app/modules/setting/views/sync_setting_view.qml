@@ -91,6 +91,7 @@ SettingPage {
                 onAccepted: submitNode.forceActiveFocus()
             }
             SettingStepperRow {
+                id: thresholdRow
                 objectName: "thresholdRow"
                 visible: !page.large
                 title: qsTr("UpdatedAt_threshold")
@@ -131,8 +132,7 @@ SettingPage {
 
     // The focusable controls of the form, in order.
     function controls() {
-        const list = [urlField, usernameField, passwordField]
-        list.push(syncButton, submitNode)
+        const list = [urlField, usernameField, passwordField, thresholdRow.input, syncButton, submitNode]
         return list.filter(c => c && c.visible && c.enabled)
     }
 

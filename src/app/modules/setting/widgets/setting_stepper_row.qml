@@ -14,6 +14,8 @@ Item {
     property real min: 0
     property real max: 100
     property real inputWidth: 128
+    // The stepper, which takes the keyboard focus of the row.
+    readonly property alias input: stepper
 
     signal changed(real value)
 
@@ -30,6 +32,7 @@ Item {
             color: Theme.current.onSurface
         }
         NumberInput {
+            id: stepper
             objectName: "stepper"
             value: row.value
             step: row.step
