@@ -2,14 +2,16 @@ import QtQuick
 import kavul.framework
 import kavul.components
 
-// A vertical list the user sorts by dragging a row by the handle at its end. Entries are
-// matched by `keyRole`, so a new `items` list animates inserts, removals and moves.
-// Dropping a row calls reordered(from, to) with its index before the drag and the place it
-// now takes, only when the two differ; the owner then hands in the list in its new order.
+// A vertical list the user sorts by dragging a row by the handle at its end. Every entry of
+// `items` has a row of its own, even when two entries share a key. Rows are matched to a new
+// `items` list by `keyRole` (entries with equal keys in their order), so inserts, removals
+// and moves animate. Dropping a row calls reordered(from, to) with its index before the drag
+// and the place it now takes, only when the two differ; the owner then hands in the list in
+// its new order.
 Item {
     id: root
 
-    // The entries, in order; each entry[keyRole] tells them apart.
+    // The entries, in order; entry[keyRole] is their key.
     property var items: []
     property string keyRole: "key"
     // The row content; it sees `index` and `modelData` (the entry).
@@ -17,11 +19,13 @@ Item {
     property real spacing: 4
     readonly property int count: rows.count
     readonly property alias view: list
-    readonly property bool dragging: dragKey !== ""
+    readonly property bool dragging: dragRow >= 0
 
-    property var byKey: ({})
-    property string dragKey: ""
+    // The entry of each row, by row id.
+    property var byRow: ({})
+    property int dragRow: -1
     property int dragFrom: -1
+    property int nextRowId: 0
 
     signal reordered(int from, int to)
 
@@ -29,29 +33,37 @@ Item {
         return String(entry[keyRole])
     }
 
-    // Brings the rows to the order of `items` by removals, moves and inserts.
+    // Gives each entry a row: an entry takes the first row of its key not yet taken, in the
+    // order the rows stand now, or a new row. Then brings the rows to the order of `items`
+    // by removals, moves and inserts.
     function sync() {
         const list = items ? items : []
-        const keys = []
+        const free = {}
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.get(i)
+            if (free[row.rowKey] === undefined)
+                free[row.rowKey] = []
+            free[row.rowKey].push(row.rowId)
+        }
+        const wanted = []
         const map = {}
         for (let i = 0; i < list.length; ++i) {
             const k = keyOf(list[i])
-            if (map[k] !== undefined)
-                continue
-            map[k] = list[i]
-            keys.push(k)
+            const id = free[k] !== undefined && free[k].length > 0 ? free[k].shift() : nextRowId++
+            wanted.push({ rowId: id, rowKey: k })
+            map[id] = list[i]
         }
-        byKey = map
+        byRow = map
         for (let i = rows.count - 1; i >= 0; --i) {
-            if (map[rows.get(i).rowKey] === undefined)
+            if (map[rows.get(i).rowId] === undefined)
                 rows.remove(i)
         }
-        for (let i = 0; i < keys.length; ++i) {
-            if (i < rows.count && rows.get(i).rowKey === keys[i])
+        for (let i = 0; i < wanted.length; ++i) {
+            if (i < rows.count && rows.get(i).rowId === wanted[i].rowId)
                 continue
             let found = -1
             for (let j = i + 1; j < rows.count; ++j) {
-                if (rows.get(j).rowKey === keys[i]) {
+                if (rows.get(j).rowId === wanted[i].rowId) {
                     found = j
                     break
                 }
@@ -59,7 +71,7 @@ Item {
             if (found >= 0)
                 rows.move(found, i, 1)
             else
-                rows.insert(i, { rowKey: keys[i] })
+                rows.insert(i, wanted[i])
         }
     }
 
@@ -96,13 +108,14 @@ Item {
         delegate: Item {
             id: row
             required property int index
+            required property int rowId
             required property string rowKey
-            readonly property bool lifted: root.dragKey === rowKey
+            readonly property bool lifted: root.dragRow === rowId
             // Pointer position in the list's content while this row is dragged.
             property real pointerY: 0
             property real grab: 0
             // The entry, kept while a removed row fades out.
-            readonly property var current: root.byKey[rowKey]
+            readonly property var current: root.byRow[rowId]
             property var entry: current
             onCurrentChanged: if (current !== undefined) entry = current
 
@@ -153,7 +166,7 @@ Item {
                             row.pointerY = pointer(mouse)
                             row.grab = row.pointerY - row.y
                             root.dragFrom = row.index
-                            root.dragKey = row.rowKey
+                            root.dragRow = row.rowId
                         }
                         onPositionChanged: mouse => {
                             if (!row.lifted)
@@ -172,7 +185,7 @@ Item {
                                 return
                             const from = root.dragFrom
                             const to = row.index
-                            root.dragKey = ""
+                            root.dragRow = -1
                             root.dragFrom = -1
                             if (from !== to)
                                 root.reordered(from, to)

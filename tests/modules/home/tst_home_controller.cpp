@@ -778,6 +778,18 @@ private slots:
         c->onTabChanged(5);
         QCOMPARE(c->tabIndex(), 0);
         QCOMPARE(urls(), (QStringList{"u1"}));
+        // Selecting a tab alone (a swipe) keeps the shown icons; the next search reads its set.
+        c->selectTab(1);
+        QCOMPARE(c->tabIndex(), 1);
+        QCOMPARE(urls(), (QStringList{"u1"}));
+        c->selectTab(7);
+        QCOMPARE(c->tabIndex(), 1);
+        c->searchIcons(QStringLiteral("Emby"));
+        QCOMPARE(urls(), (QStringList{"f1", "f2"}));
+        c->selectTab(0);
+        QCOMPARE(urls(), (QStringList{"f1", "f2"}));
+        c->onTabChanged(0);
+        QCOMPARE(urls(), (QStringList{"u1"}));
         // An empty search shows the whole set of the selected tab.
         c->onTabChanged(1);
         c->searchIcons(QString());

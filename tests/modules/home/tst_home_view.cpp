@@ -1,7 +1,9 @@
 // The server list screen and the icon picker headless (1280 x 720): both layouts, keyboard
-// focus flow of the large-screen layout, grid columns at the small breakpoint, drag-and-drop
-// reorder, the Edit/Delete dialog after a search, the leading icon's sources; screenshots of
-// three servers as grid and list in light and dark under <build>/artifacts.
+// focus flow of the large-screen layout, keyboard focus and activation of the small grid,
+// grid columns at the small breakpoint, drag-and-drop reorder (also of servers sharing a
+// key), the Edit/Delete dialog after a search, the row menu, the leading icon's sources, the
+// icon picker's search, tabs and swipe; screenshots of three servers as grid and list in
+// light and dark under <build>/artifacts.
 #include "home_test_support.h"
 
 #include "theme/theme.h"
@@ -16,6 +18,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace hometest;
 
@@ -89,7 +93,9 @@ class TestHomeView : public QObject
         options.sync = m_sync.runner();
         options.assetsFolder = sourceDir();
         m_controller = kv::Registry::instance().put(new HomeController(m_prefs, m_api.get(), options));
-        runTask(m_controller->load());
+        // put() starts the load (onInit); a second load would race it and could put the
+        // whole first icon set back after a test's own search.
+        QTRY_VERIFY(m_controller->isLoaded());
     }
 
     void open(const QUrl &page, QSize size = {1280, 720})
@@ -124,6 +130,31 @@ class TestHomeView : public QObject
                 return name;
         }
         return QStringLiteral("<none>");
+    }
+
+    // The rows of the drag-and-drop list from top to bottom.
+    static QList<QQuickItem *> dragRows(QQuickItem *list)
+    {
+        QList<QQuickItem *> rows;
+        const auto collect = [&rows](auto &&self, QQuickItem *from) -> void {
+            for (QQuickItem *child : from->childItems()) {
+                if (child->objectName().startsWith(u"row_"))
+                    rows << child;
+                else
+                    self(self, child);
+            }
+        };
+        collect(collect, list);
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        return rows;
+    }
+
+    static QStringList dragTitles(QQuickItem *list)
+    {
+        QStringList titles;
+        for (QQuickItem *row : dragRows(list))
+            titles << findIn(row, QStringLiteral("rowTitle"))->property("text").toString();
+        return titles;
     }
 
     void drag(QQuickItem *handle, int dy)
@@ -272,6 +303,12 @@ private slots:
         QQuickItem *menu = findIn(item(QStringLiteral("serverRow0")), QStringLiteral("menuButton"));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(menu));
         QTRY_VERIFY(item(QStringLiteral("menuDelete")) && item(QStringLiteral("menuDelete"))->isVisible());
+        for (const auto &[entry, glyph] : {std::pair{"menuEdit", "edit"}, std::pair{"menuDelete", "delete"}}) {
+            QQuickItem *icon = findIn(item(QString::fromLatin1(entry)), QStringLiteral("menuIcon"));
+            QVERIFY2(icon && icon->isVisible(), entry);
+            QCOMPARE(icon->property("name").toString(), QString::fromLatin1(glyph));
+            QVERIFY(!icon->property("text").toString().isEmpty());
+        }
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("menuDelete"))));
         QTRY_COMPARE(remarksOf(m_controller->servers()), (QStringList{"loft", "barn-a"}));
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"loft", "barn-a"}));
@@ -305,6 +342,71 @@ private slots:
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"loft", "barn-a", "den-a"}));
         // The reorder drops the search.
         QCOMPARE(m_controller->filterServers().size(), std::size_t(3));
+    }
+
+    // Two saved servers may share a serverKey; each keeps its own row, and a drag moves the
+    // row that was dragged.
+    void dragAndDropRowPerServerWithSharedKeys()
+    {
+        const std::vector<Server> servers{server(QStringLiteral("den-a"), QStringLiteral("10.0.0.1")),
+                                          server(QStringLiteral("loft"), QStringLiteral("10.0.0.2"), QStringLiteral("bob")),
+                                          server(QStringLiteral("den-b"), QStringLiteral("10.0.0.1"))};
+        QCOMPARE(servers[0].serverKey, servers[2].serverKey);
+        start(servers, QStringLiteral(R"({"dragAndDropSort":true})"));
+        open(kHomeView);
+        QQuickItem *list = item(QStringLiteral("serverDragList"));
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 3);
+        QTRY_COMPARE(dragTitles(list), (QStringList{"den-a", "loft", "den-b"}));
+        const QList<QQuickItem *> rows = dragRows(list);
+        const int rowStep = int(rows[1]->y() - rows[0]->y());
+        QVERIFY(rowStep > 0);
+        const auto handleAt = [&](int i) { return findIn(dragRows(list)[i], QStringLiteral("dragHandle")); };
+
+        // The second of the two: to the top.
+        drag(handleAt(2), -(2 * rowStep + 10));
+        QTRY_COMPARE(remarksOf(m_controller->servers()), (QStringList{"den-b", "den-a", "loft"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"den-b", "den-a", "loft"}));
+        QTRY_COMPARE(dragTitles(list), (QStringList{"den-b", "den-a", "loft"}));
+        QCOMPARE(list->property("count").toInt(), 3);
+
+        // The first of the two, now second: one place down.
+        drag(handleAt(1), rowStep + 10);
+        QTRY_COMPARE(remarksOf(m_controller->servers()), (QStringList{"den-b", "loft", "den-a"}));
+        QTRY_COMPARE(dragTitles(list), (QStringList{"den-b", "loft", "den-a"}));
+        QCOMPARE(list->property("count").toInt(), 3);
+    }
+
+    void smallGridCardsTakeTheFocusAndOpenByKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Select") << int(Qt::Key_Select);
+    }
+
+    void smallGridCardsTakeTheFocusAndOpenByKey()
+    {
+        QFETCH(int, key);
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
+        open(kHomeView);
+        QTRY_VERIFY(item(QStringLiteral("serverCard0")) && item(QStringLiteral("serverCard0"))->hasActiveFocus());
+        QVERIFY(findIn(item(QStringLiteral("serverCard0")), QStringLiteral("cardFocusRing"))->isVisible());
+        QVERIFY(!findIn(item(QStringLiteral("serverCard1")), QStringLiteral("cardFocusRing"))->isVisible());
+
+        QTest::keyClick(m_view.get(), Qt::Key_Tab);
+        QTRY_VERIFY(item(QStringLiteral("serverCard1"))->hasActiveFocus());
+        // A held key opens nothing.
+        press(key, true);
+        release(key);
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/home"));
+        press(key);
+        release(key);
+        QTRY_COMPARE(m_router.currentRouteName(), QStringLiteral("/emby-home"));
+        const QVariant server = m_router.current()->arguments().value(QStringLiteral("server"));
+        QCOMPARE(server.value<Server>().remark, std::optional(QStringLiteral("loft")));
+        QCOMPARE(m_prefs->selected(), m_controller->servers()[1].serverKey.value());
     }
 
     void largeScreenKeyboardFlow_data()
@@ -489,6 +591,67 @@ private slots:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("iconTab1"))));
         QCOMPARE(m_controller->tabIndex(), 1);
         QTRY_COMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), 0);
+    }
+
+    // A swipe between the pages selects the other tab; the shown icons stay until the next
+    // tap on a tab or search.
+    void swipeSelectsTheTabWithoutRefiltering()
+    {
+        start(three(), QStringLiteral("{}"));
+        m_controller->searchIcons(QStringLiteral("movie"));
+        QCOMPARE(m_controller->shownIcons().size(), std::size_t(1));
+        m_router.toNamed(QStringLiteral("/select-icon"));
+        open(kSelectIconView);
+        QQuickItem *pages = item(QStringLiteral("iconPages"));
+        QQuickItem *tabs = item(QStringLiteral("iconTabs"));
+        QVERIFY(pages && tabs);
+        QTRY_COMPARE(item(QStringLiteral("iconGrid0"))->property("itemCount").toInt(), 1);
+        QQuickItem *flick = pages->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flick);
+        // Across 60 % of the pages' width, from the side it leaves.
+        const auto swipe = [&](bool toNext) {
+            const qreal w = pages->width();
+            const int dx = int(w * (toNext ? -0.6 : 0.6));
+            const QPoint from = pages->mapToScene(QPointF(toNext ? w * 0.8 : w * 0.2, pages->height() * 0.75)).toPoint();
+            QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+            for (int step = 1; step <= 10; ++step) {
+                QTest::mouseMove(m_view.get(), from + QPoint(dx * step / 10, 0));
+                QTest::qWait(20);
+            }
+            QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+        };
+
+        swipe(true);
+        QTRY_COMPARE(m_controller->tabIndex(), 1);
+        QCOMPARE(pages->property("currentIndex").toInt(), 1);
+        QCOMPARE(tabs->property("currentIndex").toInt(), 1);
+        QCOMPARE(m_controller->shownIcons().size(), std::size_t(1));
+        QCOMPARE(m_controller->shownIcons().front().name, std::optional(QStringLiteral("Movie")));
+        QCOMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), 1);
+        // Picking went nowhere: the swipe is no tap.
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/select-icon"));
+
+        // Reopened on the tab of the last visit.
+        open(kSelectIconView);
+        QCOMPARE(m_controller->tabIndex(), 1);
+        QTRY_COMPARE(item(QStringLiteral("iconPages"))->property("currentIndex").toInt(), 1);
+        QCOMPARE(m_controller->shownIcons().size(), std::size_t(1));
+
+        // Back by a swipe; a tap on a tab, even while the pages still snap, refilters and
+        // moves the pages.
+        pages = item(QStringLiteral("iconPages"));
+        flick = pages->property("contentItem").value<QQuickItem *>();
+        swipe(false);
+        QTRY_COMPARE(m_controller->tabIndex(), 0);
+        QCOMPARE(m_controller->shownIcons().size(), std::size_t(1));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("iconTab1"))));
+        QCOMPARE(m_controller->tabIndex(), 1);
+        QTRY_VERIFY(!flick->property("moving").toBool());
+        QCOMPARE(m_controller->tabIndex(), 1);
+        QCOMPARE(pages->property("currentIndex").toInt(), 1);
+        QCOMPARE(item(QStringLiteral("iconTabs"))->property("currentIndex").toInt(), 1);
+        QCOMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(),
+                 int(m_controller->shownIcons().size()));
     }
 
     void screenshots_data()

@@ -628,14 +628,19 @@ QCoro::Task<> HomeController::loadServerIcon()
     setShownIcons(m_yuanIcons);
 }
 
+void HomeController::selectTab(int index)
+{
+    if ((index != 0 && index != 1) || m_tabIndex == index)
+        return;
+    m_tabIndex = index;
+    Q_EMIT tabIndexChanged();
+}
+
 void HomeController::onTabChanged(int index)
 {
     if (index != 0 && index != 1)
         return;
-    if (m_tabIndex != index) {
-        m_tabIndex = index;
-        Q_EMIT tabIndexChanged();
-    }
+    selectTab(index);
     qCDebug(lcHome) << "index" << index;
     const auto &base = index == 0 ? m_yuanIcons : m_fangIcons;
     std::vector<ServerIconData> shown;

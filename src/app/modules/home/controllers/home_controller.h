@@ -162,6 +162,8 @@ public:
     // The decoded "icons" list of an icon file.
     QCoro::Task<std::vector<ServerIconData>> parseJsonFromAssets(QString assetPath);
     Q_INVOKABLE void onTabChanged(int index);
+    // Selects a tab and leaves the shown icons as they are (a swipe between the pages).
+    Q_INVOKABLE void selectTab(int index);
     Q_INVOKABLE void selectServerIcon(const QString &url);
     Q_INVOKABLE void searchIcons(const QString &text);
 

@@ -8,8 +8,8 @@ import kavul.components
 import kavul.home
 
 // "/select-icon": picks a server logo from the two bundled icon sets. The search runs on
-// Enter; a tap on a tab refilters by the last search; a tap on an icon puts its address
-// into the form's Logo field and goes back.
+// Enter; a tap on a tab refilters by the last search, a swipe to the other page does not;
+// a tap on an icon puts its address into the form's Logo field and goes back.
 Page {
     id: page
     objectName: "selectIconView"
@@ -67,18 +67,27 @@ Page {
                         objectName: "iconTab" + index
                         width: implicitWidth + 24
                         text: modelData
-                        onClicked: page.controller.onTabChanged(index)
+                        onClicked: {
+                            // A tap during the snap of a swipe wins over the snap.
+                            pages.contentItem.cancelFlick()
+                            page.controller.onTabChanged(index)
+                        }
                     }
                 }
             }
         }
     }
 
-    // One page per tab, both on the shown icons.
-    StackLayout {
+    // One page per tab, both on the shown icons. A swipe selects the other tab and leaves
+    // the shown icons alone; a tap on a tab moves the pages here through tabIndex.
+    SwipeView {
+        id: pages
+        objectName: "iconPages"
         anchors.fill: parent
         anchors.margins: 12
+        clip: true
         currentIndex: page.controller.tabIndex
+        onCurrentIndexChanged: page.controller.selectTab(currentIndex)
 
         Repeater {
             model: 2

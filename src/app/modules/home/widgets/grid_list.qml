@@ -7,7 +7,9 @@ import kavul.home
 import "server_actions.js" as Actions
 
 // The servers of the shown list as cards (icon and name). Small screens: a grid of rows as
-// tall as their tallest card. Large-screen mode: the keyboard-driven grid.
+// tall as their tallest card; the cards take the keyboard focus (the first one when it is
+// first shown) and open on Enter, Space or Select as on a tap. Large-screen mode: the
+// keyboard-driven grid.
 Item {
     id: gridList
 
@@ -20,6 +22,9 @@ Item {
     readonly property Item keyboardGrid: loader.item && loader.item.objectName === "serverKeyboardGrid" ? loader.item : null
     // Bumped when the list is replaced, so cards read their server again.
     property int revision: 0
+    // Set once the first small-screen card has taken the keyboard focus; cards rebuilt
+    // later leave the focus where it is.
+    property bool cardFocusTaken: false
 
     Connections {
         target: gridList.controller.filterServers
@@ -33,9 +38,45 @@ Item {
     component Card: Item {
         id: card
         property int cardIndex: -1
+        // Small screens: the card takes the keyboard focus itself (the keyboard grid of the
+        // large screen keeps the focus on the grid and highlights the cell instead).
+        property bool focusable: false
         readonly property var server: { gridList.revision; return gridList.controller.filterServers.get(cardIndex) }
         objectName: "serverCard" + cardIndex
         implicitHeight: column.implicitHeight + 16
+        activeFocusOnTab: focusable
+
+        function takeFirstFocus() {
+            if (gridList.cardFocusTaken)
+                return
+            gridList.cardFocusTaken = true
+            card.forceActiveFocus()
+        }
+        // The grid's rows are placed in the view after they are completed.
+        Component.onCompleted: if (focusable && cardIndex === 0) Qt.callLater(takeFirstFocus)
+        Keys.onPressed: event => {
+            if (!focusable || event.isAutoRepeat)
+                return
+            switch (event.key) {
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+            case Qt.Key_Space:
+            case Qt.Key_Select:
+                event.accepted = true
+                gridList.open(card.cardIndex)
+                break
+            }
+        }
+
+        Rectangle {
+            objectName: "cardFocusRing"
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.current.primary
+            visible: card.activeFocus
+        }
 
         Column {
             id: column
@@ -80,6 +121,7 @@ Item {
             builder: Card {
                 required property int index
                 cardIndex: index
+                focusable: true
             }
         }
     }

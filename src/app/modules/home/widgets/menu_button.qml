@@ -13,6 +13,26 @@ ToolButton {
     signal edit()
     signal remove()
 
+    // A menu entry: its icon, then its text.
+    component Entry: MenuItem {
+        id: entry
+        property string glyph
+        contentItem: Row {
+            spacing: 12
+            Glyph {
+                objectName: "menuIcon"
+                anchors.verticalCenter: parent.verticalCenter
+                name: entry.glyph
+                size: 20
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.text
+                color: Theme.current.onSurface
+            }
+        }
+    }
+
     objectName: "menuButton"
     focusPolicy: Qt.NoFocus
     contentItem: Glyph { name: "more_vert" }
@@ -29,19 +49,21 @@ ToolButton {
             border.color: Theme.current.outlineVariant
         }
 
-        MenuItem {
+        Entry {
             objectName: "menuEdit"
             height: 48
             text: qsTr("Edit")
+            glyph: "edit"
             onTriggered: {
                 menu.close()
                 button.edit()
             }
         }
-        MenuItem {
+        Entry {
             objectName: "menuDelete"
             height: 48
             text: qsTr("Delete")
+            glyph: "delete"
             onTriggered: {
                 menu.close()
                 button.remove()
