@@ -58,6 +58,23 @@ QString displayBitrate(std::optional<qint64> bitsPerSecond)
     return QString::number(b / std::pow(1000.0, k), 'f', 2) + QLatin1Char(' ') + QLatin1String(units[std::size_t(k)]);
 }
 
+MediaInfoTexts getMediaInfoTexts(const std::vector<MediaStream> &streams)
+{
+    const auto number = [](const std::optional<qint64> &value) { return value ? QString::number(*value) : QString(); };
+    MediaInfoTexts texts;
+    for (const MediaStream &stream : streams) {
+        if (stream.Type == QLatin1String("Video")) {
+            texts.videoCodec = stream.Codec.value_or(QString());
+            texts.videoBitrate = displayBitrate(stream.BitRate.value_or(0));
+            texts.videoSize = number(stream.Width) + QLatin1Char('x') + number(stream.Height);
+        } else if (stream.Type == QLatin1String("Audio")) {
+            texts.audioCodec = stream.Codec.value_or(QString());
+            texts.audioSampleRate = number(stream.SampleRate) + QStringLiteral(" Hz");
+        }
+    }
+    return texts;
+}
+
 SelectedMedia getSelectedMedia(const EmbyItem &item)
 {
     const qint64 ticks = item.UserData ? item.UserData->PlaybackPositionTicks.value_or(0) : 0;

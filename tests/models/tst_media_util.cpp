@@ -29,6 +29,37 @@ QStringList rows(const std::vector<Select> &selects)
 
 using OptionalInt = std::optional<qint64>;
 Q_DECLARE_METATYPE(OptionalInt)
+using Streams = std::vector<MediaStream>;
+Q_DECLARE_METATYPE(Streams)
+
+namespace {
+
+MediaStream video(std::optional<QString> codec, OptionalInt bitRate, OptionalInt width, OptionalInt height)
+{
+    MediaStream s;
+    s.Type = QStringLiteral("Video");
+    s.Codec = std::move(codec);
+    s.BitRate = bitRate;
+    s.Width = width;
+    s.Height = height;
+    return s;
+}
+
+MediaStream audio(std::optional<QString> codec, OptionalInt sampleRate)
+{
+    MediaStream s;
+    s.Type = QStringLiteral("Audio");
+    s.Codec = std::move(codec);
+    s.SampleRate = sampleRate;
+    return s;
+}
+
+QStringList infoTexts(const MediaInfoTexts &t)
+{
+    return {t.videoCodec, t.videoBitrate, t.videoSize, t.audioCodec, t.audioSampleRate};
+}
+
+} // namespace
 
 class TestMediaUtil : public QObject
 {
@@ -82,6 +113,41 @@ private slots:
         QFETCH(OptionalInt, bits);
         QFETCH(QString, text);
         QCOMPARE(::displayBitrate(bits), text);
+    }
+
+    void mediaInfoTexts_data()
+    {
+        QTest::addColumn<Streams>("streams");
+        QTest::addColumn<QStringList>("texts");
+        const QString h264 = QStringLiteral("h264");
+        const QString aac = QStringLiteral("aac");
+        QTest::newRow("no streams") << Streams{} << QStringList{"", "", "", "", ""};
+        QTest::newRow("all present") << Streams{video(h264, 8000000, 1920, 1080), audio(aac, 48000)}
+                                     << QStringList{"h264", "8.00 Mbps", "1920x1080", "aac", "48000 Hz"};
+        QTest::newRow("video fields absent") << Streams{video(std::nullopt, std::nullopt, std::nullopt, std::nullopt)}
+                                             << QStringList{"", "0 bps", "x", "", ""};
+        QTest::newRow("height absent") << Streams{video(h264, 1500, 640, std::nullopt)}
+                                       << QStringList{"h264", "1.50 kbps", "640x", "", ""};
+        QTest::newRow("width absent") << Streams{video(h264, 0, std::nullopt, 360)}
+                                      << QStringList{"h264", "0 bps", "x360", "", ""};
+        QTest::newRow("audio fields absent") << Streams{audio(std::nullopt, std::nullopt)}
+                                             << QStringList{"", "", "", "", " Hz"};
+        QTest::newRow("sample rate absent") << Streams{video(h264, 8000000, 160, 120), audio(aac, std::nullopt)}
+                                            << QStringList{"h264", "8.00 Mbps", "160x120", "aac", " Hz"};
+        QTest::newRow("last of each type wins")
+            << Streams{video(h264, 8000000, 1920, 1080), audio(aac, 48000), video(std::nullopt, std::nullopt, 640, 360),
+                       audio(QStringLiteral("dts"), std::nullopt), stream("Subtitle", "English")}
+            << QStringList{"", "0 bps", "640x360", "dts", " Hz"};
+        QTest::newRow("other types only") << Streams{stream("Subtitle", "English"), MediaStream{}, stream("video", "lower case")}
+                                          << QStringList{"", "", "", "", ""};
+    }
+
+    // What both players show in their media information.
+    void mediaInfoTexts()
+    {
+        QFETCH(Streams, streams);
+        QFETCH(QStringList, texts);
+        QCOMPARE(infoTexts(getMediaInfoTexts(streams)), texts);
     }
 
     void streamRowsCountOnlyTheirKind()

@@ -1,12 +1,15 @@
 // The second player's screen on the real router, headless, playing the clip from the fake
 // Emby server: the spinner, the bars and their buttons (play/pause, rate, full screen, fit,
 // track menus, media information, episode drawer, back), keyboard shortcuts, the bars
-// hiding after the last mouse activity.
+// hiding after the last mouse activity, the seek bar, the volume button, taps and drags on
+// the picture, the screen kept awake while playing.
 #include "fvp_test_support.h"
 #include "view_test_support.h"
 
 #include "bindings/fvp_player_binding.h"
 #include "controllers/fvp_player_controller.h"
+#include "screen_awake.h"
+#include "widgets/extension/duration.h"
 
 #include "overlay/overlays.h"
 #include "router/router.h"
@@ -16,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 using namespace fvptest;
 
@@ -64,10 +68,11 @@ class TestFvpPlayerView : public QObject
         QQuickItem *item = one(name);
         return item ? item->property(key) : QVariant();
     }
+    // Clicks the centre of the visible item `name`, once it is there.
     bool click(const QString &name)
     {
-        QQuickItem *item = one(name);
-        if (!item)
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&] { return (item = one(name)) != nullptr; }, kWait))
             return false;
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -134,9 +139,12 @@ private Q_SLOTS:
         m_emby.clearRequests();
     }
 
+    // An episode: play/pause with the morph and the screen kept awake, keys, the rate
+    // stepper, full screen, the fit and subtitle menus, the media information, and the
+    // episode drawer, which stays open while the bars fade out under it; a card switches.
     void episodeScreen()
     {
-        QSKIP("the test itself dereferences a missing item part-way; to be mended");
+        ScreenAwake &awake = ScreenAwake::instance();
         const std::vector<EmbyItem> list{episode(QStringLiteral("e1"), QStringLiteral("One"), 1, true),
                                          episode(QStringLiteral("e2"), QStringLiteral("Two"), 2)};
         SelectedMedia media;
@@ -148,28 +156,41 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(one(QStringLiteral("videoContainer")), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(c->initialized() && c->engineController()->isPlaying(), kWait);
         QVERIFY(!one(QStringLiteral("startSpinner")));
+        QTRY_VERIFY(awake.held());
         moveMouse();
-        QCOMPARE(prop(QStringLiteral("playerTitle"), "text").toString(), QStringLiteral("One"));
+        QTRY_COMPARE(prop(QStringLiteral("playerTitle"), "text").toString(), QStringLiteral("One"));
         auto *engine = c->engineController();
 
-        // Play/pause, then the space key.
+        // Play/pause, then the space key; the screen sleeps while paused.
         QVERIFY(click(QStringLiteral("playOrPauseButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
         QTRY_COMPARE(prop(QStringLiteral("playOrPauseButton"), "progress").toDouble(), 0.0);
-        QTest::keyClick(m_view.get(), Qt::Key_Space);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying(), kWait);
-        QTRY_COMPARE(prop(QStringLiteral("playOrPauseButton"), "progress").toDouble(), 1.0);
+        QTRY_VERIFY(!awake.held());
 
-        // Volume keys are held between 0 and 1; J before 10 s lands on 0.
+        // Seeks by key on the paused video are held within the stream: J at 4 s lands on 0,
+        // I on the end. Volume keys are held between 0 and 1.
+        engine->seekTo(4'000'000);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), 4'000'000, kWait);
+        QTest::keyClick(m_view.get(), Qt::Key_J);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), 0, kWait);
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), 2'000'000, kWait);
+        QTest::keyClick(m_view.get(), Qt::Key_Left);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), 0, kWait);
+        QTest::keyClick(m_view.get(), Qt::Key_I);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), engine->duration(), kWait);
+        engine->seekTo(0);
         for (int i = 0; i < 12; ++i)
             QTest::keyClick(m_view.get(), Qt::Key_Up);
         QTRY_COMPARE(engine->volume(), 1.0);
-        QTest::keyClick(m_view.get(), Qt::Key_J);
-        QCOMPARE(engine->position(), 0);
+
+        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying() && awake.held(), kWait);
+        QTRY_COMPARE(prop(QStringLiteral("playOrPauseButton"), "progress").toDouble(), 1.0);
 
         // The rate stepper from 1.0: minus disabled; plus gives 1.1 on the engine.
         moveMouse();
-        QCOMPARE(prop(QStringLiteral("rateValue"), "text").toString(), QStringLiteral("1.0"));
+        QTRY_COMPARE(prop(QStringLiteral("rateValue"), "text").toString(), QStringLiteral("1.0"));
         QVERIFY(one(QStringLiteral("rateMinus")) && !one(QStringLiteral("rateMinus"))->isEnabled());
         QVERIFY(click(QStringLiteral("ratePlus")));
         QTRY_COMPARE(c->playRate(), 1.1);
@@ -184,17 +205,20 @@ private Q_SLOTS:
                      QStringLiteral("fullscreen_exit"));
         QVERIFY(click(QStringLiteral("fullscreenButton")));
         QVERIFY(!c->isFullscreen());
+        QTRY_COMPARE(prop(QStringLiteral("fullscreenButton"), "iconName").toString(), QStringLiteral("fullscreen"));
 
         // Fit menu: five rows; a pick sets the controller's fit.
         moveMouse();
         QVERIFY(click(QStringLiteral("boxfitButton")));
         QTRY_COMPARE(all(QStringLiteral("fitRow")).size(), 5);
-        QTRY_VERIFY(all(QStringLiteral("fitRow")).value(2)->isVisible());
+        QTRY_VERIFY(all(QStringLiteral("fitRow")).value(2) && all(QStringLiteral("fitRow")).value(2)->isVisible());
         QTest::qWait(300);
         const auto rows = all(QStringLiteral("fitRow"));
+        QCOMPARE(rows.size(), 5);
         const QPointF at = rows[2]->mapToScene(QPointF(rows[2]->width() / 2, rows[2]->height() / 2));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
         QTRY_COMPARE(c->videoFit(), 2);
+        QTRY_COMPARE(all(QStringLiteral("fitRow")).size(), 0);
 
         // Subtitle menu: the server's two streams; picking the selected one does nothing.
         moveMouse();
@@ -203,6 +227,7 @@ private Q_SLOTS:
         QTRY_COMPARE(all(QStringLiteral("trackRow")).size(), 2);
         QTest::qWait(300);
         const auto tracks = all(QStringLiteral("trackRow"));
+        QCOMPARE(tracks.size(), 2);
         QStringList labels;
         for (auto *row : tracks) {
             QList<QQuickItem *> label;
@@ -212,39 +237,189 @@ private Q_SLOTS:
         QCOMPARE(labels, (QStringList{QStringLiteral("Inner"), QStringLiteral("Outer")}));
         const QPointF first = tracks[0]->mapToScene(QPointF(tracks[0]->width() / 2, tracks[0]->height() / 2));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, first.toPoint());
+        QTRY_COMPARE(all(QStringLiteral("trackRow")).size(), 0);
         QTest::qWait(300);
         QCOMPARE(inits.size(), 0);
         QCOMPARE(c->subtitleIndex(), 0);
 
-        // Media information: the title and the five rows.
+        // Media information: the title and the five rows of the source.
         moveMouse();
         QVERIFY(click(QStringLiteral("videoparamsButton")));
         QTRY_VERIFY(one(QStringLiteral("paramsTitle")));
         QCOMPARE(prop(QStringLiteral("paramsTitle"), "text").toString(), QStringLiteral("Media info"));
         QTRY_COMPARE(all(QStringLiteral("paramValue")).size(), 5);
+        QStringList values;
+        for (auto *value : all(QStringLiteral("paramValue")))
+            values << value->property("text").toString();
+        QCOMPARE(values, (QStringList{QStringLiteral("h264"), QStringLiteral("8.00 Mbps"), QStringLiteral("160x120"),
+                                      QStringLiteral("aac"), QStringLiteral("48000 Hz")}));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 400));
+        QTRY_VERIFY(!one(QStringLiteral("paramsTitle")));
 
-        // Episode drawer: the played mark on the first, the current card is the first; a tap
-        // on the second switches.
+        // Episode drawer: the played mark on the first, the current card is the first. The
+        // bars fade out under it and the drawer stays; a tap on the second card switches.
         moveMouse();
         QVERIFY(click(QStringLiteral("episodeIcon")));
         QTRY_COMPARE(all(QStringLiteral("episodeCard")).size(), 2);
+        QQuickItem *controls = one(QStringLiteral("desktopControls"));
+        QQuickItem *bars = one(QStringLiteral("bars"));
+        QVERIFY(controls && bars);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->property("shown").toBool() && bars->opacity() == 0.0, 15000);
         QTest::qWait(300);
+        QVERIFY(controls->property("mount").toBool());
         const auto cards = all(QStringLiteral("episodeCard"));
+        QCOMPARE(cards.size(), 2);
         QVERIFY(cards[0]->property("current").toBool());
         QVERIFY(cards[0]->property("played").toBool());
         QVERIFY(!cards[1]->property("current").toBool());
+        QVERIFY(!cards[1]->property("played").toBool());
         const QPointF second = cards[1]->mapToScene(QPointF(cards[1]->width() / 2, cards[1]->height() / 2));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, second.toPoint());
         QTRY_COMPARE(c->title(), QStringLiteral("Two"));
         QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("e2"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(c->started() && one(QStringLiteral("videoContainer")), kWait);
+        QTRY_COMPARE(all(QStringLiteral("episodeCard")).size(), 0);
 
-        // Back closes the screen; the stop report goes out once the route has gone.
-        QTRY_VERIFY_WITH_TIMEOUT(c->engineController() && c->engineController()->isPlaying(), kWait);
+        // Back closes the screen and lets it sleep.
+        QTRY_VERIFY_WITH_TIMEOUT(c->engineController() && c->engineController()->isPlaying() && awake.held(), kWait);
         moveMouse();
         QVERIFY(click(QStringLiteral("backButton")));
         QTRY_COMPARE(router.depth(), 1);
+        QTRY_VERIFY(!awake.held());
+    }
+
+    // The overlay's mouse controls on a paused film: the seek bar seeks once on release and
+    // shows its label while pressed, the volume button mutes, unmutes and takes the wheel,
+    // the bottom band ignores taps while the bars are built, a vertical drag changes the
+    // volume, and the arrow keys hold the volume within 0 to 1.
+    void desktopControls()
+    {
+        SelectedMedia media;
+        media.id = QStringLiteral("film");
+        media.type = QStringLiteral("Movie");
+        auto *c = openPlayer(media, {});
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->initialized() && c->engineController()->isPlaying(), kWait);
+        auto *engine = c->engineController();
+        engine->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
+        const qint64 duration = engine->duration();
+        QVERIFY(duration > 5'000'000);
+        moveMouse();
+        QQuickItem *controls = one(QStringLiteral("desktopControls"));
+        QVERIFY(controls);
+        QObject *hideTimer = controls->findChild<QObject *>(QStringLiteral("hideTimer"));
+        QVERIFY(hideTimer);
+
+        // Position text: position / duration, both as minutes and seconds.
+        const QString total = DurationExtension::label(duration, duration);
+        QCOMPARE(total, QStringLiteral("00:06"));
+        QTRY_COMPARE(prop(QStringLiteral("positionIndicator"), "text").toString(),
+                     DurationExtension::label(engine->position(), duration) + QStringLiteral(" / ") + total);
+
+        // Seek bar: pressing shows the label and holds the bars; dragging moves the position
+        // layer and the label, not the engine; releasing seeks once.
+        QTRY_VERIFY(one(QStringLiteral("seekArea")));
+        QQuickItem *area = one(QStringLiteral("seekArea"));
+        QQuickItem *positionLayer = one(QStringLiteral("positionLayer"));
+        QVERIFY(positionLayer);
+        const auto inArea = [area](double fraction) {
+            return area->mapToScene(QPointF(area->width() * fraction, area->height() / 2)).toPoint();
+        };
+        const qint64 before = engine->position();
+        QTest::mouseMove(m_view.get(), inArea(0.25));
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, inArea(0.25));
+        QTRY_VERIFY(controls->property("seekLabelVisible").toBool());
+        QTRY_COMPARE(prop(QStringLiteral("seekLabel"), "opacity").toDouble(), 1.0);
+        QVERIFY(!hideTimer->property("running").toBool());
+        QTest::mouseMove(m_view.get(), inArea(0.75));
+        QTRY_VERIFY(qAbs(controls->property("seekLabelPosition").toDouble() - 0.75 * double(duration)) < 0.02 * double(duration));
+        const qint64 target = qint64(controls->property("seekLabelPosition").toDouble());
+        QTRY_COMPARE(prop(QStringLiteral("seekLabelText"), "text").toString(),
+                     DurationExtension::label(target, duration) + QStringLiteral(" / ") + total);
+        QTRY_VERIFY(qAbs(positionLayer->width() / positionLayer->parentItem()->width() - 0.75) < 0.02);
+        QTest::qWait(300);
+        QCOMPARE(engine->position(), before);
+        QCOMPARE(prop(QStringLiteral("positionIndicator"), "text").toString(),
+                 DurationExtension::label(before, duration) + QStringLiteral(" / ") + total);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, inArea(0.75));
+        QTRY_VERIFY(!controls->property("seekLabelVisible").toBool());
+        QVERIFY(hideTimer->property("running").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > target - 1'000'000 && engine->position() <= target + 200'000, kWait);
+        QTRY_COMPARE(prop(QStringLiteral("seekLabel"), "opacity").toDouble(), 0.0);
+        QVERIFY(!engine->isPlaying());
+        // Far enough from the end for the plays below.
+        engine->seekTo(1'000'000);
+
+        // Volume button: mute at 0.7 and unmute; at 0 unmuted the icon gives 1; the wheel
+        // steps by 0.1 over the button only.
+        engine->setVolume(0.7);
+        moveMouse();
+        QVERIFY(click(QStringLiteral("volumeIcon")));
+        QTRY_COMPARE(engine->volume(), 0.0);
+        QTRY_COMPARE(prop(QStringLiteral("volumeIcon"), "iconName").toString(), QStringLiteral("volume_off"));
+        QVERIFY(click(QStringLiteral("volumeIcon")));
+        QTRY_VERIFY(qAbs(engine->volume() - 0.7) < 1e-6);
+        QTRY_COMPARE(prop(QStringLiteral("volumeIcon"), "iconName").toString(), QStringLiteral("volume_up"));
+        engine->setVolume(0.0);
+        QVERIFY(click(QStringLiteral("volumeIcon")));
+        QTRY_COMPARE(engine->volume(), 1.0);
+        const auto wheel = [this](QPoint at, int delta) {
+            QWheelEvent event(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_view.get(), &event);
+        };
+        QQuickItem *icon = one(QStringLiteral("volumeIcon"));
+        QVERIFY(icon);
+        const QPoint onIcon = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)).toPoint();
+        QTest::mouseMove(m_view.get(), onIcon);
+        wheel(onIcon, -120);
+        QTRY_VERIFY(qAbs(engine->volume() - 0.9) < 1e-6);
+        QTRY_COMPARE(prop(QStringLiteral("volumeIcon"), "iconName").toString(), QStringLiteral("volume_up"));
+        wheel(onIcon, 120);
+        QTRY_COMPARE(engine->volume(), 1.0);
+        wheel(QPoint(400, 300), -120);
+        QTest::qWait(300);
+        QCOMPARE(engine->volume(), 1.0);
+
+        // Taps in the bottom band (60 px above the edge) do nothing while the bars are built;
+        // 70 px above the edge a tap plays; with the bars gone the band plays too.
+        const int height = m_view->height();
+        const QPoint band(8, height - 60);
+        const QPoint above(8, height - 70);
+        QTest::mouseMove(m_view.get(), band);
+        QTRY_VERIFY(controls->property("mount").toBool());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, band);
+        QTest::qWait(300);
+        QVERIFY(!engine->isPlaying());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, above);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying(), kWait);
+        engine->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
+        QTest::mouseMove(m_view.get(), band);
+        QTRY_VERIFY_WITH_TIMEOUT(!controls->property("mount").toBool(), 15000);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, band);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying(), kWait);
+
+        // Three downward drag steps from 0.5 leave 0.2; two upward ones give 0.4.
+        engine->setVolume(0.5);
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        for (int y : {310, 320, 330})
+            QTest::mouseMove(m_view.get(), QPoint(400, y));
+        QTRY_VERIFY(qAbs(engine->volume() - 0.2) < 1e-6);
+        for (int y : {320, 310})
+            QTest::mouseMove(m_view.get(), QPoint(400, y));
+        QTRY_VERIFY(qAbs(engine->volume() - 0.4) < 1e-6);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 310));
+
+        // Arrow keys at the edges of the range.
+        moveMouse();
+        engine->setVolume(0.95);
+        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        QTRY_COMPARE(engine->volume(), 1.0);
+        engine->setVolume(0.05);
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QTRY_COMPARE(engine->volume(), 0.0);
     }
 
     // A film: no episode button; previous and next change nothing. With the mouse still the

@@ -9,6 +9,7 @@
 
 #include "bindings/player_binding.h"
 #include "controllers/player_controller.h"
+#include "screen_awake.h"
 
 #include "api/emby_api.h"
 #include "router/callback.h"
@@ -249,6 +250,32 @@ private slots:
         QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
         QTRY_VERIFY(page->property("fullScreen").toBool());
         QTRY_VERIFY(p->playing());
+    }
+
+    // The screen stays awake while the video plays: a pause lets it sleep, playing again
+    // holds it, and closing the screen while it plays lets go.
+    void keepsTheScreenAwakeWhilePlaying()
+    {
+        ScreenAwake &awake = ScreenAwake::instance();
+        QVERIFY(!awake.held());
+        PlayerController *c = openPlaying(QStringLiteral("film-5"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        MpvPlayer *p = c->player();
+        QTRY_VERIFY(awake.held());
+        QSignalSpy changes(&awake, &ScreenAwake::heldChanged);
+
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QTRY_VERIFY(!p->playing());
+        QTRY_VERIFY(!awake.held());
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QTRY_VERIFY(p->playing());
+        QTRY_VERIFY(awake.held());
+        QCOMPARE(changes.size(), 2);
+
+        router.back();
+        QTRY_VERIFY(!awake.held());
+        QCOMPARE(changes.size(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
     }
 
     // An episode shows Previous and Next; Next switches to the following episode and sets

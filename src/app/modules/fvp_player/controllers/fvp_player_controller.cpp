@@ -397,23 +397,10 @@ void FvpPlayerController::setupSubtitle()
 
 VideoInfo FvpPlayerController::getVideoInfo() const
 {
-    VideoInfo info{QString(), QString(), QString(), QString(), QString()};
-    const PlayMediaSource *source = chosenSource();
-    if (!source)
-        return info;
-    for (const MediaStream &stream : source->MediaStreams) {
-        if (stream.Type == QLatin1String("Video")) {
-            info.videoCodec = stream.Codec.value_or(QString());
-            info.videoBitrate = displayBitrate(stream.BitRate.value_or(0));
-            info.videoSize = QString::number(stream.Width.value_or(0)) + QLatin1Char('x')
-                             + QString::number(stream.Height.value_or(0));
-        } else if (stream.Type == QLatin1String("Audio")) {
-            info.audioCodec = stream.Codec.value_or(QString());
-            info.audioSampleRate = (stream.SampleRate ? QString::number(*stream.SampleRate) : QStringLiteral("null"))
-                                   + QStringLiteral(" Hz");
-        }
-    }
-    return info;
+    MediaInfoTexts texts;
+    if (const PlayMediaSource *source = chosenSource())
+        texts = getMediaInfoTexts(source->MediaStreams);
+    return {texts.videoCodec, texts.videoBitrate, texts.videoSize, texts.audioCodec, texts.audioSampleRate};
 }
 
 QCoro::Task<> FvpPlayerController::reinitialize()

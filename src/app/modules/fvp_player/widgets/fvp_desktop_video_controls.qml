@@ -4,7 +4,9 @@ import kavul.fvp_player
 
 // The overlay over the picture: three bars that hide 3 s after the last mouse activity
 // (fading over 150 ms, then no longer built), the seek bar with its seek label, a buffering
-// spinner, keyboard shortcuts, click to play and vertical-drag volume.
+// spinner, keyboard shortcuts, click to play and vertical-drag volume. A menu, panel or
+// drawer opened from a bar belongs to that bar: the bars may fade out under it, but stay
+// built until it has closed.
 Item {
     id: overlay
     objectName: "desktopControls"
@@ -29,6 +31,30 @@ Item {
         objectName: "hideTimer"
         interval: 3000
         onTriggered: overlay.shown = false
+    }
+    function popupOpenIn(object) {
+        if (!object)
+            return false
+        if (object instanceof Popup)
+            return object.visible
+        const data = object.data
+        if (!data)
+            return false
+        for (let i = 0; i < data.length; ++i) {
+            if (popupOpenIn(data[i]))
+                return true
+        }
+        return false
+    }
+    function unmountIfHidden() {
+        if (bars.opacity === 0 && !shown
+                && !popupOpenIn(topBar.item) && !popupOpenIn(middleBand.item) && !popupOpenIn(bottomBar.item))
+            mount = false
+    }
+    // Popups live in the window's overlay while they are open.
+    Connections {
+        target: overlay.Overlay.overlay
+        function onChildrenChanged() { Qt.callLater(overlay.unmountIfHidden) }
     }
     function activity() {
         mount = true
@@ -121,7 +147,7 @@ Item {
                 easing.type: Easing.InOutQuad
             }
         }
-        onOpacityChanged: if (opacity === 0 && !overlay.shown) overlay.mount = false
+        onOpacityChanged: overlay.unmountIfHidden()
 
         Rectangle {
             anchors.top: parent.top; width: parent.width; height: parent.height / 5
@@ -143,6 +169,7 @@ Item {
             visible: overlay.mount
             enabled: overlay.mount
             Loader {
+                id: topBar
                 objectName: "topBar"
                 width: parent.width; height: 56
                 active: overlay.mount
@@ -152,6 +179,7 @@ Item {
                 width: parent.width
                 height: parent.height - 56 - 56 - seekBar.height
                 Loader {
+                    id: middleBand
                     objectName: "middleBand"
                     anchors.fill: parent
                     active: overlay.mount
@@ -169,6 +197,7 @@ Item {
                 onSeekEnd: { overlay.seekLabelVisible = false; hideTimer.restart() }
             }
             Loader {
+                id: bottomBar
                 objectName: "bottomBar"
                 width: parent.width; height: 56
                 active: overlay.mount

@@ -13,12 +13,12 @@ PanelIconButton {
 
     iconSize: 24
     iconName: ""
-    Behavior on progress { NumberAnimation { id: morph; duration: 200 } }
+    // The morph goes with the button.
+    Behavior on progress { NumberAnimation { duration: 200 } }
     Connections {
         target: button.controller
         function onValueChanged() { button.playing = button.controller.playing }
     }
-    Component.onDestruction: morph.stop()
 
     contentItem: Item {
         implicitWidth: button.iconSize

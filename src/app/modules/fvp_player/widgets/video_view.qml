@@ -20,6 +20,8 @@ Item {
     }
     onControllerChanged: attach()
     Component.onCompleted: attach()
+    // The engine must stop drawing into the output before the output goes.
+    Component.onDestruction: if (controller) controller.attachVideoOutput(null)
 
     Text {
         objectName: "subtitleText"

@@ -379,25 +379,13 @@ std::vector<TrackSelect> PlayerController::getTrackSelects(const QString &type, 
 
 VideoInfo PlayerController::getVideoInfo() const
 {
-    VideoInfo info;
     if (!m_playBackinfo)
-        return info;
-    info = {QString(), QString(), QString(), QString(), QString()};
+        return {};
+    MediaInfoTexts texts;
     const int index = m_media.mediaSourceIndex;
-    if (index < 0 || std::size_t(index) >= m_playBackinfo->MediaSources.size())
-        return info;
-    auto number = [](const std::optional<qint64> &value) { return value ? QString::number(*value) : QString(); };
-    for (const MediaStream &stream : m_playBackinfo->MediaSources[std::size_t(index)].MediaStreams) {
-        if (stream.Type == QLatin1String("Video")) {
-            info.videoCodec = stream.Codec.value_or(QString());
-            info.videoBitrate = displayBitrate(stream.BitRate.value_or(0));
-            info.videoSize = number(stream.Width) + QLatin1Char('x') + number(stream.Height);
-        } else if (stream.Type == QLatin1String("Audio")) {
-            info.audioCodec = stream.Codec.value_or(QString());
-            info.audioSampleRate = number(stream.SampleRate) + QStringLiteral(" Hz");
-        }
-    }
-    return info;
+    if (index >= 0 && std::size_t(index) < m_playBackinfo->MediaSources.size())
+        texts = getMediaInfoTexts(m_playBackinfo->MediaSources[std::size_t(index)].MediaStreams);
+    return {texts.videoCodec, texts.videoBitrate, texts.videoSize, texts.audioCodec, texts.audioSampleRate};
 }
 
 void PlayerController::selectAudioTrack(const MpvTrack &track)

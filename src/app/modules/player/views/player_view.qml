@@ -11,7 +11,7 @@ import kavul.player_panels
 // The screen of "/player": a spinner until the player opens its stream, the error view when
 // the start failed, else the video with its bars. The bars are hidden when the screen opens,
 // appear when the pointer moves and fade out 3 s after the last movement. Full screen shows
-// only the default bottom bar.
+// only the default bottom bar. Keeps the screen awake while the video plays.
 Rectangle {
     id: view
     objectName: "playerView"
@@ -26,6 +26,11 @@ Rectangle {
     readonly property int fit: controller ? controller.videoFit : 1
     property bool fullScreen: false
     property bool controlsShown: false
+    readonly property bool playing: player !== null && player.playing
+
+    onPlayingChanged: ScreenAwake.hold(view, playing)
+    Component.onCompleted: ScreenAwake.hold(view, playing)
+    Component.onDestruction: ScreenAwake.hold(view, false)
 
     function toggleFullScreen() { setFullScreen(!fullScreen) }
     function setFullScreen(on) {

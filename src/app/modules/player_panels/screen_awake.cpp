@@ -11,7 +11,7 @@
 #include <QDBusPendingReply>
 #endif
 
-Q_LOGGING_CATEGORY(lcScreenAwake, "kavul.fvp.awake")
+Q_LOGGING_CATEGORY(lcScreenAwake, "kavul.player.awake")
 
 ScreenAwake &ScreenAwake::instance()
 {
