@@ -25,6 +25,13 @@
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
+#if defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcStart, "kavul.start")
 
 namespace app {
@@ -123,6 +130,10 @@ QCoro::Task<> run(KavulAppContext *context)
     } catch (const std::exception &e) {
         qCCritical(lcStart) << "start-up stopped:" << e.what();
         QCoreApplication::exit(1);
+#if defined(Q_OS_WIN)
+        // The Windows host runs its own message loop, which exit() does not end.
+        PostQuitMessage(1);
+#endif
     }
 }
 

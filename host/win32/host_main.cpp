@@ -94,5 +94,6 @@ int hostMain(HINSTANCE, HINSTANCE, wchar_t *, int)
 
     CoUninitialize();
     delete window;
-    return 0;
+    // Closing the window quits with 0; an application that fails to start quits with its code.
+    return static_cast<int>(message.wParam);
 }

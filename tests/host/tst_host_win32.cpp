@@ -40,6 +40,7 @@ private slots:
     void topLevelMessages();
     void engineFailures_data();
     void engineFailures();
+    void applicationFailure();
     void console_data();
     void console();
     void programResources();
@@ -265,6 +266,18 @@ void TestHostWin32::engineFailures()
     QVERIFY2(run.log.filter(QStringLiteral("registrar")).isEmpty(), qPrintable(text));
     QVERIFY2(run.log.filter(QStringLiteral("frame")).isEmpty(), qPrintable(text));
     // The window object goes, and the class with it.
+    QCOMPARE(run.log.filter(QStringLiteral("unregister-class")).last(), QStringLiteral("unregister-class KAVUL_HOST_WINDOW 1"));
+}
+
+// The application stops its start-up after the engine came up: the loop ends with its code
+// and the window and the engine still go.
+void TestHostWin32::applicationFailure()
+{
+    const Run run = launch({}, QStringLiteral("app-fails"));
+    QVERIFY2(run.finished, qPrintable(run.output));
+    const QString text = run.log.join(QLatin1Char('\n'));
+    QCOMPARE(run.log.last(), QStringLiteral("exit 1"));
+    QVERIFY2(run.log.contains(QStringLiteral("controller-destroy")), qPrintable(text));
     QCOMPARE(run.log.filter(QStringLiteral("unregister-class")).last(), QStringLiteral("unregister-class KAVUL_HOST_WINDOW 1"));
 }
 

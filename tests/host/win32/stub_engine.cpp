@@ -131,6 +131,11 @@ void runScenario(KavulViewController *controller)
         SendMessageW(root, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
         recordTopLevel("after-dpichanged", controller);
     }
+    if (scenario() == "app-fails") {
+        // As the application does when its start-up stops: the host's own loop has to end.
+        PostQuitMessage(1);
+        return;
+    }
     PostMessageW(root, WM_CLOSE, 0, 0);
 }
 
