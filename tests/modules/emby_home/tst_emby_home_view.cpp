@@ -351,17 +351,22 @@ private slots:
         auto *home = openPage(server());
         QVERIFY(home);
         QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
-        QList<QQuickItem *> cards;
-        kvtest::collect(ui.one(QStringLiteral("continuePlay")), QStringLiteral("mediaCardH"), &cards);
-        QQuickItem *card = cards.last(); // the first is the row's invisible sizer
-        QVERIFY(card->isVisible());
-
-        const QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint();
-        // Held until the long press has opened the dialog, however slow the machine.
-        QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
-        QTRY_VERIFY_WITH_TIMEOUT(kv::Overlays::instance().dialogOpen(),
-                                 10 * QGuiApplication::styleHints()->mousePressAndHoldInterval());
-        QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
+        // Held until the long press has opened the dialog, however slow the machine; pressed
+        // again on the new card when a late answer rebuilt the row under the press.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            QList<QQuickItem *> cards;
+            kvtest::collect(ui.one(QStringLiteral("continuePlay")), QStringLiteral("mediaCardH"), &cards);
+            QVERIFY(cards.size() > 1);
+            QQuickItem *card = cards.last(); // the first is the row's invisible sizer
+            QTRY_VERIFY(card->isVisible());
+            const QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint();
+            QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
+            opened = QTest::qWaitFor([] { return kv::Overlays::instance().dialogOpen(); },
+                                     10 * QGuiApplication::styleHints()->mousePressAndHoldInterval());
+            QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        QVERIFY(opened);
         QQuickItem *yes = nullptr;
         QTRY_VERIFY((yes = ui.one(QStringLiteral("yesButton"))) && yes->isVisible());
         ui.click(yes);
