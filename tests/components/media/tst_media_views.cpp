@@ -3,6 +3,7 @@
 // button, the server logo's taps, the empty state, the loading layer, the skeletons and the
 // paging states.
 #include "view_fixture.h"
+#include "view_test_support.h"
 
 #include "paging_controller.h"
 
@@ -64,23 +65,9 @@ class TestMediaViews : public QObject
 
     QQuickItem *find(const QString &name) const { return m_view->find(name); }
     // Delegates and popup contents are found through the visual tree.
-    static void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-    {
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name)
-                out->append(child);
-            collect(child, name, out);
-        }
-    }
-    static QList<QQuickItem *> all(QQuickItem *from, const QString &name)
-    {
-        QList<QQuickItem *> out;
-        collect(from, name, &out);
-        return out;
-    }
     QQuickItem *anywhere(const QString &name) const
     {
-        const auto found = all(m_view->view->contentItem(), name);
+        const auto found = kvtest::findAll(m_view->view->contentItem(), name);
         return found.isEmpty() ? nullptr : found.first();
     }
     QQuickItem *inside(const QString &parent, const QString &name) const
@@ -245,7 +232,7 @@ private slots:
         // Opened at the fourth card, highlighted, standing at the leading edge.
         QCOMPARE(row->property("cardWidth").toReal(), 312.0);
         QStringList highlighted;
-        for (auto *card : all(list, QStringLiteral("mediaCardH"))) {
+        for (auto *card : kvtest::findAll(list, QStringLiteral("mediaCardH"))) {
             if (card->property("highlighted").toBool())
                 highlighted << card->property("media").value<EmbyItem>().Id.value();
         }
@@ -372,9 +359,9 @@ private slots:
         QQuickItem *menuItem = nullptr;
         QTRY_VERIFY((menuItem = anywhere(QStringLiteral("sortItem1"))) && menuItem->isVisible());
         QCOMPARE(menuItem->height(), 48.0);
-        QCOMPARE(all(menuItem, QStringLiteral("arrow")).value(0)->property("text").toString(), up);
-        QVERIFY(all(menuItem, QStringLiteral("arrow")).value(0)->isVisible());
-        QVERIFY(!all(anywhere(QStringLiteral("sortItem2")), QStringLiteral("arrow")).value(0)->isVisible());
+        QCOMPARE(kvtest::findAll(menuItem, QStringLiteral("arrow")).value(0)->property("text").toString(), up);
+        QVERIFY(kvtest::findAll(menuItem, QStringLiteral("arrow")).value(0)->isVisible());
+        QVERIFY(!kvtest::findAll(anywhere(QStringLiteral("sortItem2")), QStringLiteral("arrow")).value(0)->isVisible());
         click(menuItem); // the current one again
         QTRY_VERIFY(!menuItem->isVisible());
         click(sort);
@@ -465,9 +452,9 @@ private slots:
         open(QStringLiteral("states.qml"));
         QQuickItem *shimmer = find(QStringLiteral("shimmer"));
         QCOMPARE(shimmer->height(), 172.0);
-        QCOMPARE(all(shimmer, QStringLiteral("cardPlaceholder")).size(), 10);
-        QCOMPARE(all(find(QStringLiteral("twoLines")), QStringLiteral("line")).size(), 2);
-        QCOMPARE(all(find(QStringLiteral("threeLines")), QStringLiteral("line")).size(), 3);
+        QCOMPARE(kvtest::findAll(shimmer, QStringLiteral("cardPlaceholder")).size(), 10);
+        QCOMPARE(kvtest::findAll(find(QStringLiteral("twoLines")), QStringLiteral("line")).size(), 2);
+        QCOMPARE(kvtest::findAll(find(QStringLiteral("threeLines")), QStringLiteral("line")).size(), 3);
     }
 
     void pagingStates()

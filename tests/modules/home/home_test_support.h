@@ -3,13 +3,12 @@
 // What the server-list tests share: the settings service on a store in a temporary home,
 // a scheduler and a sync runner the tests drive by hand, and the store file read back.
 
+#include "app_test_support.h"
 #include "fake_emby_server.h"
 #include "task_runner.h"
 
 #include "api/server_api.h"
 #include "controllers/home_controller.h"
-#include "generated/translations.h"
-#include "i18n/translations.h"
 #include "models/server.h"
 #include "overlay/overlays.h"
 #include "registry/registry.h"
@@ -27,36 +26,9 @@
 
 namespace hometest {
 
-// Points the Documents folder into a temporary home and registers an opened PrefsService
-// for the process.
-inline PrefsService *registerPrefs(const QString &home)
-{
-    auto &registry = kv::Registry::instance();
-    if (auto *prefs = registry.tryFind<PrefsService>())
-        return prefs;
-    QDir(home).mkpath(QStringLiteral("Documents"));
-    QDir(home).mkpath(QStringLiteral(".config"));
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
-    auto *prefs = new PrefsService;
-    runTask(prefs->init());
-    return registry.put(prefs);
-}
-
-inline void useEnglish()
-{
-    auto &tr = kv::Translations::instance();
-    tr.setTables(AppTranslation::translations());
-    tr.setFallbackLocale(QStringLiteral("en_US"));
-    tr.setLocale(QStringLiteral("en_US"));
-}
-
-inline void drainSnackbars()
-{
-    auto &overlays = kv::Overlays::instance();
-    for (int i = 0; i < 100 && overlays.snackbarVisible(); ++i)
-        overlays.dismissSnackbar();
-}
+using kvtest::drainSnackbars;
+using kvtest::registerPrefs;
+using kvtest::useEnglish;
 
 // The "servers" list as the store file holds it, once every requested write is on disk.
 inline kv::Json storedServers(PrefsService *prefs)
