@@ -20,8 +20,43 @@ const char *typeName(const Json &value)
 
 namespace {
 
-// The library writes nested values recursively; refuse nesting that would exhaust the stack.
-constexpr std::size_t maxTextDepth = 256;
+constexpr std::size_t maxTextDepth = kMaxJsonDepth;
+
+// One pass over the text, brackets outside strings only: cheap next to the parse, and it
+// runs before the parser builds the first value.
+bool textNestsTooDeeply(std::string_view text)
+{
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxJsonDepth)
+                return true;
+            break;
+        case ']':
+        case '}':
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
 
 bool nestedTooDeeply(const Json &value)
 {
@@ -54,6 +89,8 @@ QString textOf(const Json &value)
 
 Json parse(std::string_view text)
 {
+    if (textNestsTooDeeply(text))
+        throw JsonError("invalid nesting: deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception &e) {

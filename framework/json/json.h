@@ -102,11 +102,17 @@ QString toQString(const std::string &utf8);
 std::string toStdString(const QString &text);
 const char *typeName(const Json &value);
 
+// Deepest nesting of arrays and objects that parse() accepts and textOf() writes. The
+// library builds, copies and writes nested values recursively: far deeper input would
+// exhaust the stack. Real answers and the store nest a dozen levels at most.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
 // Text of a JSON value: strings unquoted, numbers in decimal, the rest as compact JSON
-// (JsonError when nested more than 256 deep).
+// (JsonError when nested deeper than kMaxJsonDepth).
 QString textOf(const Json &value);
 
-// Parses bytes into JSON; throws JsonError on malformed input.
+// Parses bytes into JSON; throws JsonError on malformed input and on nesting deeper than
+// kMaxJsonDepth, before any value is built.
 Json parse(const QByteArray &bytes);
 Json parse(std::string_view text);
 std::string dump(const Json &value); // compact, UTF-8
