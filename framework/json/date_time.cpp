@@ -5,15 +5,39 @@
 
 namespace kv {
 
-DateTime::DateTime(const QDateTime &dateTime, int extraMicros)
-    : m_dateTime(dateTime)
-    , m_micros(extraMicros)
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+qint64 floorDiv(qint64 a, qint64 b)
 {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+} // namespace
+
+DateTime::DateTime(QDate date, QTime time, int extraMicros, bool utc)
+    : m_date(date)
+    , m_time(time)
+    , m_micros(extraMicros)
+    , m_utc(utc)
+{
+}
+
+DateTime::DateTime(const QDateTime &dateTime, int extraMicros)
+    : m_micros(extraMicros)
+{
+    if (!dateTime.isValid())
+        return;
+    m_utc = dateTime.timeSpec() == Qt::UTC;
+    const QDateTime own = m_utc ? dateTime : dateTime.toLocalTime();
+    m_date = own.date();
+    m_time = own.time();
 }
 
 DateTime DateTime::fromMicrosSinceEpoch(qint64 micros, bool utc)
 {
-    const qint64 ms = micros >= 0 ? micros / 1000 : -((-micros + 999) / 1000);
+    const qint64 ms = floorDiv(micros, 1000);
     const int rest = int(micros - ms * 1000);
     return {QDateTime::fromMSecsSinceEpoch(ms, utc ? Qt::UTC : Qt::LocalTime), rest};
 }
@@ -49,7 +73,7 @@ std::optional<DateTime> DateTime::parse(const QString &text)
 
     const QString zone = m.captured(8);
     if (zone.isEmpty())
-        return DateTime(QDateTime(date, time, Qt::LocalTime), micros % 1000);
+        return DateTime(date, time, micros % 1000, false);
 
     QDateTime utc(date, time, Qt::UTC);
     if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
@@ -65,27 +89,58 @@ QString DateTime::toIsoString() const
 {
     if (!isValid())
         return {};
-    QString text = m_dateTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QString text = QDateTime(m_date, m_time, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (m_micros != 0)
         text += QStringLiteral("%1").arg(m_micros, 3, 10, QLatin1Char('0'));
-    if (isUtc())
+    if (m_utc)
         text += QLatin1Char('Z');
     return text;
 }
 
+QDateTime DateTime::dateTime() const
+{
+    if (!isValid())
+        return {};
+    if (m_utc)
+        return QDateTime(m_date, m_time, Qt::UTC);
+    const QDateTime local(m_date, m_time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    return QDateTime::fromMSecsSinceEpoch(floorDiv(microsSinceEpoch(), 1000), Qt::LocalTime);
+}
+
 qint64 DateTime::microsSinceEpoch() const
 {
-    return m_dateTime.toMSecsSinceEpoch() * 1000 + m_micros;
+    if (!isValid())
+        return 0;
+    const qint64 wall = QDateTime(m_date, m_time, Qt::UTC).toMSecsSinceEpoch();
+    qint64 ms = wall;
+    if (!m_utc) {
+        const QDateTime local(m_date, m_time, Qt::LocalTime);
+        if (local.isValid()) {
+            ms = local.toMSecsSinceEpoch();
+        } else {
+            // Skipped by a forward jump: a day earlier the old offset was in force.
+            const int before = QDateTime::fromMSecsSinceEpoch(wall - kMsPerDay, Qt::LocalTime).offsetFromUtc();
+            ms = wall - qint64(before) * 1000;
+        }
+    }
+    return ms * 1000 + m_micros;
+}
+
+qint64 DateTime::secsSinceEpoch() const
+{
+    return floorDiv(microsSinceEpoch(), 1000000);
 }
 
 DateTime DateTime::toUtc() const
 {
-    return {m_dateTime.toUTC(), m_micros};
+    return m_utc ? *this : fromMicrosSinceEpoch(microsSinceEpoch(), true);
 }
 
 DateTime DateTime::toLocal() const
 {
-    return {m_dateTime.toLocalTime(), m_micros};
+    return m_utc ? fromMicrosSinceEpoch(microsSinceEpoch(), false) : *this;
 }
 
 } // namespace kv

@@ -8,8 +8,10 @@
 
 namespace kv {
 
-// An instant with microsecond precision that remembers whether it is UTC or local time.
-// QDateTime alone stops at milliseconds; the remaining three digits live in m_micros.
+// A date-time with microsecond precision that remembers whether it is UTC or local time.
+// A local value keeps the wall-clock fields it was given, so its text comes back as it was
+// written in every time zone, also for a wall time that the clocks skip when they are set
+// forward (QDateTime holds no such local time).
 class DateTime
 {
 public:
@@ -27,19 +29,27 @@ public:
     // "Z" only for UTC.
     QString toIsoString() const;
 
-    bool isValid() const { return m_dateTime.isValid(); }
-    bool isUtc() const { return m_dateTime.timeSpec() == Qt::UTC; }
+    bool isValid() const { return m_date.isValid() && m_time.isValid(); }
+    bool isUtc() const { return m_utc; }
+    // A skipped local wall time counts with the offset in force just before the jump.
     qint64 microsSinceEpoch() const;
-    qint64 secsSinceEpoch() const { return m_dateTime.toSecsSinceEpoch(); }
-    const QDateTime &dateTime() const { return m_dateTime; }
-    int microsecond() const { return m_dateTime.time().msec() * 1000 + m_micros; }
+    qint64 secsSinceEpoch() const;
+    // The instant as a QDateTime of its kind (a skipped local wall time shows as the time
+    // the clocks read at that instant).
+    QDateTime dateTime() const;
+    int microsecond() const { return m_time.msec() * 1000 + m_micros; }
 
     DateTime toUtc() const;
     DateTime toLocal() const;
 
+    // Local values are equal when their wall-clock fields are.
     friend bool operator==(const DateTime &a, const DateTime &b)
     {
-        return a.isUtc() == b.isUtc() && a.microsSinceEpoch() == b.microsSinceEpoch();
+        if (a.m_utc != b.m_utc)
+            return false;
+        if (a.m_utc)
+            return a.microsSinceEpoch() == b.microsSinceEpoch();
+        return a.m_date == b.m_date && a.m_time == b.m_time && a.m_micros == b.m_micros;
     }
     friend std::strong_ordering operator<=>(const DateTime &a, const DateTime &b)
     {
@@ -47,8 +57,12 @@ public:
     }
 
 private:
-    QDateTime m_dateTime; // millisecond part
-    int m_micros{0};      // 0..999 below the millisecond
+    DateTime(QDate date, QTime time, int extraMicros, bool utc);
+
+    QDate m_date;
+    QTime m_time;     // to the millisecond
+    int m_micros{0};  // 0..999 below the millisecond
+    bool m_utc{false};
 };
 
 } // namespace kv

@@ -1,6 +1,9 @@
 #include "json/json.h"
 
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 #include <QTimeZone>
 
 using kv::DateTime;
@@ -92,6 +95,42 @@ private slots:
         }
     }
 
+    // Nesting far past the limit (the shape that ended the process: a deep member followed
+    // by a second member) fails as a parse error; nesting up to the limit parses.
+    void parseRefusesNestingPastTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("parses");
+        const auto nested = [](std::size_t depth, const char *inner) {
+            return QByteArray(qsizetype(depth), '[') + inner + QByteArray(qsizetype(depth), ']');
+        };
+        QTest::newRow("400 KB of arrays in a member") << (R"({"Items":)" + nested(200000, "") + R"(,"Total":1})")
+                                                      << false;
+        QTest::newRow("unclosed depth") << QByteArray(400000, '{') << false;
+        QByteArray objects;
+        for (std::size_t i = 0; i <= kv::kMaxJsonDepth; ++i)
+            objects += R"({"a":)";
+        objects += "1" + QByteArray(qsizetype(kv::kMaxJsonDepth + 1), '}');
+        QTest::newRow("objects past the limit") << objects << false;
+        QTest::newRow("one past the limit") << nested(kv::kMaxJsonDepth + 1, "1") << false;
+        QTest::newRow("at the limit") << nested(kv::kMaxJsonDepth, "1") << true;
+        QTest::newRow("brackets inside strings do not count")
+            << ("[\"" + QByteArray(100000, '[') + "\\\"" + QByteArray(100000, '{') + "\"]") << true;
+    }
+    void parseRefusesNestingPastTheLimit()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, parses);
+        try {
+            const Json value = kv::parse(text);
+            QVERIFY2(parses, "parsed");
+            QCOMPARE(kv::textOf(value).isEmpty(), false);
+        } catch (const kv::JsonError &e) {
+            QVERIFY2(!parses, e.what());
+            QVERIFY2(QByteArray(e.what()).contains("nesting"), e.what());
+        }
+    }
+
     void omitIfAbsentAndNullAndDefaults()
     {
         const auto outer = kv::fromJson<Outer>(kv::parse(std::string_view(R"({"Name":null,"Plain":null})")));
@@ -128,6 +167,48 @@ private slots:
         QVERIFY(!DateTime::parse(QStringLiteral("2023-13-01")));
         QVERIFY(!DateTime::parse(QStringLiteral("")));
         QVERIFY(!DateTime::parse(QStringLiteral("12:00")));
+    }
+
+    // Each row runs in its own time zone; a wall time the clocks skip or repeat comes back
+    // as it was written, through the record readers and writers too.
+    void localWallTimesRoundTripInEveryZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Berlin, skipped hour") << QByteArray("Europe/Berlin") << "2024-03-31T02:30:00.000";
+        QTest::newRow("Berlin, repeated hour") << QByteArray("Europe/Berlin") << "2024-10-27T02:30:00.000";
+        QTest::newRow("New York, skipped hour") << QByteArray("America/New_York") << "2024-03-10T02:15:30.250001";
+        QTest::newRow("Lord Howe, half hour skipped") << QByteArray("Australia/Lord_Howe") << "2024-10-06T02:10:00.000";
+        QTest::newRow("Shanghai") << QByteArray("Asia/Shanghai") << "2024-03-31T02:30:00.000";
+        QTest::newRow("UTC") << QByteArray("UTC") << "2024-03-31T02:30:00.000";
+    }
+    void localWallTimesRoundTripInEveryZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, text);
+        const QByteArray saved = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            saved.isNull() ? qunsetenv("TZ") : qputenv("TZ", saved);
+            tzset();
+        });
+
+        const auto parsed = DateTime::parse(text);
+        QVERIFY(parsed);
+        QVERIFY(parsed->isValid());
+        QVERIFY(!parsed->isUtc());
+        QCOMPARE(parsed->toIsoString(), text);
+        QVERIFY(parsed->dateTime().isValid());
+
+        const Json in{{"When", kv::toStdString(text)}};
+        const Json out = kv::toJson(kv::fromJson<Outer>(in));
+        QCOMPARE(kv::toQString(out["When"].get<std::string>()), text);
+
+        // The instant lies between the wall times an hour either side.
+        const auto before = *DateTime::parse(parsed->dateTime().addSecs(-7200).toString(Qt::ISODate));
+        const auto after = *DateTime::parse(parsed->dateTime().addSecs(7200).toString(Qt::ISODate));
+        QVERIFY(before < *parsed && *parsed < after);
     }
 
     void dateTimeOrderAndMicros()

@@ -1,0 +1,45 @@
+#pragma once
+
+// The file side of a store write: a lock that never blocks for long, and a replacement of a
+// whole file that a crash or power cut cannot tear.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace kv::file {
+
+// How long a write waits for a lock that another program holds on the store file before it
+// is reported as failed (the next write tries again).
+inline constexpr int kLockWaitMs = 2000;
+
+// An exclusive lock on a whole file, held while the object lives.
+class ExclusiveLock
+{
+public:
+    // Opens `path` (creating it when missing) and tries the lock without blocking, again
+    // every few milliseconds for `waitMs`. nullopt, with `error` set, when it is not had.
+    static std::optional<ExclusiveLock> take(const QString &path, int waitMs, QString *error);
+
+    ExclusiveLock(ExclusiveLock &&other) noexcept;
+    ExclusiveLock &operator=(ExclusiveLock &&other) = delete;
+    ExclusiveLock(const ExclusiveLock &) = delete;
+    ~ExclusiveLock();
+
+private:
+    explicit ExclusiveLock(qintptr handle) : m_handle(handle) {}
+    qintptr m_handle;
+};
+
+// Replaces the content of `path` with `bytes`: they go to a new temporary file beside it
+// (named by temporaryName), which is flushed to disk and renamed over `path`; the folder is
+// then synced. A reader sees the old content or the new one, never a mix. False, with
+// `error` set and no temporary left, when it fails.
+bool replaceFile(const QString &path, const QByteArray &bytes, QString *error);
+
+// True when `fileName` is a temporary name that replaceFile makes for `targetName`: the
+// target's name, a point and six letters or digits. A process stopped mid-write leaves one.
+bool isTemporaryName(const QString &fileName, const QString &targetName);
+
+} // namespace kv::file
