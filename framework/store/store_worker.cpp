@@ -1,12 +1,11 @@
 #include "store_worker.h"
 
-#include "file_lock.h"
+#include "store_file.h"
 #include "secure/protector.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -72,16 +71,18 @@ OpenResult StoreWorker::open()
 {
     OpenResult result;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    m_file.setFileName(m_filePath);
+    removeStrayTemporaries();
+    QFile file(m_filePath);
     // Read-write without truncation creates a missing file and keeps an existing one.
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        result.error = QStringLiteral("cannot open %1: %2").arg(m_filePath, m_file.errorString());
+    if (!file.open(QIODevice::ReadWrite)) {
+        result.error = QStringLiteral("cannot open %1: %2").arg(m_filePath, file.errorString());
         return result;
     }
+    const QByteArray bytes = file.readAll();
+    file.close();
 
     Json map = Json::object();
     bool rewrite = false;
-    const QByteArray bytes = m_file.readAll();
     if (bytes.isEmpty()) {
         // Empty after a crash as well as on a fresh start: a good backup still holds the store.
         const QByteArray backup = readAll(m_backupPath);
@@ -127,69 +128,104 @@ OpenResult StoreWorker::open()
     return result;
 }
 
+void StoreWorker::removeStrayTemporaries() const
+{
+    const QFileInfo main(m_filePath);
+    const QString backupName = QFileInfo(m_backupPath).fileName();
+    QDir folder = main.absoluteDir();
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (file::isTemporaryName(name, main.fileName()) || file::isTemporaryName(name, backupName)) {
+            if (folder.remove(name))
+                qCInfo(lcStore) << "removed" << name << "left by an interrupted write";
+        }
+    }
+}
+
 bool StoreWorker::writeMain(const StoreEntries &entries)
 {
-    const auto bytes = encode(entries);
-    if (!bytes)
+    const QByteArray bytes = encode(entries);
+    if (!writeBytes(bytes))
         return false;
-    if (!writeBytes(*bytes))
-        return false;
-    m_lastBytes = *bytes;
+    m_lastBytes = bytes;
+    m_written.clear();
+    for (const auto &[key, value] : entries) {
+        if (!isSecret(key))
+            continue;
+        if (value->encoded)
+            m_written[key] = *value->encoded;
+        else if (auto kept = m_kept.find(key); kept != m_kept.end())
+            m_written[key] = kept->second;
+    }
+    m_kept.clear();
     return true;
 }
 
 bool StoreWorker::writeBytes(const QByteArray &bytes)
 {
-    const int fd = m_file.handle();
-    if (!m_file.isOpen() || !file::lockExclusive(fd)) {
-        qCWarning(lcStore) << "store write failed: cannot lock" << m_filePath;
+    QString error;
+    const auto lock = file::ExclusiveLock::take(m_filePath, file::kLockWaitMs, &error);
+    if (!lock) {
+        qCWarning(lcStore) << "store write failed: cannot lock" << m_filePath << error;
         return false;
     }
-    const bool ok = m_file.seek(0) && m_file.write(bytes) == bytes.size() && m_file.flush()
-                    && m_file.resize(bytes.size()) && file::syncToDisk(fd);
-    if (!ok)
-        qCWarning(lcStore) << "store write failed:" << m_filePath << m_file.errorString();
-    file::unlock(fd);
-    return ok;
+    if (!file::replaceFile(m_filePath, bytes, &error)) {
+        qCWarning(lcStore) << "store write failed:" << m_filePath << error;
+        return false;
+    }
+    return true;
 }
 
 void StoreWorker::writeBackup()
 {
-    QSaveFile backup(m_backupPath);
-    backup.setDirectWriteFallback(true);
-    if (!backup.open(QIODevice::WriteOnly) || backup.write(m_lastBytes) != m_lastBytes.size() || !backup.commit())
-        qCWarning(lcStore) << "backup write failed:" << m_backupPath << backup.errorString();
+    QString error;
+    if (!file::replaceFile(m_backupPath, m_lastBytes, &error))
+        qCWarning(lcStore) << "backup write failed:" << m_backupPath << error;
 }
 
-std::optional<QByteArray> StoreWorker::encode(const StoreEntries &entries)
+QByteArray StoreWorker::encode(const StoreEntries &entries)
 {
     std::size_t size = 2;
+    std::vector<const std::string *> encoded;
+    encoded.reserve(entries.size());
     for (const auto &[key, value] : entries) {
         if (!value->encoded) {
             if (isSecret(key)) {
                 bool ok = true;
-                const Json out = protect(key, value->json, ok);
-                if (!ok)
-                    return std::nullopt;
+                Json out = protect(key, value->json, ok);
+                if (!ok) {
+                    // Everything else is written; this key keeps its last protected form.
+                    const auto last = m_written.find(key);
+                    if (last == m_written.end()) {
+                        encoded.push_back(nullptr);
+                        continue;
+                    }
+                    m_kept[key] = last->second;
+                    encoded.push_back(&m_kept[key]);
+                    size += key.size() + last->second.size() + 8;
+                    continue;
+                }
                 value->encoded = kv::dump(out);
             } else {
                 value->encoded = kv::dump(value->json);
             }
         }
+        encoded.push_back(&*value->encoded);
         size += key.size() + value->encoded->size() + 8;
     }
     QByteArray bytes;
     bytes.reserve(qsizetype(size));
     bytes.append('{');
     bool first = true;
-    for (const auto &[key, value] : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!encoded[i])
+            continue;
         if (!first)
             bytes.append(',');
         first = false;
-        const std::string name = kv::dump(Json(key));
+        const std::string name = kv::dump(Json(entries[i].first));
         bytes.append(name.data(), qsizetype(name.size()));
         bytes.append(':');
-        bytes.append(value->encoded->data(), qsizetype(value->encoded->size()));
+        bytes.append(encoded[i]->data(), qsizetype(encoded[i]->size()));
     }
     bytes.append('}');
     return bytes;
@@ -205,7 +241,7 @@ Json StoreWorker::protect(const std::string &key, const Json &value, bool &ok)
     auto protector = secure::Protector::forCurrentUser();
     if (!protector) {
         ok = false;
-        qCWarning(lcStore) << "store write refused: a credential cannot be protected";
+        qCWarning(lcStore) << "a credential cannot be protected: its last protected form is kept";
         return nullptr;
     }
     if (protector != m_sealedWith) {
@@ -225,7 +261,7 @@ Json StoreWorker::protect(const std::string &key, const Json &value, bool &ok)
         auto sealed = secure::protectValue(*protector, plain, context);
         if (!sealed) {
             ok = false;
-            qCWarning(lcStore) << "store write refused: a credential cannot be protected";
+            qCWarning(lcStore) << "a credential cannot be protected: its last protected form is kept";
             return nullptr;
         }
         fresh.push_back(*sealed);

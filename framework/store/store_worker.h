@@ -5,7 +5,6 @@
 
 #include "store.h"
 
-#include <QFile>
 #include <QObject>
 
 #include <map>
@@ -50,7 +49,8 @@ public:
     void writeBackup();
 
 private:
-    std::optional<QByteArray> encode(const StoreEntries &entries);
+    QByteArray encode(const StoreEntries &entries);
+    void removeStrayTemporaries() const;
     bool isSecret(const std::string &key) const;
     Json protect(const std::string &key, const Json &value, bool &ok);
     void unprotect(Json &map) const;
@@ -59,8 +59,11 @@ private:
     QString m_filePath;
     QString m_backupPath;
     std::vector<Store::SecretField> m_secrets;
-    QFile m_file;
     QByteArray m_lastBytes;
+    // The encoded value of each key as the last successful write put it in the file: a
+    // credential that cannot be protected now keeps this form (or stays out of the file).
+    std::unordered_map<std::string, std::string> m_written;
+    std::unordered_map<std::string, std::string> m_kept; // kept forms of the write under way
 
     // Sealed forms of the last write, by context and clear text: an unchanged credential is
     // not protected anew on every write, and its bytes in the file stay the same.

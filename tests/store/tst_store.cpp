@@ -2,6 +2,10 @@
 
 #include "secure/protector.h"
 #include "store/store.h"
+#include "store/store_file.h"
+
+#include <QDir>
+#include <QElapsedTimer>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <sys/file.h>
 #include <optional>
 
 using kv::Json;
@@ -144,6 +149,9 @@ private slots:
             << QByteArray("{x") << QByteArray("null") << QByteArray("{}") << QStringList{kCorrupted} << true << true;
         QTest::newRow("broken main, list backup") << QByteArray("{x") << QByteArray("[1]") << QByteArray("{}")
                                                   << QStringList{kCorrupted, kCannot} << true << true;
+        QTest::newRow("deeply nested main, good backup")
+            << (R"({"homeData":)" + QByteArray(200000, '[') + QByteArray(200000, ']') + R"(,"lang":"English"})")
+            << good << good << QStringList{kCorrupted} << true << false;
         QTest::newRow("empty main, good backup")
             << QByteArray("") << good << good << QStringList() << true << false;
         QTest::newRow("empty main, empty backup")
@@ -274,34 +282,101 @@ private slots:
         QVERIFY(!log.contains(QStringLiteral("s3cret")) && !log.contains(QStringLiteral("$protected")));
     }
 
-    void failedWriteKeepsValuesAndTheNextWriteRewrites()
+    // A credential that cannot be protected (no key folder can be made) holds back only
+    // itself: every other value is written, and the credential keeps the protected form it
+    // last had in the file, or stays out of it when it never had one.
+    void unprotectableCredentialKeepsItsLastFormAndTheRestIsWritten()
     {
         TempHome home;
         auto store = openStore(true);
         store->write("lang", "English");
+        store->write("webdavPassword", "old-secret");
         flush(*store);
-        const QByteArray before = TempHome::read(home.mainFile());
+        const Json sealedBefore = Json::parse(TempHome::read(home.mainFile()).toStdString())["webdavPassword"];
+        QVERIFY(kv::secure::isProtected(sealedBefore));
 
         // No key can be made under a data folder whose parent is a file: protecting fails.
         TempHome::write(home.path() + QStringLiteral("/blocked"), "x");
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/blocked/data")));
         QSignalSpy written(store.get(), &kv::Store::written);
-        store->write("webdavPassword", "dav-secret");
+        store->write("webdavPassword", "new-secret");
+        store->write("servers", Json::parse(R"([{"host":"a","token":"tok-999"}])"));
+        store->write("isDarkMode", true);
         flush(*store);
         QCOMPARE(written.count(), 1);
-        QCOMPARE(written.first().first().toBool(), false);
-        QCOMPARE(TempHome::read(home.mainFile()), before);
-        QCOMPARE_JSON(store->read("webdavPassword"), Json("dav-secret"));
+        QCOMPARE(written.first().first().toBool(), true);
+        const QByteArray during = TempHome::read(home.mainFile());
+        QVERIFY(!during.contains("new-secret") && !during.contains("tok-999"));
+        const Json file = Json::parse(during.toStdString());
+        QCOMPARE_JSON(file, (Json{{"lang", "English"}, {"webdavPassword", sealedBefore}, {"isDarkMode", true}}));
+        QCOMPARE(TempHome::read(home.backupFile()), during);
+        QCOMPARE_JSON(store->read("webdavPassword"), Json("new-secret"));
+        QCOMPARE_JSON(store->read("servers")[0]["token"], Json("tok-999"));
 
+        // Once a key can be had again, the next write protects the values of now.
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
-        store->write("isDarkMode", true);
+        store->write("themeColor", 2);
         flush(*store);
         QCOMPARE(written.count(), 2);
         QCOMPARE(written.last().first().toBool(), true);
         const QByteArray after = TempHome::read(home.mainFile());
-        QVERIFY(after.contains("\"lang\":\"English\"") && after.contains("\"webdavPassword\":{")
-                && after.contains("\"isDarkMode\":true"));
-        QVERIFY(!after.contains("dav-secret"));
+        QVERIFY(!after.contains("new-secret") && !after.contains("tok-999"));
+        store.reset();
+        auto reopened = openStore(true);
+        QCOMPARE_JSON(reopened->read("webdavPassword"), Json("new-secret"));
+        QCOMPARE_JSON(reopened->read("servers")[0]["token"], Json("tok-999"));
+        QCOMPARE_JSON(reopened->read("themeColor"), Json(2));
+    }
+
+    // Another program holding the file locked makes a write fail after a short wait, not
+    // hang; the values stay in memory and the next write, once the lock is gone, has them.
+    void lockedFileFailsTheWriteAfterAShortWait()
+    {
+        TempHome home;
+        auto store = openStore();
+        store->write("lang", "English");
+        flush(*store);
+        const QByteArray before = TempHome::read(home.mainFile());
+
+        QFile other(home.mainFile());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+        QSignalSpy written(store.get(), &kv::Store::written);
+        QElapsedTimer waited;
+        waited.start();
+        store->write("isDarkMode", true);
+        flush(*store);
+        QVERIFY2(waited.elapsed() < kv::file::kLockWaitMs + 3000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(written.count(), 1);
+        QCOMPARE(written.first().first().toBool(), false);
+        QCOMPARE(TempHome::read(home.mainFile()), before);
+        QCOMPARE_JSON(store->read("isDarkMode"), Json(true));
+
+        ::flock(other.handle(), LOCK_UN);
+        other.close();
+        store->write("themeColor", 5);
+        flush(*store);
+        QCOMPARE(written.last().first().toBool(), true);
+        QCOMPARE(TempHome::read(home.mainFile()), QByteArray(R"({"lang":"English","isDarkMode":true,"themeColor":5})"));
+    }
+
+    // A process stopped in the middle of a write leaves a temporary file beside the store;
+    // the next start removes it and keeps every other file of the folder.
+    void strayTemporariesAreRemovedAtOpen()
+    {
+        TempHome home;
+        const QDir folder(home.documents());
+        for (const char *name : {"pelto.gs.a1B2c3", "pelto.bak.Zz9Yy8", "pelto.gs.corrupt", "pelto.bak.notes.txt",
+                                 "other.gs.a1B2c3", "pelto.gs.a1B2c"})
+            TempHome::write(folder.filePath(QString::fromLatin1(name)), "x");
+        TempHome::write(home.mainFile(), R"({"lang":"English"})");
+        auto store = openStore();
+        flush(*store);
+        QCOMPARE_JSON(store->read("lang"), Json("English"));
+        QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, QStringList({"other.gs.a1B2c3", "pelto.bak.notes.txt", "pelto.gs", "pelto.gs.a1B2c",
+                                    "pelto.gs.corrupt"}));
     }
 
     // A store that lives to the end of the process (as the registry's services do) puts the
