@@ -38,14 +38,18 @@ QCoro::Task<std::optional<Json>> decodeJson(QByteArray body)
 {
     if (body.size() < HttpClient::kBackgroundParseBytes)
         co_return tryParse(body);
-    auto promise = std::make_shared<QPromise<std::optional<Json>>>();
-    QFuture<std::optional<Json>> future = promise->future();
+    // The future hands over a pointer: its result is copied out, and a deep copy of a
+    // large document on the UI thread is what parsing elsewhere avoids.
+    using Parsed = std::shared_ptr<std::optional<Json>>;
+    auto promise = std::make_shared<QPromise<Parsed>>();
+    QFuture<Parsed> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, body] {
-        promise->addResult(tryParse(body));
+    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+        promise->addResult(std::make_shared<std::optional<Json>>(tryParse(body)));
         promise->finish();
     });
-    co_return co_await future;
+    Parsed parsed = co_await future;
+    co_return std::move(*parsed);
 }
 
 bool namesJson(const HttpHeaders &headers)
@@ -91,50 +95,98 @@ QNetworkReply *start(QNetworkAccessManager *manager, const Prepared &p)
     return manager->sendCustomRequest(p.request, p.method, p.data);
 }
 
+struct Limits
+{
+    int timeoutMs{0};
+    int stallMs{0};
+    qint64 maxBodyBytes{0};
+};
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= 1024 * 1024 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024))
+                                : QStringLiteral("%1 KiB").arg(bytes / 1024);
+}
+
 // Sends one request and waits for its answer. The timer covers connecting and sending
 // (until the request is out), then again the wait for the status line and headers; it
-// stops once headers have come, so a slow body is read to its end.
-QCoro::Task<HttpResponse> transfer(const Prepared &prepared, int timeoutMs)
+// stops once headers have come, so a slow body is read to its end. From then on the stall
+// timer runs again from each piece of the body, and the size limit is checked on the
+// announced length and on every piece.
+QCoro::Task<HttpResponse> transfer(const Prepared &prepared, Limits limits)
 {
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(start(HttpClient::networkManager(), prepared));
+    QNetworkReply *r = reply.get();
+
+    enum class Stop { None, TimedOut, Stalled, TooLarge };
+    Stop stop = Stop::None;
+    // Aborting from the event loop keeps the timers out of the coroutine's resumption.
+    auto abortFor = [&stop, r](Stop why) {
+        if (stop != Stop::None)
+            return;
+        stop = why;
+        QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
 
     QTimer timer;
     timer.setSingleShot(true);
-    bool timedOut = false;
-    if (timeoutMs > 0) {
-        // Aborting from the event loop keeps the timer out of the coroutine's resumption.
-        QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-            timedOut = true;
-            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
-        });
-        QObject::connect(reply.get(), &QNetworkReply::requestSent, &timer, [&timer, timeoutMs] { timer.start(timeoutMs); });
-        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &timer, [&timer, r = reply.get()] {
-            if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-                timer.stop();
-        });
-        timer.start(timeoutMs);
+    QTimer stall;
+    stall.setSingleShot(true);
+    QObject::connect(&stall, &QTimer::timeout, r, [&abortFor] { abortFor(Stop::Stalled); });
+    if (limits.timeoutMs > 0) {
+        QObject::connect(&timer, &QTimer::timeout, r, [&abortFor] { abortFor(Stop::TimedOut); });
+        QObject::connect(r, &QNetworkReply::requestSent, &timer, [&timer, limits] { timer.start(limits.timeoutMs); });
+        timer.start(limits.timeoutMs);
     }
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &timer, [&, r] {
+        if (!r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            return;
+        timer.stop();
+        if (limits.stallMs > 0)
+            stall.start(limits.stallMs);
+        bool known = false;
+        const qint64 announced = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && limits.maxBodyBytes > 0 && announced > limits.maxBodyBytes)
+            abortFor(Stop::TooLarge);
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, &stall, [&](qint64 received, qint64) {
+        if (limits.maxBodyBytes > 0 && received > limits.maxBodyBytes)
+            abortFor(Stop::TooLarge);
+        else if (limits.stallMs > 0 && stall.isActive())
+            stall.start(limits.stallMs);
+    });
 
-    if (!reply->isFinished())
-        co_await qCoro(reply.get()).waitForFinished();
+    if (!r->isFinished())
+        co_await qCoro(r).waitForFinished();
     timer.stop();
+    stall.stop();
 
-    const auto error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut)
-        co_return failure(QStringLiteral("Request timed out after %1 ms").arg(timeoutMs));
+    const auto error = r->error();
+    const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    switch (stop) {
+    case Stop::TimedOut:
+        co_return failure(QStringLiteral("Request timed out after %1 ms").arg(limits.timeoutMs));
+    case Stop::Stalled:
+        qCWarning(lcHttp) << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery) << "stalled";
+        co_return failure(QStringLiteral("The server sent no data for %1 s").arg(limits.stallMs / 1000.0));
+    case Stop::TooLarge:
+        qCWarning(lcHttp) << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery) << "answer too large";
+        co_return failure(QStringLiteral("The answer is larger than %1").arg(sizeText(limits.maxBodyBytes)));
+    case Stop::None:
+        break;
+    }
     if (!status.isValid() || isTransportFailure(error)) {
-        qCDebug(lcHttp) << prepared.method << reply->url().toDisplayString(QUrl::RemoveQuery) << "failed:"
-                        << reply->errorString();
-        co_return failure(reply->errorString());
+        qCDebug(lcHttp) << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery) << "failed:"
+                        << r->errorString();
+        co_return failure(r->errorString());
     }
 
     HttpResponse response;
     response.statusCode = status.toInt();
-    response.statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    for (const auto &[name, value] : reply->rawHeaderPairs())
+    response.statusText = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    for (const auto &[name, value] : r->rawHeaderPairs())
         response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
-    response.body = reply->readAll();
+    response.body = r->readAll();
     co_return response;
 }
 
@@ -174,10 +226,10 @@ std::optional<QString> followRedirect(Prepared &prepared, const HttpResponse &re
 // Sends, following redirects (at most HttpClient::kMaxRedirects) one request at a time,
 // each with its own time-out. Qt's automatic redirects are not used: Qt 6.4 sends some
 // redirected requests twice on a kept-alive connection.
-QCoro::Task<HttpResponse> exchange(Prepared prepared, int timeoutMs)
+QCoro::Task<HttpResponse> exchange(Prepared prepared, Limits limits)
 {
     for (int redirects = 0;; ++redirects) {
-        HttpResponse response = co_await transfer(prepared, timeoutMs);
+        HttpResponse response = co_await transfer(prepared, limits);
         if (!isRedirect(response))
             co_return response;
         if (redirects == HttpClient::kMaxRedirects)
@@ -273,7 +325,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         prepared.method = request.method.toLatin1();
         prepared.data = data;
         prepared.hasData = hasBody;
-        response = co_await exchange(std::move(prepared), m_timeoutMs);
+        response = co_await exchange(std::move(prepared), Limits{m_timeoutMs, m_stallTimeoutMs, m_maxBodyBytes});
         if (!response.body.isEmpty() && namesJson(response.headers))
             response.json = co_await decodeJson(response.body);
     }

@@ -13,7 +13,9 @@
 // headers, then each request hook in the order added.
 //
 // The time-out covers connecting, sending the request and waiting for the status line and
-// headers (again for each redirect); the body is then read without a limit. Redirects are
+// headers (again for each redirect); a body that keeps arriving is then read without a time
+// limit, but one that delivers no byte for the stall time-out fails, and so does one larger
+// than the client's size limit (its memory is released at once). Redirects are
 // followed, at most 5. TLS certificates are verified. A failure to get any answer gives a
 // response without status whose statusText says why; send() never throws for it.
 
@@ -46,6 +48,12 @@ public:
     static constexpr int kMaxRedirects = 5;
     // Answers that announce JSON and are at least this big are parsed off the UI thread.
     static constexpr qsizetype kBackgroundParseBytes = 64 * 1024;
+    // A body that delivers no byte for this long fails, as mainstream HTTP clients do.
+    static constexpr int kStallTimeoutMs = 30000;
+    // The largest answer a client takes by default (lists of library items) and the limit
+    // for clients whose answers are small records (sign-in, server information).
+    static constexpr qint64 kMaxBodyBytes = 64LL * 1024 * 1024;
+    static constexpr qint64 kMaxSmallBodyBytes = 1024LL * 1024;
 
     explicit HttpClient(QObject *parent = nullptr);
     ~HttpClient() override;
@@ -58,6 +66,14 @@ public:
     int timeout() const { return m_timeoutMs; }
     void setTimeout(int timeoutMs);
     Q_SIGNAL void timeoutChanged();
+
+    // Milliseconds without a byte of the body before the transfer fails; 0: no limit.
+    int stallTimeout() const { return m_stallTimeoutMs; }
+    void setStallTimeout(int timeoutMs) { m_stallTimeoutMs = timeoutMs; }
+
+    // Bytes of body beyond which the transfer fails.
+    qint64 maxBodyBytes() const { return m_maxBodyBytes; }
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
 
     // Empty: Qt's own user agent.
     QString userAgent() const { return m_userAgent; }
@@ -80,6 +96,8 @@ public:
 private:
     QString m_baseUrl;
     int m_timeoutMs{kDefaultTimeoutMs};
+    int m_stallTimeoutMs{kStallTimeoutMs};
+    qint64 m_maxBodyBytes{kMaxBodyBytes};
     QString m_userAgent;
     std::vector<RequestHook> m_requestHooks;
     std::vector<ResponseHook> m_responseHooks;

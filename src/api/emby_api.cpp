@@ -124,7 +124,7 @@ QCoro::Task<ItemsPage> EmbyAPI::fetchPage(QString path, kv::Query query, bool wi
     }
     auto json = parsed(what, [&] { return takeJson(response, what); });
     // A named reader: temporaries in a co_await expression are not safe with this compiler.
-    auto reader = [json, site, what, withImages] {
+    auto reader = [json = std::move(json), site, what, withImages] {
         return parsed(what, [&] {
             ItemsPage page;
             page.total =
@@ -155,7 +155,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::fetchList(QString path, kv::Query qu
     }
     auto json = parsed(what, [&] { return takeJson(response, what); });
     // A named reader: temporaries in a co_await expression are not safe with this compiler.
-    auto reader = [json, site, what, bareArray] {
+    auto reader = [json = std::move(json), site, what, bareArray] {
         return parsed(what, [&] {
             if (bareArray && !json->is_array())
                 throw kv::JsonError(std::string("expected a list, got ") + kv::typeName(*json));
@@ -285,7 +285,7 @@ QCoro::Task<PersonsPage> EmbyAPI::getPersons()
     }
     auto json = parsed(what, [&] { return takeJson(response, what); });
     // A named reader: temporaries in a co_await expression are not safe with this compiler.
-    auto reader = [json, what] {
+    auto reader = [json = std::move(json), what] {
         return parsed(what, [&] {
             PersonsPage page;
             page.total =

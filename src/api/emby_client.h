@@ -61,20 +61,24 @@ QCoro::Task<R> readAnswer(qsizetype bytes, F step)
         std::optional<R> value;
         std::exception_ptr error;
     };
-    auto promise = std::make_shared<QPromise<Outcome>>();
-    QFuture<Outcome> future = promise->future();
+    // The future hands over a pointer: its result is copied out, and a deep copy of large
+    // records on the UI thread is what reading elsewhere avoids.
+    using Handed = std::shared_ptr<Outcome>;
+    auto promise = std::make_shared<QPromise<Handed>>();
+    QFuture<Handed> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, step = std::move(step)]() mutable {
-        Outcome outcome;
+        auto outcome = std::make_shared<Outcome>();
         try {
-            outcome.value = step();
+            outcome->value = step();
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
         promise->addResult(std::move(outcome));
         promise->finish();
     });
-    Outcome outcome = co_await future;
+    Handed handed = co_await future;
+    Outcome &outcome = *handed;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     co_return std::move(*outcome.value);

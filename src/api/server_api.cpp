@@ -46,6 +46,7 @@ void ServerAPI::onInit()
 {
     setUserAgent(QStringLiteral("kavul"));
     setBaseUrl(QString());
+    setMaxBodyBytes(kv::HttpClient::kMaxSmallBodyBytes);
     addRequestHook([this](kv::HttpRequest &request) {
         request.headers.set(QStringLiteral("User-Agent"), QStringLiteral("kavul"));
         request.headers.set(QStringLiteral("X-Emby-Authorization"), authorization());
