@@ -91,12 +91,19 @@ std::unique_ptr<WebDavClient> webdavClientOf(const PrefsService &prefs)
     return std::make_unique<WebDavClient>(QUrl(account->baseUrl), account->username, account->password);
 }
 
-QByteArray encodeServerBackup(const std::vector<Server> &servers)
+kv::Json serverList(const std::vector<Server> &servers, const UnreadableServers &kept)
 {
     kv::Json array = kv::Json::array();
     for (const Server &server : servers)
         array.push_back(server.toJson());
-    return QByteArray::fromStdString(kv::dump(array));
+    for (const auto &[index, entry] : kept)
+        array.insert(array.begin() + std::ptrdiff_t(std::min(index, array.size())), entry);
+    return array;
+}
+
+QByteArray encodeServerBackup(const std::vector<Server> &servers, const UnreadableServers &kept)
+{
+    return QByteArray::fromStdString(kv::dump(serverList(servers, kept)));
 }
 
 std::vector<Server> decodeServerBackup(const QByteArray &bytes)
@@ -124,7 +131,7 @@ std::vector<Server> decodeServerBackup(const QByteArray &bytes)
 }
 
 QCoro::Task<SyncReport> syncServers(std::unique_ptr<WebDavClient> client, std::vector<Server> servers,
-                                    SyncDownloadHandler onChange, int threshold)
+                                    SyncDownloadHandler onChange, int threshold, UnreadableServers kept)
 {
     co_await SyncQueue::instance().enter();
     QueueTurn turn;
@@ -162,7 +169,7 @@ QCoro::Task<SyncReport> syncServers(std::unique_ptr<WebDavClient> client, std::v
                                        [](const WebDavEntry &e) { return e.name == fileName; });
         if (file == listing.end()) {
             qCDebug(lcSync) << "远程没有文件";
-            co_await client->write(filePath, encodeServerBackup(servers));
+            co_await client->write(filePath, encodeServerBackup(servers, kept));
             report.outcome = SyncOutcome::FirstUpload;
             report.count = int(servers.size());
             report.title = kv::tr(QStringLiteral("Sync_success"));
@@ -194,7 +201,7 @@ QCoro::Task<SyncReport> syncServers(std::unique_ptr<WebDavClient> client, std::v
             report.message = kv::tr(QStringLiteral("Data_is_uptodate"));
         } else {
             qCDebug(lcSync) << "本地数据较新";
-            co_await client->write(filePath, encodeServerBackup(servers));
+            co_await client->write(filePath, encodeServerBackup(servers, kept));
             report.outcome = SyncOutcome::Upload;
             report.count = int(servers.size());
             report.title = kv::tr(QStringLiteral("Upload_success"));

@@ -49,10 +49,18 @@ using SyncDownloadHandler = std::function<void(std::vector<Server>)>;
 // every date set to the file's time), nothing, or upload. Every outcome is shown as a
 // snackbar and returned; nothing is thrown. Runs are queued and run one at a time, in the
 // order they were started.
-QCoro::Task<SyncReport> syncServers(std::unique_ptr<WebDavClient> client, std::vector<Server> servers,
-                                    SyncDownloadHandler onChange, int threshold = 10);
+// Stored entries that Server::fromJson refuses, verbatim, each with its index in the stored
+// list; an upload puts them back at those places.
+using UnreadableServers = std::vector<std::pair<std::size_t, kv::Json>>;
 
-// The backup file's bytes for a list: UTF-8 compact JSON array of Server.toJson.
-QByteArray encodeServerBackup(const std::vector<Server> &servers);
+QCoro::Task<SyncReport> syncServers(std::unique_ptr<WebDavClient> client, std::vector<Server> servers,
+                                    SyncDownloadHandler onChange, int threshold = 10, UnreadableServers kept = {});
+
+// The backup file's bytes for a list: UTF-8 compact JSON array of Server.toJson, with the
+// kept entries at their places.
+QByteArray encodeServerBackup(const std::vector<Server> &servers, const UnreadableServers &kept = {});
+
+// The stored list: Server.toJson of each, with the kept entries at their places.
+kv::Json serverList(const std::vector<Server> &servers, const UnreadableServers &kept);
 // Reads a backup file; throws kv::JsonError when it is not a JSON array of servers.
 std::vector<Server> decodeServerBackup(const QByteArray &bytes);

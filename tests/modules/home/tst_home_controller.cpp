@@ -159,6 +159,68 @@ private slots:
         QCOMPARE(m_prefs->selected(), *a.serverKey);
     }
 
+    // Entries this version cannot read stay in the stored list as they were, at their
+    // places, through every change of the list.
+    void unreadableEntriesSurviveEveryWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("save") << "save" << QStringList{"A", "X1", "B", "X2", "C"};
+        QTest::newRow("delete") << "delete" << QStringList{"B", "X1", "X2"};
+        QTest::newRow("reorder") << "reorder" << QStringList{"B", "X1", "A", "X2"};
+    }
+    void unreadableEntriesSurviveEveryWrite()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, order);
+        const Server a = server(QStringLiteral("A"), QStringLiteral("a.example"));
+        const Server b = server(QStringLiteral("B"), QStringLiteral("b.example"));
+        const kv::Json x1 = kv::Json::parse(R"({"remark":"X1","host":"x1","port":"8096","future":{"k":[1,2]}})");
+        const kv::Json x2 = kv::Json::parse(R"({"remark":"X2","host":"x2","date":"next tuesday"})");
+        m_prefs->setServers(kv::Json::array({a.toJson(), x1, b.toJson(), x2}));
+        runTask(m_prefs->save());
+        auto c = make();
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"A", "B"}));
+
+        if (change == QLatin1String("save"))
+            runTask(c->saveServer({a, b, server(QStringLiteral("C"), QStringLiteral("c.example"))}));
+        else if (change == QLatin1String("delete"))
+            runTask(c->deleteServer(*a.serverKey));
+        else
+            runTask(c->resortServer(1, 0));
+
+        QCOMPARE(storedRemarks(m_prefs), order);
+        const kv::Json stored = storedServers(m_prefs);
+        QCOMPARE(kv::toQString(kv::dump(stored[std::size_t(order.indexOf(QStringLiteral("X1")))])), kv::toQString(kv::dump(x1)));
+        QCOMPARE(kv::toQString(kv::dump(stored[std::size_t(order.indexOf(QStringLiteral("X2")))])), kv::toQString(kv::dump(x2)));
+    }
+
+    // The upload after a change carries them too, at their places.
+    void unreadableEntriesAreUploaded()
+    {
+        WebDavTestServer dav;
+        QVERIFY2(dav.start(QStringLiteral("home"), QStringLiteral("home-pass")), qPrintable(dav.error()));
+        const Server a = server(QStringLiteral("A"), QStringLiteral("a.example"));
+        const kv::Json x = kv::Json::parse(R"({"remark":"X","host":"x","port":"8096"})");
+        m_prefs->setServers(kv::Json::array({x, a.toJson()}));
+        m_prefs->setAutoSync(true);
+        m_prefs->setWebdavURL(dav.url().toString());
+        m_prefs->setWebdavUsername(QStringLiteral("home"));
+        m_prefs->setWebdavPassword(QStringLiteral("home-pass"));
+        runTask(m_prefs->save());
+        auto c = make(sourceDir(), true);
+        QSignalSpy finished(c.get(), &HomeController::syncFinished);
+        runTask(c->saveServer({a, server(QStringLiteral("B"), QStringLiteral("b.example"))}));
+        m_scheduler->runAll();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished.front().front().value<SyncOutcome>(), SyncOutcome::FirstUpload);
+        const kv::Json uploaded = kv::parse(dav.readFile(QStringLiteral("kavul/backup.json")));
+        QCOMPARE(int(uploaded.size()), 3);
+        QCOMPARE(kv::toQString(kv::dump(uploaded[0])), kv::toQString(kv::dump(x)));
+        QCOMPARE(kv::toQString(uploaded[1]["remark"].get<std::string>()), QStringLiteral("A"));
+        QCOMPARE(kv::toQString(uploaded[2]["remark"].get<std::string>()), QStringLiteral("B"));
+    }
+
     void resortMovesAndDropsTheSearch_data()
     {
         QTest::addColumn<int>("from");

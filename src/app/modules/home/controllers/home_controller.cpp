@@ -74,9 +74,9 @@ HomeController::HomeController(PrefsService *prefs, ServerAPI *serverApi, Option
     if (!m_options.scheduler)
         m_options.scheduler = std::make_shared<TimerSyncScheduler>();
     if (!m_options.sync)
-        m_options.sync = [](std::unique_ptr<WebDavClient> client, std::vector<Server> servers,
-                            SyncDownloadHandler onChange, int threshold) {
-            return syncServers(std::move(client), std::move(servers), std::move(onChange), threshold);
+        m_options.sync = [this](std::unique_ptr<WebDavClient> client, std::vector<Server> servers,
+                                SyncDownloadHandler onChange, int threshold) {
+            return syncServers(std::move(client), std::move(servers), std::move(onChange), threshold, m_unreadable);
         };
     if (m_options.assetsFolder.isEmpty())
         m_options.assetsFolder = defaultAssetsFolder();
@@ -98,6 +98,7 @@ QCoro::Task<> HomeController::load()
     Q_EMIT isLargeScreenChanged();
 
     const kv::Json &stored = m_prefs->servers();
+    m_unreadable.clear();
     if (stored.is_array() && !stored.empty()) {
         std::vector<Server> list;
         list.reserve(stored.size());
@@ -105,7 +106,8 @@ QCoro::Task<> HomeController::load()
             try {
                 list.push_back(Server::fromJson(stored[i]));
             } catch (const kv::JsonError &error) {
-                qCWarning(lcHome) << "stored server" << i << "cannot be read:" << error.what();
+                qCWarning(lcHome) << "stored server" << i << "cannot be read, it is kept as it is:" << error.what();
+                m_unreadable.emplace_back(i, stored[i]);
             }
         }
         m_servers.setServers(list);
@@ -147,10 +149,7 @@ void HomeController::onClose()
 
 QCoro::Task<> HomeController::storeServers()
 {
-    kv::Json list = kv::Json::array();
-    for (const Server &server : servers())
-        list.push_back(server.toJson());
-    m_prefs->setServers(std::move(list));
+    m_prefs->setServers(serverList(servers(), m_unreadable));
     co_await m_prefs->save();
 }
 

@@ -277,6 +277,10 @@ private:
     // Counts user changes of the list, so a download of the first-display sync never
     // lands over a change made while that sync ran.
     quint64 m_listRevision{0};
+    // Stored entries that Server::fromJson refuses, verbatim, with their index in the stored
+    // list: every write puts them back there, so an entry this version cannot read is not
+    // lost (a later version, or the user's backup, may still read it).
+    UnreadableServers m_unreadable;
     bool m_isEdit{false};
     QString m_editKey;
     ServerSetting m_serverSetting{ServerSetting::defaults()};
