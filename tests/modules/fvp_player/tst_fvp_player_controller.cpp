@@ -458,6 +458,13 @@ private Q_SLOTS:
                                "Dialogue: 0,0:00:01.00,0:00:03.50,Default,,0,0,0,,{\\b1}Bold, with comma\\Nnext\n";
         QTest::newRow("ass") << ass << qint64(3'400'000) << "Bold, with comma\nnext" << 1;
         QTest::newRow("not a subtitle") << QByteArray("{\"a\":1}") << qint64(0) << "" << 0;
+        // An hour count whose time would overflow is refused; the cue after it still reads.
+        const QByteArray huge = "1\n99999999999999:00:00,000 --> 99999999999999:00:01,000\nNever\n\n"
+                                "2\n00:00:01,000 --> 00:00:02,000\nShown\n";
+        QTest::newRow("srt, huge hours") << huge << qint64(1'500'000) << "Shown" << 1;
+        const QByteArray large = "1\n999999999:00:00,000 --> 999999999:00:01,000\nLate\n";
+        QTest::newRow("srt, nine digits of hours") << large << qint64(999'999'999) * 3'600'000'000 + 500'000
+                                                   << "Late" << 1;
     }
     void subtitleFiles()
     {

@@ -39,6 +39,11 @@ private slots:
         QTest::newRow("empty") << "" << qint64(0) << false;
         QTest::newRow("fraction") << "0:01:02.5" << qint64(0) << true;
         QTest::newRow("not a number") << "NOT:IMPLE:MENTED" << qint64(0) << true;
+        // Parts past 64 bits or whose sum in seconds would overflow are held at the largest.
+        QTest::newRow("huge hours") << "9999999999999999:00:00" << qint64(999'999'999) * 3600 << false;
+        QTest::newRow("hours past 64 bits") << "99999999999999999999999:00:00" << qint64(999'999'999) * 3600
+                                            << false;
+        QTest::newRow("huge seconds") << "0:0:9223372036854775807" << qint64(999'999'999) << false;
     }
     void parseDuration()
     {
@@ -63,6 +68,7 @@ private slots:
         QTest::newRow("held at zero") << "00:00:04" << "01:00:00" << -10 << "00:00:00";
         QTest::newRow("no duration") << "00:00:00" << "00:00:00" << 10 << "00:00:00";
         QTest::newRow("over a day") << "99:59:55" << "120:00:00" << 10 << "100:00:05";
+        QTest::newRow("huge duration") << "00:10:00" << "9999999999999999:00:00" << 30 << "00:10:30";
     }
     void seekTarget()
     {

@@ -9,10 +9,12 @@
 namespace subtitles {
 namespace {
 
-// "01:02:03,450", "02:03.450", "1:02:03.45" (SubStation centiseconds).
+// "01:02:03,450", "02:03.450", "1:02:03.45" (SubStation centiseconds). At most nine digits
+// of hours, so the time in microseconds cannot overflow; a longer hour count is refused.
 std::optional<qint64> parseTime(QStringView text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*(?:(\d+):)?(\d{1,2}):(\d{1,2})(?:[.,](\d{1,3}))?\s*$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(?:(\d{1,9}):)?(\d{1,2}):(\d{1,2})(?:[.,](\d{1,3}))?\s*$)"));
     const auto m = re.match(text.toString());
     if (!m.hasMatch())
         return std::nullopt;

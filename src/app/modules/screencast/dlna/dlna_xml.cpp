@@ -1,5 +1,6 @@
 #include "dlna_xml.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -283,10 +284,18 @@ std::chrono::seconds parseDuration(const QString &text)
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 3)
         return std::chrono::seconds{0};
+    // A renderer's field past this is held there: seconds of a larger sum would overflow.
+    constexpr qint64 kLargestPart = 999'999'999;
     qint64 values[3];
     for (int i = 0; i < 3; ++i) {
         bool ok = false;
-        values[i] = parts[i].toLongLong(&ok);
+        values[i] = std::clamp(parts[i].toLongLong(&ok), -kLargestPart, kLargestPart);
+        if (!ok && !parts[i].trimmed().isEmpty()) {
+            // Digits too many for 64 bits: held at the largest part as well.
+            static const QRegularExpression digits(QStringLiteral(R"(^\s*[+-]?\d+\s*$)"));
+            ok = digits.match(parts[i]).hasMatch();
+            values[i] = parts[i].trimmed().startsWith(QLatin1Char('-')) ? -kLargestPart : kLargestPart;
+        }
         if (!ok)
             throw DlnaError(QStringLiteral("Invalid time \"%1\"").arg(text));
     }

@@ -85,7 +85,7 @@ struct PositionInfo
 PositionInfo parsePositionInfo(const QString &answer);
 
 // "H:M:S" of whole numbers; zero when there are not exactly three parts; DlnaError when a
-// part is not a whole number.
+// part is not a whole number. A part beyond 999999999 either way is held there.
 std::chrono::seconds parseDuration(const QString &text);
 // Hours, minutes and seconds joined by ":", each at least two digits ("02:00:00").
 QString formatSeekTime(std::chrono::seconds time);
