@@ -1,0 +1,178 @@
+// What hostile answers cost the UI thread: a sign-in answered with deep nesting, with 50 MB
+// and with a body that stalls, and a library list of 50 MB and one nested deep. For each:
+// the outcome, the longest time the UI thread did not get to its timer (target: 100 ms),
+// and the resident memory before and after (target: back near the start). The fake server
+// runs on a thread of its own, so only the client's work lands on the UI thread.
+//
+//   bench/bench_hostile_answers
+#include "app_test_support.h"
+#include "fake_emby_server.h"
+#include "run_task.h"
+
+#include "api/emby_api.h"
+#include "api/server_api.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QByteArray largeList(qint64 bytes)
+{
+    QByteArray body = R"({"Items":[)";
+    const QByteArray item = R"({"Name":"padding padding padding padding padding","Id":"1","Type":"Movie"},)";
+    body.reserve(bytes + item.size());
+    while (body.size() < bytes)
+        body += item;
+    body.chop(1);
+    return body + R"(],"TotalRecordCount":1})";
+}
+
+QByteArray deep()
+{
+    return R"({"Items":)" + QByteArray(200000, '[') + QByteArray(200000, ']') + R"(,"TotalRecordCount":1})";
+}
+
+long residentKiB()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
+}
+
+// A fake server answering every request with `answer`, on its own thread.
+class ServerThread : public QThread
+{
+public:
+    explicit ServerThread(kvtest::FakeResponse answer) : m_answer(std::move(answer)) {}
+    quint16 port() const { return m_port; }
+    void begin()
+    {
+        start();
+        m_ready.acquire();
+    }
+
+protected:
+    void run() override
+    {
+        kvtest::FakeEmbyServer server;
+        server.start();
+        server.setFallback(m_answer);
+        m_port = server.port();
+        m_ready.release();
+        exec();
+    }
+
+private:
+    kvtest::FakeResponse m_answer;
+    QSemaphore m_ready;
+    quint16 m_port{0};
+};
+
+struct Figures
+{
+    QString outcome;
+    qint64 longestGapMs{0};
+    qint64 elapsedMs{0};
+};
+
+template<class T>
+Figures measure(QCoro::Task<T> task)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer since;
+    since.start();
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, since.restart());
+    });
+    tick.start();
+    auto outcome = kvtest::runTask(std::move(task), 120000);
+    tick.stop();
+    longest = std::max(longest, since.elapsed());
+    Figures figures;
+    figures.outcome = outcome.finished() ? QStringLiteral("read") : outcome.error;
+    figures.longestGapMs = longest;
+    figures.elapsedMs = clock.elapsed();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    kvtest::registerPrefs(home.path());
+
+    struct Case
+    {
+        const char *name;
+        kvtest::FakeResponse answer;
+        bool signIn;
+    };
+    kvtest::FakeResponse stalled = kvtest::FakeResponse::json(R"({"AccessToken":"t","User":{"Id":"u"}})");
+    stalled.stallAt = 5;
+    const Case cases[] = {
+        {"sign-in, deep nesting", kvtest::FakeResponse::json(deep()), true},
+        {"sign-in, 50 MB", kvtest::FakeResponse::json(largeList(50'000'000)), true},
+        {"sign-in, stalled body (2 s stall limit)", stalled, true},
+        {"library, deep nesting", kvtest::FakeResponse::json(deep()), false},
+        {"library, 50 MB list", kvtest::FakeResponse::json(largeList(50'000'000)), false},
+    };
+
+    std::printf("%-42s %10s %10s %12s %12s  %s\n", "case", "gap ms", "total ms", "RSS before", "RSS after",
+                "outcome");
+    for (const Case &c : cases) {
+        ServerThread server(c.answer);
+        server.begin();
+        Server site;
+        site.scheme = QStringLiteral("http");
+        site.host = QStringLiteral("127.0.0.1");
+        site.port = server.port();
+        site.username = QStringLiteral("alice");
+        site.userId = QStringLiteral("u1");
+        site.token = QStringLiteral("t");
+        const long before = residentKiB();
+        Figures figures;
+        {
+            if (c.signIn) {
+                ServerAPI api;
+                api.onInit();
+                api.setStallTimeout(2000);
+                figures = measure(api.authorize(site));
+            } else {
+                EmbyAPI api;
+                api.onInit();
+                api.setBaseURL(site);
+                figures = measure(api.getViews(true));
+            }
+            // Let the pool threads finish releasing what they read.
+            QThread::msleep(300);
+            QCoreApplication::processEvents();
+        }
+        const long after = residentKiB();
+        std::printf("%-42s %10lld %10lld %9ld KiB %9ld KiB  %s\n", c.name, static_cast<long long>(figures.longestGapMs),
+                    static_cast<long long>(figures.elapsedMs), before, after, qPrintable(figures.outcome));
+        std::fflush(stdout);
+        server.quit();
+        server.wait();
+    }
+    return 0;
+}
