@@ -334,7 +334,9 @@ void GstVideoEngine::handleMessage(GstMessage *message)
         qCWarning(lcVideoPlayer) << "engine error:" << text << (debug ? debug : "");
         g_clear_error(&error);
         g_free(debug);
-        m_value.errorDescription = text;
+        // The first error says what went wrong; the ones it sets off follow it.
+        if (m_value.errorDescription.isEmpty())
+            m_value.errorDescription = text;
         m_value.isBuffering = false;
         if (m_loading) {
             finishLoad(false);
