@@ -4,6 +4,7 @@
 #include "../emby_media_detail/media_detail_test_support.h"
 #include "../player/player_test_support.h"
 #include "../player/xvfb_display.h"
+#include "view_test_support.h"
 
 #include "bindings/fvp_player_binding.h"
 #include "components/image_cache.h"
@@ -23,26 +24,6 @@ namespace {
 
 constexpr int kWait = 30000;
 constexpr qint64 kTicksPerSecond = 10'000'000;
-
-QUrl homeQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
-                               + name);
-}
-
-kv::RouteDef stub(const char *name)
-{
-    return {QString::fromLatin1(name), nullptr, homeQml(QStringLiteral("stub_page.qml")), kv::Transition::None, {}};
-}
-
-void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
-}
 
 // The share of pixels that differ between two grabs of the same area.
 double changed(const QImage &a, const QImage &b)
@@ -71,18 +52,9 @@ class TestFvpPlayerBlackbox : public QObject
     PrefsService *m_prefs{nullptr};
     kvtest::FakeEmbyServer m_emby;
     kv::Router &router = kv::Router::instance();
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
 
-    QQuickItem *visibleItem(const QString &name) const
-    {
-        QList<QQuickItem *> out;
-        collect(m_view->contentItem(), name, &out);
-        for (QQuickItem *item : out) {
-            if (item->isVisible() && item->width() > 0 && item->height() > 0)
-                return item;
-        }
-        return nullptr;
-    }
+    QQuickItem *visibleItem(const QString &name) const { return ui.onScreenItems(name).value(0); }
 
     // The middle of the item, clear of the bars, the rate stepper and the seek label.
     QImage grab(QQuickItem *item) const
@@ -90,8 +62,8 @@ class TestFvpPlayerBlackbox : public QObject
         const QRectF whole = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         const QRectF area = whole.adjusted(whole.width() * 0.1, whole.height() * 0.15, -whole.width() * 0.2,
                                            -whole.height() * 0.3);
-        const qreal ratio = m_view->devicePixelRatio();
-        return m_view->grabWindow().copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
+        const qreal ratio = ui.window()->devicePixelRatio();
+        return ui.window()->grabWindow().copy(QRectF(area.topLeft() * ratio, area.size() * ratio).toRect());
     }
 
 private Q_SLOTS:
@@ -121,33 +93,24 @@ private Q_SLOTS:
         playertest::serveVideo(m_emby, "/emby/videos/ms0/stream", clip);
         m_emby.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
 
-        router.setRoutes(
-            {stub("/home"),
-             {QStringLiteral("/emby-media-detail/:id"), std::make_shared<EmbyMediaDetailBinding>(),
-              QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")),
-              kv::Transition::None, {}},
-             {QStringLiteral("/fvp-player"), std::make_shared<FvpPlayerBinding>(),
-              QUrl(QStringLiteral("qrc:/qt/qml/kavul/fvp_player/views/fvp_player_view.qml")), kv::Transition::None, {}},
-             stub("/emby-library-item"), stub("/emby-season"), stub("/emby-people-detail"), stub("/emby-library"),
-             stub("/emby-episode-detail"), stub("/player"), stub("/screencast")});
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
+                          {QStringLiteral("/emby-media-detail/:id"), std::make_shared<EmbyMediaDetailBinding>(),
+                           kvtest::modulePage(QStringLiteral("emby_media_detail"),
+                                              QStringLiteral("emby_media_detail_view.qml")),
+                           kv::Transition::None, {}},
+                          {QStringLiteral("/fvp-player"), std::make_shared<FvpPlayerBinding>(),
+                           kvtest::modulePage(QStringLiteral("fvp_player"), QStringLiteral("fvp_player_view.qml")),
+                           kv::Transition::None, {}},
+                          kvtest::stubRoute(QStringLiteral("/player"))});
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
-        m_view = std::make_unique<QQuickView>();
-        installImageCache(m_view->engine(), m_images.path());
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 720);
-        m_view->setSource(homeQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(ui.show(m_images.path()));
         QVERIFY(router.toNamed(QStringLiteral("/home")));
     }
 
     void cleanupTestCase()
     {
         router.reset();
-        m_view.reset();
+        ui.close();
     }
 
     void playFromDetailPage()
@@ -156,8 +119,7 @@ private Q_SLOTS:
         QQuickItem *play = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((play = visibleItem(QStringLiteral("playButton"))) && play->isEnabled(), kWait);
         QTest::qWait(400); // the loading layer fades out
-        const QPointF centre = play->mapToScene(QPointF(play->width() / 2, play->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        ui.click(play);
         QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("fvpPlayerView")), kWait);
 
         // The start report carries the saved 12 s ...
@@ -187,11 +149,10 @@ private Q_SLOTS:
 
         QQuickItem *back = visibleItem(QStringLiteral("backButton"));
         if (!back) {
-            QTest::mouseMove(m_view.get(), QPoint(600, 300));
+            QTest::mouseMove(ui.window(), QPoint(600, 300));
             QTRY_VERIFY(back = visibleItem(QStringLiteral("backButton")));
         }
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier,
-                          back->mapToScene(QPointF(back->width() / 2, back->height() / 2)).toPoint());
+        ui.click(back);
         QTRY_VERIFY_WITH_TIMEOUT(!m_emby.requestsTo("/emby/Sessions/Playing/Stopped").isEmpty(), kWait);
         const qint64 stopped = playertest::ticksIn(m_emby.requestsTo("/emby/Sessions/Playing/Stopped").first());
         QVERIFY2(stopped >= 12 * kTicksPerSecond, qPrintable(QString::number(stopped)));

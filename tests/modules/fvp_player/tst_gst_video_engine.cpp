@@ -5,6 +5,7 @@
 #include "controllers/fvp_player_controller.h"
 #include "engine/gst_video_engine.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QVideoSink>
 
@@ -214,6 +215,31 @@ private Q_SLOTS:
             QVERIFY(!engine->isPlaying());
             engine.reset();
         }
+    }
+
+    // A rate set before the opening holds from the first frame: at 2 the pipeline's position
+    // moves about two seconds a second; back at 1, about one.
+    void rate()
+    {
+        auto engine = std::make_unique<GstVideoEngine>(QUrl(url()));
+        engine->setPlaybackSpeed(2.0);
+        QVERIFY(kvtest::runTask(engine->initialize(), kWait).finished());
+        QCOMPARE(engine->playbackSpeed(), 2.0);
+        engine->play();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 500'000, kWait);
+        const auto advance = [&engine](int ms) {
+            const qint64 from = engine->position();
+            QElapsedTimer clock;
+            clock.start();
+            QTest::qWait(ms);
+            return double(engine->position() - from) / 1000.0 / double(clock.elapsed());
+        };
+        const double fast = advance(2000);
+        QVERIFY2(fast > 1.6 && fast < 2.4, qPrintable(QString::number(fast)));
+        engine->setPlaybackSpeed(1.0);
+        QTest::qWait(300);
+        const double normal = advance(2000);
+        QVERIFY2(normal > 0.7 && normal < 1.3, qPrintable(QString::number(normal)));
     }
 
     // A stream the server does not have fails the initialisation with the source's text.
