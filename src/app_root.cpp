@@ -60,13 +60,6 @@ bool initMpv()
     return true;
 }
 
-// The second player plays through Qt Multimedia; its GStreamer backend is the one that works here.
-void registerSecondEngine()
-{
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-}
-
 QCoro::Task<> initServices()
 {
     auto *prefs = new PrefsService;
@@ -116,7 +109,6 @@ QCoro::Task<> run(KavulAppContext *context)
             throw std::runtime_error("full screen support");
         if (!initMpv())
             throw std::runtime_error("libmpv");
-        registerSecondEngine();
         co_await initServices();
 
         auto *prefs = kv::Registry::instance().find<PrefsService>();

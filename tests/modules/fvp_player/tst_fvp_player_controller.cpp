@@ -209,12 +209,12 @@ private Q_SLOTS:
         QVERIFY(c);
         QTRY_VERIFY_WITH_TIMEOUT(c->initialized(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!m_emby.requestsTo("/emby/Sessions/Playing").isEmpty(), kWait);
-        QPointer<VideoPlayerController> engine = c->engineController();
+        QPointer<GstVideoEngine> engine = c->engineController();
         // The client may send a report again on a fresh connection: count at least.
         const auto starts = [this] { return m_emby.requestsTo("/emby/Sessions/Playing").size(); };
         const qsizetype first = starts();
 
-        QSignalSpy loaded(engine.data(), &VideoPlayerController::externalSubtitleLoaded);
+        QSignalSpy loaded(engine.data(), &GstVideoEngine::externalSubtitleLoaded);
         QSignalSpy again(c, &FvpPlayerController::afterInitialize);
         c->selectSubtitle(1);
         QCOMPARE(c->subtitleIndex(), 1);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(c);
         QTRY_VERIFY_WITH_TIMEOUT(c->initialized(), kWait);
         c->engineController()->pause();
-        QPointer<VideoPlayerController> engine = c->engineController();
+        QPointer<GstVideoEngine> engine = c->engineController();
         QSignalSpy closed(c, &FvpPlayerController::closed);
         c->onClose();
         QVERIFY(engine->isDisposed());

@@ -168,17 +168,21 @@ private Q_SLOTS:
         QTRY_VERIFY(!awake.held());
 
         // Seeks by key on the paused video are held within the stream: J at 4 s lands on 0,
-        // I on the end. Volume keys are held between 0 and 1.
+        // I on the end. The position read is the pipeline's, on the key frame at or before
+        // the target (one every 0.48 s in the clip). Volume keys are held between 0 and 1.
+        const auto landed = [engine](qint64 target) {
+            return engine->position() <= target + 50'000 && engine->position() >= target - 600'000;
+        };
         engine->seekTo(4'000'000);
-        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), 4'000'000, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(landed(4'000'000), kWait);
         QTest::keyClick(m_view.get(), Qt::Key_J);
-        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
         QTest::keyClick(m_view.get(), Qt::Key_Right);
-        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), 2'000'000, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(landed(2'000'000), kWait);
         QTest::keyClick(m_view.get(), Qt::Key_Left);
-        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
         QTest::keyClick(m_view.get(), Qt::Key_I);
-        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), engine->duration(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(landed(engine->duration()), kWait);
         engine->seekTo(0);
         for (int i = 0; i < 12; ++i)
             QTest::keyClick(m_view.get(), Qt::Key_Up);

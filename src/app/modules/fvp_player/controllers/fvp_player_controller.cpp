@@ -216,7 +216,7 @@ QCoro::Task<> FvpPlayerController::doPlay()
     setMediaId(m_media->id.value_or(QString()));
 
     const QString url = PlayAPI::markPlayUrl(m_playBackinfo, playSite(), m_media->mediaSourceIndex);
-    replaceEngine(new VideoPlayerController(QUrl(url), {{QStringLiteral("user-agent"), QStringLiteral("kavul")}},
+    replaceEngine(new GstVideoEngine(QUrl(url), {{QStringLiteral("user-agent"), QStringLiteral("kavul")}},
                                             this));
     setStarted(true);
     if (!m_playBackinfo) {
@@ -229,7 +229,7 @@ QCoro::Task<> FvpPlayerController::doPlay()
     m_engine->setVolume(m_volume);
     attachListener();
 
-    QPointer<VideoPlayerController> engine = m_engine;
+    QPointer<GstVideoEngine> engine = m_engine;
     QPointer<FvpPlayerController> self(this);
     const bool ok = co_await engine->initialize();
     if (!self || !engine || engine->isDisposed() || !ok)
@@ -239,7 +239,7 @@ QCoro::Task<> FvpPlayerController::doPlay()
     co_await onInitialized(engine);
 }
 
-QCoro::Task<> FvpPlayerController::initializeAndRun(QPointer<VideoPlayerController> engine)
+QCoro::Task<> FvpPlayerController::initializeAndRun(QPointer<GstVideoEngine> engine)
 {
     QPointer<FvpPlayerController> self(this);
     if (!engine)
@@ -250,7 +250,7 @@ QCoro::Task<> FvpPlayerController::initializeAndRun(QPointer<VideoPlayerControll
     co_await onInitialized(engine);
 }
 
-QCoro::Task<> FvpPlayerController::onInitialized(QPointer<VideoPlayerController> engine)
+QCoro::Task<> FvpPlayerController::onInitialized(QPointer<GstVideoEngine> engine)
 {
     QPointer<FvpPlayerController> self(this);
     engine->play();
@@ -299,7 +299,7 @@ QCoro::Task<> FvpPlayerController::onInitialized(QPointer<VideoPlayerController>
 
 // ---- engine ----
 
-void FvpPlayerController::replaceEngine(VideoPlayerController *engine)
+void FvpPlayerController::replaceEngine(GstVideoEngine *engine)
 {
     if (m_engine) {
         detachListener();
@@ -406,7 +406,7 @@ VideoInfo FvpPlayerController::getVideoInfo() const
 QCoro::Task<> FvpPlayerController::reinitialize()
 {
     QPointer<FvpPlayerController> self(this);
-    QPointer<VideoPlayerController> engine = m_engine;
+    QPointer<GstVideoEngine> engine = m_engine;
     if (!engine)
         co_return;
     engine->pause();
@@ -468,7 +468,7 @@ QCoro::Task<> FvpPlayerController::switchMedia(QString id)
         start = int(m_playerSetting->skipOpeningThreshold.value_or(180.0));
     setPositionSeconds(start);
 
-    replaceEngine(new VideoPlayerController(QUrl(url), {}, this));
+    replaceEngine(new GstVideoEngine(QUrl(url), {}, this));
     // The rate shown by the stepper is the rate the new stream plays at.
     m_engine->setPlaybackSpeed(m_playRate);
     setStarted(true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/video_player_controller.h"
+#include "engine/gst_video_engine.h"
 
 #include "models/emby_item.h"
 #include "models/playback.h"
@@ -71,7 +71,7 @@ struct VideoInfo
 
 } // namespace fvp
 
-// The second player: plays one item of the current server on a VideoPlayerController
+// The second player: plays one item of the current server on a GstVideoEngine
 // (a new one per item, reinitialised at each track pick), reports the position to the
 // server (start, every 3 s while playing, stop), moves through the season's episodes and
 // holds what the screen shows.
@@ -89,7 +89,7 @@ public:
     using TrackSelect = fvp::TrackSelect;
     using VideoInfo = fvp::VideoInfo;
 
-    Q_PROPERTY(VideoPlayerController *engineController READ engineController NOTIFY engineControllerChanged)
+    Q_PROPERTY(GstVideoEngine *engineController READ engineController NOTIFY engineControllerChanged)
     Q_PROPERTY(QVariantMap videoInfo READ videoInfoMap NOTIFY videoInfoChanged)
     Q_PROPERTY(QString mediaSourceId READ mediaSourceId NOTIFY mediaSourceIdChanged)
     Q_PROPERTY(QString playSessionId READ playSessionId NOTIFY playSessionIdChanged)
@@ -156,7 +156,7 @@ public:
     // A tap in the episode drawer: title := the episode's Name, then switchMedia with its Id.
     Q_INVOKABLE void pickEpisode(const QVariant &episode);
 
-    VideoPlayerController *engineController() const { return m_engine; }
+    GstVideoEngine *engineController() const { return m_engine; }
     Q_SIGNAL void engineControllerChanged();
     const VideoInfo &videoInfo() const { return m_videoInfo; }
     QVariantMap videoInfoMap() const { return m_videoInfo.toMap(); }
@@ -220,8 +220,8 @@ public:
     Q_SIGNAL void closed(qint64 positionMs);
 
 private:
-    QCoro::Task<> onInitialized(QPointer<VideoPlayerController> engine);
-    QCoro::Task<> initializeAndRun(QPointer<VideoPlayerController> engine);
+    QCoro::Task<> onInitialized(QPointer<GstVideoEngine> engine);
+    QCoro::Task<> initializeAndRun(QPointer<GstVideoEngine> engine);
     QCoro::Task<> reinitialize();
     QCoro::Task<> fetchEpisodes(QString seasonId);
     static QCoro::Task<> reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, qint64 position,
@@ -230,7 +230,7 @@ private:
     void attachListener();
     void detachListener();
     void cancelRecordTimer();
-    void replaceEngine(VideoPlayerController *engine);
+    void replaceEngine(GstVideoEngine *engine);
     ServerMirror playSite() const;
     const PlayMediaSource *chosenSource() const;
     std::vector<TrackSelect> trackSelects(const QString &type) const;
@@ -265,7 +265,7 @@ private:
     bool m_isFullscreen{false};
     std::vector<TrackSelect> m_audioSelects;
     std::vector<TrackSelect> m_subtitleSelects;
-    QPointer<VideoPlayerController> m_engine;
+    QPointer<GstVideoEngine> m_engine;
     int m_listenerId{0};
     bool m_completionReported{false};
     QTimer *m_recordTimer{nullptr};

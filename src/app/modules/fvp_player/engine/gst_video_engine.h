@@ -2,27 +2,38 @@
 
 #include "subtitle_cues.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <QVideoFrame>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class QAudioOutput;
-class QMediaPlayer;
 class QNetworkAccessManager;
 class QNetworkReply;
+class QTimer;
+class QVideoSink;
+
+typedef struct _GstElement GstElement;
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstSample GstSample;
+struct GstCallbacks;
 
 Q_DECLARE_LOGGING_CATEGORY(lcVideoPlayer)
 
@@ -48,20 +59,22 @@ struct VideoPlayerValue
     QString errorDescription;
 };
 
-// The second player's engine controller: one network stream played by Qt Multimedia
-// (QMediaPlayer with an audio output; the GStreamer backend). It keeps a value of what it
-// shows, calls its listeners on every change of that value, and draws into a VideoOutput
-// given by attachVideoOutput (the view).
+// The second player's engine: one network stream played by a GStreamer playbin of its own.
+// The HTTP source gets the headers ("user-agent" and any others) through source-setup;
+// video frames leave the pipeline through an appsink and are handed to the QVideoSink of the
+// view's VideoOutput on the UI thread; bus messages are drained on the UI thread, so the
+// value and the listeners only ever change there. The position published is the one the
+// pipeline answers to a query, never a seek's target.
 //
-// initialize() (re)loads the stream and completes once it is ready to play; it can be run
-// again on the same controller. Seeks are ignored before the first initialisation and held
-// between zero and the duration; volumes are held between 0 and 1. After dispose() every
-// command does nothing.
+// initialize() (re)loads the stream and completes once it has prerolled; it can be run again
+// on the same engine. Seeks are flushing key-frame seeks, ignored before the first
+// initialisation and held between zero and the duration; volumes are held between 0 and 1.
+// dispose() takes the pipeline to NULL and waits for it, so no streaming thread outlives it;
+// after that every command does nothing.
 //
-// HTTP headers are kept (httpHeaders) but Qt Multimedia 6.4 sends its own: the stream is
-// requested with the backend's user agent. External subtitles are fetched here with those
-// headers, read as SubRip, WebVTT or SubStation text, and shown as subtitleText.
-class VideoPlayerController : public QObject
+// External subtitles are fetched here with the stream's headers, read as SubRip, WebVTT or
+// SubStation text, and shown as subtitleText.
+class GstVideoEngine : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -86,11 +99,11 @@ class VideoPlayerController : public QObject
 public:
     using Listener = std::function<void()>;
 
-    VideoPlayerController(QUrl url, QHash<QString, QString> headers = {}, QObject *parent = nullptr);
-    ~VideoPlayerController() override;
+    GstVideoEngine(QUrl url, QHash<QString, QString> headers = {}, QObject *parent = nullptr);
+    ~GstVideoEngine() override;
 
-    // Completes with true once the stream is loaded (duration and size known as far as the
-    // stream tells them), false when loading failed or the controller was disposed.
+    // Completes with true once the stream has prerolled (duration and size known as far as
+    // the stream tells them), false when loading failed or the engine was disposed.
     QCoro::Task<bool> initialize();
 
     Q_INVOKABLE void play();
@@ -114,11 +127,12 @@ public:
     void setActiveSubtitleTracks(const QList<int> &indexes);
     void setActiveAudioTracks(const QList<int> &indexes);
 
-    // Stops and frees the engine. The object itself is deleted later with its owner.
+    // Takes the pipeline to NULL, waits for it and frees it. The object itself is deleted
+    // later with its owner.
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
-    // Draws into a Qt Quick VideoOutput (or any object with a videoSink).
+    // Draws into a Qt Quick VideoOutput (or any object with a videoSink); null detaches.
     Q_INVOKABLE void attachVideoOutput(QObject *videoOutput);
 
     const VideoPlayerValue &value() const { return m_value; }
@@ -130,6 +144,10 @@ public:
     int activeSubtitleTrack() const;
     int audioTrackCount() const;
     int subtitleTrackCount() const;
+    // Frames handed to the view since the last initialisation, and the time from the start
+    // of that initialisation to the first of them (-1 before it).
+    qint64 framesShown() const { return m_framesShown; }
+    qint64 firstFrameMs() const { return m_firstFrameMs; }
 
     qint64 position() const { return m_value.position; }
     qint64 duration() const { return m_value.duration; }
@@ -151,33 +169,66 @@ Q_SIGNALS:
     void enginePropertiesChanged();
     // An external subtitle was fetched and read (cue count), or failed (-1).
     void externalSubtitleLoaded(int cues);
+    // The first frame after an initialisation reached the UI thread.
+    void firstFrame();
     // Internal: a load ended (true: ready).
     void loadEnded(bool ok);
 
 private:
-    void connectPlayer();
+    struct SourceHeaders;
+
+    bool buildPipeline();
+    void destroyPipeline();
+    void drainBus();
+    void handleMessage(GstMessage *message);
+    void finishLoad(bool ok);
     void refresh();
     void notify();
     void updateSubtitle();
-    QSize videoSize() const;
+    void applyTracks();
+    void seekPipeline(qint64 position, double rate, bool accurate);
+    void setPipelinePlaying(bool playing);
+    QSize negotiatedSize() const;
+    // Streaming thread: copies the sample into a frame and hands it over.
+    void takeSample(GstSample *sample);
+    void deliverFrame();
+
+    friend struct GstCallbacks;
 
     QUrl m_url;
     QHash<QString, QString> m_headers;
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_audio;
-    QPointer<QObject> m_videoOutput;
+    std::unique_ptr<SourceHeaders> m_sourceHeaders;
+    GstElement *m_pipeline{nullptr};
+    GstElement *m_videoSink{nullptr};
+    GstBus *m_bus{nullptr};
+    std::atomic<bool> m_drainPosted{false};
+    QTimer *m_poll{nullptr};
+    QPointer<QVideoSink> m_sink;
+    // The last frame shown, for an output attached while paused.
+    QVideoFrame m_lastFrame;
     VideoPlayerValue m_value;
     std::map<int, Listener> m_listeners;
     int m_nextListener{1};
     QHash<QString, QString> m_properties;
     bool m_loading{false};
     bool m_disposed{false};
-    bool m_completedSeen{false};
+    // The pipeline was paused for buffering while playback is wanted.
+    bool m_heldForBuffering{false};
     QList<int> m_wantedAudio;
-    QList<int> m_wantedSubtitle;
+    // Absent: the stream's own choice; empty: subtitles off.
+    std::optional<QList<int>> m_wantedSubtitle;
     QUrl m_subtitleUrl;
     std::vector<SubtitleCue> m_cues;
     QString m_subtitleText;
     QNetworkAccessManager *m_network{nullptr};
     QPointer<QNetworkReply> m_subtitleReply;
+
+    // Between the streaming thread and the UI thread.
+    QMutex m_frameMutex;
+    QVideoFrame m_pendingFrame;
+    bool m_framePosted{false};
+
+    QElapsedTimer m_loadClock;
+    qint64 m_framesShown{0};
+    qint64 m_firstFrameMs{-1};
 };
