@@ -502,7 +502,7 @@ QCoro::Task<int> MpvPlayer::setProperty(QByteArray name, QVariant value)
     if (self && --m_inFlight[name] <= 0) {
         m_inFlight.remove(name);
         // The engine's value now, for the property kept here.
-        if (name == "pause" || name == "volume" || name == "speed")
+        if (name == "pause" || name == "volume" || name == "speed" || name == "mute")
             refresh(name);
     }
     co_return pending->error;
@@ -757,6 +757,10 @@ void MpvPlayer::refresh(const QByteArray &name)
         double volume = 0;
         if (m_mpv->get_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume) >= 0)
             handleProperty(name, volume);
+    } else if (name == "mute") {
+        int muted = 0;
+        if (m_mpv->get_property(m_handle.get(), "mute", MPV_FORMAT_FLAG, &muted) >= 0)
+            handleProperty(name, bool(muted));
     } else if (name == "speed") {
         double speed = 1;
         if (m_mpv->get_property(m_handle.get(), "speed", MPV_FORMAT_DOUBLE, &speed) >= 0)
