@@ -613,6 +613,29 @@ private slots:
         QVERIFY(m_handedBack.first().isNull());
     }
 
+    // A stream refused for TLS: the error view with the engine's reason, no token in it.
+    void tlsRefusedStreamShowsTheErrorView()
+    {
+        playertest::TlsServer tls(m_home.path());
+        QVERIFY2(tls.listening(), "openssl s_server did not start");
+        const QByteArray info = "{\"MediaSources\":[{\"Id\":\"ms\",\"Container\":\"mkv\",\"DirectStreamUrl\":"
+                                "\"https://127.0.0.1:" + QByteArray::number(tls.port())
+                                + "/videos/tls/stream.mkv?api_key=TLS-SECRET\",\"Path\":\"\",\"MediaStreams\":[]}],"
+                                  "\"PlaySessionId\":\"s\"}";
+        PlayerController *c = open(QStringLiteral("tls"), QStringLiteral("Movie"), MpvSetting::defaults(),
+                                   {{QStringLiteral("playBackinfo"),
+                                     QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(info)))}});
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("playerError")), 20000);
+        QVERIFY(!visible(QStringLiteral("loadingSpinner")));
+        const QString message =
+            one(QStringLiteral("playerError"))->findChild<QQuickItem *>(QStringLiteral("message"))->property("text").toString();
+        QVERIFY2(message.contains(QLatin1String("tls"), Qt::CaseInsensitive)
+                     || message.contains(QLatin1String("certificate"), Qt::CaseInsensitive),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("TLS-SECRET")), qPrintable(message));
+    }
+
     void subtitleStyle_data()
     {
         QTest::addColumn<bool>("absentSetting");
