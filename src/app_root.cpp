@@ -1,6 +1,7 @@
 #include "app_root.h"
 
 #include "i18n/translations.h"
+#include "mpv/mpv_library.h"
 #include "registry/registry.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
@@ -15,7 +16,6 @@
 #include <kavul/plugin_registrar.h>
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -49,12 +49,13 @@ bool initFullScreenSupport()
     return true;
 }
 
-// The first player runs on libmpv; loading it here fails start-up early when it is absent.
+// The first player runs on libmpv, which the application library does not link: loading it
+// here fails start-up early, with its reason, when it is absent.
 bool initMpv()
 {
-    QLibrary mpv(QStringLiteral("mpv"), 2);
-    if (!mpv.load() || !mpv.resolve("mpv_create")) {
-        qCCritical(lcStart) << "libmpv cannot be loaded:" << mpv.errorString();
+    QString error;
+    if (!mpvlib::load(&error)) {
+        qCCritical(lcStart).noquote() << "libmpv cannot be loaded:" << error;
         return false;
     }
     return true;

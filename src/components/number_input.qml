@@ -5,9 +5,11 @@ import kavul.framework
 import kavul.components
 
 // A numeric stepper: minus, the value with one decimal, plus. The value starts from
-// `value` and afterwards changes only by the buttons; a step is not clamped, the button
-// on the side that reached `min` or `max` is disabled instead. changed() receives each
-// new value rounded to one decimal place. The part takes the keyboard focus as a whole
+// `value` and afterwards changes only by the buttons; each press moves it by `step`,
+// rounds it to one decimal and keeps it so: sums of 0.1 drift (1.0 - 10 * 0.1 is not 0),
+// which would leave a button enabled at its bound. A step is not clamped: a value that is
+// not a whole number of steps from a bound passes it by less than a step, then the button
+// on that side is disabled. changed() receives each new value. The part takes the keyboard focus as a whole
 // (the buttons stay pointer-only): Left or Minus steps down, Right or Plus steps up, with
 // the buttons' bounds.
 Item {
@@ -19,7 +21,7 @@ Item {
     property real step: 1
     property real min: 0
     property real max: 100
-    // The current value, unrounded.
+    // The current value, rounded to one decimal.
     property real current: 0
 
     signal changed(real value)
@@ -28,18 +30,19 @@ Item {
         return Number(Number(v).toFixed(1))
     }
 
+    function stepBy(delta) {
+        current = roundTo(current + delta)
+        changed(current)
+    }
+
     function decrease() {
-        if (current <= min)
-            return
-        current -= step
-        changed(roundTo(current))
+        if (current > min)
+            stepBy(-step)
     }
 
     function increase() {
-        if (current >= max)
-            return
-        current += step
-        changed(roundTo(current))
+        if (current < max)
+            stepBy(step)
     }
 
     Component.onCompleted: current = value

@@ -6,7 +6,8 @@ import kavul.framework
 // One settings row that edits a number with a slider: the title above, the slider and the
 // value text below. The row keeps no value of its own: it shows `value` and reports each
 // value the slider gives (at every step of a drag) through changed(); the caller stores
-// it, which brings the new value back here. Nothing is clamped or checked.
+// it, which brings the new value back here. A slider value is reported as its division's
+// exact value (1.7, not 1.7000000000000002).
 Item {
     id: row
 
@@ -47,6 +48,15 @@ Item {
 
     function report(v) {
         row.changed(row.reported(v))
+    }
+
+    // The slider's value on its division: min + n steps, without the drift of n * step.
+    function onDivision(v) {
+        if (row.divisions <= 0 || row.max === row.min)
+            return v
+        const n = Math.round((v - row.min) / (row.max - row.min) * row.divisions)
+        const exact = row.min + n * (row.max - row.min) / row.divisions
+        return Math.min(row.max, Math.max(row.min, Number(exact.toPrecision(12))))
     }
 
     // The slider's thumb: a narrow upright bar of constant size.
@@ -102,7 +112,7 @@ Item {
                 // Only the pointer moves it: no focus, no arrow keys.
                 focusPolicy: Qt.NoFocus
                 activeFocusOnTab: false
-                onMoved: row.report(slider.value)
+                onMoved: row.report(row.onDivision(slider.value))
 
                 background: Rectangle {
                     x: slider.leftPadding

@@ -2,6 +2,7 @@
 #include "app_root.h"
 #include "components/image_cache.h"
 #include "i18n/translations.h"
+#include "mpv/mpv_library.h"
 #include "registry/registry.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
@@ -11,6 +12,7 @@
 #include <kavul/app_entry.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -20,7 +22,17 @@
 
 #include <memory>
 
+#include <dlfcn.h>
+
 namespace {
+
+// Messages of the start-up category, while installed.
+QStringList g_startMessages;
+void collectStart(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category) == "kavul.start")
+        g_startMessages << message;
+}
 
 struct Started
 {
@@ -46,10 +58,18 @@ private:
     int m_run{0};
 
     // A fresh home folder per run: the store keeps its file locked for the process.
-    std::unique_ptr<Started> startWith(const QByteArray &store)
+    std::unique_ptr<Started> startWith(const QByteArray &store, bool documentsFolder = true)
     {
         const QString home = m_home.filePath(QString::number(++m_run));
-        QDir().mkpath(home + QStringLiteral("/Documents"));
+        if (documentsFolder) {
+            QDir().mkpath(home + QStringLiteral("/Documents"));
+        } else {
+            // A file where the Documents folder should be: the store cannot be opened.
+            QDir().mkpath(home);
+            QFile file(home + QStringLiteral("/Documents"));
+            if (!file.open(QIODevice::WriteOnly))
+                return nullptr;
+        }
         qputenv("HOME", QFile::encodeName(home));
         if (!store.isNull()) {
             QFile file(home + QStringLiteral("/Documents/pelto.gs"));
@@ -73,6 +93,56 @@ private:
     }
 
 private slots:
+    // The application library does not link libmpv: nothing has loaded it before start-up.
+    void libmpvIsLoadedOnlyByStartUp()
+    {
+        QVERIFY(!dlopen("libmpv.so.2", RTLD_NOW | RTLD_NOLOAD));
+        const QString app = qEnvironmentVariable("KAVUL_APP_LIBRARY");
+        QVERIFY(QFile::exists(app));
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), app});
+        if (!readelf.waitForFinished(30000) || readelf.exitCode() != 0)
+            QSKIP("readelf is not available");
+        const QByteArray needed = readelf.readAllStandardOutput();
+        QVERIFY(needed.contains("NEEDED"));
+        QVERIFY2(!needed.contains("libmpv"), needed.constData());
+    }
+
+    // Start-up stops at the step that fails, with its reason on the start-up category, and
+    // shows no screen: libmpv missing (before the store is opened), or a store that cannot
+    // be opened.
+    void failedStepStopsStartUp_data()
+    {
+        QTest::addColumn<bool>("libmpvPresent");
+        QTest::addColumn<bool>("documentsFolder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("libmpv missing") << false << true << "libmpv cannot be loaded: ";
+        QTest::newRow("store cannot be opened") << true << false << "start-up stopped: cannot open ";
+    }
+    void failedStepStopsStartUp()
+    {
+        QFETCH(bool, libmpvPresent);
+        QFETCH(bool, documentsFolder);
+        QFETCH(QString, reason);
+        if (!libmpvPresent)
+            mpvlib::setLibraryNames({QStringLiteral("libmpv-not-installed.so.2")});
+        g_startMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectStart);
+        auto started = startWith(QByteArray(), documentsFolder);
+        const bool stopped =
+            started && QTest::qWaitFor([&reason] { return g_startMessages.join(u'\n').contains(reason); }, 10000);
+        QTest::qWait(300); // a screen would be on its way by now
+        qInstallMessageHandler(previous);
+        mpvlib::setLibraryNames(mpvlib::defaultLibraryNames());
+        QVERIFY(started);
+        QVERIFY(stopped);
+        QVERIFY2(g_startMessages.join(u'\n').contains(reason), qPrintable(g_startMessages.join(u'\n')));
+        QVERIFY(!started->ready);
+        QVERIFY(!kv::Registry::instance().tryFind<PrefsService>());
+        QCOMPARE(kv::Router::instance().depth(), 0);
+        QVERIFY(started->window->contentItem()->childItems().isEmpty());
+    }
+
     void firstScreenUsesStoredTheme_data()
     {
         QTest::addColumn<QByteArray>("store");

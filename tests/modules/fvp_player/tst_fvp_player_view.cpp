@@ -426,6 +426,44 @@ private Q_SLOTS:
         QTRY_COMPARE(engine->volume(), 0.0);
     }
 
+    // A drag of the volume slider leaves the keys to the screen: the arrows then seek and
+    // step the volume, they do not move the slider.
+    void volumeSliderLeavesTheArrowKeys()
+    {
+        SelectedMedia media;
+        media.id = QStringLiteral("film");
+        media.type = QStringLiteral("Movie");
+        auto *c = openPlayer(media, {});
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->initialized() && c->engineController()->isPlaying(), kWait);
+        auto *engine = c->engineController();
+        engine->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
+        moveMouse();
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = one(QStringLiteral("volumeButton"))) != nullptr);
+        QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(10, button->height() / 2)).toPoint());
+        QQuickItem *slider = nullptr;
+        QTRY_VERIFY((slider = one(QStringLiteral("volumeSlider"))) != nullptr);
+        QTRY_COMPARE(one(QStringLiteral("volumePanel"))->width(), 82.0);
+        const qreal y = slider->height() / 2;
+        const QPoint from = slider->mapToScene(QPointF(slider->width() * 0.9, y)).toPoint();
+        const QPoint to = slider->mapToScene(QPointF(slider->width() * 0.5, y)).toPoint();
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(m_view.get(), from + (to - from) * i / 4);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, to);
+        QTRY_VERIFY(engine->volume() > 0.2 && engine->volume() < 0.8);
+        const double dragged = engine->volume();
+        const qint64 position = engine->position();
+
+        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QTRY_COMPARE_WITH_TIMEOUT(engine->position(), position + 2'000'000, kWait);
+        QCOMPARE(engine->volume(), dragged);
+        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        QTRY_VERIFY(qAbs(engine->volume() - std::min(1.0, dragged + 0.1)) < 1e-6);
+    }
+
     // A film: no episode button; previous and next change nothing. With the mouse still the
     // bars go after 3 s and are no longer built; moving it brings them back.
     void filmAndHidingBars()

@@ -18,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -154,5 +157,61 @@ inline void serveVideo(kvtest::FakeEmbyServer &fake, const QByteArray &path, con
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     fake.on("GET", path, [bytes](const kvtest::RecordedRequest &request) { return rangedResponse(bytes, request); });
 }
+
+// An https server on 127.0.0.1 with a self-signed certificate nobody trusts: openssl's own
+// test server, with a certificate made for the run in `dir`.
+class TlsServer
+{
+public:
+    explicit TlsServer(const QString &dir)
+    {
+        const QString key = dir + QStringLiteral("/tls.key");
+        const QString cert = dir + QStringLiteral("/tls.crt");
+        QProcess make;
+        make.start(QStringLiteral("openssl"),
+                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                    QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                    QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-keyout"), key,
+                    QStringLiteral("-out"), cert});
+        if (!make.waitForFinished(30000) || make.exitCode() != 0)
+            return;
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost))
+            return;
+        m_port = probe.serverPort();
+        probe.close();
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(QStringLiteral("openssl"),
+                       {QStringLiteral("s_server"), QStringLiteral("-accept"),
+                        QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-cert"), cert,
+                        QStringLiteral("-key"), key, QStringLiteral("-www"), QStringLiteral("-quiet")});
+        if (!m_server.waitForStarted(5000))
+            return;
+        for (int i = 0; i < 100 && m_server.state() == QProcess::Running; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            if (socket.waitForConnected(100)) {
+                m_listening = true;
+                return;
+            }
+            QThread::msleep(50);
+        }
+    }
+    ~TlsServer()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(3000);
+        }
+    }
+
+    bool listening() const { return m_listening; }
+    quint16 port() const { return m_port; }
+
+private:
+    QProcess m_server;
+    quint16 m_port{0};
+    bool m_listening{false};
+};
 
 } // namespace playertest

@@ -8,6 +8,7 @@
 #include "bindings/player_binding.h"
 #include "controllers/lifecycle.h"
 #include "controllers/player_controller.h"
+#include "mpv/mpv_library.h"
 
 #include "api/emby_api.h"
 #include "router/callback.h"
@@ -53,6 +54,25 @@ EmbyItem episode(const QString &id, const QString &name)
     item.Name = name;
     item.Type = QStringLiteral("Episode");
     return item;
+}
+
+// A source of the clip with embedded subtitles: its streams in the server's order, an
+// external subtitle (served by the fake server under /emby/Videos/...) before the
+// embedded one, as Emby lists sidecar files.
+QByteArray subtitledInfo(const QByteArray &item)
+{
+    return "{\"MediaSources\":[{\"Id\":\"ms-" + item + "\",\"Container\":\"mkv\",\"DirectStreamUrl\":\"/videos/" + item
+           + "/stream.mkv\",\"Path\":\"\",\"Name\":\"v\",\"MediaStreams\":["
+             "{\"Type\":\"Video\",\"Codec\":\"mpeg4\"},{\"Type\":\"Audio\",\"Codec\":\"pcm\"},"
+             "{\"Type\":\"Subtitle\",\"DisplayTitle\":\"Sidecar\",\"IsExternal\":true,"
+             "\"DeliveryUrl\":\"/Videos/" + item + "/ms/Subtitles/3/0/Stream.srt?api_key=SUB-SECRET\"},"
+             "{\"Type\":\"Subtitle\",\"DisplayTitle\":\"Embedded\",\"IsExternal\":false}]}],"
+             "\"PlaySessionId\":\"s-" + item + "\"}";
+}
+
+QByteArray srt(const QByteArray &line)
+{
+    return "1\n00:00:00,000 --> 00:00:30,000\n" + line + "\n\n";
 }
 
 SelectedMedia mediaOf(const QString &id, const QString &type, std::chrono::milliseconds position = 0ms)
@@ -127,6 +147,31 @@ class TestPlayerController : public QObject
     }
 
     QList<kvtest::RecordedRequest> reports(const QByteArray &path) const { return m_fake.requestsTo(path); }
+
+    // The clip with one embedded subtitle track, served under /emby/videos/<item>/.
+    void serveSubtitledClip(const QByteArray &item)
+    {
+        const QString out = m_home.filePath(QStringLiteral("subtitled.mkv"));
+        if (!QFile::exists(out)) {
+            const QString embedded = m_home.filePath(QStringLiteral("embedded.srt"));
+            QFile file(embedded);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(srt("from the file"));
+            file.close();
+            QVERIFY(playertest::runFfmpeg({QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                                           QStringLiteral("-i"), m_video, QStringLiteral("-i"), embedded,
+                                           QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+                                           QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("copy"),
+                                           QStringLiteral("-c:s"), QStringLiteral("srt"), out}));
+        }
+        playertest::serveVideo(m_fake, "/emby/videos/" + item + "/stream.mkv", out);
+        m_fake.on("GET", "/emby/Videos/*", [](const kvtest::RecordedRequest &) {
+            kvtest::FakeResponse response;
+            response.contentType = "application/x-subrip";
+            response.body = srt("from the sidecar");
+            return response;
+        });
+    }
 
 private slots:
     void initTestCase()
@@ -334,10 +379,226 @@ private slots:
         Q_UNUSED(engineAid);
         QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("aid").value_or(QString()), QStringLiteral("1"), 5000);
 
+        // A later list of the same item (here: a subtitle added to the engine) keeps the
+        // stored index and applies it again.
+        const int before = int(applied.size());
+        QSignalSpy tracks(c->player(), &MpvPlayer::tracksChanged);
+        QVERIFY(kvtest::runTask(c->player()->addSubtitle(QStringLiteral("memory://1\n00:00:00,000 --> 00:00:09,000\nx\n"),
+                                                         QString()))
+                    .finished());
+        QTRY_VERIFY_WITH_TIMEOUT(!tracks.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(applied.size() > before, 10000);
+        QCOMPARE(c->audioTrackIndex(), storedIndex);
+        QCOMPARE(applied.last().at(0).toInt(), audioChoice);
+
         // A pick stores the position of the last entry with that id.
         c->pickAudioTrack(1);
         QCOMPARE(c->audioTrackIndex(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("aid").value_or(QString()), QStringLiteral("no"), 5000);
+    }
+
+    // Another episode in the same player: its first list shifts from the stream position
+    // the user wanted, once, so the choice stays on the same stream.
+    void switchKeepsTheChosenStream()
+    {
+        SelectedMedia media = mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode"));
+        media.audioIndex = 0;
+        PlayerController *c = open(request(media, setting({})));
+        QVERIFY(c);
+        QSignalSpy applied(c, &PlayerController::tracksApplied);
+        QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), 10000);
+        QCOMPARE(c->audioTrackIndex(), 2);
+        QSignalSpy switched(c, &PlayerController::switchFinished);
+        c->switchMedia(QStringLiteral("ep-2"));
+        QVERIFY(switched.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(applied.size() >= 2 && c->audioTracks().size() == 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(applied.last().at(0).toInt(), 2, 10000);
+        QCOMPARE(c->audioTrackIndex(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("aid").value_or(QString()), QStringLiteral("1"), 5000);
+    }
+
+    // External subtitle streams of the source reach the engine before the choice is applied,
+    // from the stream's server with the stream's headers, and the engine's list follows the
+    // source's order, so a subtitle index means the same stream in both.
+    void externalSubtitles_data()
+    {
+        QTest::addColumn<int>("subtitleIndex");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<bool>("external");
+
+        QTest::newRow("the sidecar file, listed first") << 0 << "from the sidecar" << true;
+        QTest::newRow("the embedded track, listed after it") << 1 << "from the file" << false;
+    }
+    void externalSubtitles()
+    {
+        QFETCH(int, subtitleIndex);
+        QFETCH(QString, shownText);
+        QFETCH(bool, external);
+        serveSubtitledClip("subbed");
+        SelectedMedia media = mediaOf(QStringLiteral("subbed"), QStringLiteral("Movie"));
+        media.subtitleIndex = subtitleIndex;
+        QVariantMap arguments = request(media, setting({}), false);
+        arguments.insert(QStringLiteral("playBackinfo"),
+                         QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(subtitledInfo("subbed")))));
+        PlayerController *c = open(arguments, false);
+        QVERIFY(c);
+        QSignalSpy applied(c, &PlayerController::tracksApplied);
+        QVERIFY(applied.wait(20000));
+        // Applied once, to the whole list.
+        QCOMPARE(c->subtitleTracks().size(), 4);
+        QCOMPARE(c->subtitleTrackIndex(), subtitleIndex + 2);
+        QCOMPARE(applied.first().at(1).toInt(), subtitleIndex + 2);
+        const QString sidecar = QStringLiteral("http://%1:%2/emby/Videos/subbed/ms/Subtitles/3/0/Stream.srt?api_key=SUB-SECRET")
+                                    .arg(m_fake.host())
+                                    .arg(m_fake.port());
+        QCOMPARE(c->subtitleTracks().at(2).externalFile, sidecar);
+        QVERIFY(c->subtitleTracks().at(3).externalFile.isEmpty());
+        const auto fetched = m_fake.requestsTo("/emby/Videos/subbed/ms/Subtitles/3/0/Stream.srt");
+        QCOMPARE(fetched.size(), 1);
+        QCOMPARE(fetched.first().header("user-agent"), QByteArray("kavul"));
+
+        const QString sid = c->subtitleTracks().at(subtitleIndex + 2).id;
+        QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("sid").value_or(QString()), sid, 5000);
+        QCOMPARE(!c->player()->propertyValue("current-tracks/sub/external-filename").toString().isEmpty(), external);
+        QTRY_COMPARE_WITH_TIMEOUT(c->player()->subtitleText(), shownText, 10000);
+    }
+
+    // loadfile in libmpv's named form: every key is an argument libmpv itself lists for the
+    // command, here (0.35: url, flags, options) and in 0.38 and later (url, flags, index,
+    // options), where the positional form would read the options as an index.
+    void loadCommandUsesNamedArguments()
+    {
+        PlayerController *c = open(request(mediaOf(QStringLiteral("film-9"), QStringLiteral("Movie"), 2000ms), setting({})));
+        QVERIFY(c);
+        QCOMPARE(c->errorText(), QString());
+        QStringList engineArgs;
+        for (const QVariant &command : c->player()->propertyValue("command-list").toList()) {
+            const QVariantMap entry = command.toMap();
+            if (entry.value(QStringLiteral("name")).toString() != QLatin1String("loadfile"))
+                continue;
+            for (const QVariant &arg : entry.value(QStringLiteral("args")).toList())
+                engineArgs << arg.toMap().value(QStringLiteral("name")).toString();
+        }
+        QVERIFY2(engineArgs.size() >= 3, qPrintable(engineArgs.join(u',')));
+        const QStringList newerArgs{QStringLiteral("url"), QStringLiteral("flags"), QStringLiteral("index"),
+                                    QStringLiteral("options")};
+        QCOMPARE(newerArgs.indexOf(QStringLiteral("options")), 3);
+
+        const QVariantMap command =
+            MpvPlayer::loadCommand(QStringLiteral("http://h/x"), QStringLiteral("replace"),
+                                   {{QStringLiteral("start"), QStringLiteral("2.000")}});
+        QCOMPARE(command.value(QStringLiteral("name")).toString(), QStringLiteral("loadfile"));
+        for (auto it = command.begin(); it != command.end(); ++it) {
+            if (it.key() == QLatin1String("name"))
+                continue;
+            QVERIFY2(engineArgs.contains(it.key()), qPrintable(it.key()));
+            QVERIFY2(newerArgs.contains(it.key()), qPrintable(it.key()));
+        }
+        QCOMPARE(command.value(QStringLiteral("options")).toMap().value(QStringLiteral("start")).toString(),
+                 QStringLiteral("2.000"));
+        // The engine took the options of the real open: its start and its header.
+        QTRY_VERIFY_WITH_TIMEOUT(c->player()->positionSeconds() >= 2.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/videos/film-9/stream.mkv").isEmpty(), 10000);
+        QCOMPARE(m_fake.requestsTo("/emby/videos/film-9/stream.mkv").first().header("user-agent"), QByteArray("kavul"));
+    }
+
+    // A resume point past the end: the position the screen and the stop report read stays
+    // within the duration.
+    void positionStaysWithinTheDuration()
+    {
+        PlayerController *c = open(request(mediaOf(QStringLiteral("film-8"), QStringLiteral("Movie"), 2500000ms), setting({})),
+                                   false);
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->player(), 10000);
+        MpvPlayer *p = c->player();
+        QList<std::pair<double, double>> seen;
+        connect(p, &MpvPlayer::positionChanged, this, [&seen, p] { seen.append({p->positionSeconds(), p->durationSeconds()}); });
+        QTRY_VERIFY_WITH_TIMEOUT(p->durationSeconds() > 0 && !seen.isEmpty(), 20000);
+        QTest::qWait(1000);
+        for (const auto &[position, duration] : seen)
+            QVERIFY2(position <= (duration > 0 ? duration : 8.5),
+                     qPrintable(QStringLiteral("%1 / %2").arg(position).arg(duration)));
+    }
+
+    // A stream that fails: the engine's log lines and errors, and the error the screen
+    // shows, carry no credential; the web-video helper is off, so the address goes to no
+    // other program.
+    void failingStreamLeaksNoToken()
+    {
+        const QByteArray info = "{\"MediaSources\":[{\"Id\":\"ms\",\"Container\":\"mkv\",\"DirectStreamUrl\":"
+                                "\"/nothing/gone.mkv?Static=true&api_key=TOKEN-SECRET\",\"Path\":\"\",\"MediaStreams\":[]}],"
+                                "\"PlaySessionId\":\"s\"}";
+        m_fake.on("GET", "/emby/nothing/*", kvtest::FakeResponse::empty(404));
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            messages << m;
+        });
+        QVariantMap arguments = request(mediaOf(QStringLiteral("gone"), QStringLiteral("Movie")), setting({}), false);
+        arguments.insert(QStringLiteral("playBackinfo"), QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(info))));
+        PlayerController *c = open(arguments, false);
+        QStringList engineTexts;
+        if (c) {
+            QTRY_VERIFY_WITH_TIMEOUT(c->player(), 10000);
+            connect(c->player(), &MpvPlayer::logMessage, this,
+                    [&engineTexts](const QString &, const QString &, const QString &text) { engineTexts << text; });
+            connect(c->player(), &MpvPlayer::errorOccurred, this, [&engineTexts](const QString &text) { engineTexts << text; });
+            (void)QTest::qWaitFor([c] { return !c->errorText().isEmpty(); }, 20000);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY(c);
+        QVERIFY(!c->errorText().isEmpty());
+        QVERIFY(c);
+        QCOMPARE(c->player()->propertyText("ytdl").value_or(QString()), QStringLiteral("no"));
+        QVERIFY(!m_fake.requestsTo("/emby/nothing/gone.mkv").isEmpty());
+        QVERIFY(std::any_of(engineTexts.begin(), engineTexts.end(),
+                            [](const QString &t) { return t.contains(QLatin1String("api_key=***")); }));
+        for (const QString &text : engineTexts + messages + QStringList{c->errorText()})
+            QVERIFY2(!text.contains(QLatin1String("TOKEN-SECRET")), qPrintable(text));
+    }
+
+    void maskCredentials_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("query") << "Opening http://h/v?Static=true&api_key=abc123&x=1"
+                               << "Opening http://h/v?Static=true&api_key=***&x=1";
+        QTest::newRow("first query key, any case") << "http://h/v?API_KEY=abc" << "http://h/v?API_KEY=***";
+        QTest::newRow("encoded") << "url=http%3A//h/v%3Fapi_key%3Dabc%26y" << "url=http%3A//h/v%3Fapi_key%3D***%26y";
+        QTest::newRow("header line") << "X-Emby-Token: abc, user-agent: kavul" << "X-Emby-Token: ***, user-agent: kavul";
+        QTest::newRow("quoted token") << "Emby UserId=\"u\", Token=\"abc\"" << "Emby UserId=\"u\", Token=\"***\"";
+        QTest::newRow("nothing secret") << "tokens are fine; mytoken=1" << "tokens are fine; mytoken=1";
+    }
+    void maskCredentials()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(mpvlib::maskCredentials(text), masked);
+    }
+
+    // A stream refused for TLS (a server whose certificate the engine does not trust): the
+    // error view's text, not a black screen; the refresh fails the same way.
+    void tlsRefusedStreamShowsTheError()
+    {
+        playertest::TlsServer tls(m_home.path());
+        QVERIFY2(tls.listening(), "openssl s_server did not start");
+        const QByteArray info = "{\"MediaSources\":[{\"Id\":\"ms\",\"Container\":\"mkv\",\"DirectStreamUrl\":"
+                                "\"https://127.0.0.1:" + QByteArray::number(tls.port())
+                                + "/videos/tls/stream.mkv?api_key=TLS-SECRET\",\"Path\":\"\",\"MediaStreams\":[]}],"
+                                  "\"PlaySessionId\":\"s\"}";
+        QVariantMap arguments = request(mediaOf(QStringLiteral("tls"), QStringLiteral("Movie")), setting({}), false);
+        arguments.insert(QStringLiteral("playBackinfo"), QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(info))));
+        PlayerController *c = open(arguments, false);
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(!c->errorText().isEmpty(), 20000);
+        QVERIFY2(!c->errorText().contains(QLatin1String("TLS-SECRET")), qPrintable(c->errorText()));
+        QVERIFY2(c->errorText().contains(QLatin1String("tls"), Qt::CaseInsensitive)
+                     || c->errorText().contains(QLatin1String("certificate"), Qt::CaseInsensitive),
+                 qPrintable(c->errorText()));
+        QVERIFY(c->player());
+        QVERIFY(!c->player()->playing());
+        QVERIFY(kvtest::runTask(c->retry()).finished());
+        QTRY_VERIFY_WITH_TIMEOUT(!c->errorText().isEmpty(), 20000);
     }
 
     // Completion pauses the engine and sends one stop report; the screen stays.

@@ -23,6 +23,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -36,10 +39,33 @@ QUrl testQml(const QString &name)
 
 using kvtest::collect;
 
-QByteArray playbackInfo(const QByteArray &item)
+QByteArray playbackInfo(const QByteArray &item, const QByteArray &streams = QByteArray())
 {
     return "{\"MediaSources\":[{\"Id\":\"ms-" + item + "\",\"Container\":\"mkv\",\"DirectStreamUrl\":\"/videos/" + item +
-           "/stream.mkv\",\"Path\":\"\",\"Name\":\"v\",\"MediaStreams\":[]}],\"PlaySessionId\":\"s-" + item + "\"}";
+           "/stream.mkv\",\"Path\":\"\",\"Name\":\"v\",\"MediaStreams\":[" + streams + "]}],\"PlaySessionId\":\"s-" + item + "\"}";
+}
+
+// The clip's streams as the server lists them.
+const QByteArray kClipStreams = "{\"Type\":\"Video\",\"Codec\":\"mpeg4\",\"Width\":160,\"Height\":90},"
+                                "{\"Type\":\"Audio\",\"Codec\":\"pcm\",\"SampleRate\":22050,\"DisplayTitle\":\"PCM\"}";
+
+// The deepest visible, enabled item under `point` that takes mouse buttons, searched from
+// the top of the stacking order: what a click there reaches.
+QQuickItem *topAt(QQuickItem *item, const QPointF &point)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0)
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (QQuickItem *hit = topAt(*it, point))
+            return hit;
+    }
+    // The overlay layer itself passes clicks on while no popup takes them.
+    const QPointF local = item->mapFromScene(point);
+    if (item->acceptedMouseButtons() != Qt::NoButton && item->contains(local) && !item->inherits("QQuickOverlay"))
+        return item;
+    return nullptr;
 }
 
 EmbyItem episode(const QString &id, const QString &name)
@@ -63,6 +89,7 @@ class TestPlayerView : public QObject
     kv::Router &router = kv::Router::instance();
     std::unique_ptr<QQuickView> m_view;
     QVariantList m_handedBack;
+    QByteArray m_streams;
 
     QQuickItem *one(const QString &name) const
     {
@@ -75,11 +102,45 @@ class TestPlayerView : public QObject
         QQuickItem *item = one(name);
         return item && item->isVisible() && item->opacity() > 0;
     }
+    // A click as a hand makes it: at the centre of an item that is visible, enabled, inside
+    // the window and not covered by another.
     void click(QQuickItem *item)
     {
         QVERIFY(item);
+        QQuickTest::qWaitForPolish(m_view.get());
+        QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable(item->objectName()));
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QVERIFY2(QRectF(QPointF(0, 0), m_view->size()).contains(centre), qPrintable(item->objectName()));
+        QQuickItem *top = topAt(m_view->contentItem(), centre);
+        QVERIFY2(top && (top == item || item->isAncestorOf(top)),
+                 qPrintable(item->objectName() + QStringLiteral(" is covered by ")
+                            + (top ? QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->objectName()
+                                   : QStringLiteral("nothing"))));
         QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    // Moves the pointer over the video until the bars show.
+    void showBars()
+    {
+        for (int i = 0; i < 40 && !visible(QStringLiteral("controls")); ++i) {
+            QTest::mouseMove(m_view.get(), QPoint(400 + i % 2 * 9, 220 + i % 3));
+            QTest::qWait(50);
+        }
+        QTRY_VERIFY(visible(QStringLiteral("controls")));
+        QTest::qWait(200); // the fade-in
+    }
+    QObject *popupOf(const char *button, const char *popup) const
+    {
+        QQuickItem *b = one(QString::fromLatin1(button));
+        return b ? b->findChild<QObject *>(QString::fromLatin1(popup)) : nullptr;
+    }
+    // Space toggles playback: the keys are the screen's whatever was clicked last.
+    void spaceToggles(MpvPlayer *p, const char *after)
+    {
+        const bool was = p->playing();
+        key(Qt::Key_Space);
+        QTRY_VERIFY2(p->playing() != was, after);
+        key(Qt::Key_Space);
+        QTRY_VERIFY2(p->playing() == was, after);
     }
     void key(Qt::Key k) { QTest::keyClick(m_view.get(), k); }
 
@@ -95,8 +156,8 @@ class TestPlayerView : public QObject
                                    m_handedBack = a;
                                }))}};
         if (!id.isEmpty())
-            arguments.insert(QStringLiteral("playBackinfo"),
-                             QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(playbackInfo(id.toUtf8())))));
+            arguments.insert(QStringLiteral("playBackinfo"), QVariant::fromValue(PlaybackInfo::fromJson(
+                                                                 kv::parse(playbackInfo(id.toUtf8(), m_streams)))));
         for (auto it = extra.begin(); it != extra.end(); ++it)
             arguments.insert(it.key(), it.value());
         if (!router.toNamed(QStringLiteral("player"), {}, arguments))
@@ -157,6 +218,7 @@ private slots:
         QTRY_VERIFY(one(QStringLiteral("stubPage")));
         m_fake.clearRequests();
         m_handedBack.clear();
+        m_streams.clear();
         QTest::mouseMove(m_view.get(), QPoint(1, 1));
     }
 
@@ -203,53 +265,221 @@ private slots:
         QVERIFY(m_handedBack.first().toLongLong() > 0);
     }
 
-    // Keys and clicks: space and a click on the video pause and play, the arrows change the
-    // volume within 0 to 100, F and two clicks switch full screen, which shows only the
-    // default bottom bar; Escape leaves it.
-    void keyboardAndMouse()
+    // Keys after ordinary mouse use, with no focus forced between steps: each bar button,
+    // the seek bar and each menu leave the keys to the screen; Space plays and pauses, the
+    // arrows seek by 2 s and change the volume by 5, F and Escape switch full screen; clicks
+    // on the bars between their buttons do not pause; two clicks on the video switch full
+    // screen.
+    void keysAfterMouseUse()
     {
+        m_streams = kClipStreams;
         PlayerController *c = openPlaying(QStringLiteral("film-2"), QStringLiteral("Movie"), MpvSetting::defaults());
         QVERIFY(c);
         MpvPlayer *p = c->player();
         QTRY_COMPARE(p->volume(), 50.0);
         m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
         QQuickItem *page = one(QStringLiteral("playerView"));
         QVERIFY(page);
-        page->forceActiveFocus();
+        spaceToggles(p, "at the start");
 
+        // Play/pause button, then Space.
+        showBars();
+        click(one(QStringLiteral("playPauseButton")));
+        QTRY_VERIFY(!p->playing());
+        spaceToggles(p, "after the play button");
+
+        // The empty middle of the bars is not the video.
+        showBars();
+        QQuickItem *topBar = one(QStringLiteral("topBar"));
+        QQuickItem *bottomBar = one(QStringLiteral("bottomBar"));
+        for (QQuickItem *bar : {topBar, bottomBar}) {
+            const QPointF gap = bar->mapToScene(QPointF(bar->width() * 0.55, bar->height() / 2));
+            QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, gap.toPoint());
+            QTest::qWait(300);
+            QVERIFY2(!p->playing(), qPrintable(bar->objectName()));
+        }
+        // A click on the video plays.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QTRY_VERIFY(p->playing());
         key(Qt::Key_Space);
         QTRY_VERIFY(!p->playing());
-        key(Qt::Key_Space);
-        QTRY_VERIFY(p->playing());
 
+        // Drag the seek bar, then the arrows seek by 2 s from where it landed.
+        showBars();
+        QQuickItem *seekBar = one(QStringLiteral("seekBar"));
+        QVERIFY(seekBar);
+        QQuickTest::qWaitForPolish(m_view.get());
+        const qreal y = seekBar->height() / 2;
+        const QPoint from = seekBar->mapToScene(QPointF(seekBar->width() * 0.2, y)).toPoint();
+        const QPoint to = seekBar->mapToScene(QPointF(seekBar->width() * 0.5, y)).toPoint();
+        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 6; ++i)
+            QTest::mouseMove(m_view.get(), from + (to - from) * i / 6);
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, to);
+        QTRY_VERIFY2(std::abs(p->positionSeconds() - 4.0) < 0.8, qPrintable(QString::number(p->positionSeconds())));
+        const double landed = p->positionSeconds();
+        key(Qt::Key_Right);
+        QTRY_VERIFY2(std::abs(p->positionSeconds() - (landed + 2)) < 0.5, qPrintable(QString::number(p->positionSeconds())));
+        key(Qt::Key_Left);
+        key(Qt::Key_Left);
+        QTRY_VERIFY2(std::abs(p->positionSeconds() - (landed - 2)) < 0.5, qPrintable(QString::number(p->positionSeconds())));
         key(Qt::Key_Up);
         QTRY_COMPARE(p->volume(), 55.0);
         key(Qt::Key_Down);
         key(Qt::Key_Down);
         QTRY_COMPARE(p->volume(), 45.0);
 
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
-        QTRY_VERIFY(!p->playing());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
-        QTRY_VERIFY(p->playing());
+        // Volume button, then the keys.
+        showBars();
+        click(one(QStringLiteral("volumeButton")));
+        QTRY_VERIFY(p->muted());
+        key(Qt::Key_Up);
+        QTRY_COMPARE(p->volume(), 50.0);
+        spaceToggles(p, "after the volume button");
 
+        // The rate stepper, then the keys.
+        showBars();
+        click(one(QStringLiteral("ratePlus")));
+        QTRY_COMPARE(c->playRate(), 1.1);
+        spaceToggles(p, "after the rate stepper");
+
+        // A pick in each menu; the menu takes the keys while open and gives them back.
+        struct Menu
+        {
+            const char *button;
+            const char *popup;
+            const char *row;
+            int pick;
+        };
+        for (const Menu &m : {Menu{"boxfitButton", "fitMenu", "fitRow", 2}, Menu{"audioButton", "trackMenu", "trackRow", 2},
+                              Menu{"subtitleButton", "trackMenu", "trackRow", 1}}) {
+            showBars();
+            QObject *menu = popupOf(m.button, m.popup);
+            QVERIFY2(menu, m.button);
+            click(one(QString::fromLatin1(m.button)));
+            QTRY_VERIFY2(menu->property("opened").toBool(), m.button);
+            QList<QQuickItem *> rows;
+            QTRY_VERIFY((rows = kvtest::findAll(m_view->contentItem(), QString::fromLatin1(m.row)), rows.size() > m.pick));
+            click(rows.at(m.pick));
+            QTRY_VERIFY2(!menu->property("visible").toBool(), m.button);
+            spaceToggles(p, m.button);
+        }
+        QCOMPARE(c->videoFit(), 2);
+        QCOMPARE(c->audioTrackIndex(), 2);
+        QTRY_COMPARE(p->propertyText("aid").value_or(QString()), QStringLiteral("1"));
+        QCOMPARE(c->subtitleTrackIndex(), 1);
+
+        // A menu closed with Escape gives the keys back, and Escape did nothing else.
+        showBars();
+        QObject *fitMenu = popupOf("boxfitButton", "fitMenu");
+        click(one(QStringLiteral("boxfitButton")));
+        QTRY_VERIFY(fitMenu->property("opened").toBool());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!fitMenu->property("visible").toBool());
+        QCOMPARE(c->videoFit(), 2);
+        spaceToggles(p, "after a menu closed with Escape");
+
+        // The media information panel leaves the keys to the player; Escape closes it first.
+        showBars();
+        QObject *panel = popupOf("videoparamsButton", "videoparamsPanel");
+        QVERIFY(panel);
+        click(one(QStringLiteral("videoparamsButton")));
+        QTRY_VERIFY(panel->property("opened").toBool());
+        spaceToggles(p, "with the information panel open");
         key(Qt::Key_F);
         QTRY_VERIFY(page->property("fullScreen").toBool());
-        QTest::mouseMove(m_view.get(), QPoint(300, 200));
-        QTest::mouseMove(m_view.get(), QPoint(310, 210));
-        QTRY_VERIFY(visible(QStringLiteral("controls")));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!panel->property("visible").toBool());
+        QVERIFY(page->property("fullScreen").toBool());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!page->property("fullScreen").toBool());
+
+        // Full screen button, then Space does not leave full screen; only the default
+        // bottom bar shows; Escape leaves.
+        showBars();
+        click(one(QStringLiteral("fullScreenButton")));
+        QTRY_VERIFY(page->property("fullScreen").toBool());
+        spaceToggles(p, "after the full screen button");
+        QVERIFY(page->property("fullScreen").toBool());
+        showBars();
         QVERIFY(!visible(QStringLiteral("topBar")));
         QVERIFY(!visible(QStringLiteral("middleBand")));
         QVERIFY(visible(QStringLiteral("playPauseButton")));
         QVERIFY(visible(QStringLiteral("fullScreenButton")));
-        page->forceActiveFocus();
         key(Qt::Key_Escape);
         QTRY_VERIFY(!page->property("fullScreen").toBool());
+        showBars();
         QTRY_VERIFY(visible(QStringLiteral("topBar")));
+        key(Qt::Key_F);
+        QTRY_VERIFY(page->property("fullScreen").toBool());
+        key(Qt::Key_F);
+        QTRY_VERIFY(!page->property("fullScreen").toBool());
 
+        // Two clicks on the video: full screen, playback as it was.
+        const bool playing = p->playing();
         QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
         QTRY_VERIFY(page->property("fullScreen").toBool());
+        QTRY_COMPARE(p->playing(), playing);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!page->property("fullScreen").toBool());
+    }
+
+    // An episode: after Next, Space pauses (it does not skip another episode); the episode
+    // drawer takes the keys while open, Escape closes it and gives them back.
+    void episodeKeysAfterNextAndDrawer()
+    {
+        const QVariantList episodes{QVariant::fromValue(episode(QStringLiteral("ep-1"), QStringLiteral("One"))),
+                                    QVariant::fromValue(episode(QStringLiteral("ep-2"), QStringLiteral("Two"))),
+                                    QVariant::fromValue(episode(QStringLiteral("ep-3"), QStringLiteral("Three")))};
+        // Without skip-opening: the next episode starts at 0, not past this clip's end.
+        PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"),
+                                          MpvSetting::defaults().copyWith({.enableSkipOpening = false}),
+                                          {{QStringLiteral("episodes"), episodes}});
+        QVERIFY(c);
+        MpvPlayer *p = c->player();
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        showBars();
+        click(one(QStringLiteral("nextButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("ep-2"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(p->playing(), 10000);
+        key(Qt::Key_Space);
+        QTRY_VERIFY(!p->playing());
+        QTest::qWait(500);
+        QCOMPARE(c->mediaId(), QStringLiteral("ep-2"));
+
+        showBars();
+        QObject *drawer = popupOf("episodeButton", "episodeDrawer");
+        QVERIFY(drawer);
+        click(one(QStringLiteral("episodeIcon")));
+        QTRY_VERIFY(drawer->property("opened").toBool());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!drawer->property("visible").toBool());
+        QCOMPARE(c->mediaId(), QStringLiteral("ep-2"));
+        key(Qt::Key_Space);
         QTRY_VERIFY(p->playing());
+    }
+
+    // The media information of a source without an audio stream: the audio rows are there,
+    // empty.
+    void mediaInformationRows()
+    {
+        m_streams = "{\"Type\":\"Video\",\"Codec\":\"mpeg4\",\"Width\":160,\"Height\":90}";
+        PlayerController *c = openPlaying(QStringLiteral("film-6"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        showBars();
+        QObject *panel = popupOf("videoparamsButton", "videoparamsPanel");
+        click(one(QStringLiteral("videoparamsButton")));
+        QTRY_VERIFY(panel->property("opened").toBool());
+        QList<QQuickItem *> labels;
+        QTRY_VERIFY((labels = kvtest::findAll(m_view->contentItem(), QStringLiteral("paramLabel")), labels.size() == 5));
+        const QList<QQuickItem *> values = kvtest::findAll(m_view->contentItem(), QStringLiteral("paramValue"));
+        QCOMPARE(values.size(), 5);
+        QCOMPARE(values.at(0)->property("text").toString(), QStringLiteral("mpeg4"));
+        QCOMPARE(values.at(2)->property("text").toString(), QStringLiteral("160x90"));
+        QCOMPARE(values.at(3)->property("text").toString(), QString());
+        QCOMPARE(values.at(4)->property("text").toString(), QString());
     }
 
     // The screen stays awake while the video plays: a pause lets it sleep, playing again
@@ -381,6 +611,29 @@ private slots:
         QTRY_COMPARE(router.depth(), 1);
         QTRY_VERIFY(!m_handedBack.isEmpty());
         QVERIFY(m_handedBack.first().isNull());
+    }
+
+    // A stream refused for TLS: the error view with the engine's reason, no token in it.
+    void tlsRefusedStreamShowsTheErrorView()
+    {
+        playertest::TlsServer tls(m_home.path());
+        QVERIFY2(tls.listening(), "openssl s_server did not start");
+        const QByteArray info = "{\"MediaSources\":[{\"Id\":\"ms\",\"Container\":\"mkv\",\"DirectStreamUrl\":"
+                                "\"https://127.0.0.1:" + QByteArray::number(tls.port())
+                                + "/videos/tls/stream.mkv?api_key=TLS-SECRET\",\"Path\":\"\",\"MediaStreams\":[]}],"
+                                  "\"PlaySessionId\":\"s\"}";
+        PlayerController *c = open(QStringLiteral("tls"), QStringLiteral("Movie"), MpvSetting::defaults(),
+                                   {{QStringLiteral("playBackinfo"),
+                                     QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(info)))}});
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("playerError")), 20000);
+        QVERIFY(!visible(QStringLiteral("loadingSpinner")));
+        const QString message =
+            one(QStringLiteral("playerError"))->findChild<QQuickItem *>(QStringLiteral("message"))->property("text").toString();
+        QVERIFY2(message.contains(QLatin1String("tls"), Qt::CaseInsensitive)
+                     || message.contains(QLatin1String("certificate"), Qt::CaseInsensitive),
+                 qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("TLS-SECRET")), qPrintable(message));
     }
 
     void subtitleStyle_data()

@@ -90,6 +90,26 @@ private slots:
         takeSnackbars();
     }
 
+    // The card's position: AbsTime while it is a time, else RelTime.
+    void shownTime_data()
+    {
+        QTest::addColumn<QString>("abs");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absolute time") << "00:01:00" << "00:01:00";
+        QTest::newRow("absolute time with a fraction") << "0:01:00.500" << "0:01:00.500";
+        QTest::newRow("not implemented") << "NOT_IMPLEMENTED" << "00:02:00";
+        QTest::newRow("empty element") << "" << "00:00:00";
+    }
+    void shownTime()
+    {
+        QFETCH(QString, abs);
+        QFETCH(QString, shown);
+        auto *state = make();
+        m_renderer->setPosition(QStringLiteral("00:42:00"), QStringLiteral("http://emby/v.mkv"), QStringLiteral("00:02:00"), abs);
+        QVERIFY(runTask(state->poll()).finished());
+        QCOMPARE(state->shownTime(), shown);
+    }
+
     void pollsAtOnceAndPeriodically()
     {
         auto *state = make();

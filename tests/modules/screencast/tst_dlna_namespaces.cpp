@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QTcpSocket>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -223,6 +224,11 @@ private slots:
         QVERIFY(runTask(state.poll()).finished());
         QVERIFY(state.hasPositionInfo());
         QCOMPARE(state.trackUri(), url);
+        // This renderer answers AbsTime "NOT_IMPLEMENTED": the card shows RelTime.
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+:\\d{2}:\\d{2}")).match(state.shownTime()).hasMatch(),
+                 qPrintable(state.absTime() + QStringLiteral(" / ") + state.shownTime()));
+        if (!QRegularExpression(QStringLiteral("^\\d+:")).match(state.absTime()).hasMatch())
+            QCOMPARE(state.shownTime(), state.relTime());
 
         auto check = [](auto outcome, const char *what) {
             QVERIFY2(outcome.finished(), qPrintable(QString::fromLatin1(what) + QStringLiteral(": ") + outcome.error));

@@ -5,6 +5,7 @@
 #include "fake_ssdp.h"
 
 #include "api/play_api.h"
+#include "controllers/dlna_dialog_state.h"
 #include "controllers/screencast_controller.h"
 #include "generated/translations.h"
 #include "i18n/translations.h"
@@ -193,6 +194,43 @@ private slots:
                  qint64(37'230'000'000));
         QCOMPARE(bodyOf(m_emby.requestsTo("/emby/Sessions/Playing/Stopped").value(0))["PositionTicks"].get<qint64>(),
                  qint64(7'540'000'000));
+    }
+
+    // Stop in the remote dialog: the page below reloads on onBack, so onBack comes once the
+    // stop report has been answered, with the renderer's position.
+    void stopHandsBackAfterTheReport()
+    {
+        m_emby.on("POST", "/emby/Sessions/Playing/Stopped", [](const kvtest::RecordedRequest &) {
+            auto response = kvtest::FakeResponse::empty(204);
+            response.delayMs = 400;
+            return response;
+        });
+        FakeRenderer tv;
+        QVERIFY(tv.start());
+        tv.setPosition(QStringLiteral("01:30:00"), QStringLiteral("u"), QStringLiteral("00:12:34"),
+                       QStringLiteral("NOT_IMPLEMENTED"));
+        DlnaDevice device(tv.parsed());
+        QVariantList backs;
+        int stopsAtBack = -1;
+        const QVariant onBack = QVariant::fromValue(kv::Callback([&](const QVariantList &a) {
+            backs << a;
+            stopsAtBack = int(m_emby.requestsTo("/emby/Sessions/Playing/Stopped").size());
+        }));
+        auto *c = make({{"url", "u"}, {"media", QVariant::fromValue(media(60'000))},
+                        {"playbackInfo", QVariant::fromValue(playbackInfo())}, {"onBack", onBack}});
+        const QVariantMap properties = c->dialogProperties(Device{tv.location(), &device});
+        DlnaDialogState state;
+        state.setDevice(&device);
+        state.setOnBack(properties.value("backAction"));
+        state.setStopRecordPosition(properties.value("stopRecordPosition"));
+        QVERIFY(runTask(state.stopTask()).finished());
+        QTRY_COMPARE_WITH_TIMEOUT(backs, QVariantList{qint64(754'000)}, 5000);
+        QCOMPARE(stopsAtBack, 1);
+        QCOMPARE(bodyOf(m_emby.requestsTo("/emby/Sessions/Playing/Stopped").value(0))["PositionTicks"].get<qint64>(),
+                 qint64(7'540'000'000));
+        QTest::qWait(200);
+        QCOMPARE(backs.size(), 1);
+        m_emby.on("POST", "/emby/Sessions/Playing/Stopped", kvtest::FakeResponse::empty(204));
     }
 
     void firstOpeningSearches()

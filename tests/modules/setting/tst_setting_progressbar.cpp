@@ -106,6 +106,34 @@ private slots:
         QCOMPARE(text("thresholdRow", "valueText"), QStringLiteral("300"));
     }
 
+    // A drag of the tenth-step slider across its whole width and past both ends: each
+    // value reported is its division's, with one decimal, the ends exactly 1.0 and 5.0.
+    void tenthStepsFromADrag()
+    {
+        QQuickItem *slider = findIn(row("rateRow"), QStringLiteral("slider"));
+        QVERIFY(slider);
+        const QPointF left = slider->mapToScene(QPointF(slider->property("leftPadding").toReal(), slider->height() / 2));
+        const qreal width = slider->property("availableWidth").toReal();
+        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, (left + QPointF(width * 0.5, 0)).toPoint());
+        for (int i = 0; i <= 80; ++i)
+            QTest::mouseMove(m_view.get(), (left + QPointF(width * (i / 80.0 * 1.2 - 0.1), 0)).toPoint());
+        QCOMPARE(text("rateRow", "valueText"), QStringLiteral("5.0"));
+        for (int i = 80; i >= 0; --i)
+            QTest::mouseMove(m_view.get(), (left + QPointF(width * (i / 80.0 * 1.2 - 0.1), 0)).toPoint());
+        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, (left + QPointF(-width * 0.1, 0)).toPoint());
+        const QVariantList values = reports();
+        QVERIFY2(values.size() >= 30, qPrintable(QString::number(values.size())));
+        QStringList texts;
+        for (const QVariant &v : values) {
+            const double d = v.toDouble();
+            texts << QString::number(d, 'g', 17);
+            QVERIFY2(std::round(d * 10) / 10 == d && d >= 1.0 && d <= 5.0, qPrintable(texts.last()));
+        }
+        QVERIFY2(texts.contains(QStringLiteral("5")) && texts.contains(QStringLiteral("1.7")), qPrintable(texts.join(u' ')));
+        QCOMPARE(values.last().toDouble(), 1.0);
+        QCOMPARE(text("rateRow", "valueText"), QStringLiteral("1.0"));
+    }
+
     void wholeNumbersFromADrag()
     {
         QQuickItem *slider = findIn(row("volumeRow"), QStringLiteral("slider"));

@@ -11,6 +11,8 @@
 #include "util/library_type.h"
 
 #include <QQmlEngine>
+
+#include <cmath>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -305,6 +307,65 @@ private slots:
         QCOMPARE(valueText("subtitleFontsizeStepperRow"), QStringLiteral("20.0"));
         click(part("skipEndThresholdStepperRow", "plusButton"));
         QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["jumpToNextThreshold"])), kv::toQString(kv::dump(kv::Json(130.0))));
+    }
+
+    // Steppers of a tenth pressed to both bounds: each press stores a value of one decimal,
+    // the last one the bound itself, and the button on that side is then disabled.
+    void tenthSteppersStopAtTheirBounds_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("stored");
+
+        QTest::newRow("second player volume, up to 1") << "/player-setting" << false << "playSetting" << "audioVolumeRow"
+                                                       << "volume" << "plusButton" << 5 << "1.0" << 1.0;
+        QTest::newRow("second player volume, down to 0") << "/player-setting" << false << "playSetting" << "audioVolumeRow"
+                                                         << "volume" << "minusButton" << 5 << "0.0" << 0.0;
+        QTest::newRow("second player rate, down to 0") << "/player-setting" << false << "playSetting" << "videoRateRow"
+                                                       << "playRate" << "minusButton" << 10 << "0.0" << 0.0;
+        QTest::newRow("second player rate, up to 2") << "/player-setting" << false << "playSetting" << "videoRateRow"
+                                                     << "playRate" << "plusButton" << 10 << "2.0" << 2.0;
+        QTest::newRow("large-screen libmpv rate, up to 5") << "/mpv-setting" << true << "mpvSetting" << "videoRateStepperRow"
+                                                           << "playRate" << "plusButton" << 40 << "5.0" << 5.0;
+    }
+    void tenthSteppersStopAtTheirBounds()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, large);
+        QFETCH(QString, key);
+        QFETCH(QString, row);
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        QFETCH(int, presses);
+        QFETCH(QString, shown);
+        QFETCH(double, stored);
+
+        m_prefs->setIsLargeScreen(large);
+        open(route);
+        const QByteArray rowName = row.toLatin1();
+        const QByteArray buttonName = button.toLatin1();
+        const std::string name = field.toStdString();
+        QList<double> values;
+        for (int i = 0; i < presses; ++i) {
+            QQuickItem *b = part(rowName.constData(), buttonName.constData());
+            QVERIFY2(b->isEnabled(), qPrintable(QString::number(i)));
+            click(b);
+            QTRY_VERIFY(storedRecord(m_prefs, qPrintable(key)).contains(name));
+            QTest::qWait(20);
+            values << storedRecord(m_prefs, qPrintable(key))[name].get<double>();
+        }
+        QCOMPARE(valueText(rowName.constData()), shown);
+        QVERIFY(!part(rowName.constData(), buttonName.constData())->isEnabled());
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, qPrintable(key))[name])),
+                     kv::toQString(kv::dump(kv::Json(stored))));
+        for (double v : values)
+            QVERIFY2(std::round(v * 10) / 10 == v, qPrintable(QString::number(v, 'g', 17)));
     }
 
     // Large-screen steppers from the keyboard: Tab reaches each one; Left/Minus and

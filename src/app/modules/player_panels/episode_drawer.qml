@@ -18,6 +18,8 @@ Popup {
     width: areaWidth / 3
     height: parent ? parent.height : 600
     padding: 0
+    // Holds the keys while open, so Escape closes it before it reaches the player.
+    focus: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     background: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     enter: Transition { NumberAnimation { property: "x"; from: drawer.areaWidth; to: drawer.areaWidth - drawer.width; duration: 100 } }

@@ -4,6 +4,7 @@ import kavul.framework
 
 // The information button; its panel (a quarter of the window wide, at most 150 high, 10 from
 // the top and right edges) follows `videoInfo` (a map of the five optional texts) while open.
+// The panel leaves the keys to the player, except Escape, which closes it.
 PanelIconButton {
     id: button
     objectName: "videoparamsButton"
@@ -13,9 +14,17 @@ PanelIconButton {
         ["videoCodec", "Video_codec"], ["videoBitrate", "Video_bitrate"], ["videoSize", "Video_size"],
         ["audioCodec", "Audio_codec"], ["audioSampleRate", "Audio_samplerate"]]
 
+    readonly property bool panelOpen: panel.opened
+
     iconName: "info_outline"
     iconSize: 24
     onClicked: panel.open()
+
+    Shortcut {
+        sequence: "Esc"
+        enabled: panel.opened
+        onActivated: panel.close()
+    }
 
     Popup {
         id: panel
@@ -28,7 +37,8 @@ PanelIconButton {
         height: Math.min(150, content.implicitHeight + topPadding + bottomPadding)
         padding: 12
         modal: false
-        closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+        // Not CloseOnEscape: that would hold every key of the window while the panel is open.
+        closePolicy: Popup.CloseOnPressOutside
         background: Rectangle { radius: 12; color: Theme.current.surface }
 
         Column {
@@ -48,7 +58,7 @@ PanelIconButton {
                     required property var modelData
                     width: content.width
                     label: modelData[1]
-                    value: String(button.videoInfo[modelData[0]])
+                    value: String(button.videoInfo[modelData[0]] || "")
                 }
             }
         }

@@ -37,6 +37,18 @@ Item {
             onChanged: v => { reports = reports.concat([v]); volume.value = v }
         }
         SettingProgressbar {
+            id: rate
+            objectName: "rateRow"
+            width: parent.width
+            title: "Video rate"
+            value: 1.0
+            min: 1
+            max: 5
+            divisions: 40
+            showDecimal: true
+            onChanged: v => { reports = reports.concat([v]); rate.value = v }
+        }
+        SettingProgressbar {
             objectName: "disabledRow"
             width: parent.width
             enabled: false

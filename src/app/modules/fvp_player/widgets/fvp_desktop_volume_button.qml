@@ -69,6 +69,8 @@ Row {
             anchors.verticalCenter: parent.verticalCenter
             from: 0
             to: 1
+            // Pointer only: after a drag the arrow keys still seek and step the volume.
+            focusPolicy: Qt.NoFocus
             value: root.volume
             onMoved: { root.setVolume(value); root.mute = false }
             background: Item {

@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -118,6 +119,8 @@ QCoro::Task<> PlayerController::start()
             setTitle(m_media.title.value_or(QString()));
             m_audioTrackIndex = m_media.audioIndex;
             m_subtitleTrackIndex = m_media.subtitleIndex;
+            m_audioWanted = m_media.audioIndex;
+            m_subtitleWanted = m_media.subtitleIndex;
             Q_EMIT audioTrackIndexChanged();
             Q_EMIT subtitleTrackIndexChanged();
             if (isEpisode()) {
@@ -218,6 +221,14 @@ void PlayerController::initPlayer()
     m_videoController.reset();
     m_player.reset();
     m_player = std::make_unique<MpvPlayer>(options, "debug");
+    // A stream that cannot be opened (refused certificate, unreachable server) shows the
+    // error view rather than a black screen.
+    connect(m_player.get(), &MpvPlayer::openFailed, this, [this](const QString &reason) {
+        if (m_closed)
+            return;
+        qCWarning(lcPlayer).noquote() << "init failed" << reason;
+        setErrorText(reason);
+    });
     m_videoController =
         std::make_unique<MpvVideoController>(m_player.get(), setting.enableHardwareAcceleration.value_or(false));
     Q_EMIT playerChanged();
@@ -254,8 +265,18 @@ QCoro::Task<> PlayerController::doPlay()
     co_await m_videoController->waitForView();
     if (!self || !m_player)
         co_return;
-    const QList<std::pair<QString, QString>> headers{{QStringLiteral("user-agent"), QStringLiteral("kavul")}};
+    const MpvHeaders headers{{QStringLiteral("user-agent"), QStringLiteral("kavul")}};
+    expectNewTracks();
     co_await m_player->open(url, false, double(start.count()) / 1e6, headers);
+    if (!self || !m_player)
+        co_return;
+    // The load is waited for: a stream that cannot be opened fails the start.
+    const bool loaded = co_await m_player->fileReady();
+    if (!self || !m_player)
+        co_return;
+    if (!loaded && !m_player->openError().isEmpty())
+        throw std::runtime_error(m_player->openError().toStdString());
+    co_await addExternalSubtitles();
     if (!self || !m_player)
         co_return;
     co_await m_player->play();
@@ -319,18 +340,33 @@ void PlayerController::setupListener()
         onTracks(p->audioTracks(), p->subtitleTracks());
 }
 
-void PlayerController::onTracks(const QList<MpvTrack> &audio, const QList<MpvTrack> &subtitles)
+void PlayerController::expectNewTracks()
 {
-    auto shift = [](int &index, int count) {
+    m_audioShifted = false;
+    m_subtitleShifted = false;
+}
+
+void PlayerController::onTracks(const QList<MpvTrack> &audio, QList<MpvTrack> subtitles)
+{
+    if (m_holdTracks)
+        return;
+    // The stored index counts "auto" and "no": the first full list of an item moves the
+    // wanted stream position past them, once; later lists of the same item keep the index.
+    auto choose = [](int &index, bool &shifted, int wanted, int count) {
         if (count < 3)
             return 0;
-        index = index + 2 > count ? 0 : index + 2;
-        return index < count ? index : 0;
+        if (!shifted) {
+            shifted = true;
+            index = wanted + 2 > count ? 0 : wanted + 2;
+        }
+        return index >= 0 && index < count ? index : 0;
     };
+    subtitles = inSourceOrder(std::move(subtitles));
     m_audioTracks = audio;
-    const int audioChoice = shift(m_audioTrackIndex, int(audio.size()));
+    const int audioChoice = choose(m_audioTrackIndex, m_audioShifted, m_audioWanted, int(audio.size()));
     m_subtitleTracks = subtitles;
-    const int subtitleChoice = shift(m_subtitleTrackIndex, int(subtitles.size()));
+    const int subtitleChoice =
+        choose(m_subtitleTrackIndex, m_subtitleShifted, m_subtitleWanted, int(subtitles.size()));
     Q_EMIT audioTracksChanged();
     Q_EMIT audioTrackIndexChanged();
     Q_EMIT subtitleTracksChanged();
@@ -354,6 +390,94 @@ QCoro::Task<> PlayerController::applyTracks(QList<MpvTrack> audio, QList<MpvTrac
     if (subtitleChoice < subtitles.size())
         m_player->setSubtitleTrack(subtitles[subtitleChoice]);
     Q_EMIT tracksApplied(audioChoice, subtitleChoice);
+}
+
+const std::vector<MediaStream> *PlayerController::chosenStreams() const
+{
+    const int index = m_media.mediaSourceIndex;
+    if (!m_playBackinfo || index < 0 || std::size_t(index) >= m_playBackinfo->MediaSources.size())
+        return nullptr;
+    return &m_playBackinfo->MediaSources[std::size_t(index)].MediaStreams;
+}
+
+namespace {
+
+// A subtitle's DeliveryUrl on the server the stream comes from, as the stream's own address
+// is formed.
+QString subtitleUrl(const QString &deliveryUrl, const ServerMirror &site)
+{
+    if (deliveryUrl.startsWith(QLatin1String("http")))
+        return deliveryUrl;
+    QString origin = site.scheme.value_or(QString()) + QStringLiteral("://") + site.host.value_or(QString());
+    if (site.port)
+        origin += QLatin1Char(':') + QString::number(*site.port);
+    const bool prefixed = deliveryUrl.startsWith(QLatin1String("/emby/"), Qt::CaseInsensitive);
+    return origin + (prefixed ? QString() : QStringLiteral("/emby")) + deliveryUrl;
+}
+
+bool isExternalSubtitle(const MediaStream &stream)
+{
+    return stream.Type == QLatin1String("Subtitle") && stream.IsExternal.value_or(false) && stream.DeliveryUrl
+           && !stream.DeliveryUrl->isEmpty();
+}
+
+} // namespace
+
+QCoro::Task<> PlayerController::addExternalSubtitles()
+{
+    const std::vector<MediaStream> *streams = chosenStreams();
+    QList<std::pair<QString, QString>> externals;
+    if (streams) {
+        for (const MediaStream &stream : *streams) {
+            if (isExternalSubtitle(stream))
+                externals.append({subtitleUrl(*stream.DeliveryUrl, currentSite()),
+                                  stream.DisplayTitle.value_or(stream.Title.value_or(QString()))});
+        }
+    }
+    if (externals.isEmpty())
+        co_return;
+    QPointer<PlayerController> self(this);
+    m_holdTracks = true;
+    // The engine adds subtitles to a loaded file only.
+    const bool loaded = co_await m_player->fileReady();
+    for (const auto &[url, title] : externals) {
+        if (!loaded || !self || !m_player)
+            break;
+        co_await m_player->addSubtitle(url, title);
+    }
+    if (!self)
+        co_return;
+    m_holdTracks = false;
+    if (!m_player)
+        co_return;
+    m_player->refreshTracks();
+    onTracks(m_player->audioTracks(), m_player->subtitleTracks());
+}
+
+QList<MpvTrack> PlayerController::inSourceOrder(QList<MpvTrack> tracks) const
+{
+    const std::vector<MediaStream> *streams = chosenStreams();
+    if (!streams || tracks.size() < 3
+        || std::none_of(streams->begin(), streams->end(), [](const MediaStream &s) { return isExternalSubtitle(s); }))
+        return tracks;
+    // The engine lists the file's own subtitles first and added ones after them; the source
+    // may interleave them.
+    QList<MpvTrack> ordered = tracks.mid(0, 2);
+    QList<MpvTrack> rest = tracks.mid(2);
+    const ServerMirror site = currentSite();
+    for (const MediaStream &stream : *streams) {
+        if (stream.Type != QLatin1String("Subtitle"))
+            continue;
+        const QString url = isExternalSubtitle(stream) ? subtitleUrl(*stream.DeliveryUrl, site) : QString();
+        const auto it = std::find_if(rest.begin(), rest.end(), [&url](const MpvTrack &t) {
+            return url.isEmpty() ? t.externalFile.isEmpty() : t.externalFile == url;
+        });
+        if (it == rest.end())
+            continue;
+        ordered.append(*it);
+        rest.erase(it);
+    }
+    return ordered + rest;
 }
 
 QCoro::Task<> PlayerController::onCompleted()
@@ -393,6 +517,7 @@ void PlayerController::selectAudioTrack(const MpvTrack &track)
     for (int i = int(m_audioTracks.size()) - 1; i >= 0; --i) {
         if (m_audioTracks[i].id == track.id) {
             m_audioTrackIndex = i;
+            m_audioWanted = i - 2;
             Q_EMIT audioTrackIndexChanged();
             return;
         }
@@ -404,6 +529,7 @@ void PlayerController::selectSubtitle(const MpvTrack &track)
     for (int i = int(m_subtitleTracks.size()) - 1; i >= 0; --i) {
         if (m_subtitleTracks[i].id == track.id) {
             m_subtitleTrackIndex = i;
+            m_subtitleWanted = i - 2;
             Q_EMIT subtitleTrackIndexChanged();
             return;
         }
@@ -475,7 +601,11 @@ QCoro::Task<> PlayerController::switchMedia(QString id)
     m_lastStart = start;
     if (!m_player)
         co_return;
+    expectNewTracks();
     co_await m_player->open(url, true, double(start.count()) / 1e6);
+    if (!self || !m_player)
+        co_return;
+    co_await addExternalSubtitles();
     if (!self)
         co_return;
     co_await startRecordPosition();

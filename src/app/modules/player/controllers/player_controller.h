@@ -247,7 +247,15 @@ private:
     QCoro::Task<> applyTracks(QList<MpvTrack> audio, QList<MpvTrack> subtitles, int audioChoice,
                               int subtitleChoice);
     QCoro::Task<> onCompleted();
-    void onTracks(const QList<MpvTrack> &audio, const QList<MpvTrack> &subtitles);
+    void onTracks(const QList<MpvTrack> &audio, QList<MpvTrack> subtitles);
+    // Adds the external subtitle streams of the chosen source to the engine; the track
+    // events of the wait are held back, so the choice is applied once to the whole list.
+    QCoro::Task<> addExternalSubtitles();
+    // The engine's subtitle list in the order of the source's subtitle streams.
+    QList<MpvTrack> inSourceOrder(QList<MpvTrack> tracks) const;
+    const std::vector<MediaStream> *chosenStreams() const;
+    // A new item's first full track list shifts the stored indexes once.
+    void expectNewTracks();
     void onTick();
     void setErrorText(const QString &text);
     void setIds(const QString &mediaSourceId, const QString &playSessionId);
@@ -271,6 +279,13 @@ private:
     playback::PlaybackIds m_ids;
     int m_audioTrackIndex{0};
     int m_subtitleTrackIndex{0};
+    // The stream positions the indexes are shifted from at each new item: the play request's,
+    // then the user's last pick.
+    int m_audioWanted{0};
+    int m_subtitleWanted{0};
+    bool m_audioShifted{false};
+    bool m_subtitleShifted{false};
+    bool m_holdTracks{false};
     double m_playRate{1.0};
     double m_subtitleFontsize{16};
     bool m_subtitleFontBold{false};

@@ -1,11 +1,12 @@
 #include "mpv_player.h"
+#include "mpv_library.h"
 
-#include <mpv/client.h>
 
 #include <QFuture>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <qcoro/qcorofuture.h>
@@ -93,7 +94,7 @@ QVariant fromNode(const mpv_node &node)
     }
 }
 
-QVariant propertyValue(const mpv_event_property &property)
+QVariant eventValue(const mpv_event_property &property)
 {
     switch (property.format) {
     case MPV_FORMAT_FLAG:
@@ -176,12 +177,31 @@ QList<MpvTrack> tracksOf(const QVariantList &list, const QString &type)
         const QVariantMap track = entry.toMap();
         if (track.value(QStringLiteral("type")).toString() != type)
             continue;
+        const bool external = track.value(QStringLiteral("external")).toBool();
         tracks.append({QString::number(track.value(QStringLiteral("id")).toLongLong()),
                        track.value(QStringLiteral("title")).toString(), track.value(QStringLiteral("lang")).toString(),
-                       track.value(QStringLiteral("codec")).toString()});
+                       track.value(QStringLiteral("codec")).toString(),
+                       external ? track.value(QStringLiteral("external-filename")).toString() : QString()});
     }
     return tracks;
 }
+
+} // namespace
+
+QString mpvlib::maskCredentials(QString text)
+{
+    // A key of a query (api_key=...), of a header line (X-Emby-Token: ...) or of an option
+    // list; the value runs to the next separator.
+    static const QRegularExpression credential(
+        QStringLiteral("((?:^|[^A-Za-z0-9_-]|%3F|%26)(?:api_key|apikey|x-emby-token|x-emby-authorization|"
+                       "x-mediabrowser-token|accesstoken|access_token|token|password|authorization)(?:=|%3D|:\\s*)\"?)"
+                       "(?:(?!%26)[^&#\\s,;'\"\\]])+"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(credential, QStringLiteral("\\1***"));
+    return text;
+}
+
+namespace {
 
 } // namespace
 
@@ -213,10 +233,11 @@ MpvPlayer::MpvPlayer(const MpvOptions &options, const QByteArray &logLevel, QObj
 {
     // libmpv refuses to start under a locale whose decimal separator is not ".".
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle *raw = mpv_create();
+    m_mpv = &mpvlib::api();
+    mpv_handle *raw = m_mpv->create();
     if (!raw)
         throw std::runtime_error("libmpv could not create a player");
-    m_handle = MpvHandle(raw, [](mpv_handle *h) { mpv_terminate_destroy(h); });
+    m_handle = MpvHandle(raw, [api = m_mpv](mpv_handle *h) { api->terminate_destroy(h); });
 
     MpvOptions all;
     {
@@ -225,23 +246,25 @@ MpvPlayer::MpvPlayer(const MpvOptions &options, const QByteArray &logLevel, QObj
     }
     all += options;
     // The engine's own defaults that the player relies on: stay on the last frame at the end
-    // (so completion is seen), and check the certificates of https streams.
+    // (so completion is seen), check the certificates of https streams, and never hand a
+    // stream address to the web-video helper, whose command line other users can read.
+    all.prepend({"ytdl", "no"});
     all.prepend({"tls-verify", "yes"});
     all.prepend({"keep-open", "yes"});
     all.prepend({"idle", "yes"});
     for (const auto &[name, value] : all) {
-        const int error = mpv_set_option_string(raw, name.constData(), value.constData());
+        const int error = m_mpv->set_option_string(raw, name.constData(), value.constData());
         if (error < 0)
-            qCWarning(lcMpv) << "option" << name << "refused:" << mpv_error_string(error);
+            qCWarning(lcMpv) << "option" << name << "refused:" << m_mpv->error_string(error);
     }
     if (!logLevel.isEmpty())
-        mpv_request_log_messages(raw, logLevel.constData());
+        m_mpv->request_log_messages(raw, logLevel.constData());
     for (const auto &observed : kObserved)
-        mpv_observe_property(raw, observed.id, observed.name, observed.format);
-    const int started = mpv_initialize(raw);
+        m_mpv->observe_property(raw, observed.id, observed.name, observed.format);
+    const int started = m_mpv->initialize(raw);
     if (started < 0) {
         m_handle.reset();
-        throw std::runtime_error(std::string("libmpv could not start: ") + mpv_error_string(started));
+        throw std::runtime_error(std::string("libmpv could not start: ") + m_mpv->error_string(started));
     }
     m_events = std::thread([this] { runEvents(); });
 }
@@ -250,17 +273,19 @@ MpvPlayer::~MpvPlayer()
 {
     m_quit = true;
     if (m_handle)
-        mpv_wakeup(m_handle.get());
+        m_mpv->wakeup(m_handle.get());
     if (m_events.joinable())
         m_events.join();
     if (m_handle) {
         // A video renderer may still hold the core for a moment: stop playing now.
         const char *stop[] = {"stop", nullptr};
-        mpv_command(m_handle.get(), stop);
+        m_mpv->command(m_handle.get(), stop);
     }
     for (auto &[id, pending] : m_pending)
         pending->finish(MPV_ERROR_GENERIC);
     for (auto &waiter : m_bufferedWaiters)
+        waiter->finish(MPV_ERROR_GENERIC);
+    for (auto &waiter : m_loadWaiters)
         waiter->finish(MPV_ERROR_GENERIC);
     m_handle.reset();
 }
@@ -270,14 +295,14 @@ void MpvPlayer::runEvents()
 {
     mpv_handle *h = m_handle.get();
     while (!m_quit) {
-        mpv_event *event = mpv_wait_event(h, -1);
+        mpv_event *event = m_mpv->wait_event(h, -1);
         if (m_quit || event->event_id == MPV_EVENT_SHUTDOWN)
             break;
         switch (event->event_id) {
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto *property = static_cast<mpv_event_property *>(event->data);
             QByteArray name(property->name);
-            QVariant value = propertyValue(*property);
+            QVariant value = eventValue(*property);
             QMetaObject::invokeMethod(
                 this, [this, name, value] { handleProperty(name, value); }, Qt::QueuedConnection);
             break;
@@ -293,14 +318,16 @@ void MpvPlayer::runEvents()
             const auto *message = static_cast<mpv_event_log_message *>(event->data);
             const QString prefix = QString::fromUtf8(message->prefix);
             const QString level = QString::fromUtf8(message->level);
-            const QString text = QString::fromUtf8(message->text).trimmed();
+            const QString text = mpvlib::maskCredentials(QString::fromUtf8(message->text).trimmed());
             const bool isError = message->log_level <= MPV_LOG_LEVEL_ERROR;
             QMetaObject::invokeMethod(
                 this,
                 [this, prefix, level, text, isError] {
                     Q_EMIT logMessage(prefix, level, text);
-                    if (isError)
-                        Q_EMIT errorOccurred(prefix + QStringLiteral(": ") + text);
+                    if (isError) {
+                        m_lastError = prefix + QStringLiteral(": ") + text;
+                        Q_EMIT errorOccurred(m_lastError);
+                    }
                 },
                 Qt::QueuedConnection);
             break;
@@ -308,13 +335,33 @@ void MpvPlayer::runEvents()
         case MPV_EVENT_END_FILE: {
             const auto *end = static_cast<mpv_event_end_file *>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                const QString text = QString::fromUtf8(mpv_error_string(end->error));
-                QMetaObject::invokeMethod(this, [this, text] { Q_EMIT errorOccurred(text); }, Qt::QueuedConnection);
+                const QString text = QString::fromUtf8(m_mpv->error_string(end->error));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, text] {
+                        Q_EMIT errorOccurred(text);
+                        if (m_fileLoaded)
+                            return;
+                        // The log lines of the failure come before its end event.
+                        m_openError = m_lastError.isEmpty() ? text : text + QStringLiteral(" (") + m_lastError + QLatin1Char(')');
+                        for (const auto &waiter : std::exchange(m_loadWaiters, {}))
+                            waiter->finish(MPV_ERROR_LOADING_FAILED);
+                        Q_EMIT openFailed(m_openError);
+                    },
+                    Qt::QueuedConnection);
             }
             break;
         }
         case MPV_EVENT_FILE_LOADED:
-            QMetaObject::invokeMethod(this, [this] { Q_EMIT fileLoaded(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_fileLoaded = true;
+                    for (const auto &waiter : std::exchange(m_loadWaiters, {}))
+                        waiter->finish(0);
+                    Q_EMIT fileLoaded();
+                },
+                Qt::QueuedConnection);
             break;
         default:
             break;
@@ -334,11 +381,25 @@ void MpvPlayer::handleProperty(const QByteArray &name, const QVariant &value)
             Q_EMIT bufferingChanged();
         }
     } else if (name == "time-pos") {
-        m_position = value.isValid() ? value.toDouble() : 0.0;
+        // A start past the end is reported as given until the engine has moved to the end,
+        // and may come before the duration's own event.
+        if (m_duration <= 0 && m_handle) {
+            double duration = 0;
+            if (m_mpv->get_property(m_handle.get(), "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0) {
+                m_duration = duration;
+                Q_EMIT durationChanged();
+            }
+        }
+        const double position = value.isValid() ? std::max(0.0, value.toDouble()) : 0.0;
+        m_position = m_duration > 0 ? std::min(position, m_duration) : position;
         Q_EMIT positionChanged();
     } else if (name == "duration") {
         m_duration = value.isValid() ? value.toDouble() : 0.0;
         Q_EMIT durationChanged();
+        if (m_duration > 0 && m_position > m_duration) {
+            m_position = m_duration;
+            Q_EMIT positionChanged();
+        }
     } else if (name == "paused-for-cache") {
         m_pausedForCache = value.toBool();
         Q_EMIT bufferingChanged();
@@ -409,14 +470,14 @@ void MpvPlayer::handleReply(quint64 id, int error)
     pending->finish(error);
 }
 
-QCoro::Task<int> MpvPlayer::command(QVariantList args)
+QCoro::Task<int> MpvPlayer::command(QVariant args)
 {
     auto pending = std::make_shared<Pending>();
     QFuture<void> future = pending->promise.future();
     const quint64 id = m_nextReply++;
     NodeBuilder builder;
     mpv_node node = builder.build(args);
-    const int queued = mpv_command_node_async(m_handle.get(), id, &node);
+    const int queued = m_mpv->command_node_async(m_handle.get(), id, &node);
     if (queued < 0)
         co_return queued;
     m_pending.emplace(id, pending);
@@ -431,7 +492,7 @@ QCoro::Task<int> MpvPlayer::setProperty(QByteArray name, QVariant value)
     const quint64 id = m_nextReply++;
     NodeBuilder builder;
     mpv_node node = builder.build(value);
-    const int queued = mpv_set_property_async(m_handle.get(), id, name.constData(), MPV_FORMAT_NODE, &node);
+    const int queued = m_mpv->set_property_async(m_handle.get(), id, name.constData(), MPV_FORMAT_NODE, &node);
     if (queued < 0)
         co_return queued;
     m_pending.emplace(id, pending);
@@ -441,7 +502,7 @@ QCoro::Task<int> MpvPlayer::setProperty(QByteArray name, QVariant value)
     if (self && --m_inFlight[name] <= 0) {
         m_inFlight.remove(name);
         // The engine's value now, for the property kept here.
-        if (name == "pause" || name == "volume" || name == "speed")
+        if (name == "pause" || name == "volume" || name == "speed" || name == "mute")
             refresh(name);
     }
     co_return pending->error;
@@ -465,7 +526,7 @@ QCoro::Task<> MpvPlayer::open(QString url, bool play, std::optional<double> star
     if (!self)
         co_return;
     if (paused < 0)
-        qCWarning(lcMpv) << "pause refused:" << mpv_error_string(paused);
+        qCWarning(lcMpv) << "pause refused:" << m_mpv->error_string(paused);
     QVariantMap fileOptions;
     if (start)
         fileOptions.insert(QStringLiteral("start"), QString::number(*start, 'f', 3));
@@ -477,12 +538,69 @@ QCoro::Task<> MpvPlayer::open(QString url, bool play, std::optional<double> star
         fileOptions.insert(QStringLiteral("http-header-fields"), fields.join(QLatin1Char(',')));
     }
     m_completed = false;
-    const QVariantList load{QStringLiteral("loadfile"), url, QStringLiteral("replace"), QVariant(fileOptions)};
-    const int loaded = co_await command(load);
+    m_fileLoaded = false;
+    m_lastError.clear();
+    m_openError.clear();
+    const int loaded = co_await command(loadCommand(url, QStringLiteral("replace"), fileOptions));
     if (!self)
         co_return;
-    if (loaded < 0)
-        qCWarning(lcMpv).noquote() << "the engine refused to load the stream:" << mpv_error_string(loaded);
+    if (loaded < 0) {
+        m_openError = QStringLiteral("the engine refused to load the stream: ")
+                      + QString::fromUtf8(m_mpv->error_string(loaded));
+        qCWarning(lcMpv).noquote() << m_openError;
+        for (const auto &waiter : std::exchange(m_loadWaiters, {}))
+            waiter->finish(loaded);
+        Q_EMIT openFailed(m_openError);
+    }
+}
+
+QVariantMap MpvPlayer::loadCommand(const QString &url, const QString &flags, const QVariantMap &options)
+{
+    QVariantMap command{{QStringLiteral("name"), QStringLiteral("loadfile")},
+                        {QStringLiteral("url"), url},
+                        {QStringLiteral("flags"), flags}};
+    if (!options.isEmpty())
+        command.insert(QStringLiteral("options"), options);
+    return command;
+}
+
+QCoro::Task<bool> MpvPlayer::addSubtitle(QString url, QString title)
+{
+    // "auto": added without being selected, so the track choice stays the caller's.
+    QVariantList args{QStringLiteral("sub-add"), url, QStringLiteral("auto")};
+    if (!title.isEmpty())
+        args << title;
+    const int added = co_await command(args);
+    if (added < 0)
+        qCWarning(lcMpv).noquote() << "subtitle refused:" << mpvlib::maskCredentials(url)
+                                   << QString::fromUtf8(m_mpv->error_string(added));
+    co_return added >= 0;
+}
+
+QCoro::Task<bool> MpvPlayer::fileReady(std::chrono::milliseconds timeout)
+{
+    if (m_fileLoaded)
+        co_return true;
+    if (!m_openError.isEmpty())
+        co_return false;
+    auto waiter = std::make_shared<Pending>();
+    QFuture<void> future = waiter->promise.future();
+    m_loadWaiters.append(waiter);
+    QTimer::singleShot(timeout, this, [this, waiter] {
+        m_loadWaiters.removeOne(waiter);
+        waiter->finish(MPV_ERROR_GENERIC);
+    });
+    co_await future;
+    co_return waiter->error == 0;
+}
+
+void MpvPlayer::refreshTracks()
+{
+    if (!m_handle)
+        return;
+    const QVariant list = propertyValue("track-list");
+    if (list.isValid())
+        handleProperty(QByteArrayLiteral("track-list"), list);
 }
 
 void MpvPlayer::expectPlaying(bool playing)
@@ -575,11 +693,23 @@ std::optional<QString> MpvPlayer::propertyText(const char *name) const
 {
     if (!m_handle)
         return std::nullopt;
-    char *text = mpv_get_property_string(m_handle.get(), name);
+    char *text = m_mpv->get_property_string(m_handle.get(), name);
     if (!text)
         return std::nullopt;
     QString value = QString::fromUtf8(text);
-    mpv_free(text);
+    m_mpv->free(text);
+    return value;
+}
+
+QVariant MpvPlayer::propertyValue(const char *name) const
+{
+    if (!m_handle)
+        return {};
+    mpv_node node{};
+    if (m_mpv->get_property(m_handle.get(), name, MPV_FORMAT_NODE, &node) < 0)
+        return {};
+    QVariant value = fromNode(node);
+    m_mpv->free_node_contents(&node);
     return value;
 }
 
@@ -587,7 +717,7 @@ bool MpvPlayer::setPropertyText(const char *name, const QString &value)
 {
     if (!m_handle)
         return false;
-    return mpv_set_property_string(m_handle.get(), name, value.toUtf8().constData()) >= 0;
+    return m_mpv->set_property_string(m_handle.get(), name, value.toUtf8().constData()) >= 0;
 }
 
 void MpvPlayer::togglePause()
@@ -597,7 +727,7 @@ void MpvPlayer::togglePause()
 
 void MpvPlayer::seekBy(double seconds)
 {
-    command({QStringLiteral("seek"), QString::number(seconds, 'f', 3), QStringLiteral("relative")});
+    command(QVariantList{QStringLiteral("seek"), QString::number(seconds, 'f', 3), QStringLiteral("relative")});
 }
 
 void MpvPlayer::seekTo(double seconds)
@@ -621,15 +751,19 @@ void MpvPlayer::refresh(const QByteArray &name)
         return;
     if (name == "pause") {
         int paused = 0;
-        if (mpv_get_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &paused) >= 0)
+        if (m_mpv->get_property(m_handle.get(), "pause", MPV_FORMAT_FLAG, &paused) >= 0)
             handleProperty(name, bool(paused));
     } else if (name == "volume") {
         double volume = 0;
-        if (mpv_get_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume) >= 0)
+        if (m_mpv->get_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume) >= 0)
             handleProperty(name, volume);
+    } else if (name == "mute") {
+        int muted = 0;
+        if (m_mpv->get_property(m_handle.get(), "mute", MPV_FORMAT_FLAG, &muted) >= 0)
+            handleProperty(name, bool(muted));
     } else if (name == "speed") {
         double speed = 1;
-        if (mpv_get_property(m_handle.get(), "speed", MPV_FORMAT_DOUBLE, &speed) >= 0)
+        if (m_mpv->get_property(m_handle.get(), "speed", MPV_FORMAT_DOUBLE, &speed) >= 0)
             handleProperty(name, speed);
     }
 }

@@ -26,6 +26,7 @@
 #include <utility>
 
 struct mpv_handle;
+struct MpvApi;
 
 Q_DECLARE_LOGGING_CATEGORY(lcMpv)
 
@@ -43,14 +44,23 @@ public:
     QString title;
     QString language;
     QString codec;
+    // The address a track added with addSubtitle came from; empty for the file's own.
+    QString externalFile;
 
-    static MpvTrack automatic() { return {QStringLiteral("auto"), {}, {}, {}}; }
-    static MpvTrack off() { return {QStringLiteral("no"), {}, {}, {}}; }
+    static MpvTrack automatic() { return {QStringLiteral("auto"), {}, {}, {}, {}}; }
+    static MpvTrack off() { return {QStringLiteral("no"), {}, {}, {}, {}}; }
 
     friend bool operator==(const MpvTrack &, const MpvTrack &) = default;
 };
 
 using MpvOptions = QList<std::pair<QByteArray, QByteArray>>;
+using MpvHeaders = QList<std::pair<QString, QString>>;
+
+namespace mpvlib {
+// `text` with the values of credential keys (api_key=..., X-Emby-Token: ...) replaced by
+// "***": libmpv's log lines and errors quote stream addresses whole.
+QString maskCredentials(QString text);
+} // namespace mpvlib
 // The core, freed when its last holder lets go (the player and a video renderer).
 using MpvHandle = std::shared_ptr<mpv_handle>;
 
@@ -72,7 +82,8 @@ class MpvPlayer : public QObject
 
 public:
     // Creates and starts the core with `options` (after the process-wide defaults) and asks
-    // for its log messages at `logLevel`. Throws std::runtime_error when libmpv fails.
+    // for its log messages at `logLevel`. Throws std::runtime_error when libmpv cannot be
+    // loaded or fails.
     explicit MpvPlayer(const MpvOptions &options, const QByteArray &logLevel = "debug", QObject *parent = nullptr);
     ~MpvPlayer() override;
 
@@ -100,7 +111,20 @@ public:
     // when given, with HTTP headers for this file only; completes when the engine took the
     // command. A command the engine refuses is logged.
     QCoro::Task<> open(QString url, bool play, std::optional<double> start = std::nullopt,
-                       QList<std::pair<QString, QString>> headers = {});
+                       MpvHeaders headers = {});
+    // The "loadfile" command in libmpv's named-argument form, which every libmpv since 0.33
+    // reads alike (0.38 put an insertion index before the options in the positional form).
+    static QVariantMap loadCommand(const QString &url, const QString &flags, const QVariantMap &options);
+    // Adds an external subtitle of the current file without selecting it; its track joins
+    // the track list. Completes when the engine has read it; false when it refused.
+    QCoro::Task<bool> addSubtitle(QString url, QString title);
+    // True once the file of the last open() is loaded; false when it failed or nothing came
+    // within the time.
+    QCoro::Task<bool> fileReady(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Why the file of the last open() failed; empty while it loads or after it loaded.
+    QString openError() const { return m_openError; }
+    // Reads the track list now, rather than waiting for its change event.
+    void refreshTracks();
     QCoro::Task<> play();
     QCoro::Task<> pause();
     QCoro::Task<> playOrPause();
@@ -114,6 +138,8 @@ public:
 
     // An engine property as text (diagnostics, tests); none when unavailable.
     std::optional<QString> propertyText(const char *name) const;
+    // An engine property as a value (lists and maps included); invalid when unavailable.
+    QVariant propertyValue(const char *name) const;
     bool setPropertyText(const char *name, const QString &value);
 
     Q_INVOKABLE void togglePause();
@@ -138,7 +164,11 @@ signals:
     // Equal consecutive lists give one signal.
     void tracksChanged(const QList<MpvTrack> &audio, const QList<MpvTrack> &subtitles);
     void videoParamsChanged(const QVariantMap &params);
+    // Texts have credentials masked.
     void errorOccurred(const QString &text);
+    // The current file could not be opened or ended with an error; the engine's reason with
+    // the last error it logged.
+    void openFailed(const QString &text);
     void logMessage(const QString &prefix, const QString &level, const QString &text);
     void fileLoaded();
 
@@ -149,9 +179,10 @@ private:
     void handleReply(quint64 id, int error);
     void expectPlaying(bool playing);
     void refresh(const QByteArray &name);
-    QCoro::Task<int> command(QVariantList args);
+    QCoro::Task<int> command(QVariant args);
     QCoro::Task<int> setProperty(QByteArray name, QVariant value);
 
+    const MpvApi *m_mpv{nullptr};
     MpvHandle m_handle;
     std::thread m_events;
     std::atomic<bool> m_quit{false};
@@ -161,6 +192,8 @@ private:
     // value from before, which must not undo the value kept here.
     QHash<QByteArray, int> m_inFlight;
     QList<std::shared_ptr<Pending>> m_bufferedWaiters;
+    QList<std::shared_ptr<Pending>> m_loadWaiters;
+    bool m_fileLoaded{false};
 
     bool m_playing{false};
     bool m_pausedForCache{false};
@@ -176,6 +209,8 @@ private:
     QList<MpvTrack> m_audioTracks{MpvTrack::automatic()};
     QList<MpvTrack> m_subtitleTracks{MpvTrack::automatic()};
     QVariantMap m_videoParams;
+    QString m_lastError;
+    QString m_openError;
 };
 
 Q_DECLARE_METATYPE(MpvTrack)

@@ -1,6 +1,6 @@
 #include "mpv_video.h"
+#include "mpv_library.h"
 
-#include <mpv/client.h>
 #include <mpv/render_gl.h>
 
 #include <QOpenGLContext>
@@ -63,8 +63,8 @@ public:
     ~MpvRenderer() override
     {
         if (m_context) {
-            mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-            mpv_render_context_free(m_context);
+            m_api->render_context_set_update_callback(m_context, nullptr, nullptr);
+            m_api->render_context_free(m_context);
         }
     }
 
@@ -105,9 +105,9 @@ public:
         mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
                                      {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
+        if (m_api->render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
             ++m_frames;
-        mpv_render_context_render(m_context, params);
+        m_api->render_context_render(m_context, params);
         QQuickOpenGLUtils::resetOpenGLState();
     }
 
@@ -123,18 +123,20 @@ private:
 
     void create()
     {
+        // A core exists, so libmpv is loaded.
+        m_api = &mpvlib::api();
         mpv_opengl_init_params gl{procAddress, nullptr};
         const char *api = MPV_RENDER_API_TYPE_OPENGL;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
                                      {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
-        const int error = mpv_render_context_create(&m_context, m_handle.get(), params);
+        const int error = m_api->render_context_create(&m_context, m_handle.get(), params);
         if (error < 0) {
-            qCWarning(lcMpv) << "video renderer failed:" << mpv_error_string(error);
+            qCWarning(lcMpv) << "video renderer failed:" << m_api->error_string(error);
             m_context = nullptr;
             return;
         }
-        mpv_render_context_set_update_callback(m_context, onUpdate, m_target.get());
+        m_api->render_context_set_update_callback(m_context, onUpdate, m_target.get());
         if (m_controller)
             QMetaObject::invokeMethod(m_controller, [c = m_controller] { if (c) c->setRendering(true); },
                                       Qt::QueuedConnection);
@@ -143,14 +145,15 @@ private:
     void release()
     {
         if (m_context) {
-            mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-            mpv_render_context_free(m_context);
+            m_api->render_context_set_update_callback(m_context, nullptr, nullptr);
+            m_api->render_context_free(m_context);
             m_context = nullptr;
         }
         m_handle.reset();
         m_target.reset();
     }
 
+    const MpvApi *m_api{nullptr};
     MpvHandle m_handle;
     mpv_render_context *m_context{nullptr};
     std::shared_ptr<MpvUpdateTarget> m_target; // kept until the callback is gone

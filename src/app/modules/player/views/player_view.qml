@@ -16,7 +16,6 @@ Rectangle {
     id: view
     objectName: "playerView"
     color: "black"
-    focus: true
 
     readonly property var controller: Services.find("PlayerController")
     readonly property var player: controller ? controller.player : null
@@ -75,33 +74,38 @@ Rectangle {
         return rows
     }
 
-    Keys.onPressed: (event) => {
-        if (!player)
-            return
-        switch (event.key) {
-        case Qt.Key_Space:
-        case Qt.Key_MediaTogglePlayPause:
-            player.togglePause(); break
-        case Qt.Key_MediaPlay:
-            if (!player.playing) player.togglePause(); break
-        case Qt.Key_MediaPause:
-            if (player.playing) player.togglePause(); break
-        case Qt.Key_J: player.seekBy(-10); break
-        case Qt.Key_I: player.seekBy(10); break
-        case Qt.Key_Left: player.seekBy(-2); break
-        case Qt.Key_Right: player.seekBy(2); break
-        case Qt.Key_Up: view.changeVolume(5); break
-        case Qt.Key_Down: view.changeVolume(-5); break
-        case Qt.Key_F: view.toggleFullScreen(); break
-        case Qt.Key_Escape: if (view.fullScreen) view.setFullScreen(false); break
-        // The playlist holds only the current stream: next and previous change nothing.
-        case Qt.Key_MediaNext:
-        case Qt.Key_MediaPrevious:
-            break
-        default:
-            return
-        }
-        event.accepted = true
+    // The keys belong to the window, not to whatever was clicked last; an open menu or
+    // drawer takes them until it closes, so Escape closes it first. The media next and
+    // previous keys have nothing to do: the playlist holds only the current stream.
+    readonly property bool keysActive: visible && player !== null && errorText === ""
+    Shortcut {
+        sequences: ["Space", "Toggle Media Play/Pause"]
+        enabled: view.keysActive
+        autoRepeat: false
+        onActivated: view.player.togglePause()
+    }
+    Shortcut {
+        sequence: "Media Play"
+        enabled: view.keysActive
+        onActivated: if (!view.player.playing) view.player.togglePause()
+    }
+    Shortcut {
+        sequence: "Media Pause"
+        enabled: view.keysActive
+        onActivated: if (view.player.playing) view.player.togglePause()
+    }
+    Shortcut { sequence: "J"; enabled: view.keysActive; onActivated: view.player.seekBy(-10) }
+    Shortcut { sequence: "I"; enabled: view.keysActive; onActivated: view.player.seekBy(10) }
+    Shortcut { sequence: "Left"; enabled: view.keysActive; onActivated: view.player.seekBy(-2) }
+    Shortcut { sequence: "Right"; enabled: view.keysActive; onActivated: view.player.seekBy(2) }
+    Shortcut { sequence: "Up"; enabled: view.keysActive; onActivated: view.changeVolume(5) }
+    Shortcut { sequence: "Down"; enabled: view.keysActive; onActivated: view.changeVolume(-5) }
+    Shortcut { sequence: "F"; enabled: view.keysActive; autoRepeat: false; onActivated: view.toggleFullScreen() }
+    Shortcut {
+        // The media information panel, when open, takes Escape itself.
+        sequence: "Esc"
+        enabled: view.keysActive && view.fullScreen && !paramsButton.panelOpen
+        onActivated: view.setFullScreen(false)
     }
 
     Timer {
@@ -200,6 +204,9 @@ Rectangle {
             height: 56
             color: Qt.rgba(0, 0, 0, 0.4)
 
+            // A click on the bar between its buttons is not a click on the video.
+            MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
+
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 8
@@ -237,6 +244,7 @@ Rectangle {
                     onPick: function(index) { if (view.controller) view.controller.pickSubtitleTrack(index) }
                 }
                 VideoparamsButton {
+                    id: paramsButton
                     iconSize: 24
                     videoInfo: view.controller ? view.controller.videoInfo : ({})
                 }
@@ -270,12 +278,24 @@ Rectangle {
             }
         }
 
+        MouseArea {
+            // A click on the bottom controls between their buttons is not a click on the video.
+            x: bottomControls.x
+            y: bottomControls.y
+            width: bottomControls.width
+            height: bottomControls.height
+            acceptedButtons: Qt.AllButtons
+        }
+
         Column {
+            id: bottomControls
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
 
             Slider {
                 id: seekBar
                 objectName: "seekBar"
+                // Pointer only: the arrow keys seek by the screen's steps, not the bar's.
+                focusPolicy: Qt.NoFocus
                 width: parent.width
                 height: 20
                 from: 0

@@ -8,6 +8,8 @@ ToolButton {
     property string glyph: ""
     property real iconSize: 28
 
+    // Pointer only, so the screen's shortcuts stay with the window after a click.
+    focusPolicy: Qt.NoFocus
     implicitWidth: iconSize + 12
     implicitHeight: iconSize + 12
     padding: 6

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <qcoro/qcorotimer.h>
 
@@ -126,6 +127,13 @@ QCoro::Task<> DlnaDialogState::pauseTask()
         if (self)
             fail(QStringLiteral("Pause_failed"), errorText(error));
     }
+}
+
+QString DlnaDialogState::shownTime() const
+{
+    static const QRegularExpression time(QStringLiteral("^\\d+:\\d{1,2}:\\d{1,2}(\\.\\d+)?$"));
+    const QString abs = absTime();
+    return time.match(abs).hasMatch() ? abs : relTime();
 }
 
 QCoro::Task<> DlnaDialogState::stopTask()

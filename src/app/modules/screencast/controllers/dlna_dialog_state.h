@@ -42,6 +42,9 @@ class DlnaDialogState : public QObject
     Q_PROPERTY(QString relTime READ relTime NOTIFY positionInfoChanged)
     Q_PROPERTY(QString absTime READ absTime NOTIFY positionInfoChanged)
     Q_PROPERTY(QString trackDuration READ trackDuration NOTIFY positionInfoChanged)
+    // The card's position: AbsTime, or RelTime when AbsTime is not a time (many renderers
+    // answer "NOT_IMPLEMENTED").
+    Q_PROPERTY(QString shownTime READ shownTime NOTIFY positionInfoChanged)
     Q_PROPERTY(int volume READ volume NOTIFY volumeChanged)
 
 public:
@@ -100,6 +103,7 @@ public:
     QString relTime() const { return m_positionInfo ? m_positionInfo->RelTime : QString(); }
     QString absTime() const { return m_positionInfo ? m_positionInfo->AbsTime : QString(); }
     QString trackDuration() const { return m_positionInfo ? m_positionInfo->TrackDuration : QString(); }
+    QString shownTime() const;
     Q_SIGNAL void positionInfoChanged();
     int volume() const { return m_volume; }
     Q_SIGNAL void volumeChanged();

@@ -30,6 +30,17 @@ QCoro::Task<> detached(QCoro::Task<> task)
     }
 }
 
+// The page below reloads its item on onBack: the stop report reaches the server first, so
+// the reload reads the position the cast ended at.
+QCoro::Task<> stopThenHandBack(QPointer<ScreencastController> controller, std::chrono::milliseconds position,
+                               QVariant onBack)
+{
+    if (controller)
+        co_await detached(controller->stopRecordPosition(position));
+    if (given(onBack))
+        kv::invokeCallback(onBack, {QVariant::fromValue<qint64>(position.count())});
+}
+
 } // namespace
 
 ScreencastController::ScreencastController(PlayAPI *playApi, Options options, QObject *parent)
@@ -177,13 +188,16 @@ QVariantMap ScreencastController::dialogProperties(const Device &device) const
         if (auto *controller = const_cast<ScreencastController *>(self.data()))
             (void)detached(controller->startRecordPosition(args.value(0).toLongLong()));
     });
-    const kv::Callback stop([self](const QVariantList &args) {
-        if (auto *controller = const_cast<ScreencastController *>(self.data()))
-            (void)detached(controller->stopRecordPosition(milliseconds{args.value(0).toLongLong()}));
+    // The dialog's Stop hands its position to this callback only, which calls onBack once
+    // the report is done.
+    const QVariant onBack = m_onBack;
+    const kv::Callback stop([self, onBack](const QVariantList &args) {
+        QPointer<ScreencastController> controller(const_cast<ScreencastController *>(self.data()));
+        (void)stopThenHandBack(controller, milliseconds{args.value(0).toLongLong()}, onBack);
     });
     return {
         {QStringLiteral("device"), QVariant::fromValue<QObject *>(device.renderer.data())},
-        {QStringLiteral("backAction"), m_onBack},
+        {QStringLiteral("backAction"), QVariant()},
         {QStringLiteral("url"), m_url},
         {QStringLiteral("position"), QVariant::fromValue<qint64>(m_position.count())},
         {QStringLiteral("startRecordPosition"), QVariant::fromValue(start)},

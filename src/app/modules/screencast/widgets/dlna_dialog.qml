@@ -106,7 +106,7 @@ Item {
                     Label {
                         objectName: "trackTime"
                         visible: remote.absTime.length > 0
-                        text: remote.absTime + " / " + remote.trackDuration
+                        text: remote.shownTime + " / " + remote.trackDuration
                         color: Theme.current.onSurface
                     }
                 }
