@@ -122,11 +122,17 @@ private Q_SLOTS:
         ui.click(play);
         QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("fvpPlayerView")), kWait);
 
-        // The start report carries the saved 12 s ...
+        // The start report carries the saved 12 s.
         QTRY_VERIFY_WITH_TIMEOUT(!m_emby.requestsTo("/emby/Sessions/Playing").isEmpty(), kWait);
         QCOMPARE(playertest::ticksIn(m_emby.requestsTo("/emby/Sessions/Playing").first()), 12 * kTicksPerSecond);
 
-        // ... and the picture moves.
+        // The stream was asked for with the player's user agent.
+        const auto streams = m_emby.requestsTo("/emby/videos/ms0/stream");
+        QVERIFY(!streams.isEmpty());
+        for (const auto &request : streams)
+            QCOMPARE(request.header("user-agent"), QByteArray("kavul"));
+
+        // The picture moves.
         QQuickItem *video = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(video = visibleItem(QStringLiteral("videoOutput")), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(video->width() > 100, kWait);
