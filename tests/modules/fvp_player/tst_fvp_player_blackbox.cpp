@@ -113,9 +113,24 @@ private Q_SLOTS:
         ui.close();
     }
 
+    // Twice in one run: the opening after a closed one (whose start was a seek) plays too.
     void playFromDetailPage()
     {
         QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m1")));
+        for (int opening = 1; opening <= 2; ++opening) {
+            m_emby.clearRequests();
+            playOnce();
+            if (QTest::currentTestFailed()) {
+                qWarning() << "opening" << opening << "failed";
+                return;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("playButton")), kWait);
+        }
+    }
+
+private:
+    void playOnce()
+    {
         QQuickItem *play = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((play = visibleItem(QStringLiteral("playButton"))) && play->isEnabled(), kWait);
         QTest::qWait(400); // the loading layer fades out
