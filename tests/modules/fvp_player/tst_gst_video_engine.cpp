@@ -257,6 +257,23 @@ private Q_SLOTS:
         QVERIFY2(normal > 0.7 && normal < 1.3, qPrintable(QString::number(normal)));
     }
 
+    // Played to the end: completed, paused, the position on the end; play starts it again
+    // from the beginning.
+    void completesAndReplays()
+    {
+        auto engine = opened();
+        QVERIFY(engine);
+        engine->seekTo(38 * kSecond);
+        engine->play();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->isCompleted(), kWait);
+        QVERIFY(!engine->isPlaying());
+        QCOMPARE(engine->position(), engine->duration());
+        engine->play();
+        QVERIFY(!engine->isCompleted());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 500'000 && engine->position() < 5 * kSecond, kWait);
+        QVERIFY(engine->isPlaying());
+    }
+
     // A stream the server does not have fails the initialisation with the source's text.
     void missingStream()
     {
