@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <array>
 #include <map>
 
@@ -117,14 +118,20 @@ struct Qml6Player : Player
         gst_init(nullptr, nullptr);
         // Making the element registers the item's QML type.
         sink = gst_element_factory_make("qml6glsink", nullptr);
+        if (!sink) {
+            std::fprintf(stderr, "qml6glsink missing (Debian: gstreamer1.0-qt6)\n");
+            std::exit(1);
+        }
         gst_object_ref_sink(sink);
         QQmlComponent component(qml);
         component.setData("import QtQuick\nimport org.freedesktop.gstreamer.Qt6GLVideoItem 1.0\n"
                           "GstGLQt6VideoItem { anchors.fill: parent }",
                           QUrl());
         item = qobject_cast<QQuickItem *>(component.create());
-        if (!item)
-            qFatal("GstGLQt6VideoItem: %s", qPrintable(component.errorString()));
+        if (!item) {
+            std::fprintf(stderr, "GstGLQt6VideoItem: %s\n", qPrintable(component.errorString()));
+            std::exit(1);
+        }
         item->setParentItem(root);
         g_object_set(sink, "widget", item, nullptr);
     }

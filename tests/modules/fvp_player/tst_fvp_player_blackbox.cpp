@@ -113,20 +113,41 @@ private Q_SLOTS:
         ui.close();
     }
 
+    // Twice in one run: the opening after a closed one (whose start was a seek) plays too.
     void playFromDetailPage()
     {
         QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m1")));
+        for (int opening = 1; opening <= 2; ++opening) {
+            m_emby.clearRequests();
+            playOnce();
+            if (QTest::currentTestFailed()) {
+                qWarning() << "opening" << opening << "failed";
+                return;
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("playButton")), kWait);
+        }
+    }
+
+private:
+    void playOnce()
+    {
         QQuickItem *play = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((play = visibleItem(QStringLiteral("playButton"))) && play->isEnabled(), kWait);
         QTest::qWait(400); // the loading layer fades out
         ui.click(play);
         QTRY_VERIFY_WITH_TIMEOUT(visibleItem(QStringLiteral("fvpPlayerView")), kWait);
 
-        // The start report carries the saved 12 s ...
+        // The start report carries the saved 12 s.
         QTRY_VERIFY_WITH_TIMEOUT(!m_emby.requestsTo("/emby/Sessions/Playing").isEmpty(), kWait);
         QCOMPARE(playertest::ticksIn(m_emby.requestsTo("/emby/Sessions/Playing").first()), 12 * kTicksPerSecond);
 
-        // ... and the picture moves.
+        // The stream was asked for with the player's user agent.
+        const auto streams = m_emby.requestsTo("/emby/videos/ms0/stream");
+        QVERIFY(!streams.isEmpty());
+        for (const auto &request : streams)
+            QCOMPARE(request.header("user-agent"), QByteArray("kavul"));
+
+        // The picture moves.
         QQuickItem *video = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(video = visibleItem(QStringLiteral("videoOutput")), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(video->width() > 100, kWait);

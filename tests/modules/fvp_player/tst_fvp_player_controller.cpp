@@ -1,4 +1,4 @@
-// The second player's controller on real Qt Multimedia playback of a small clip served by the
+// The second player's controller on real GStreamer playback of a small clip served by the
 // fake Emby server: start position and reports, tracks, rate, completion, episode switches
 // and the close; and the pure parts (neighbour search, the near-the-end rule, time texts,
 // subtitle files).

@@ -6,8 +6,11 @@
 #include "engine/gst_video_engine.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QVideoSink>
+
+#include <glib.h>
 
 #include <memory>
 
@@ -192,6 +195,17 @@ private Q_SLOTS:
     // with frames reaching its sink all along, and each is closed with its pipeline gone.
     void reopensAfterSeeks()
     {
+        // A half-disposed sink shows as a GLib critical or warning, from GStreamer or GObject.
+        static QStringList complaints;
+        complaints.clear();
+        const GLogFunc previous = g_log_set_default_handler(
+            [](const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
+                if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR))
+                    complaints << QString::fromUtf8(domain ? domain : "") + QStringLiteral(": ")
+                                      + QString::fromUtf8(message);
+            },
+            nullptr);
+        const auto restore = qScopeGuard([previous] { g_log_set_default_handler(previous, nullptr); });
         for (int round = 0; round < 5; ++round) {
             QVideoSink sink;
             QSignalSpy frames(&sink, &QVideoSink::videoFrameChanged);
@@ -215,6 +229,7 @@ private Q_SLOTS:
             QVERIFY(!engine->isPlaying());
             engine.reset();
         }
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
     }
 
     // A rate set before the opening holds from the first frame: at 2 the pipeline's position
@@ -240,6 +255,23 @@ private Q_SLOTS:
         QTest::qWait(300);
         const double normal = advance(2000);
         QVERIFY2(normal > 0.7 && normal < 1.3, qPrintable(QString::number(normal)));
+    }
+
+    // Played to the end: completed, paused, the position on the end; play starts it again
+    // from the beginning.
+    void completesAndReplays()
+    {
+        auto engine = opened();
+        QVERIFY(engine);
+        engine->seekTo(38 * kSecond);
+        engine->play();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->isCompleted(), kWait);
+        QVERIFY(!engine->isPlaying());
+        QCOMPARE(engine->position(), engine->duration());
+        engine->play();
+        QVERIFY(!engine->isCompleted());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 500'000 && engine->position() < 5 * kSecond, kWait);
+        QVERIFY(engine->isPlaying());
     }
 
     // A stream the server does not have fails the initialisation with the source's text.

@@ -100,19 +100,11 @@ struct GstCallbacks
         return GST_BUS_PASS;
     }
 
-    static GstFlowReturn onNewSample(GstAppSink *sink, gpointer data)
+    // A frame while playing (pull_sample) or the one a pause prerolled (pull_preroll).
+    template <GstSample *(*pull)(GstAppSink *)>
+    static GstFlowReturn onSample(GstAppSink *sink, gpointer data)
     {
-        GstSample *sample = gst_app_sink_pull_sample(sink);
-        if (!sample)
-            return GST_FLOW_EOS;
-        static_cast<GstVideoEngine *>(data)->takeSample(sample);
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-
-    static GstFlowReturn onNewPreroll(GstAppSink *sink, gpointer data)
-    {
-        GstSample *sample = gst_app_sink_pull_preroll(sink);
+        GstSample *sample = pull(sink);
         if (!sample)
             return GST_FLOW_EOS;
         static_cast<GstVideoEngine *>(data)->takeSample(sample);
@@ -189,8 +181,8 @@ bool GstVideoEngine::buildPipeline()
                  "qos", TRUE, nullptr);
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &GstCallbacks::onNewSample;
-    callbacks.new_preroll = &GstCallbacks::onNewPreroll;
+    callbacks.new_sample = &GstCallbacks::onSample<gst_app_sink_pull_sample>;
+    callbacks.new_preroll = &GstCallbacks::onSample<gst_app_sink_pull_preroll>;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
     g_object_set(m_pipeline, "video-sink", sink, nullptr);
     // Keeps the pitch at other rates.
