@@ -44,7 +44,7 @@ QCoro::Task<std::optional<Json>> decodeJson(QByteArray body)
     auto promise = std::make_shared<QPromise<Parsed>>();
     QFuture<Parsed> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+    HttpClient::answerPool()->start([promise, body = std::move(body)] {
         promise->addResult(std::make_shared<std::optional<Json>>(tryParse(body)));
         promise->finish();
     });
@@ -352,6 +352,17 @@ QCoro::Task<HttpResponse> HttpClient::post(const QString &path, std::optional<Js
 QCoro::Task<HttpResponse> HttpClient::del(const QString &path, Query query, HttpHeaders headers)
 {
     return send({QStringLiteral("DELETE"), path, std::move(query), std::move(headers), std::nullopt});
+}
+
+QThreadPool *HttpClient::answerPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(kAnswerThreads);
+        p->setObjectName(QStringLiteral("kavul-answers"));
+        return p;
+    }();
+    return pool;
 }
 
 QNetworkAccessManager *HttpClient::networkManager()

@@ -90,8 +90,9 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("answer");
         QTest::addColumn<QString>("line"); // empty: the answer is read
         QTest::newRow("deep nesting") << deepJson() << "bytes that are not JSON";
-        QTest::newRow("past 64 MiB") << largeAnswer(kv::HttpClient::kMaxBodyBytes + 1000)
-                                     << "The answer is larger than 64 MiB";
+        QTest::newRow("50 MB") << largeAnswer(50LL * 1000 * 1000) << "The answer is larger than 16 MiB";
+        QTest::newRow("just past the limit") << largeAnswer(kv::HttpClient::kMaxBodyBytes + 1000)
+                                             << "The answer is larger than 16 MiB";
         QTest::newRow("stalled body") << stalledBody() << "The server sent no data for 0.3 s";
         QTest::newRow("5 MB list") << largeAnswer(5LL * 1000 * 1000) << QString();
     }
