@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFuture>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -356,12 +357,15 @@ QCoro::Task<HttpResponse> HttpClient::del(const QString &path, Query query, Http
 
 QThreadPool *HttpClient::answerPool()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(kAnswerThreads);
-        p->setObjectName(QStringLiteral("kavul-answers"));
-        return p;
-    }();
+    // Owned by the application object, whose end waits for the work under way.
+    static QMutex mutex;
+    static QPointer<QThreadPool> pool;
+    QMutexLocker lock(&mutex);
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(kAnswerThreads);
+        pool->setObjectName(QStringLiteral("kavul-answers"));
+    }
     return pool;
 }
 
