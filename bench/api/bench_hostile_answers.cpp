@@ -1,7 +1,8 @@
 // What hostile answers cost the UI thread: a sign-in answered with deep nesting, with 50 MB
-// and with a body that stalls, and a library list of 50 MB and one nested deep. For each:
+// and with a body that stalls; a library list nested deep, of 50 MB and of 15 MB (within
+// the limit); a home page's 13 lists of 5 MB at once. For each:
 // the outcome, the longest time the UI thread did not get to its timer (target: 100 ms),
-// and the resident memory before and after (target: back near the start). The fake server
+// and the resident memory before, at its peak and after (target: back near the start). The fake server
 // runs on a thread of its own, so only the client's work lands on the UI thread.
 //
 //   bench/bench_hostile_answers
@@ -41,6 +42,26 @@ QByteArray largeList(qint64 bytes)
 QByteArray deep()
 {
     return R"({"Items":)" + QByteArray(200000, '[') + QByteArray(200000, ']') + R"(,"TotalRecordCount":1})";
+}
+
+// The peak resident memory since the last resetPeak().
+long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 long residentKiB()
@@ -135,10 +156,11 @@ int main(int argc, char **argv)
         {"sign-in, stalled body (2 s stall limit)", stalled, true},
         {"library, deep nesting", kvtest::FakeResponse::json(deep()), false},
         {"library, 50 MB list", kvtest::FakeResponse::json(largeList(50'000'000)), false},
+        {"library, 15 MB list", kvtest::FakeResponse::json(largeList(15'000'000)), false},
     };
 
-    std::printf("%-42s %10s %10s %12s %12s  %s\n", "case", "gap ms", "total ms", "RSS before", "RSS after",
-                "outcome");
+    std::printf("%-42s %8s %9s %12s %12s %12s  %s\n", "case", "gap ms", "total ms", "RSS before", "RSS peak",
+                "RSS after", "outcome");
     for (const Case &c : cases) {
         ServerThread server(c.answer);
         server.begin();
@@ -150,6 +172,7 @@ int main(int argc, char **argv)
         site.userId = QStringLiteral("u1");
         site.token = QStringLiteral("t");
         const long before = residentKiB();
+        resetPeak();
         Figures figures;
         {
             if (c.signIn) {
@@ -167,12 +190,63 @@ int main(int argc, char **argv)
             QThread::msleep(300);
             QCoreApplication::processEvents();
         }
+        const long peak = peakKiB();
         const long after = residentKiB();
-        std::printf("%-42s %10lld %10lld %9ld KiB %9ld KiB  %s\n", c.name, static_cast<long long>(figures.longestGapMs),
-                    static_cast<long long>(figures.elapsedMs), before, after, qPrintable(figures.outcome));
+        std::printf("%-42s %8lld %9lld %8ld KiB %8ld KiB %8ld KiB  %s\n", c.name,
+                    static_cast<long long>(figures.longestGapMs), static_cast<long long>(figures.elapsedMs), before, peak,
+                    after, qPrintable(figures.outcome));
         std::fflush(stdout);
         server.quit();
         server.wait();
+    }
+
+    // The home page of a server with 13 libraries, each answering its latest items with a
+    // 5 MB list at once.
+    {
+        constexpr int kLibraries = 13;
+        QByteArray list = "[";
+        const QByteArray item = R"({"Name":"padding padding padding padding padding","Id":"1","Type":"Movie"},)";
+        while (list.size() < 5'000'000)
+            list += item;
+        list.chop(1);
+        list += ']';
+        auto server = std::make_unique<ServerThread>(kvtest::FakeResponse::json(list));
+        list.clear();
+        server->begin();
+        Server site;
+        site.scheme = QStringLiteral("http");
+        site.host = QStringLiteral("127.0.0.1");
+        site.port = server->port();
+        site.userId = QStringLiteral("u1");
+        site.token = QStringLiteral("t");
+        const long before = residentKiB();
+        resetPeak();
+        Figures figures;
+        {
+            EmbyAPI api;
+            api.onInit();
+            api.setBaseURL(site);
+            // The rows stay, as the page keeps them; they go after the measured time.
+            std::vector<std::vector<EmbyItem>> rows;
+            auto all = [](EmbyAPI &client, std::vector<std::vector<EmbyItem>> &into) -> QCoro::Task<> {
+                std::vector<QCoro::Task<std::vector<EmbyItem>>> pending;
+                for (int i = 0; i < kLibraries; ++i)
+                    pending.push_back(client.getLastMedia(QString::number(i), true));
+                for (auto &task : pending)
+                    into.push_back(co_await std::move(task));
+            };
+            figures = measure(all(api, rows));
+        }
+        server->quit();
+        server->wait();
+        server.reset();
+        QThread::msleep(300);
+        QCoreApplication::processEvents();
+        const long peak = peakKiB();
+        const long after = residentKiB();
+        std::printf("%-42s %8lld %9lld %8ld KiB %8ld KiB %8ld KiB  %s\n", "home, 13 lists of 5 MB at once",
+                    static_cast<long long>(figures.longestGapMs), static_cast<long long>(figures.elapsedMs), before, peak,
+                    after, qPrintable(figures.outcome));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFuture>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -44,7 +45,7 @@ QCoro::Task<std::optional<Json>> decodeJson(QByteArray body)
     auto promise = std::make_shared<QPromise<Parsed>>();
     QFuture<Parsed> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, body = std::move(body)] {
+    HttpClient::answerPool()->start([promise, body = std::move(body)] {
         promise->addResult(std::make_shared<std::optional<Json>>(tryParse(body)));
         promise->finish();
     });
@@ -352,6 +353,20 @@ QCoro::Task<HttpResponse> HttpClient::post(const QString &path, std::optional<Js
 QCoro::Task<HttpResponse> HttpClient::del(const QString &path, Query query, HttpHeaders headers)
 {
     return send({QStringLiteral("DELETE"), path, std::move(query), std::move(headers), std::nullopt});
+}
+
+QThreadPool *HttpClient::answerPool()
+{
+    // Owned by the application object, whose end waits for the work under way.
+    static QMutex mutex;
+    static QPointer<QThreadPool> pool;
+    QMutexLocker lock(&mutex);
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(kAnswerThreads);
+        pool->setObjectName(QStringLiteral("kavul-answers"));
+    }
+    return pool;
 }
 
 QNetworkAccessManager *HttpClient::networkManager()

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QThreadPool;
 
 namespace kv {
 
@@ -51,8 +52,10 @@ public:
     // A body that delivers no byte for this long fails, as mainstream HTTP clients do.
     static constexpr int kStallTimeoutMs = 30000;
     // The largest answer a client takes by default (lists of library items) and the limit
-    // for clients whose answers are small records (sign-in, server information).
-    static constexpr qint64 kMaxBodyBytes = 64LL * 1024 * 1024;
+    // for clients whose answers are small records (sign-in, server information). Real lists
+    // stay far below: a page of items is some 100 KB. A list of 16 MiB of small items is read
+    // into some 400 MB of records, and a home page asks for a dozen lists at once.
+    static constexpr qint64 kMaxBodyBytes = 16LL * 1024 * 1024;
     static constexpr qint64 kMaxSmallBodyBytes = 1024LL * 1024;
 
     explicit HttpClient(QObject *parent = nullptr);
@@ -92,6 +95,14 @@ public:
 
     // One manager per thread, shared by every client on it.
     static QNetworkAccessManager *networkManager();
+
+    // The threads that parse large answers and read them into records. Few: many large
+    // answers at once take turns instead of holding their memory all together. A reading
+    // step is queued with kReadPriority, ahead of parses that wait, so a parsed document
+    // does not wait behind the parses of the others.
+    static QThreadPool *answerPool();
+    static constexpr int kAnswerThreads = 2;
+    static constexpr int kReadPriority = 1;
 
 private:
     QString m_baseUrl;

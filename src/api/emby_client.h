@@ -67,16 +67,18 @@ QCoro::Task<R> readAnswer(qsizetype bytes, F step)
     auto promise = std::make_shared<QPromise<Handed>>();
     QFuture<Handed> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, step = std::move(step)]() mutable {
-        auto outcome = std::make_shared<Outcome>();
-        try {
-            outcome->value = step();
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    });
+    kv::HttpClient::answerPool()->start(
+        [promise, step = std::move(step)]() mutable {
+            auto outcome = std::make_shared<Outcome>();
+            try {
+                outcome->value = step();
+            } catch (...) {
+                outcome->error = std::current_exception();
+            }
+            promise->addResult(std::move(outcome));
+            promise->finish();
+        },
+        kv::HttpClient::kReadPriority);
     Handed handed = co_await future;
     Outcome &outcome = *handed;
     if (outcome.error)

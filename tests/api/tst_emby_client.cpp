@@ -430,7 +430,7 @@ private Q_SLOTS:
         html.contentType = "text/html";
         FakeResponse truncated = FakeResponse::fixture("views.json");
         truncated.truncateAt = truncated.body.size() / 2;
-        FakeResponse hugeJunk = FakeResponse::json(QByteArray(24 * 1024 * 1024, 'x'));
+        FakeResponse hugeJunk = FakeResponse::json(QByteArray(12 * 1024 * 1024, 'x'));
         QByteArray hugeWrongShape = "{\"TotalRecordCount\":1,\"Items\":[";
         for (int i = 0; i < 50000; ++i)
             hugeWrongShape += "{\"Name\":\"n\",\"Id\":\"" + QByteArray::number(i) + "\"},";

@@ -59,62 +59,54 @@ private Q_SLOTS:
         registerPrefs(m_home.path());
     }
 
-    void signInFailsWithAClearError_data()
+    // The login client fails with the error's text; the library client reports it on the
+    // console and fails its caller. A list within the limit is read.
+    void answersFailWithAClearError_data()
     {
+        QTest::addColumn<bool>("signIn");
         QTest::addColumn<FakeResponse>("answer");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("deep nesting") << deepJson() << "the answer is not a JSON object";
-        QTest::newRow("50 MB") << largeAnswer(50LL * 1000 * 1000) << "The answer is larger than 1 MiB";
-        QTest::newRow("stalled body") << stalledBody() << "The server sent no data for 0.3 s";
+        QTest::addColumn<QString>("error"); // the sign-in's error, or a console line; empty: read
+        QTest::newRow("sign-in, deep nesting") << true << deepJson() << "the answer is not a JSON object";
+        QTest::newRow("sign-in, 50 MB") << true << largeAnswer(50LL * 1000 * 1000) << "The answer is larger than 1 MiB";
+        QTest::newRow("sign-in, stalled body") << true << stalledBody() << "The server sent no data for 0.3 s";
+        QTest::newRow("library, deep nesting") << false << deepJson() << "bytes that are not JSON";
+        QTest::newRow("library, 50 MB") << false << largeAnswer(50LL * 1000 * 1000)
+                                        << "The answer is larger than 16 MiB";
+        QTest::newRow("library, just past the limit")
+            << false << largeAnswer(kv::HttpClient::kMaxBodyBytes + 1000) << "The answer is larger than 16 MiB";
+        QTest::newRow("library, stalled body") << false << stalledBody() << "The server sent no data for 0.3 s";
+        QTest::newRow("library, 5 MB list") << false << largeAnswer(5LL * 1000 * 1000) << QString();
     }
-    void signInFailsWithAClearError()
+    void answersFailWithAClearError()
     {
+        QFETCH(bool, signIn);
         QFETCH(FakeResponse, answer);
         QFETCH(QString, error);
         FakeEmbyServer fake;
         QVERIFY(fake.start());
         fake.setFallback(answer);
-        auto api = makeClient<ServerAPI>();
-        api->setStallTimeout(kShortStallMs);
-        Server server = serverAt(fake, std::nullopt);
-        const auto outcome = runTask(api->authorize(server), 20000);
-        QVERIFY(!outcome.timedOut);
-        QVERIFY(outcome.threw);
-        QCOMPARE(outcome.error, error);
-    }
-
-    // The library client reports failures on the console and to its caller; a list within
-    // the limit is read.
-    void libraryRequestFailsWithAClearError_data()
-    {
-        QTest::addColumn<FakeResponse>("answer");
-        QTest::addColumn<QString>("line"); // empty: the answer is read
-        QTest::newRow("deep nesting") << deepJson() << "bytes that are not JSON";
-        QTest::newRow("past 64 MiB") << largeAnswer(kv::HttpClient::kMaxBodyBytes + 1000)
-                                     << "The answer is larger than 64 MiB";
-        QTest::newRow("stalled body") << stalledBody() << "The server sent no data for 0.3 s";
-        QTest::newRow("5 MB list") << largeAnswer(5LL * 1000 * 1000) << QString();
-    }
-    void libraryRequestFailsWithAClearError()
-    {
-        QFETCH(FakeResponse, answer);
-        QFETCH(QString, line);
-        FakeEmbyServer fake;
-        QVERIFY(fake.start());
-        fake.setFallback(answer);
+        LogCapture log;
+        if (signIn) {
+            auto api = makeClient<ServerAPI>();
+            api->setStallTimeout(kShortStallMs);
+            const auto outcome = runTask(api->authorize(serverAt(fake, std::nullopt)), 20000);
+            QVERIFY(!outcome.timedOut);
+            QVERIFY(outcome.threw);
+            QCOMPARE(outcome.error, error);
+            return;
+        }
         auto api = makeClient<EmbyAPI>();
         api->setStallTimeout(kShortStallMs);
         api->setBaseURL(serverAt(fake));
-        LogCapture log;
         const auto outcome = runTask(api->getViews(true), 60000);
         QVERIFY(!outcome.timedOut);
-        if (line.isEmpty()) {
+        if (error.isEmpty()) {
             QVERIFY2(outcome.finished(), qPrintable(outcome.error));
             QVERIFY(outcome.value->items.size() > 50000);
             return;
         }
         QVERIFY(outcome.threw);
-        QVERIFY2(log.contains(line), qPrintable(log.lines().join(u'\n')));
+        QVERIFY2(log.contains(error), qPrintable(log.lines().join(u'\n')));
     }
 };
 

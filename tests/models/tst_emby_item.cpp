@@ -244,7 +244,12 @@ private slots:
             text = R"({"ProductionLocations":[)" + std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']')
                    + "]}";
         }
-        const auto item = kv::tryFromJson<EmbyItem>(kv::parse(std::string_view(text)));
+        // Far past the limit the parse itself refuses, before the record reader sees it.
+        std::optional<EmbyItem> item;
+        try {
+            item = kv::tryFromJson<EmbyItem>(kv::parse(std::string_view(text)));
+        } catch (const kv::JsonError &) {
+        }
         QCOMPARE(bool(item), reads);
         if (item)
             QVERIFY(EmbyItem::fromJson(item->toJson()) == *item);

@@ -5,6 +5,7 @@
 #include "router/router.h"
 #include "util/webdav_helper.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace hometest;
@@ -742,6 +743,7 @@ private slots:
         QTest::newRow("garbage sign-in answer") << "" << "garbage" << "";
         QTest::newRow("sign-in answer without user") << "" << "no user" << "";
         QTest::newRow("public info fails") << "" << "info 500" << "Internal Server Error";
+        QTest::newRow("sign-in answer stalls") << "" << "stalled" << "The server sent no data for 0.3 s";
         QTest::newRow("nobody listens") << "http://127.0.0.1:" + QString::number(closedLocalPort()) << "ok" << "";
     }
 
@@ -758,6 +760,14 @@ private slots:
             m_emby.on("POST", "/emby/Users/AuthenticateByName", kvtest::FakeResponse::json(R"({"AccessToken":"t"})"));
         else if (answer == u"info 500")
             m_emby.on("GET", "/emby/System/Info/Public", kvtest::FakeResponse::empty(500));
+        const int stall = m_api->stallTimeout();
+        const auto restore = qScopeGuard([&] { m_api->setStallTimeout(stall); });
+        if (answer == u"stalled") {
+            kvtest::FakeResponse stalled = kvtest::FakeResponse::fixture(QStringLiteral("auth.json"));
+            stalled.stallAt = 3;
+            m_emby.on("POST", "/emby/Users/AuthenticateByName", stalled);
+            m_api->setStallTimeout(300);
+        }
 
         const Server kept = server(QStringLiteral("Kept"), QStringLiteral("k"));
         store({kept});
