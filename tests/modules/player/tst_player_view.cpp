@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
@@ -611,6 +612,40 @@ private slots:
         QTRY_COMPARE(router.depth(), 1);
         QTRY_VERIFY(!m_handedBack.isEmpty());
         QVERIFY(m_handedBack.first().isNull());
+    }
+
+    // A resume point past the end of the file: the position text never reads past the
+    // duration on its way to the end.
+    void positionTextStaysWithinTheDuration()
+    {
+        SelectedMedia media;
+        media.id = QStringLiteral("film-7");
+        media.type = QStringLiteral("Movie");
+        media.position = std::chrono::milliseconds(2'500'000);
+        QVariantMap arguments{{QStringLiteral("media"), QVariant::fromValue(media)},
+                              {QStringLiteral("playerSetting"), QVariant::fromValue(MpvSetting::defaults())},
+                              {QStringLiteral("playBackinfo"), QVariant::fromValue(PlaybackInfo::fromJson(
+                                                                   kv::parse(playbackInfo("film-7"))))},
+                              {QStringLiteral("onBack"), QVariant::fromValue(kv::Callback([this](const QVariantList &a) {
+                                   m_handedBack = a;
+                               }))}};
+        QVERIFY(router.toNamed(QStringLiteral("player"), {}, arguments));
+        QStringList texts;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [this, &texts] {
+            if (QQuickItem *label = one(QStringLiteral("positionText"))) {
+                const QString text = label->property("text").toString();
+                if (!text.isEmpty() && (texts.isEmpty() || texts.last() != text))
+                    texts << text;
+            }
+        });
+        sampler.start(5);
+        QTRY_VERIFY_WITH_TIMEOUT(texts.contains(QStringLiteral("00:08 / 00:08")), 20000);
+        QTest::qWait(500);
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(text == QStringLiteral("00:00 / 00:00")
+                         || (text.endsWith(QLatin1String(" / 00:08")) && text.section(QLatin1Char(' '), 0, 0) <= QStringLiteral("00:08")),
+                     qPrintable(texts.join(QStringLiteral(", "))));
     }
 
     // A stream refused for TLS: the error view with the engine's reason, no token in it.
