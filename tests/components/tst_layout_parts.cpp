@@ -128,16 +128,19 @@ private slots:
         press(b, "plusButton");
         QCOMPARE(reports("numberReports").size(), 1);
 
-        // Steps of 0.1 report rounded values and keep the floating-point sum.
+        // Steps of 0.1 keep the value rounded to one decimal, so they stop at the bound
+        // (0.3 - 0.1 - 0.1 - 0.1 is not 0 in floating point).
         m_f->root()->setProperty("numberReports", QVariantList());
         const QString c = QStringLiteral("numberC");
         press(c, "minusButton");
         QCOMPARE(valueText(c), QStringLiteral("0.2"));
         press(c, "minusButton");
         QCOMPARE(valueText(c), QStringLiteral("0.1"));
-        QCOMPARE(reports("numberReports"), (QVariantList{0.2, 0.1}));
-        QCOMPARE(m_f->find(c)->property("current").toDouble(), 0.3 - 0.1 - 0.1);
-        QVERIFY(m_f->find(c)->property("current").toDouble() != 0.1);
+        QCOMPARE(m_f->find(c)->property("current").toDouble(), 0.1);
+        press(c, "minusButton");
+        QCOMPARE(valueText(c), QStringLiteral("0.0"));
+        QVERIFY(!button(c, "minusButton")->isEnabled());
+        QCOMPARE(reports("numberReports"), (QVariantList{0.2, 0.1, 0.0}));
 
         // A later value does not reset the shown one.
         m_f->find(a)->setProperty("value", 20);

@@ -437,9 +437,9 @@ private Q_SLOTS:
         QVERIFY(c);
         QTRY_VERIFY_WITH_TIMEOUT(c->initialized() && c->engineController()->isPlaying(), kWait);
         auto *engine = c->engineController();
-        engine->pause();
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
         moveMouse();
+        QVERIFY(click(QStringLiteral("playOrPauseButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = one(QStringLiteral("volumeButton"))) != nullptr);
         QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(10, button->height() / 2)).toPoint());

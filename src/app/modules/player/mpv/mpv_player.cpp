@@ -24,6 +24,9 @@ Q_LOGGING_CATEGORY(lcMpv, "kavul.mpv")
 namespace {
 
 std::mutex g_defaultsLock;
+
+// How long the log lines of a failed open may trail its end event.
+constexpr std::chrono::milliseconds kLogLag{250};
 MpvOptions g_defaults;
 
 enum ObservedId : quint64 {
@@ -325,8 +328,12 @@ void MpvPlayer::runEvents()
                 [this, prefix, level, text, isError] {
                     Q_EMIT logMessage(prefix, level, text);
                     if (isError) {
-                        m_lastError = prefix + QStringLiteral(": ") + text;
-                        Q_EMIT errorOccurred(m_lastError);
+                        const QString line = prefix + QStringLiteral(": ") + text;
+                        // The first lines of a failure say why (a refused certificate), the
+                        // last ones only that it failed.
+                        if (m_errorLines.size() < 4)
+                            m_errorLines << line;
+                        Q_EMIT errorOccurred(line);
                     }
                 },
                 Qt::QueuedConnection);
@@ -342,11 +349,19 @@ void MpvPlayer::runEvents()
                         Q_EMIT errorOccurred(text);
                         if (m_fileLoaded)
                             return;
-                        // The log lines of the failure come before its end event.
-                        m_openError = m_lastError.isEmpty() ? text : text + QStringLiteral(" (") + m_lastError + QLatin1Char(')');
-                        for (const auto &waiter : std::exchange(m_loadWaiters, {}))
-                            waiter->finish(MPV_ERROR_LOADING_FAILED);
-                        Q_EMIT openFailed(m_openError);
+                        // libmpv hands out its log lines apart from its events: the lines
+                        // that say why may still be on their way.
+                        QTimer::singleShot(kLogLag, this, [this, text, opening = m_opening] {
+                            if (opening != m_opening || m_fileLoaded)
+                                return;
+                            m_openError = m_errorLines.isEmpty()
+                                              ? text
+                                              : text + QStringLiteral(" (") + m_errorLines.join(QStringLiteral("; "))
+                                                    + QLatin1Char(')');
+                            for (const auto &waiter : std::exchange(m_loadWaiters, {}))
+                                waiter->finish(MPV_ERROR_LOADING_FAILED);
+                            Q_EMIT openFailed(m_openError);
+                        });
                     },
                     Qt::QueuedConnection);
             }
@@ -538,8 +553,9 @@ QCoro::Task<> MpvPlayer::open(QString url, bool play, std::optional<double> star
         fileOptions.insert(QStringLiteral("http-header-fields"), fields.join(QLatin1Char(',')));
     }
     m_completed = false;
+    ++m_opening;
     m_fileLoaded = false;
-    m_lastError.clear();
+    m_errorLines.clear();
     m_openError.clear();
     const int loaded = co_await command(loadCommand(url, QStringLiteral("replace"), fileOptions));
     if (!self)
@@ -583,11 +599,16 @@ QCoro::Task<bool> MpvPlayer::fileReady(std::chrono::milliseconds timeout)
         co_return true;
     if (!m_openError.isEmpty())
         co_return false;
+    co_return co_await waitIn(m_loadWaiters, timeout);
+}
+
+QCoro::Task<bool> MpvPlayer::waitIn(QList<std::shared_ptr<Pending>> &waiters, std::chrono::milliseconds timeout)
+{
     auto waiter = std::make_shared<Pending>();
     QFuture<void> future = waiter->promise.future();
-    m_loadWaiters.append(waiter);
-    QTimer::singleShot(timeout, this, [this, waiter] {
-        m_loadWaiters.removeOne(waiter);
+    waiters.append(waiter);
+    QTimer::singleShot(timeout, this, [&waiters, waiter] {
+        waiters.removeOne(waiter);
         waiter->finish(MPV_ERROR_GENERIC);
     });
     co_await future;
@@ -678,15 +699,7 @@ void MpvPlayer::setSubtitleTrackAt(int index)
 
 QCoro::Task<bool> MpvPlayer::nextBufferedTime(std::chrono::milliseconds timeout)
 {
-    auto waiter = std::make_shared<Pending>();
-    QFuture<void> future = waiter->promise.future();
-    m_bufferedWaiters.append(waiter);
-    QTimer::singleShot(timeout, this, [this, waiter] {
-        m_bufferedWaiters.removeOne(waiter);
-        waiter->finish(MPV_ERROR_GENERIC);
-    });
-    co_await future;
-    co_return waiter->error == 0;
+    co_return co_await waitIn(m_bufferedWaiters, timeout);
 }
 
 std::optional<QString> MpvPlayer::propertyText(const char *name) const

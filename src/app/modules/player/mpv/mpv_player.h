@@ -180,6 +180,8 @@ private:
     void expectPlaying(bool playing);
     void refresh(const QByteArray &name);
     QCoro::Task<int> command(QVariant args);
+    // Waits in `waiters` until finished there, or until the time is out (false).
+    QCoro::Task<bool> waitIn(QList<std::shared_ptr<Pending>> &waiters, std::chrono::milliseconds timeout);
     QCoro::Task<int> setProperty(QByteArray name, QVariant value);
 
     const MpvApi *m_mpv{nullptr};
@@ -194,6 +196,7 @@ private:
     QList<std::shared_ptr<Pending>> m_bufferedWaiters;
     QList<std::shared_ptr<Pending>> m_loadWaiters;
     bool m_fileLoaded{false};
+    quint64 m_opening{0}; // counts open() calls
 
     bool m_playing{false};
     bool m_pausedForCache{false};
@@ -209,7 +212,7 @@ private:
     QList<MpvTrack> m_audioTracks{MpvTrack::automatic()};
     QList<MpvTrack> m_subtitleTracks{MpvTrack::automatic()};
     QVariantMap m_videoParams;
-    QString m_lastError;
+    QStringList m_errorLines; // of the current open()
     QString m_openError;
 };
 

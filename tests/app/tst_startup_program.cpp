@@ -1,0 +1,95 @@
+// The program kavul on the real application library, run as a process: start-up stops at
+// the step that fails with its own reason and exit code 1, both when libmpv is missing
+// (hidden in a mount namespace of the test's own) and when the store cannot be opened.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+// The file the dynamic loader opens for libmpv.so.2; empty when there is none.
+QString libmpvFile()
+{
+    void *library = dlopen("libmpv.so.2", RTLD_NOW);
+    if (!library)
+        return {};
+    Dl_info info{};
+    void *symbol = dlsym(library, "mpv_create");
+    const QString file = symbol && dladdr(symbol, &info) && info.dli_fname ? QFile::decodeName(info.dli_fname) : QString();
+    return QFileInfo(file).canonicalFilePath();
+}
+
+} // namespace
+
+class TestStartupProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failedStep_data()
+    {
+        QTest::addColumn<bool>("hideLibmpv");
+        QTest::addColumn<bool>("documentsFolder");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("libmpv missing") << true << true << "kavul.start: libmpv cannot be loaded: ";
+        QTest::newRow("store cannot be opened") << false << false << "kavul.start: start-up stopped: cannot open ";
+    }
+    void failedStep()
+    {
+        QFETCH(bool, hideLibmpv);
+        QFETCH(bool, documentsFolder);
+        QFETCH(QString, reason);
+
+        const QString mpv = libmpvFile();
+        QVERIFY2(!mpv.isEmpty(), "libmpv.so.2 is not installed");
+        if (hideLibmpv && geteuid() != 0)
+            QSKIP("hiding libmpv needs a mount namespace (root)");
+
+        QTemporaryDir programDir, home;
+        const QString program = programDir.filePath(QStringLiteral("kavul"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_PROGRAM"), program));
+        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+        QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("data/assets")));
+        QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_APP_LIBRARY"), programDir.filePath(QStringLiteral("data/app.so"))));
+        if (documentsFolder) {
+            QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+        } else {
+            QFile file(home.filePath(QStringLiteral("Documents")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(programDir.path());
+        if (hideLibmpv) {
+            // /dev/null over the library file, seen by this process only.
+            process.start(QStringLiteral("unshare"),
+                          {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("mount --bind /dev/null \"$1\" && exec \"$2\" --close-when-shown"),
+                           QStringLiteral("sh"), mpv, program});
+        } else {
+            process.start(program, {QStringLiteral("--close-when-shown")});
+        }
+        QVERIFY(process.waitForStarted());
+        QVERIFY2(process.waitForFinished(60000), "kavul did not end");
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 1, qPrintable(err));
+        QVERIFY2(err.contains(reason), qPrintable(err));
+        // Not the engine's own failure to load the application library.
+        QVERIFY2(!err.contains(QLatin1String("cannot start the engine")), qPrintable(err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartupProgram)
+#include "tst_startup_program.moc"
