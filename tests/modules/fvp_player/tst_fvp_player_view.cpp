@@ -101,6 +101,18 @@ class TestFvpPlayerView : public QObject
         return kv::Registry::instance().tryFind<FvpPlayerController>();
     }
 
+    // The film, once its engine plays; null when it does not.
+    FvpPlayerController *openPlayingFilm()
+    {
+        SelectedMedia media;
+        media.id = QStringLiteral("film");
+        media.type = QStringLiteral("Movie");
+        FvpPlayerController *c = openPlayer(media, {});
+        const bool playing =
+            c && QTest::qWaitFor([c] { return c->initialized() && c->engineController()->isPlaying(); }, kWait);
+        return playing ? c : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -430,12 +442,8 @@ private Q_SLOTS:
     // step the volume, they do not move the slider.
     void volumeSliderLeavesTheArrowKeys()
     {
-        SelectedMedia media;
-        media.id = QStringLiteral("film");
-        media.type = QStringLiteral("Movie");
-        auto *c = openPlayer(media, {});
+        FvpPlayerController *c = openPlayingFilm();
         QVERIFY(c);
-        QTRY_VERIFY_WITH_TIMEOUT(c->initialized() && c->engineController()->isPlaying(), kWait);
         auto *engine = c->engineController();
         moveMouse();
         QVERIFY(click(QStringLiteral("playOrPauseButton")));
