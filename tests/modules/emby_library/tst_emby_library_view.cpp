@@ -290,7 +290,9 @@ private slots:
         QTRY_COMPARE(m_emby.requestsTo("/emby/Genres").size(), 1);
         QCOMPARE(value(m_emby.requestsTo("/emby/Genres")[0], "ParentId"), QString());
 
-        QVERIFY(kvtest::handClick(ui, kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(ui, back));
         QTRY_COMPARE(ui.page(), lower);
         QQuickItem *all = ui.one("libraryAllView", lower);
         QTRY_VERIFY(kvtest::reachable(ui, ui.one("sortButton", all)));

@@ -202,7 +202,9 @@ private slots:
         QCOMPARE(value(itemRequests(m_emby)[1], "GenreIds"), QStringLiteral("genre-comedy"));
         QCOMPARE(value(itemRequests(m_emby)[1], "SortBy"), QStringLiteral("Runtime,SortName"));
 
-        QVERIFY(kvtest::handClick(ui, kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(ui, back));
         QTRY_COMPARE(ui.page(), lower);
         QTRY_VERIFY(kvtest::reachable(ui, ui.one("sortButton", lower)));
         QCOMPARE(ui.one("title", lower)->property("text").toString(), QStringLiteral("Drama"));

@@ -209,7 +209,9 @@ private slots:
         for (const auto &request : m_emby.requestsTo(kUserPath + "/Items"))
             QCOMPARE(queryValue(request, QStringLiteral("PersonIds")), QStringLiteral("p2"));
 
-        QVERIFY(kvtest::handClick(m_view, kvtest::reachableOne(m_view, QStringLiteral("backButton"), upper)));
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = kvtest::reachableOne(m_view, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(m_view, back));
         QTRY_COMPARE(m_view.page(), lower);
         QCOMPARE(text(QStringLiteral("title"), lower), QStringLiteral("Ada Lane"));
         QCOMPARE(text(QStringLiteral("heart"), lower), QStringLiteral("\ue87d"));

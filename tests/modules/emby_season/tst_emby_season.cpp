@@ -328,7 +328,9 @@ private slots:
                      .queryItemValue(QStringLiteral("SeasonId")),
                  QStringLiteral("se2"));
 
-        QVERIFY(kvtest::handClick(ui, kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(ui, back));
         QTRY_COMPARE(ui.page(), lower);
         QCOMPARE(ui.one(QStringLiteral("title"), lower)->property("text").toString(),
                  QStringLiteral("Night Desk Season 1"));

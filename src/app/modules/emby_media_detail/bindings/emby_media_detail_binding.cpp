@@ -8,6 +8,8 @@
 #include "registry/registry.h"
 #include "router/page_controller.h"
 
+// QML looks up by name, as a process-wide service: PrefsService (the per-title options read
+// the dark-mode and large-screen flags).
 void EmbyMediaDetailBinding::dependencies(const kv::Route &route)
 {
     auto &registry = kv::Registry::instance();
