@@ -1,3 +1,6 @@
+# The import root every QML module of the build is generated under.
+set(KAVUL_QML_IMPORT_ROOT ${CMAKE_BINARY_DIR}/qml)
+
 # Warnings are errors for our own targets only.
 function(kavul_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -33,8 +36,8 @@ function(kavul_add_module target)
         set_source_files_properties(${file} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
     endforeach()
     qt_add_library(${target} STATIC)
-    # Each module's generated files in a folder of its own, so two modules can be defined
-    # in one directory.
+    # Every module under the one import root, in the folder its URI names, so qmllint and the
+    # QML language server resolve the sibling modules a file imports.
     string(REPLACE "." "/" uri_path ${ARG_URI})
     set(deps "")
     foreach(dep IN LISTS ARG_DEPENDENCIES)
@@ -47,9 +50,9 @@ function(kavul_add_module target)
         QML_FILES ${ARG_QML_FILES} ${ARG_SINGLETONS}
         SOURCES ${ARG_SOURCES}
         RESOURCES ${ARG_RESOURCES}
-        OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/qml/${uri_path}
+        OUTPUT_DIRECTORY ${KAVUL_QML_IMPORT_ROOT}/${uri_path}
+        IMPORT_PATH ${KAVUL_QML_IMPORT_ROOT}
         DEPENDENCIES QtQuick ${deps}
-        NO_GENERATE_QMLDIR_IN_SOURCE_DIR
     )
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     # The generated type registrations include each QML_ELEMENT header by its bare name.
