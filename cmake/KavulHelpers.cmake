@@ -1,3 +1,6 @@
+# The import root every QML module of the build is generated under.
+set(KAVUL_QML_IMPORT_ROOT ${CMAKE_BINARY_DIR}/qml)
+
 # Warnings are errors for our own targets only.
 function(kavul_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
@@ -33,8 +36,8 @@ function(kavul_add_module target)
         set_source_files_properties(${file} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
     endforeach()
     qt_add_library(${target} STATIC)
-    # Each module's generated files in a folder of its own, so two modules can be defined
-    # in one directory.
+    # Every module under the one import root, in the folder its URI names, so qmllint and the
+    # QML language server resolve the sibling modules a file imports.
     string(REPLACE "." "/" uri_path ${ARG_URI})
     set(deps "")
     foreach(dep IN LISTS ARG_DEPENDENCIES)
@@ -47,9 +50,9 @@ function(kavul_add_module target)
         QML_FILES ${ARG_QML_FILES} ${ARG_SINGLETONS}
         SOURCES ${ARG_SOURCES}
         RESOURCES ${ARG_RESOURCES}
-        OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/qml/${uri_path}
+        OUTPUT_DIRECTORY ${KAVUL_QML_IMPORT_ROOT}/${uri_path}
+        IMPORT_PATH ${KAVUL_QML_IMPORT_ROOT}
         DEPENDENCIES QtQuick ${deps}
-        NO_GENERATE_QMLDIR_IN_SOURCE_DIR
     )
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})
     # The generated type registrations include each QML_ELEMENT header by its bare name.
@@ -68,6 +71,32 @@ function(kavul_add_module target)
     kavul_warnings(${target})
     string(REPLACE "." "_" plugin_class ${ARG_URI})
     set_property(GLOBAL APPEND PROPERTY KAVUL_QML_PLUGINS "${target}plugin|${plugin_class}Plugin")
+    foreach(file IN LISTS ARG_QML_FILES ARG_SINGLETONS)
+        get_filename_component(path ${file} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        set_property(GLOBAL APPEND PROPERTY KAVUL_QML_LINT_FILES ${path})
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY KAVUL_QML_LINT_TARGETS ${target})
+    get_property(lint_planned GLOBAL PROPERTY KAVUL_QML_LINT_PLANNED)
+    if(NOT lint_planned)
+        set_property(GLOBAL PROPERTY KAVUL_QML_LINT_PLANNED TRUE)
+        cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kavul_add_qml_lint_target)
+    endif()
+endfunction()
+
+# `qml_lint_imports`: qmllint over every QML file of every module, failing on an import it
+# cannot resolve (the per-module `*_qmllint` targets report every category).
+function(kavul_add_qml_lint_target)
+    get_property(files GLOBAL PROPERTY KAVUL_QML_LINT_FILES)
+    get_property(targets GLOBAL PROPERTY KAVUL_QML_LINT_TARGETS)
+    list(JOIN files "\n" lines)
+    set(list_file ${CMAKE_BINARY_DIR}/qml_lint_files.txt)
+    file(CONFIGURE OUTPUT ${list_file} CONTENT "${lines}\n")
+    add_custom_target(qml_lint_imports
+        COMMAND ${CMAKE_COMMAND} -DQMLLINT=$<TARGET_FILE:Qt6::qmllint> -DIMPORT_ROOT=${KAVUL_QML_IMPORT_ROOT}
+                -DQT_QML_DIR=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML} -DFILES=${list_file}
+                -DBINARY_DIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/QmlLintImports.cmake
+        VERBATIM)
+    add_dependencies(qml_lint_imports ${targets})
 endfunction()
 
 # Links QML module plugins into <target> and generates the Q_IMPORT_QML_PLUGIN lines a

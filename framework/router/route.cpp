@@ -16,6 +16,16 @@ Route::Route(int id, RouteDef def, QString name, QString path, QVariantMap param
 {
 }
 
+QVariantMap Binding::pageProperties(const Route &)
+{
+    return {};
+}
+
+QString Route::instanceTag() const
+{
+    return QStringLiteral("route-%1").arg(m_id);
+}
+
 QQuickItem *Route::page() const
 {
     return m_page;

@@ -31,6 +31,9 @@ class Binding
 public:
     virtual ~Binding() = default;
     virtual void dependencies(const Route &route) = 0;
+    // Initial properties of the route's page, asked for after dependencies() while the
+    // route owns new registrations: the page's controller reaches it here as "controller".
+    virtual QVariantMap pageProperties(const Route &route);
 };
 
 // One entry of the route table. `name` starts with "/" and may hold ":param" segments.
@@ -69,6 +72,9 @@ public:
     // Values as the opener gave them: null, records, objects, callbacks.
     QVariantMap arguments() const { return m_arguments; }
     int id() const { return m_id; }
+    // The registry tag of what belongs to this route instance alone, such as its page's
+    // controller: two pages of one route never share it, and it goes with the route.
+    QString instanceTag() const;
 
     Q_INVOKABLE QString parameter(const QString &key) const { return m_parameters.value(key).toString(); }
     Q_INVOKABLE QVariant argument(const QString &key) const { return m_arguments.value(key); }

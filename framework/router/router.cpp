@@ -378,13 +378,14 @@ bool Router::buildPage(Route *route, QQmlComponent *component)
     auto restore = qScopeGuard([&] { registry.setOwner(owner); });
 
     QVariantMap properties;
-    if (route->definition().pageProperties) {
-        try {
-            properties = route->definition().pageProperties(*route);
-        } catch (const std::exception &error) {
-            qCWarning(lcRouter) << "page properties of" << route->name() << "failed:" << error.what();
-            return false;
-        }
+    try {
+        if (const auto &binding = route->definition().binding)
+            properties = binding->pageProperties(*route);
+        if (route->definition().pageProperties)
+            properties.insert(route->definition().pageProperties(*route));
+    } catch (const std::exception &error) {
+        qCWarning(lcRouter) << "page properties of" << route->name() << "failed:" << error.what();
+        return false;
     }
 
     auto *context = new QQmlContext(engine->rootContext(), route);

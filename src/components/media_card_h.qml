@@ -28,6 +28,8 @@ Item {
     implicitWidth: 312
     implicitHeight: imageArea.height + caption.implicitHeight
 
+    // The home page's controller serves another route: a card on any page can drop its item
+    // from the resume row.
     Component.onCompleted: {
         if (homeController === null && Services.isRegistered("EmbyHomeController"))
             homeController = Services.find("EmbyHomeController")

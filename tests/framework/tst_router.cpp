@@ -1,6 +1,7 @@
 #include "registry/registry.h"
 #include "registry/service.h"
 #include "router/callback.h"
+#include "router/page_controller.h"
 #include "router/router.h"
 
 #include <QJSEngine>
@@ -45,6 +46,33 @@ public:
     void dependencies(const kv::Route &) override
     {
         kv::Registry::instance().lazyPut<PageController>([] { return new PageController; });
+    }
+};
+
+// A controller of its own for each opening, made from the route it is given.
+class OwnedController : public kv::Service
+{
+    Q_OBJECT
+
+public:
+    explicit OwnedController(QString title) : m_title(std::move(title)) {}
+    QString title() const { return m_title; }
+
+private:
+    QString m_title;
+};
+
+class OwnedBinding : public kv::Binding
+{
+public:
+    void dependencies(const kv::Route &route) override
+    {
+        kv::lazyPutPageController<OwnedController>(
+            route, [title = route.parameter(QStringLiteral("title"))] { return new OwnedController(title); });
+    }
+    QVariantMap pageProperties(const kv::Route &route) override
+    {
+        return kv::controllerProperty(kv::findPageController<OwnedController>(route));
     }
 };
 
@@ -136,6 +164,8 @@ private:
             {QStringLiteral("/instant"), nullptr, fixture(QStringLiteral("plain_page.qml")), kv::Transition::None, {}},
             {QStringLiteral("/detail/:id"), std::make_shared<PageBinding>(), fixture(QStringLiteral("detail_page.qml")),
              kv::Transition::Standard, {}},
+            {QStringLiteral("/owned"), std::make_shared<OwnedBinding>(), fixture(QStringLiteral("owned_page.qml")),
+             kv::Transition::None, {}},
             {QStringLiteral("/broken"), std::make_shared<PageBinding>(), fixture(QStringLiteral("broken_page.qml")),
              kv::Transition::Standard, {}},
             {QStringLiteral("/missing"), std::make_shared<PageBinding>(), fixture(QStringLiteral("missing_page.qml")),
@@ -388,6 +418,35 @@ private slots:
         QCOMPARE(gone, (QStringList{QStringLiteral("page"), QStringLiteral("controller")}));
         QVERIFY(plain->isVisible());
         QTRY_VERIFY(plain->hasActiveFocus());
+    }
+
+    // Two pages of one route each get a controller of their own, made from their own route;
+    // the upper one's goes with its route, the lower one's stays with its page.
+    void pagesOfOneRouteOwnTheirControllers()
+    {
+        showView();
+        setPageRoutes();
+        kv::Route *first = router.toNamed(QStringLiteral("/owned"), {{QStringLiteral("title"), QStringLiteral("Drama")}});
+        QVERIFY(first);
+        kv::Route *second = router.toNamed(QStringLiteral("/owned"), {{QStringLiteral("title"), QStringLiteral("Comedy")}});
+        QVERIFY(second);
+        QPointer<QQuickItem> lower = first->page();
+        QPointer<QQuickItem> upper = second->page();
+        auto *lowerController = qvariant_cast<OwnedController *>(lower->property("controller"));
+        QPointer<OwnedController> upperController = qvariant_cast<OwnedController *>(upper->property("controller"));
+        QVERIFY(lowerController && upperController && lowerController != upperController);
+        QCOMPARE(lowerController->title(), QStringLiteral("Drama"));
+        QCOMPARE(upperController->title(), QStringLiteral("Comedy"));
+        // Under the route's own tag, not the type alone.
+        QVERIFY(!registry.isRegistered<OwnedController>());
+        QCOMPARE(kv::findPageController<OwnedController>(*first), lowerController);
+
+        router.back();
+        QTRY_VERIFY(!upper);
+        QTRY_VERIFY(!upperController);
+        QCOMPARE(router.current(), first);
+        QCOMPARE(qvariant_cast<OwnedController *>(lower->property("controller")), lowerController);
+        QCOMPARE(kv::findPageController<OwnedController>(*first), lowerController);
     }
 
     void transitionNoneShowsAtOnce()

@@ -53,17 +53,16 @@ class TestEmbyEpisodeDetailController : public QObject
     }
     int count(const QByteArray &path) const { return int(m_emby.requestsTo(path).size()); }
 
-    // Opens the route and registers its controller under the id, as the page does. Waits for
-    // the first load when one starts.
+    // Opens the route and makes the controller its binding registered under the id, as the
+    // page's build does. Waits for the first load when one starts.
     EmbyEpisodeDetailController *open(const QVariantMap &parameters, const QVariantMap &arguments = {},
                                       bool wait = true)
     {
         if (!router.toNamed(QStringLiteral("/emby-episode-detail"), parameters, arguments))
             return nullptr;
         const QString id = parameters.value(QStringLiteral("id")).toString();
-        auto *controller = new EmbyEpisodeDetailController(id);
+        auto *controller = registry.find<EmbyEpisodeDetailController>(id);
         QSignalSpy loaded(controller, &EmbyEpisodeDetailController::dataLoaded);
-        registry.put(controller, id);
         if (wait && controller->apiState() == APIState::loading && !loaded.wait(10000))
             return nullptr;
         return controller;

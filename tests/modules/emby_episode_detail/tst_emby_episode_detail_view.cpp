@@ -4,6 +4,7 @@
 // the play button's request with the season's episodes, the options dialog, and stacked
 // pages with their own or a shared controller.
 #include "episode_test_support.h"
+#include "stack_test_support.h"
 
 #include "components/image_cache.h"
 
@@ -384,14 +385,28 @@ private slots:
         kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
         e3["Id"] = "e3";
         m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
+        QQuickItem *lower = router.current()->page();
+        m_emby.clearRequests();
         auto *second = openPage({{QStringLiteral("id"), QStringLiteral("e3")}}, {});
         QVERIFY(second);
         QVERIFY(second != first);
+        QQuickItem *upper = router.current()->page();
+        QCOMPARE(child(upper, QStringLiteral("embyEpisodeDesktop"))->property("controller").value<QObject *>(), second);
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Items/e3").size(), 1);
+        QCOMPARE(m_emby.requestsTo(kItemPath).size(), 0);
         QPointer<EmbyEpisodeDetailController> gone(second);
         router.back();
         QTRY_VERIFY(!gone);
         QVERIFY(!registry.isRegistered<EmbyEpisodeDetailController>(QStringLiteral("e3")));
         QCOMPARE(registry.tryFind<EmbyEpisodeDetailController>(QStringLiteral("e2")), first);
+
+        // The lower page is still live: its heart acts on its own episode.
+        QTRY_COMPARE(router.current()->page(), lower);
+        QTest::qWait(400);
+        m_emby.clearRequests();
+        QVERIFY(kvtest::handClick(m_view.get(), child(lower, QStringLiteral("favoriteButton"))));
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/e2").size(), 1);
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/e3").size(), 0);
     }
 };
 

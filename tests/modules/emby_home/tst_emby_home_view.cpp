@@ -7,6 +7,7 @@
 #include "view_test_support.h"
 
 #include "api/server_api.h"
+#include "bindings/emby_mine_binding.h"
 #include "controllers/home_controller.h"
 
 #include "theme/theme.h"
@@ -116,7 +117,7 @@ private slots:
                           stubRoute(QStringLiteral("/emby-search"), kv::Transition::None),
                           stubRoute(QStringLiteral("/emby-favorite"), kv::Transition::None),
                           stubRoute(QStringLiteral("/emby-media-detail/:id")), stubRoute(QStringLiteral("/emby-episode-detail")),
-                          {QStringLiteral("/emby-library-setting"), nullptr,
+                          {QStringLiteral("/emby-library-setting"), std::make_shared<EmbyMineBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")),
                            kv::Transition::None, {}}});
     }

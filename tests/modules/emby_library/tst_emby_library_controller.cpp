@@ -6,6 +6,7 @@
 
 #include "bindings/emby_library_binding.h"
 #include "controllers/emby_library_controller.h"
+#include "router/page_controller.h"
 
 using namespace librarytest;
 
@@ -42,9 +43,10 @@ class TestEmbyLibraryController : public QObject
 
     EmbyLibraryController *open(const QVariantMap &parameters = libraryParameters())
     {
-        if (!router.toNamed(QStringLiteral("emby-library"), parameters))
+        kv::Route *route = router.toNamed(QStringLiteral("emby-library"), parameters);
+        if (!route)
             return nullptr;
-        return kv::Registry::instance().find<EmbyLibraryController>();
+        return kv::findPageController<EmbyLibraryController>(*route);
     }
 
     void storeLibrarySetting(const QString &json)

@@ -3,8 +3,10 @@
 // the first-page error with "Try_again", the later-page error with its retry, a tab tap
 // that loads and a swipe that does not, and a genre card that opens the item list.
 #include "library_test_support.h"
+#include "stack_test_support.h"
 #include "view_test_support.h"
 
+#include "router/page_controller.h"
 #include "theme/theme.h"
 
 #include "bindings/emby_library_binding.h"
@@ -30,7 +32,7 @@ class TestEmbyLibraryView : public QObject
                        {{"title", "Films"}, {"type", type}, {"parentId", "lib-films"}, {"filter", ""}});
         if (!ui.page() || ui.page()->objectName() != QLatin1String("embyLibraryView"))
             return nullptr;
-        return kv::Registry::instance().tryFind<EmbyLibraryController>();
+        return kv::findPageController<EmbyLibraryController>(*router.current());
     }
 
     QQuickItem *tabView(const char *name) const { return ui.one(QString::fromLatin1(name)); }
@@ -249,6 +251,79 @@ private slots:
         QVERIFY(openPage());
         ui.click(ui.one("backButton"));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+    }
+
+    // The Similar row's more arrow opens the whole server over a library: the upper page asks
+    // for and shows its own items; back on the library, its grid, count and sort are as they
+    // were and its paging and sort still ask for the library's own items.
+    void twoLibrariesStacked()
+    {
+        m_emby.on("GET", kItemsPath, [](const kvtest::RecordedRequest &request) {
+            const bool server = value(request, "ParentId").isEmpty();
+            const int size = server ? 14 : 75;
+            const int start = value(request, "StartIndex").toInt();
+            const int count = qBound(0, size - start, value(request, "Limit").toInt());
+            return kvtest::FakeResponse::json(itemsPage(start, count, size, server ? "any-" : "film-"));
+        });
+        ui.window()->resize(600, 720);
+        QVERIFY(openPage());
+        QQuickItem *lower = ui.page();
+        QTRY_COMPARE(ui.one("count", ui.one("libraryAllView", lower))->property("text").toString(),
+                     QStringLiteral("75 Items"));
+        QTRY_VERIFY(!ui.all("mediaCardV", ui.one("allGrid", lower)).isEmpty());
+
+        m_emby.clearRequests();
+        router.toNamed(QStringLiteral("emby-library"),
+                       {{"title", "Similar"}, {"type", "Movie"}, {"parentId", ""}, {"filter", ""}});
+        QQuickItem *upper = ui.page();
+        QVERIFY(upper && upper != lower);
+        QCOMPARE(ui.one("title", upper)->property("text").toString(), QStringLiteral("Similar"));
+        QTRY_COMPARE(ui.one("count", ui.one("libraryAllView", upper))->property("text").toString(),
+                     QStringLiteral("14 Items"));
+        QCOMPARE(itemRequests(m_emby).size(), 1);
+        QCOMPARE(value(itemRequests(m_emby)[0], "ParentId"), QString());
+        QTRY_VERIFY(!ui.all("mediaCardV", ui.one("allGrid", upper)).isEmpty());
+        for (QQuickItem *card : ui.all("mediaCardV", ui.one("allGrid", upper)))
+            QVERIFY(card->property("media").value<EmbyItem>().Id->startsWith(QLatin1String("any-")));
+        // Its own tabs: the genre tab loads the whole server's genres.
+        QVERIFY(kvtest::handClick(ui, ui.one("tab1", upper)));
+        QTRY_COMPARE(m_emby.requestsTo("/emby/Genres").size(), 1);
+        QCOMPARE(value(m_emby.requestsTo("/emby/Genres")[0], "ParentId"), QString());
+
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(ui, back));
+        QTRY_COMPARE(ui.page(), lower);
+        QQuickItem *all = ui.one("libraryAllView", lower);
+        QTRY_VERIFY(kvtest::reachable(ui, ui.one("sortButton", all)));
+        QCOMPARE(ui.one("title", lower)->property("text").toString(), QStringLiteral("Films"));
+        QCOMPARE(ui.one("count", all)->property("text").toString(), QStringLiteral("75 Items"));
+        QCOMPARE(ui.one("tabBar", lower)->property("currentIndex").toInt(), 0);
+        for (QQuickItem *card : ui.all("mediaCardV", ui.one("allGrid", lower)))
+            QVERIFY(card->property("media").value<EmbyItem>().Id->startsWith(QLatin1String("film-")));
+
+        // Still live: scrolling pages on, a sort pick starts again, both for the library.
+        m_emby.clearRequests();
+        QQuickItem *grid = ui.one("allGrid", lower);
+        for (int i = 0; i < 30 && itemRequests(m_emby).isEmpty(); ++i) {
+            kvtest::dragUp(ui, grid, grid->height() * 0.6);
+            QTest::qWait(100);
+        }
+        QTRY_COMPARE(itemRequests(m_emby).size(), 1);
+        QCOMPARE(value(itemRequests(m_emby)[0], "ParentId"), QStringLiteral("lib-films"));
+        QCOMPARE(value(itemRequests(m_emby)[0], "StartIndex"), QStringLiteral("30"));
+
+        QTest::qWait(100);
+        m_emby.clearRequests();
+        QVERIFY(kvtest::handClick(ui, ui.one("sortButton", all)));
+        QTRY_VERIFY(kvtest::reachable(ui, ui.one("sortItem3")));
+        QVERIFY(kvtest::handClick(ui, ui.one("sortItem3")));
+        QTRY_VERIFY(!itemRequests(m_emby).isEmpty());
+        const auto request = itemRequests(m_emby).value(0);
+        QCOMPARE(value(request, "ParentId"), QStringLiteral("lib-films"));
+        QCOMPARE(value(request, "StartIndex"), QStringLiteral("0"));
+        QCOMPARE(value(request, "SortBy"), QStringLiteral("DatePlayed,SortName"));
+        QTRY_COMPARE(ui.one("currentTitle", all)->property("text").toString(), QStringLiteral("播放日期"));
     }
 };
 

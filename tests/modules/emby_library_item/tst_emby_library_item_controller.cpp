@@ -6,6 +6,7 @@
 
 #include "bindings/emby_library_item_binding.h"
 #include "controllers/emby_library_item_controller.h"
+#include "router/page_controller.h"
 
 using namespace librarytest;
 
@@ -37,9 +38,10 @@ class TestEmbyLibraryItemController : public QObject
 
     EmbyLibraryItemController *open(const QVariantMap &parameters)
     {
-        if (!router.toNamed(QStringLiteral("emby-library-item"), parameters))
+        kv::Route *route = router.toNamed(QStringLiteral("emby-library-item"), parameters);
+        if (!route)
             return nullptr;
-        return kv::Registry::instance().find<EmbyLibraryItemController>();
+        return kv::findPageController<EmbyLibraryItemController>(*route);
     }
 
     static QString countText(const EmbyLibraryItemController *list)

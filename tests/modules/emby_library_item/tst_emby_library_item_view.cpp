@@ -1,9 +1,11 @@
 // The filtered item list on the real router, headless, against the fake Emby server: the
 // title, the "total/loaded 项" count through paging and a sort pick, the tablet cell
-// ratio, the first-page error with "Try_again" and an empty filter.
+// ratio, the first-page error with "Try_again", an empty filter, and two lists stacked.
 #include "library_test_support.h"
+#include "stack_test_support.h"
 #include "view_test_support.h"
 
+#include "router/page_controller.h"
 #include "theme/theme.h"
 
 #include "bindings/emby_library_item_binding.h"
@@ -29,7 +31,7 @@ class TestEmbyLibraryItemView : public QObject
                        {{"title", "Drama"}, {"type", type}, {"genreIds", "genre-drama"}, {"filter", ""}});
         if (!ui.page() || ui.page()->objectName() != QLatin1String("embyLibraryItemView"))
             return nullptr;
-        return kv::Registry::instance().tryFind<EmbyLibraryItemController>();
+        return kv::findPageController<EmbyLibraryItemController>(*router.current());
     }
 
     QString countText() const { return ui.one("count")->property("text").toString(); }
@@ -160,6 +162,79 @@ private slots:
         QVERIFY(openPage());
         QTRY_VERIFY(ui.onScreen(ui.one("customNoItemsFoundIndicator")));
         QCOMPARE(countText(), QStringLiteral("0/0 项"));
+    }
+
+    // A second list over the first (a genre chip of a film opened from the first list): the
+    // upper one asks for and shows its own filter; back on the lower one, its items, count
+    // and sort are as they were, and its paging and sort still ask for its own filter.
+    void twoListsStacked()
+    {
+        m_emby.on("GET", kItemsPath, [](const kvtest::RecordedRequest &request) {
+            const bool comedy = value(request, "GenreIds") == QLatin1String("genre-comedy");
+            const int size = comedy ? 12 : 75;
+            const int start = value(request, "StartIndex").toInt();
+            const int count = qBound(0, size - start, value(request, "Limit").toInt());
+            return kvtest::FakeResponse::json(itemsPage(start, count, size, comedy ? "comedy-" : "drama-"));
+        });
+        QVERIFY(ui.show(QSize(600, 900)));
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openPage());
+        QTRY_COMPARE(countText(), QStringLiteral("75/30 项"));
+        QQuickItem *lower = ui.page();
+
+        m_emby.clearRequests();
+        router.toNamed(QStringLiteral("emby-library-item"),
+                       {{"title", "Comedy"}, {"type", "Movie"}, {"genreIds", "genre-comedy"}, {"filter", ""}});
+        QQuickItem *upper = ui.page();
+        QVERIFY(upper && upper != lower);
+        QCOMPARE(ui.one("title", upper)->property("text").toString(), QStringLiteral("Comedy"));
+        QTRY_COMPARE(ui.one("count", upper)->property("text").toString(), QStringLiteral("12/12 项"));
+        QCOMPARE(itemRequests(m_emby).size(), 1);
+        QCOMPARE(value(itemRequests(m_emby)[0], "GenreIds"), QStringLiteral("genre-comedy"));
+        QTRY_VERIFY(!ui.all("mediaCardV", ui.one("itemGrid", upper)).isEmpty());
+        for (QQuickItem *card : ui.all("mediaCardV", ui.one("itemGrid", upper)))
+            QVERIFY(card->property("media").value<EmbyItem>().Id->startsWith(QLatin1String("comedy-")));
+        // Its sort is its own: a pick here leaves the lower list's sort alone.
+        QVERIFY(kvtest::handClick(ui, ui.one("sortButton", upper)));
+        QTRY_VERIFY(kvtest::reachable(ui, ui.one("sortItem2")));
+        QVERIFY(kvtest::handClick(ui, ui.one("sortItem2")));
+        QTRY_COMPARE(itemRequests(m_emby).size(), 2);
+        QCOMPARE(value(itemRequests(m_emby)[1], "GenreIds"), QStringLiteral("genre-comedy"));
+        QCOMPARE(value(itemRequests(m_emby)[1], "SortBy"), QStringLiteral("Runtime,SortName"));
+
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(ui, back));
+        QTRY_COMPARE(ui.page(), lower);
+        QTRY_VERIFY(kvtest::reachable(ui, ui.one("sortButton", lower)));
+        QCOMPARE(ui.one("title", lower)->property("text").toString(), QStringLiteral("Drama"));
+        QCOMPARE(countText(), QStringLiteral("75/30 项"));
+        for (QQuickItem *card : ui.all("mediaCardV", ui.one("itemGrid", lower)))
+            QVERIFY(card->property("media").value<EmbyItem>().Id->startsWith(QLatin1String("drama-")));
+        QCOMPARE(ui.one("currentTitle", ui.one("sortButton", lower))->property("text").toString(),
+                 QStringLiteral("标题"));
+
+        // Still live: dragging to its end asks for its next page, a sort pick for its first.
+        m_emby.clearRequests();
+        QQuickItem *grid = ui.one("itemGrid", lower);
+        QTRY_VERIFY(kvtest::reachable(ui, grid));
+        for (int i = 0; i < 30 && itemRequests(m_emby).isEmpty(); ++i) {
+            kvtest::dragUp(ui, grid, grid->height() * 0.6);
+            QTest::qWait(100);
+        }
+        QTRY_COMPARE(countText(), QStringLiteral("75/60 项"));
+        QCOMPARE(value(itemRequests(m_emby)[0], "GenreIds"), QStringLiteral("genre-drama"));
+        QCOMPARE(value(itemRequests(m_emby)[0], "StartIndex"), QStringLiteral("30"));
+
+        m_emby.clearRequests();
+        QVERIFY(kvtest::handClick(ui, ui.one("sortButton", lower)));
+        QTRY_VERIFY(kvtest::reachable(ui, ui.one("sortItem3")));
+        QVERIFY(kvtest::handClick(ui, ui.one("sortItem3")));
+        QTRY_COMPARE(countText(), QStringLiteral("75/30 项"));
+        const auto request = itemRequests(m_emby).value(0);
+        QCOMPARE(value(request, "GenreIds"), QStringLiteral("genre-drama"));
+        QCOMPARE(value(request, "StartIndex"), QStringLiteral("0"));
+        QCOMPARE(value(request, "SortOrder"), QStringLiteral("Ascending"));
     }
 };
 

@@ -80,7 +80,8 @@ inline kv::RouteDef detailRoute()
             QUrl(QStringLiteral("qrc:/none.qml")), kv::Transition::Standard, {}};
 }
 
-// Opens the detail route for `id` and registers its controller as the page does.
+// Opens the detail route for `id` and makes the controller its binding registered, as the
+// page's build does.
 inline EmbyMediaDetailController *openDetail(const QString &id, const std::optional<EmbyItem> &media = std::nullopt,
                                              bool waitForLoad = true)
 {
@@ -89,9 +90,8 @@ inline EmbyMediaDetailController *openDetail(const QString &id, const std::optio
         arguments.insert(QStringLiteral("media"), QVariant::fromValue(*media));
     if (!kv::Router::instance().toNamed(QStringLiteral("/emby-media-detail/") + id, {}, arguments))
         return nullptr;
-    auto *controller = new EmbyMediaDetailController(id);
+    auto *controller = kv::Registry::instance().find<EmbyMediaDetailController>(id);
     QSignalSpy loaded(controller, &EmbyMediaDetailController::dataLoaded);
-    controller = kv::Registry::instance().put(controller, id);
     if (waitForLoad && controller->apiState() == APIState::loading && !loaded.wait(10000))
         return nullptr;
     return controller;

@@ -5,7 +5,6 @@
 #include "detail_mirror_support.h"
 #include "media_detail_test_support.h"
 
-#include "controllers/emby_media_detail_registration.h"
 #include "router/callback.h"
 
 using namespace detailtest;
@@ -628,40 +627,31 @@ private slots:
         servePlayback("m1", playback(kv::Json::array()));
         servePlayback("m2", playback(kv::Json::array()));
         auto &registry = kv::Registry::instance();
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
 
-        QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m1")));
-        auto lower = std::make_unique<EmbyMediaDetailRegistration>();
-        lower->setTag(QStringLiteral("m1"));
-        lower->componentComplete();
-        QVERIFY(lower->owner());
-        QVERIFY(lower->controller());
-        QTRY_COMPARE(APIStates::toString(lower->controller()->apiState()), QStringLiteral("APIState.success"));
+        auto *lower = openDetail("m1");
+        QVERIFY(lower);
+        QCOMPARE(APIStates::toString(lower->apiState()), QStringLiteral("APIState.success"));
         const int loads = int(m_emby.requestsTo(itemPath("m1")).size());
 
         // A page for the same item above it shares the state and loads nothing.
         QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m1"), {}, {}, false));
-        auto upper = std::make_unique<EmbyMediaDetailRegistration>();
-        upper->setTag(QStringLiteral("m1"));
-        upper->componentComplete();
-        QVERIFY(!upper->owner());
-        QCOMPARE(upper->controller(), lower->controller());
+        QCOMPARE(registry.find<EmbyMediaDetailController>(QStringLiteral("m1")), lower);
         QTest::qWait(100);
         QCOMPARE(int(m_emby.requestsTo(itemPath("m1")).size()), loads);
 
-        // Another item stacks with its own controller.
-        QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m2")));
-        auto other = std::make_unique<EmbyMediaDetailRegistration>();
-        other->setTag(QStringLiteral("m2"));
-        other->componentComplete();
-        QVERIFY(other->owner());
-        QVERIFY(other->controller() != lower->controller());
-        other.reset();
+        // Another item stacks with its own controller, which goes with its route.
+        QPointer<EmbyMediaDetailController> other = openDetail("m2");
+        QVERIFY(other && other != lower);
+        router.back();
         QVERIFY(!registry.isRegistered<EmbyMediaDetailController>(QStringLiteral("m2")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!other);
 
-        // Closing the sharing page leaves the controller in place; the owner removes it.
-        upper.reset();
+        // Closing the sharing page leaves the controller in place; the owner's route removes it.
+        router.back();
         QVERIFY(registry.isRegistered<EmbyMediaDetailController>(QStringLiteral("m1")));
-        lower.reset();
+        router.back();
         QVERIFY(!registry.isRegistered<EmbyMediaDetailController>(QStringLiteral("m1")));
     }
 };

@@ -3,6 +3,7 @@
 // reaching the server; a series' next-up and season rows; the empty state with its retry;
 // and the per-title options dialog editing only the page's copies.
 #include "media_detail_test_support.h"
+#include "stack_test_support.h"
 
 #include "components/image_cache.h"
 #include "theme/theme.h"
@@ -232,6 +233,43 @@ private slots:
         click(one("favoriteButton"));
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/m1/Delete").size(), 1);
         QVERIFY(!c->isFavorite());
+    }
+
+    // A film's page over another film's (its Similar row): the upper page asks for and shows
+    // its own item; back on the lower page, it shows its film still and its toggles act on it.
+    void twoFilmsStacked()
+    {
+        serveFilm();
+        kv::Json sources = kv::Json::array({source("ms2", "Other 720p", "mp4", {{"Video", "H264"}})});
+        m_emby.on("GET", itemPath("m2"), kvtest::FakeResponse::json(dumped(film("m2", sources))));
+        m_emby.on("POST", playbackPath("m2"), kvtest::FakeResponse::json(dumped(playback(sources))));
+        QVERIFY(openPage("m1"));
+        QQuickItem *lower = router.current()->page();
+        auto under = [](QQuickItem *page, const char *name) {
+            QList<QQuickItem *> out;
+            collect(page, QString::fromLatin1(name), &out);
+            return out.value(0);
+        };
+        QTRY_COMPARE(under(lower, "title")->property("text").toString(), QStringLiteral("Film m1"));
+
+        m_emby.clearRequests();
+        QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m2"), {}, {}, false));
+        QQuickItem *upper = router.current()->page();
+        QVERIFY(upper && upper != lower);
+        QTRY_COMPARE(under(upper, "title")->property("text").toString(), QStringLiteral("Film m2"));
+        QCOMPARE(m_emby.requestsTo(itemPath("m2")).size(), 1);
+        QCOMPARE(m_emby.requestsTo(itemPath("m1")).size(), 0);
+        QTRY_COMPARE(under(upper, "playButton")->property("media").value<SelectedMedia>().id, QStringLiteral("m2"));
+
+        router.back();
+        QTRY_COMPARE(router.current()->page(), lower);
+        QTest::qWait(400); // the lower page shows again
+        QCOMPARE(under(lower, "title")->property("text").toString(), QStringLiteral("Film m1"));
+        QCOMPARE(under(lower, "playButton")->property("media").value<SelectedMedia>().id, QStringLiteral("m1"));
+        m_emby.clearRequests();
+        QVERIFY(kvtest::handClick(m_view.get(), under(lower, "favoriteButton")));
+        QVERIFY(m_emby.waitForRequests(1));
+        QCOMPARE(m_emby.lastRequest().path(), kUserPath + "/FavoriteItems/m1");
     }
 
     void seriesRows()

@@ -27,6 +27,7 @@ private:
         kv::Translations::instance().attachEngine(m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(480, 720);
+        m_view->setInitialProperties({{"controller", QVariant::fromValue(m_controller)}});
         m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/") + file));
         QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
         m_view->show();
@@ -57,6 +58,8 @@ private slots:
         m_prefs->setServers(toJsonList({s}));
         m_prefs->setSelected(*s.serverKey);
         m_prefs->setIsDarkMode(true);
+        // As start-up does with a stored dark mode.
+        m_prefs->applyTheme();
         runTask(m_prefs->save());
         m_controller = kv::Registry::instance().put(new EmbyMineController(
             m_prefs, m_api.get(),

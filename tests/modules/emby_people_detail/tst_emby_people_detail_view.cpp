@@ -1,10 +1,11 @@
 // The person page on the real router, headless, against the fake Emby server: the title
 // and the heart, the film and series rows with their more actions, the heart's toggle, the
-// failure state with its refresh, and the loading placeholder.
+// failure state with its refresh, the loading placeholder, and two person pages stacked.
 #include "browse_test_support.h"
 
 #include "bindings/emby_people_detail_binding.h"
 #include "controllers/emby_people_detail_controller.h"
+#include "stack_test_support.h"
 
 #include <QTemporaryDir>
 
@@ -176,6 +177,50 @@ private slots:
         QVERIFY(!m_view.visible(QStringLiteral("content")));
         QTRY_VERIFY_WITH_TIMEOUT(m_view.visible(QStringLiteral("content")), 5000);
         QVERIFY(!m_view.visible(QStringLiteral("shimmer")));
+    }
+
+    // A second person's page over the first (from a film of the first): the upper page asks
+    // for and shows its own person; back on the first, its name and rows are as they were and
+    // its heart still acts on that person.
+    void twoPeopleStacked()
+    {
+        m_emby.on("GET", "/emby/Persons/*", [this](const kvtest::RecordedRequest &request) {
+            if (!request.path().contains("Bo%20Reed"))
+                return m_person;
+            return kvtest::FakeResponse::json(
+                R"({"Name":"Bo Reed","Id":"p2","Type":"Person","UserData":{"IsFavorite":false}})");
+        });
+        QVERIFY(openPage());
+        QQuickItem *lower = m_view.page();
+        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow"), lower));
+        QTRY_COMPARE(text(QStringLiteral("heart"), lower), QStringLiteral("\ue87d"));
+
+        m_emby.clearRequests();
+        Person bo;
+        bo.Id = QStringLiteral("p2");
+        bo.Name = QStringLiteral("Bo Reed");
+        QVERIFY(router.toNamed(QStringLiteral("/emby-people-detail"), {{QStringLiteral("id"), QStringLiteral("p2")}},
+                               {{QStringLiteral("person"), QVariant::fromValue(bo)}}));
+        QQuickItem *upper = m_view.page();
+        QVERIFY(upper && upper != lower);
+        QCOMPARE(text(QStringLiteral("title"), upper), QStringLiteral("Bo Reed"));
+        QTRY_COMPARE(text(QStringLiteral("heart"), upper), QStringLiteral("\ue87e"));
+        QTRY_VERIFY(!m_emby.requestsTo(kUserPath + "/Items").isEmpty());
+        for (const auto &request : m_emby.requestsTo(kUserPath + "/Items"))
+            QCOMPARE(queryValue(request, QStringLiteral("PersonIds")), QStringLiteral("p2"));
+
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = kvtest::reachableOne(m_view, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(m_view, back));
+        QTRY_COMPARE(m_view.page(), lower);
+        QCOMPARE(text(QStringLiteral("title"), lower), QStringLiteral("Ada Lane"));
+        QCOMPARE(text(QStringLiteral("heart"), lower), QStringLiteral("\ue87d"));
+        QVERIFY(m_view.visible(QStringLiteral("movieRow"), lower));
+        m_emby.clearRequests();
+        QTRY_VERIFY(kvtest::reachable(m_view, m_view.one(QStringLiteral("favoriteButton"), lower)));
+        QVERIFY(kvtest::handClick(m_view, m_view.one(QStringLiteral("favoriteButton"), lower)));
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/p1/Delete").size(), 1);
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/p2/Delete").size(), 0);
     }
 };
 

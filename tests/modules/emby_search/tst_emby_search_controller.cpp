@@ -5,6 +5,7 @@
 
 #include "bindings/emby_search_binding.h"
 #include "controllers/emby_search_controller.h"
+#include "router/page_controller.h"
 
 #include <QTemporaryDir>
 
@@ -55,7 +56,7 @@ class TestEmbySearchController : public QObject
     {
         if (!router.toNamed(QStringLiteral("/emby-search")))
             return nullptr;
-        auto *controller = kv::Registry::instance().find<EmbySearchController>();
+        auto *controller = kv::findPageController<EmbySearchController>(*router.current());
         if (controller && controller->server())
             m_emby.waitForRequests(1);
         QTest::qWait(50);
@@ -213,10 +214,12 @@ private slots:
     {
         auto *search = open();
         QVERIFY(search);
+        QPointer<EmbySearchController> first(search);
         search->setQuery(QStringLiteral("kept?"));
         router.back();
         QTest::qWait(50);
-        QVERIFY(!kv::Registry::instance().isRegistered<EmbySearchController>());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
         auto *again = open();
         QVERIFY(again);
         QVERIFY(again->query().isEmpty());

@@ -5,6 +5,7 @@
 
 #include "bindings/emby_search_binding.h"
 #include "controllers/emby_search_controller.h"
+#include "router/page_controller.h"
 
 #include <QTemporaryDir>
 
@@ -35,7 +36,7 @@ class TestEmbySearchView : public QObject
     {
         if (!router.toNamed(QStringLiteral("/emby-search")) || !router.current()->page())
             return nullptr;
-        auto *controller = kv::Registry::instance().tryFind<EmbySearchController>();
+        auto *controller = kv::findPageController<EmbySearchController>(*router.current());
         for (int i = 0; controller && controller->suggestions().size() < 3 && i < 100; ++i)
             QTest::qWait(50);
         return controller;

@@ -3,10 +3,12 @@
 // headless on the real router: the header's title, image and logo fallback, one row per
 // episode with its heading, run time and played mark, and a tap that opens the episode page.
 #include "emby_home_test_support.h"
+#include "stack_test_support.h"
 #include "view_test_support.h"
 
 #include "bindings/emby_season_binding.h"
 #include "controllers/emby_season_controller.h"
+#include "router/page_controller.h"
 
 #include "api/emby_api.h"
 #include "api/server_api.h"
@@ -62,10 +64,11 @@ class TestEmbySeason : public QObject
     // does; waits for the load when one starts.
     EmbySeasonController *open(const EmbyItem &media, const QString &id = QStringLiteral("se1"))
     {
-        if (!router.toNamed(QStringLiteral("emby-season"), {{QStringLiteral("id"), id}},
-                            {{QStringLiteral("media"), QVariant::fromValue(media)}}))
+        kv::Route *route = router.toNamed(QStringLiteral("emby-season"), {{QStringLiteral("id"), id}},
+                                          {{QStringLiteral("media"), QVariant::fromValue(media)}});
+        if (!route)
             return nullptr;
-        auto *c = registry.find<EmbySeasonController>();
+        auto *c = kv::findPageController<EmbySeasonController>(*route);
         if (c->apiState() == APIState::loading) {
             QSignalSpy loaded(c, &EmbySeasonController::dataLoaded);
             if (!loaded.wait(10000))
@@ -289,6 +292,54 @@ private slots:
         QTRY_COMPARE(state(c), QStringLiteral("APIState.success"));
         QTRY_COMPARE(ui.shown(QStringLiteral("embyEpisodeCard")).size(), 3);
         QVERIFY(!ui.one(QStringLiteral("failure"))->isVisible());
+    }
+
+    // Season 2 opened over Season 1 (from the series page above an episode of Season 1): the
+    // upper page asks for and shows its own episodes; back on Season 1, its title and rows
+    // are as they were and a tap still opens its own episode.
+    void twoSeasonsStacked()
+    {
+        m_emby.on("GET", kEpisodesPath, [](const kvtest::RecordedRequest &request) {
+            if (QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("SeasonId"))
+                != QLatin1String("se2"))
+                return kvtest::FakeResponse::fixture(QStringLiteral("episode_season.json"));
+            return kvtest::FakeResponse::json("{\"Items\":[{\"Name\":\"Return\",\"Id\":\"f1\",\"Type\":\"Episode\","
+                                              "\"IndexNumber\":1,\"SeriesId\":\"s1\",\"SeasonId\":\"se2\"}],"
+                                              "\"TotalRecordCount\":1}");
+        });
+        showRoot();
+        QVERIFY(open(season(QString(), QString())));
+        QQuickItem *lower = ui.page();
+        QTRY_COMPARE(ui.shown(QStringLiteral("embyEpisodeCard"), lower).size(), 3);
+
+        m_emby.clearRequests();
+        EmbyItem second = season(QString(), QString());
+        second.Id = QStringLiteral("se2");
+        second.Name = QStringLiteral("Season 2");
+        QVERIFY(open(second, QStringLiteral("se2")));
+        QQuickItem *upper = ui.page();
+        QVERIFY(upper && upper != lower);
+        QCOMPARE(ui.one(QStringLiteral("title"), upper)->property("text").toString(),
+                 QStringLiteral("Night Desk Season 2"));
+        QTRY_COMPARE(ui.shown(QStringLiteral("embyEpisodeCard"), upper).size(), 1);
+        QCOMPARE(ui.one(QStringLiteral("heading"), upper)->property("text").toString(), QStringLiteral("1. Return"));
+        QCOMPARE(m_emby.requestsTo(kEpisodesPath).size(), 1);
+        QCOMPARE(QUrlQuery(QString::fromUtf8(m_emby.requestsTo(kEpisodesPath)[0].query()))
+                     .queryItemValue(QStringLiteral("SeasonId")),
+                 QStringLiteral("se2"));
+
+        QQuickItem *back = nullptr;
+        QTRY_VERIFY((back = kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(ui, back));
+        QTRY_COMPARE(ui.page(), lower);
+        QCOMPARE(ui.one(QStringLiteral("title"), lower)->property("text").toString(),
+                 QStringLiteral("Night Desk Season 1"));
+        QTRY_COMPARE(ui.shown(QStringLiteral("embyEpisodeCard"), lower).size(), 3);
+        QQuickItem *card = ui.shown(QStringLiteral("embyEpisodeCard"), lower)[1];
+        QTRY_VERIFY(kvtest::reachable(ui, card));
+        QVERIFY(kvtest::handClick(ui, card));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-episode-detail"));
+        QCOMPARE(router.current()->parameter(QStringLiteral("id")), QStringLiteral("e2"));
     }
 };
 

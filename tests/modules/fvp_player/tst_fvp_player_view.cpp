@@ -8,6 +8,7 @@
 
 #include "bindings/fvp_player_binding.h"
 #include "controllers/fvp_player_controller.h"
+#include "router/page_controller.h"
 #include "screen_awake.h"
 #include "widgets/extension/duration.h"
 
@@ -98,7 +99,7 @@ class TestFvpPlayerView : public QObject
             args.insert(QStringLiteral("episodes"), episodeValues(episodes));
         if (!router.toNamed(QStringLiteral("fvp-player"), {}, args))
             return nullptr;
-        return kv::Registry::instance().tryFind<FvpPlayerController>();
+        return kv::findPageController<FvpPlayerController>(*router.current());
     }
 
     // The film, once its engine plays; null when it does not.

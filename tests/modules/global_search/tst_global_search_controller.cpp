@@ -6,6 +6,7 @@
 
 #include "bindings/global_search_binding.h"
 #include "controllers/global_search_controller.h"
+#include "router/page_controller.h"
 
 #include <QTemporaryDir>
 
@@ -65,7 +66,7 @@ class TestGlobalSearchController : public QObject
     {
         if (!router.toNamed(QStringLiteral("/global-search")))
             return nullptr;
-        return kv::Registry::instance().find<GlobalSearchController>();
+        return kv::findPageController<GlobalSearchController>(*router.current());
     }
 
 private slots:

@@ -5,6 +5,7 @@
 
 #include "bindings/global_search_binding.h"
 #include "controllers/global_search_controller.h"
+#include "router/page_controller.h"
 
 #include <QTemporaryDir>
 
@@ -43,7 +44,7 @@ class TestGlobalSearchView : public QObject
     {
         if (!router.toNamed(QStringLiteral("/global-search")) || !router.current()->page())
             return nullptr;
-        return kv::Registry::instance().tryFind<GlobalSearchController>();
+        return kv::findPageController<GlobalSearchController>(*router.current());
     }
 
     QStringList cardIds() const

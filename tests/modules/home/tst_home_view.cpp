@@ -105,7 +105,7 @@ class TestHomeView : public QObject
         kv::Translations::instance().attachEngine(m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(size);
-        m_view->setInitialProperties({{"page", page}});
+        m_view->setInitialProperties({{"page", page}, {"controller", QVariant::fromValue(m_controller)}});
         m_view->setSource(QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/home/qml/home_root.qml")));
         QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
         m_view->show();

@@ -69,6 +69,7 @@ private:
         kv::Translations::instance().attachEngine(m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(480, 720);
+        m_view->setInitialProperties({{"controller", QVariant::fromValue(m_controller)}});
         m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")));
         QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
         m_view->show();

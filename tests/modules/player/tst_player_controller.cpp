@@ -7,6 +7,7 @@
 
 #include "bindings/player_binding.h"
 #include "controllers/lifecycle.h"
+#include "router/page_controller.h"
 #include "controllers/player_controller.h"
 #include "mpv/mpv_library.h"
 
@@ -117,9 +118,10 @@ class TestPlayerController : public QObject
 
     PlayerController *open(QVariantMap arguments, bool waitForStart = true)
     {
-        if (!router.toNamed(QStringLiteral("player"), {}, arguments))
+        kv::Route *route = router.toNamed(QStringLiteral("player"), {}, arguments);
+        if (!route)
             return nullptr;
-        auto *controller = kv::Registry::instance().find<PlayerController>();
+        auto *controller = kv::findPageController<PlayerController>(*route);
         connect(controller, &PlayerController::playerChanged, m_output,
                 [this, controller] { m_output->setController(controller->videoController()); });
         if (waitForStart) {

@@ -9,6 +9,7 @@
 
 #include "bindings/player_binding.h"
 #include "controllers/player_controller.h"
+#include "router/page_controller.h"
 #include "screen_awake.h"
 
 #include "api/emby_api.h"
@@ -163,7 +164,7 @@ class TestPlayerView : public QObject
             arguments.insert(it.key(), it.value());
         if (!router.toNamed(QStringLiteral("player"), {}, arguments))
             return nullptr;
-        return kv::Registry::instance().tryFind<PlayerController>();
+        return kv::findPageController<PlayerController>(*router.current());
     }
 
     PlayerController *openPlaying(const QString &id, const QString &type, MpvSetting setting, QVariantMap extra = {})

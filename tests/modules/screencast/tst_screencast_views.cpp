@@ -11,6 +11,7 @@
 #include "api/play_api.h"
 #include "bindings/screencast_binding.h"
 #include "controllers/screencast_controller.h"
+#include "router/page_controller.h"
 #include "overlay/overlays.h"
 #include "registry/registry.h"
 #include "router/callback.h"
@@ -113,8 +114,10 @@ private slots:
         m_play = std::make_unique<PlayAPI>();
         kv::Router::instance().setRoutes({
             kvtest::stubRoute(QStringLiteral("/stub"), kv::Transition::None),
+            // The page gets the controller the test made.
             {QStringLiteral("/screencast"), nullptr,
-             QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")), kv::Transition::None, {}},
+             QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")), kv::Transition::None,
+             [this](const kv::Route &) { return kv::controllerProperty(m_controller); }},
             {QStringLiteral("/screencast-bound"), std::make_shared<ScreencastBinding>(),
              QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")), kv::Transition::None, {}},
         });
@@ -336,7 +339,7 @@ private slots:
                                 {QStringLiteral("onBack"), QVariant()}}));
         QTRY_VERIFY(shown(QStringLiteral("screencastView")));
         QCOMPARE(registry.find<PlayAPI>(), play);
-        auto *controller = registry.find<ScreencastController>();
+        QPointer<ScreencastController> controller = kv::findPageController<ScreencastController>(*router.current());
         QVERIFY(controller);
         QCOMPARE(controller->deviceList().size(), 1);
         QVERIFY(!controller->searcher()->hasStarted());
@@ -346,7 +349,7 @@ private slots:
         QVERIFY(!controller->title().has_value());
         QTRY_VERIFY(card(0));
         router.back();
-        QTRY_VERIFY(!registry.isRegistered<ScreencastController>());
+        QTRY_VERIFY(!controller);
         registry.remove<PlayAPI>();
     }
 };

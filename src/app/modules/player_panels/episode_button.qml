@@ -1,4 +1,5 @@
 import QtQuick
+import kavul.player_panels
 
 // The episode button: shown only for an episode; opens the drawer of `episodes` with the
 // card of `currentId` marked. onPick gets the tapped episode (the player sets its title and

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import kavul.player_panels
 
 // The drawer of the season's episodes: a third of the window wide, full height, black at
 // 85 %, at the right edge. A tap on a card closes it and calls onPick with the episode.

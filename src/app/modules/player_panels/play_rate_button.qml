@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import kavul.player_panels
 
 // The rate stepper: minus, the shown value with one decimal, plus, on a rounded dark-grey
 // panel. The shown value is taken from `value` once; then only the buttons change it. Each

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.player_panels
 
 // A pop-up menu of track rows ({label, title, value}). The rows are read when the menu opens.
 // The selected row (value === selectedValue) has the primary colour. A pick calls

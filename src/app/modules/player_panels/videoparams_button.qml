@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.player_panels
 
 // The information button; its panel (a quarter of the window wide, at most 150 high, 10 from
 // the top and right edges) follows `videoInfo` (a map of the five optional texts) while open.

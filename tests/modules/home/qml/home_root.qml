@@ -9,6 +9,8 @@ Item {
     width: 1280
     height: 720
     property url page
+    // The page's controller, handed to it as its route's binding would.
+    property QtObject controller
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.current.primary
 
@@ -20,7 +22,7 @@ Item {
         objectName: "pageLoader"
         anchors.fill: parent
         focus: true
-        source: root.page
+        Component.onCompleted: setSource(root.page, { controller: root.controller })
     }
     OverlayLayer {
         anchors.fill: parent

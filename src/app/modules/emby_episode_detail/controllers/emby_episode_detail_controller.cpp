@@ -13,9 +13,13 @@
 
 Q_LOGGING_CATEGORY(lcEmbyEpisodeDetail, "kavul.emby_episode_detail")
 
-EmbyEpisodeDetailController::EmbyEpisodeDetailController(QString id, QObject *parent)
+EmbyEpisodeDetailController::EmbyEpisodeDetailController(QString id, std::optional<EmbyItem> media, bool idGiven,
+                                                         QObject *parent)
     : EmbyDetailController(std::move(id), &lcEmbyEpisodeDetail, parent)
+    , m_idGiven(idGiven)
 {
+    if (media)
+        setItem(std::move(*media));
     // The page needs the settings service: without one this throws.
     m_prefs = kv::Registry::instance().find<PrefsService>();
 }
@@ -24,20 +28,12 @@ EmbyEpisodeDetailController::~EmbyEpisodeDetailController() = default;
 
 void EmbyEpisodeDetailController::onInit()
 {
-    kv::Route *route = kv::Router::instance().current();
-    const QVariantMap parameters = route ? route->parameters() : QVariantMap();
-    const QVariantMap arguments = route ? route->arguments() : QVariantMap();
-
-    if (auto media = itemFrom(arguments.value(routes::arg::media)))
-        setItem(std::move(*media));
-
     // Read before any load, so the first answer already sees the copies.
     readSettings();
     findPageControllers();
 
-    if (!parameters.contains(routes::param::id))
+    if (!m_idGiven)
         return;
-    setId(parameters.value(routes::param::id).toString());
     if (!bindServer()) {
         qCDebug(lcEmbyEpisodeDetail) << "no current server: nothing is loaded";
         return;

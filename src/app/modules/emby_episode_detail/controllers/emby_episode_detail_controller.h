@@ -19,14 +19,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcEmbyEpisodeDetail)
 // The state of the episode page: what EmbyDetailController holds, plus the row of its
 // season's episodes, switched in place.
 //
-// Registered by the page under the route's id; onInit reads the current route ("id"
-// parameter, "media" argument). Without the id parameter, or without a current server,
-// nothing is loaded.
+// Registered by EmbyEpisodeDetailBinding under the route's "id" parameter and made from the
+// route ("media" argument). Without the id parameter, or without a current server, nothing
+// is loaded.
 class EmbyEpisodeDetailController : public EmbyDetailController
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by EmbyEpisodeDetailView")
+    QML_UNCREATABLE("registered by EmbyEpisodeDetailBinding")
 
     Q_PROPERTY(ItemListModel *episodes READ episodesModel CONSTANT)
     Q_PROPERTY(int episodeIndex READ episodeIndex NOTIFY episodeIndexChanged)
@@ -36,7 +36,9 @@ class EmbyEpisodeDetailController : public EmbyDetailController
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen CONSTANT)
 
 public:
-    explicit EmbyEpisodeDetailController(QString id, QObject *parent = nullptr);
+    // `media`: the route's "media" argument; `idGiven`: the route had an "id" parameter.
+    explicit EmbyEpisodeDetailController(QString id, std::optional<EmbyItem> media = std::nullopt,
+                                         bool idGiven = true, QObject *parent = nullptr);
     ~EmbyEpisodeDetailController() override;
 
     void onInit() override;
@@ -74,4 +76,5 @@ private:
 
     ItemListModel m_episodes;
     int m_episodeIndex{0};
+    bool m_idGiven{true};
 };

@@ -3,19 +3,13 @@ import QtQuick.Controls
 import kavul.framework
 import kavul.emby_episode_detail
 
-// "/emby-episode-detail": registers this episode's controller under the route's id (or
-// shares the one a lower page for the same id registered) and shows the page body for it.
+// "/emby-episode-detail": the page body for the controller its binding registered under
+// the episode's id.
 Page {
     id: page
     objectName: "embyEpisodeDetailView"
 
-    readonly property string itemId: route ? route.parameter("id") : ""
-    readonly property var controller: registration.controller
-
-    EpisodeDetailRegistration {
-        id: registration
-        tag: page.itemId
-    }
+    required property EmbyEpisodeDetailController controller
 
     EmbyEpisodeDesktop {
         anchors.fill: parent

@@ -5,6 +5,8 @@
 #include "api/emby_api.h"
 #include "api/server_api.h"
 #include "registry/registry.h"
+#include "router/page_controller.h"
+#include "views/favorite_loading.h"
 #include "service/prefs_service.h"
 
 void EmbyFavoriteBinding::dependencies(const kv::Route &)
@@ -18,4 +20,11 @@ void EmbyFavoriteBinding::dependencies(const kv::Route &)
             return new EmbyFavoriteController(prefs, r.tryFind<EmbyAPI>());
         },
         {}, true);
+}
+
+QVariantMap EmbyFavoriteBinding::pageProperties(const kv::Route &)
+{
+    auto *controller = kv::Registry::instance().find<EmbyFavoriteController>();
+    FavoriteLoading::load(controller);
+    return kv::controllerProperty(controller);
 }

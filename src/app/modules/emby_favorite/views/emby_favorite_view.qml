@@ -12,7 +12,7 @@ Page {
     id: page
     objectName: "embyFavoriteView"
 
-    readonly property var controller: Services.find("EmbyFavoriteController")
+    required property EmbyFavoriteController controller
     readonly property var server: FavoriteLoading.currentServer()
 
     function openMore(type) {
@@ -24,8 +24,6 @@ Page {
             filter: "IsFavorite"
         })
     }
-
-    Component.onCompleted: FavoriteLoading.start(controller)
 
     background: Rectangle { color: Theme.current.surface }
 
@@ -85,7 +83,7 @@ Page {
 
                 Loader {
                     width: rows.width
-                    active: page.controller !== null && page.controller.movies.count > 0
+                    active: page.controller.movies.count > 0
                     visible: active
                     sourceComponent: ListCardH {
                         objectName: "movieRow"
@@ -99,7 +97,7 @@ Page {
 
                 Loader {
                     width: rows.width
-                    active: page.controller !== null && page.controller.series.count > 0
+                    active: page.controller.series.count > 0
                     visible: active
                     sourceComponent: ListCardH {
                         objectName: "seriesRow"
@@ -113,7 +111,7 @@ Page {
 
                 Loader {
                     width: rows.width
-                    active: page.controller !== null && page.controller.episodes.count > 0
+                    active: page.controller.episodes.count > 0
                     visible: active
                     sourceComponent: ListCardH {
                         objectName: "episodeRow"
@@ -128,7 +126,7 @@ Page {
 
                 Loader {
                     width: rows.width
-                    active: page.controller !== null && page.controller.persons.length > 0
+                    active: page.controller.persons.length > 0
                     visible: active
                     sourceComponent: FavoritePerson {
                         width: rows.width

@@ -60,11 +60,6 @@ QCoro::Task<> loadPersons(QPointer<EmbyFavoriteController> controller, QPointer<
 
 } // namespace
 
-void FavoriteLoading::start(QObject *controller) const
-{
-    load(qobject_cast<EmbyFavoriteController *>(controller));
-}
-
 QVariant FavoriteLoading::currentServer() const
 {
     auto *prefs = kv::Registry::instance().tryFind<PrefsService>();

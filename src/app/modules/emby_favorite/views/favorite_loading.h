@@ -19,12 +19,11 @@ class FavoriteLoading : public QObject
 public:
     using QObject::QObject;
 
-    // Starts the loads into `controller` (an EmbyFavoriteController); nothing without a
-    // current server.
-    Q_INVOKABLE void start(QObject *controller) const;
     // The current server (PrefsService.server) for the app bar and the side navigation;
     // undefined when there is none.
     Q_INVOKABLE QVariant currentServer() const;
 
+    // Starts the loads into `controller` when its page is built; nothing without a current
+    // server.
     static void load(EmbyFavoriteController *controller);
 };

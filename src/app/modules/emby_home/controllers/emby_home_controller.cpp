@@ -41,10 +41,11 @@ QStringList idsOf(const std::vector<EmbyItem> &items)
 
 } // namespace
 
-EmbyHomeController::EmbyHomeController(PrefsService *prefs, EmbyAPI *api, QObject *parent)
+EmbyHomeController::EmbyHomeController(PrefsService *prefs, EmbyAPI *api, std::optional<Server> server, QObject *parent)
     : kv::Service(parent)
     , m_prefs(prefs)
     , m_api(api)
+    , m_server(std::move(server))
 {
 }
 
@@ -52,13 +53,8 @@ EmbyHomeController::~EmbyHomeController() = default;
 
 void EmbyHomeController::onInit()
 {
-    kv::Route *route = kv::Router::instance().current();
-    if (!route)
+    if (!m_server)
         return;
-    const QVariant argument = route->argument(routes::arg::server);
-    if (argument.metaType() != QMetaType::fromType<Server>())
-        return;
-    m_server = argument.value<Server>();
     Q_EMIT serverChanged();
 
     // The server list stored the opened server as `selected` before opening the route.

@@ -59,7 +59,9 @@ class EmbyHomeController : public kv::Service
     Q_PROPERTY(QString avatarFallbackLetter READ avatarFallbackLetter NOTIFY serverChanged)
 
 public:
-    EmbyHomeController(PrefsService *prefs, EmbyAPI *api, QObject *parent = nullptr);
+    // `server`: the route's "server" argument; without one onInit loads nothing.
+    EmbyHomeController(PrefsService *prefs, EmbyAPI *api, std::optional<Server> server = std::nullopt,
+                       QObject *parent = nullptr);
     ~EmbyHomeController() override;
 
     // Reads the "server" argument of the current route; without one nothing happens. Binds

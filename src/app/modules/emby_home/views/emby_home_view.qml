@@ -14,9 +14,9 @@ Page {
     id: page
     objectName: "embyHomeView"
 
-    readonly property var controller: Services.find("EmbyHomeController")
-    readonly property int apiState: controller ? controller.apiState : APIState.Idle
-    readonly property bool showShimmer: apiState === APIState.Loading && controller && controller.enableHomeShimmer
+    required property EmbyHomeController controller
+    readonly property int apiState: controller.apiState
+    readonly property bool showShimmer: apiState === APIState.Loading && controller.enableHomeShimmer
     readonly property bool showFailure: apiState === APIState.Failure
     readonly property real tileWidth: ScreenHelper.getPortionAuto(5, 4, 3) * 1.1
 
@@ -38,14 +38,14 @@ Page {
 
             ServerLogo {
                 objectName: "serverLogo"
-                server: page.controller ? page.controller.server : undefined
+                server: page.controller.server
                 doubleTapAction: function () { page.controller.refreshFromAppBar() }
             }
 
             Label {
                 objectName: "title"
                 Layout.fillWidth: true
-                text: page.controller ? page.controller.title : ""
+                text: page.controller.title
                 font.pixelSize: 18
                 elide: Text.ElideRight
                 color: Theme.current.onSurface
@@ -59,7 +59,7 @@ Page {
             ToolButton {
                 id: avatar
                 objectName: "avatarButton"
-                readonly property string url: page.controller ? page.controller.avatarUrl : ""
+                readonly property string url: page.controller.avatarUrl
                 implicitWidth: 44
                 implicitHeight: 44
                 onClicked: Router.toNamed("/emby-mine")
@@ -111,7 +111,7 @@ Page {
             objectName: "sidebarNav"
             Layout.fillHeight: true
             selectedIndex: 0
-            server: page.controller ? page.controller.server : undefined
+            server: page.controller.server
         }
 
         Item {
@@ -182,7 +182,7 @@ Page {
                     Loader {
                         objectName: "continueSection"
                         width: sections.width
-                        active: page.controller !== null && page.controller.resumes.count > 0
+                        active: page.controller.resumes.count > 0
                         visible: active
                         sourceComponent: MediaCards {
                             objectName: "continuePlay"
@@ -226,7 +226,7 @@ Page {
                                 boundsBehavior: Flickable.StopAtBounds
                                 clip: true
                                 keyNavigationEnabled: true
-                                model: page.controller ? page.controller.visibleLibraries : null
+                                model: page.controller.visibleLibraries
                                 delegate: LibraryItem {
                                     item: model.item
                                 }
@@ -236,7 +236,7 @@ Page {
 
                     Repeater {
                         objectName: "latestRows"
-                        model: page.controller ? page.controller.visibleLibraries : null
+                        model: page.controller.visibleLibraries
                         delegate: Loader {
                             readonly property var library: model.item
                             width: sections.width

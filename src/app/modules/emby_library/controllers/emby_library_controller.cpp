@@ -17,16 +17,17 @@ const QString kDescending = QStringLiteral("Descending");
 const QString kAscending = QStringLiteral("Ascending");
 const QString kSeries = QStringLiteral("Series");
 
-void readParameter(const kv::Route *route, QLatin1String name, QString *field)
+void readParameter(const QVariantMap &parameters, QLatin1String name, QString *field)
 {
-    const QVariant value = route->parameters().value(name);
+    const QVariant value = parameters.value(name);
     if (value.isValid() && !value.isNull())
         *field = value.toString();
 }
 
 } // namespace
 
-EmbyLibraryController::EmbyLibraryController(PrefsService *prefs, EmbyAPI *api, QObject *parent)
+EmbyLibraryController::EmbyLibraryController(PrefsService *prefs, EmbyAPI *api, const QVariantMap &parameters,
+                                             QObject *parent)
     : kv::Service(parent)
     , m_prefs(prefs)
     , m_api(api)
@@ -34,6 +35,12 @@ EmbyLibraryController::EmbyLibraryController(PrefsService *prefs, EmbyAPI *api, 
              kv::tr(QStringLiteral("My_starred"))}
     , m_paging(new PagingController(0, this))
 {
+    readParameter(parameters, routes::param::title, &m_title);
+    readParameter(parameters, routes::param::type, &m_type);
+    readParameter(parameters, routes::param::parentId, &m_parentId);
+    readParameter(parameters, routes::param::genreIds, &m_genreIds);
+    readParameter(parameters, routes::param::filter, &m_filter);
+    m_allPageKey = m_parentId + QStringLiteral("-all");
 }
 
 EmbyLibraryController::~EmbyLibraryController() = default;
@@ -41,16 +48,6 @@ EmbyLibraryController::~EmbyLibraryController() = default;
 void EmbyLibraryController::onInit()
 {
     m_currentTab = 0;
-    if (const kv::Route *route = kv::Router::instance().current()) {
-        readParameter(route, routes::param::title, &m_title);
-        readParameter(route, routes::param::type, &m_type);
-        readParameter(route, routes::param::parentId, &m_parentId);
-        readParameter(route, routes::param::genreIds, &m_genreIds);
-        readParameter(route, routes::param::filter, &m_filter);
-    }
-    m_allPageKey = m_parentId + QStringLiteral("-all");
-    Q_EMIT routeParametersChanged();
-
     m_librarySetting = LibrarySetting::deserialize(m_prefs->librarySetting());
     const bool series = m_type == kSeries;
     const int stored = (series ? m_librarySetting.seriesSortIndex : m_librarySetting.allSortIndex).value_or(0);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -34,13 +35,13 @@ class EmbyLibraryController : public kv::Service
     QML_ELEMENT
     QML_UNCREATABLE("registered by EmbyLibraryBinding")
 
-    Q_PROPERTY(QString title READ title NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString parentId READ parentId NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString type READ type NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString genreIds READ genreIds NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString filter READ filter NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString allPageKey READ allPageKey NOTIFY routeParametersChanged)
-    Q_PROPERTY(QVariantList sortType READ sortTypeList NOTIFY routeParametersChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString parentId READ parentId CONSTANT)
+    Q_PROPERTY(QString type READ type CONSTANT)
+    Q_PROPERTY(QString genreIds READ genreIds CONSTANT)
+    Q_PROPERTY(QString filter READ filter CONSTANT)
+    Q_PROPERTY(QString allPageKey READ allPageKey CONSTANT)
+    Q_PROPERTY(QVariantList sortType READ sortTypeList CONSTANT)
     Q_PROPERTY(int sortIndex READ sortIndex NOTIFY sortChanged)
     Q_PROPERTY(QString currentSortOrder READ currentSortOrder NOTIFY sortChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
@@ -62,11 +63,13 @@ class EmbyLibraryController : public kv::Service
 public:
     static constexpr int kPageSize = 30;
 
-    EmbyLibraryController(PrefsService *prefs, EmbyAPI *api, QObject *parent = nullptr);
+    // `parameters`: the route's "title", "type", "parentId", "genreIds" and "filter"; each
+    // absent or null one stays empty.
+    EmbyLibraryController(PrefsService *prefs, EmbyAPI *api, const QVariantMap &parameters,
+                          QObject *parent = nullptr);
     ~EmbyLibraryController() override;
 
-    // Reads the route parameters and the library settings, binds the library client to the
-    // current server. The grid asks for its first page when it is shown.
+    // Reads the library settings, binds the library client to the current server. The grid asks for its first page when it is shown.
     void onInit() override;
     // Drops the grid's pending page and asks for nothing more.
     void onClose() override;
@@ -93,7 +96,6 @@ public:
     QString genreIds() const { return m_genreIds; }
     QString filter() const { return m_filter; }
     QString allPageKey() const { return m_allPageKey; }
-    Q_SIGNAL void routeParametersChanged();
 
     const LibrarySetting &librarySetting() const { return m_librarySetting; }
 

@@ -12,9 +12,7 @@ Page {
     id: page
     objectName: "embyLibraryView"
 
-    readonly property var controller: Services.find("EmbyLibraryController")
-    // The route is constant, so the title is what the page was opened with.
-    readonly property string pageTitle: typeof route !== "undefined" && route ? route.parameter("title") : ""
+    required property EmbyLibraryController controller
 
     background: Rectangle { color: Theme.current.surface }
 
@@ -41,7 +39,7 @@ Page {
                 objectName: "title"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 120)
-                text: page.pageTitle
+                text: page.controller.title
                 font.pixelSize: 18
                 elide: Text.ElideRight
                 color: Theme.current.onSurface
@@ -54,11 +52,11 @@ Page {
             anchors.top: bar.bottom
             anchors.left: parent.left
             width: Math.min(parent.width, contentWidth)
-            currentIndex: page.controller ? page.controller.currentTab : 0
+            currentIndex: page.controller.currentTab
             background: Rectangle { color: Theme.current.surface }
 
             Repeater {
-                model: page.controller ? page.controller.tabs : []
+                model: page.controller.tabs
                 TabButton {
                     required property string modelData
                     required property int index
@@ -76,12 +74,12 @@ Page {
         objectName: "tabArea"
         anchors.fill: parent
         clip: true
-        currentIndex: page.controller ? page.controller.currentTab : 0
-        onCurrentIndexChanged: if (page.controller) page.controller.currentTab = currentIndex
+        currentIndex: page.controller.currentTab
+        onCurrentIndexChanged: page.controller.currentTab = currentIndex
 
-        LibraryAllView {}
-        LibraryGenreView {}
-        LibraryCollectionView {}
-        LibraryFavoriteView {}
+        LibraryAllView { controller: page.controller }
+        LibraryGenreView { controller: page.controller }
+        LibraryCollectionView { controller: page.controller }
+        LibraryFavoriteView { controller: page.controller }
     }
 }

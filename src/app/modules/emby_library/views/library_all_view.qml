@@ -12,7 +12,7 @@ Item {
     id: view
     objectName: "libraryAllView"
 
-    readonly property var controller: Services.find("EmbyLibraryController")
+    required property EmbyLibraryController controller
 
     FixedHeaderDelegate {
         id: header
@@ -20,15 +20,15 @@ Item {
         width: view.width
         Label {
             objectName: "count"
-            text: Tr.params(qsTr("number_items"), {count: view.controller ? view.controller.totalCount : 0})
+            text: Tr.params(qsTr("number_items"), {count: view.controller.totalCount})
             color: Theme.current.onSurface
         }
         Item { Layout.fillWidth: true }
         SortButton {
             objectName: "sortButton"
-            currentIndex: view.controller ? view.controller.sortIndex : 0
-            order: view.controller ? view.controller.currentSortOrder : "Descending"
-            options: view.controller ? view.controller.sortType : []
+            currentIndex: view.controller.sortIndex
+            order: view.controller.currentSortOrder
+            options: view.controller.sortType
             selectedAction: function (index) { view.controller.toggleSort(index) }
         }
     }
@@ -36,12 +36,12 @@ Item {
     PagedMediaGrid {
         objectName: "allGrid"
         // Keeps its place per library while the tabs change.
-        property string storageKey: view.controller ? view.controller.allPageKey : ""
+        property string storageKey: view.controller.allPageKey
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        paging: view.controller ? view.controller.pagingController : null
+        paging: view.controller.pagingController
         columns: ScreenBreakpoints.smAndDown ? 3 : (ScreenBreakpoints.lgAndDown ? 6 : 8)
         aspectRatio: ScreenBreakpoints.smAndDown ? 0.58 : 0.6
     }

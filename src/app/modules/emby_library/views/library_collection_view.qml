@@ -8,11 +8,11 @@ LibraryTabGrid {
     id: view
     objectName: "libraryCollectionView"
 
-    readonly property var controller: Services.find("EmbyLibraryController")
+    required property EmbyLibraryController controller
 
-    total: controller ? controller.collectionTotal : 0
-    apiState: controller ? controller.collectionState : APIState.Idle
-    items: controller ? controller.collections : null
+    total: controller.collectionTotal
+    apiState: controller.collectionState
+    items: controller.collections
     cell: GenreCard {
         property int index
         item: view.items ? view.items.get(index) : undefined

@@ -8,11 +8,11 @@ LibraryTabGrid {
     id: view
     objectName: "libraryFavoriteView"
 
-    readonly property var controller: Services.find("EmbyLibraryController")
+    required property EmbyLibraryController controller
 
-    total: controller ? controller.favoriteTotal : 0
-    apiState: controller ? controller.favoriteState : APIState.Idle
-    items: controller ? controller.favorites : null
+    total: controller.favoriteTotal
+    apiState: controller.favoriteState
+    items: controller.favorites
     cell: MediaCardV {
         property int index
         media: view.items ? view.items.get(index) : undefined

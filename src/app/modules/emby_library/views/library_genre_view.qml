@@ -8,11 +8,11 @@ LibraryTabGrid {
     id: view
     objectName: "libraryGenreView"
 
-    readonly property var controller: Services.find("EmbyLibraryController")
+    required property EmbyLibraryController controller
 
-    total: controller ? controller.genreTotal : 0
-    apiState: controller ? controller.genreState : APIState.Idle
-    items: controller ? controller.genres : null
+    total: controller.genreTotal
+    apiState: controller.genreState
+    items: controller.genres
     cell: GenreCard {
         property int index
         item: view.items ? view.items.get(index) : undefined

@@ -1,7 +1,6 @@
 #include "emby_library_item_controller.h"
 
 #include "app/routes/route_names.h"
-#include "router/router.h"
 #include "service/prefs_service.h"
 
 #include <QGuiApplication>
@@ -16,37 +15,34 @@ namespace {
 const QString kDescending = QStringLiteral("Descending");
 const QString kAscending = QStringLiteral("Ascending");
 
-void readParameter(const kv::Route *route, QLatin1String name, QString *field)
+void readParameter(const QVariantMap &parameters, QLatin1String name, QString *field)
 {
-    const QVariant value = route->parameters().value(name);
+    const QVariant value = parameters.value(name);
     if (value.isValid() && !value.isNull())
         *field = value.toString();
 }
 
 } // namespace
 
-EmbyLibraryItemController::EmbyLibraryItemController(PrefsService *prefs, EmbyAPI *api, QObject *parent)
+EmbyLibraryItemController::EmbyLibraryItemController(PrefsService *prefs, EmbyAPI *api,
+                                                     const QVariantMap &parameters, QObject *parent)
     : kv::Service(parent)
     , m_prefs(prefs)
     , m_api(api)
     , m_paging(new PagingController(0, this))
 {
+    readParameter(parameters, routes::param::title, &m_title);
+    readParameter(parameters, routes::param::type, &m_type);
+    readParameter(parameters, routes::param::parentId, &m_parentId);
+    readParameter(parameters, routes::param::genreIds, &m_genreIds);
+    readParameter(parameters, routes::param::personIds, &m_personIds);
+    readParameter(parameters, routes::param::filter, &m_filter);
 }
 
 EmbyLibraryItemController::~EmbyLibraryItemController() = default;
 
 void EmbyLibraryItemController::onInit()
 {
-    if (const kv::Route *route = kv::Router::instance().current()) {
-        readParameter(route, routes::param::title, &m_title);
-        readParameter(route, routes::param::type, &m_type);
-        readParameter(route, routes::param::parentId, &m_parentId);
-        readParameter(route, routes::param::genreIds, &m_genreIds);
-        readParameter(route, routes::param::personIds, &m_personIds);
-        readParameter(route, routes::param::filter, &m_filter);
-    }
-    Q_EMIT routeParametersChanged();
-
     m_paging->setPageRequest([this](int pageKey) { return fetchPage(pageKey); });
 
     if (const std::optional<Server> server = m_prefs->server(); server && m_api)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -31,13 +32,13 @@ class EmbyLibraryItemController : public kv::Service
     QML_ELEMENT
     QML_UNCREATABLE("registered by EmbyLibraryItemBinding")
 
-    Q_PROPERTY(QString title READ title NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString type READ type NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString parentId READ parentId NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString personIds READ personIds NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString genreIds READ genreIds NOTIFY routeParametersChanged)
-    Q_PROPERTY(QString filter READ filter NOTIFY routeParametersChanged)
-    Q_PROPERTY(QVariantList sortType READ sortTypeList NOTIFY routeParametersChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString type READ type CONSTANT)
+    Q_PROPERTY(QString parentId READ parentId CONSTANT)
+    Q_PROPERTY(QString personIds READ personIds CONSTANT)
+    Q_PROPERTY(QString genreIds READ genreIds CONSTANT)
+    Q_PROPERTY(QString filter READ filter CONSTANT)
+    Q_PROPERTY(QVariantList sortType READ sortTypeList CONSTANT)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
     Q_PROPERTY(int sortIndex READ sortIndex NOTIFY sortChanged)
     Q_PROPERTY(int pageSize READ pageSize CONSTANT)
@@ -50,10 +51,13 @@ class EmbyLibraryItemController : public kv::Service
 public:
     static constexpr int kPageSize = 30;
 
-    EmbyLibraryItemController(PrefsService *prefs, EmbyAPI *api, QObject *parent = nullptr);
+    // `parameters`: the route's "title", "type", "parentId", "genreIds", "personIds" and
+    // "filter"; each absent or null one stays empty.
+    EmbyLibraryItemController(PrefsService *prefs, EmbyAPI *api, const QVariantMap &parameters,
+                              QObject *parent = nullptr);
     ~EmbyLibraryItemController() override;
 
-    // Reads the route parameters and binds the library client to the current server.
+    // Binds the library client to the current server.
     void onInit() override;
     // Drops the pending page and asks for nothing more.
     void onClose() override;
@@ -78,7 +82,6 @@ public:
     QString personIds() const { return m_personIds; }
     QString genreIds() const { return m_genreIds; }
     QString filter() const { return m_filter; }
-    Q_SIGNAL void routeParametersChanged();
 
     int totalCount() const { return m_totalCount; }
     Q_SIGNAL void totalCountChanged();

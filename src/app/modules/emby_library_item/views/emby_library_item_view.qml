@@ -5,6 +5,7 @@ import kavul.framework
 import kavul.core
 import kavul.components
 import kavul.emby_library
+import kavul.emby_library_item
 
 // The films and series that match the route's filter, in a paged grid under an app bar
 // with the title, the count (total / loaded) and the sort button.
@@ -12,9 +13,7 @@ Page {
     id: page
     objectName: "embyLibraryItemView"
 
-    readonly property var controller: Services.find("EmbyLibraryItemController")
-    // The route is constant, so the title is what the page was opened with.
-    readonly property string pageTitle: typeof route !== "undefined" && route ? route.parameter("title") : ""
+    required property EmbyLibraryItemController controller
 
     background: Rectangle { color: Theme.current.surface }
 
@@ -41,7 +40,7 @@ Page {
                 objectName: "title"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 120)
-                text: page.pageTitle
+                text: page.controller.title
                 font.pixelSize: 18
                 elide: Text.ElideRight
                 color: Theme.current.onSurface
@@ -59,17 +58,16 @@ Page {
 
             Label {
                 objectName: "count"
-                text: page.controller
-                      ? page.controller.totalCount + "/" + page.controller.loadedItems.count + " 项" : ""
+                text: page.controller.totalCount + "/" + page.controller.loadedItems.count + " 项"
                 color: Theme.current.onSurface
             }
             Item { Layout.fillWidth: true }
             SortButton {
                 objectName: "sortButton"
                 Layout.preferredHeight: 38
-                currentIndex: page.controller ? page.controller.sortIndex : 0
-                order: page.controller ? page.controller.currentSortOrder : "Descending"
-                options: page.controller ? page.controller.sortType : []
+                currentIndex: page.controller.sortIndex
+                order: page.controller.currentSortOrder
+                options: page.controller.sortType
                 selectedAction: function (index) { page.controller.toggleSort(index) }
             }
         }
@@ -78,8 +76,8 @@ Page {
     PagedMediaGrid {
         objectName: "itemGrid"
         anchors.fill: parent
-        paging: page.controller ? page.controller.pagingController : null
+        paging: page.controller.pagingController
         columns: ScreenBreakpoints.smAndDown ? 3 : (ScreenBreakpoints.lgAndDown ? 6 : 8)
-        aspectRatio: page.controller && page.controller.isTablet ? 0.5 : 0.6
+        aspectRatio: page.controller.isTablet ? 0.5 : 0.6
     }
 }

@@ -159,6 +159,9 @@ public:
     EmbyHomeController *homeController() const;
     bool hasFavoriteUpdate() const { return !m_favorites.isNull(); }
 
+    // A route's "media" argument, when it is an item.
+    static std::optional<EmbyItem> itemFrom(const QVariant &value);
+
     // Emitted when a load of fetchData has ended, whatever its outcome (tests, diagnostics).
     Q_SIGNAL void dataLoaded();
     // Emitted at the end of every updateData.
@@ -170,8 +173,6 @@ protected:
     // Run after updateData has taken a reloaded item.
     virtual QCoro::Task<> reloaded();
 
-    // The current route's "media" argument, when it is an item.
-    static std::optional<EmbyItem> itemFrom(const QVariant &value);
     // Finds the home and favourites controllers (either may be absent).
     void findPageControllers();
     // The player and library setting copies of the store.

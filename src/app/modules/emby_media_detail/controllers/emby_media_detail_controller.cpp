@@ -1,8 +1,6 @@
 #include "emby_media_detail_controller.h"
 
 #include "api/emby_api.h"
-#include "app/routes/route_names.h"
-#include "router/router.h"
 #include "service/prefs_service.h"
 #include "util/media_util.h"
 
@@ -11,19 +9,17 @@
 
 Q_LOGGING_CATEGORY(lcEmbyMediaDetail, "kavul.emby_media_detail")
 
-EmbyMediaDetailController::EmbyMediaDetailController(QString id, QObject *parent)
+EmbyMediaDetailController::EmbyMediaDetailController(QString id, std::optional<EmbyItem> media, QObject *parent)
     : EmbyDetailController(std::move(id), &lcEmbyMediaDetail, parent)
 {
+    if (media)
+        setItem(std::move(*media));
 }
 
 EmbyMediaDetailController::~EmbyMediaDetailController() = default;
 
 void EmbyMediaDetailController::onInit()
 {
-    if (kv::Route *route = kv::Router::instance().current()) {
-        if (auto media = itemFrom(route->argument(routes::arg::media)))
-            setItem(std::move(*media));
-    }
     findPageControllers();
 
     if (!m_prefs) {

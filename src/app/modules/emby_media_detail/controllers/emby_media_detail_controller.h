@@ -20,14 +20,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcEmbyMediaDetail)
 // a video, a collection): what EmbyDetailController holds, plus a series' seasons and
 // next-up episodes and the similar items.
 //
-// Made and registered by the page under the item's id (EmbyMediaDetailRegistration).
-// onInit reads the current route's "media" argument; without a current server nothing is
-// loaded and the state stays idle.
+// Registered by EmbyMediaDetailBinding under the item's id, so a page of another item stacks
+// with its own. Without a current server nothing is loaded and the state stays idle.
 class EmbyMediaDetailController : public EmbyDetailController
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("made by EmbyMediaDetailView")
+    QML_UNCREATABLE("registered by EmbyMediaDetailBinding")
 
     Q_PROPERTY(ItemListModel *similar READ similarModel CONSTANT)
     Q_PROPERTY(ItemListModel *nextUps READ nextUpsModel CONSTANT)
@@ -38,7 +37,9 @@ class EmbyMediaDetailController : public EmbyDetailController
     Q_PROPERTY(QString castTitle READ castTitle NOTIFY itemChanged)
 
 public:
-    explicit EmbyMediaDetailController(QString id, QObject *parent = nullptr);
+    // `media`: the route's "media" argument, shown until the item is loaded.
+    explicit EmbyMediaDetailController(QString id, std::optional<EmbyItem> media = std::nullopt,
+                                       QObject *parent = nullptr);
     ~EmbyMediaDetailController() override;
 
     void onInit() override;

@@ -3,19 +3,13 @@ import QtQuick.Controls
 import kavul.framework
 import kavul.emby_media_detail
 
-// "/emby-media-detail/:id": registers this item's controller under its id (or shares the
-// one a lower page for the same item registered) and shows the page body for it.
+// "/emby-media-detail/:id": the page body for the controller its binding registered under
+// the item's id.
 Page {
     id: page
     objectName: "embyMediaDetailView"
 
-    readonly property string itemId: route ? route.parameter("id") : ""
-    readonly property var controller: registration.controller
-
-    EmbyMediaDetailRegistration {
-        id: registration
-        tag: page.itemId
-    }
+    required property EmbyMediaDetailController controller
 
     EmbyDetailDesktop {
         anchors.fill: parent

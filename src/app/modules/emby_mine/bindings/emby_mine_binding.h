@@ -9,4 +9,5 @@ class EmbyMineBinding : public kv::Binding
 {
 public:
     void dependencies(const kv::Route &route) override;
+    QVariantMap pageProperties(const kv::Route &route) override;
 };

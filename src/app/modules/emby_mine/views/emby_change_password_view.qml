@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.emby_mine
 
 // The password change: old, new and repeated password; "Submit" closes the page once the
 // server took the new password.
@@ -9,7 +10,7 @@ Page {
     id: page
     objectName: "embyChangePasswordView"
 
-    readonly property var controller: Services.find("EmbyMineController")
+    required property EmbyMineController controller
 
     background: Rectangle { color: Theme.current.surface }
 
@@ -45,17 +46,17 @@ Page {
 
         PasswordField {
             key: "Old_password"
-            text: page.controller ? page.controller.oldPassword : ""
+            text: page.controller.oldPassword
             onTextChanged: if (page.controller) page.controller.oldPassword = text
         }
         PasswordField {
             key: "New_password"
-            text: page.controller ? page.controller.newPassword : ""
+            text: page.controller.newPassword
             onTextChanged: if (page.controller) page.controller.newPassword = text
         }
         PasswordField {
             key: "Repeat_password"
-            text: page.controller ? page.controller.repeatPassword : ""
+            text: page.controller.repeatPassword
             onTextChanged: if (page.controller) page.controller.repeatPassword = text
         }
         Button {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
 import kavul.components
+import kavul.emby_mine
 
 // Order and visibility of the home page's libraries: rows are dragged by their handle, the
 // eye shows or hides a library. Both go straight to the home page's controller, which stores
@@ -12,7 +13,7 @@ Page {
     objectName: "embyLibrarySettingView"
 
     readonly property var home: Services.find("EmbyHomeController")
-    readonly property var mine: Services.find("EmbyMineController")
+    required property EmbyMineController controller
     readonly property var shown: home ? home.showLibraryIds : []
 
     // The libraries in display order, as {key, name}.
@@ -55,7 +56,7 @@ Page {
         anchors.fill: parent
         keyRole: "key"
         items: page.libraryRows()
-        onDraggingChanged: if (page.mine) page.mine.isDragging = dragging
+        onDraggingChanged: page.controller.isDragging = dragging
         onReordered: function (from, to) {
             page.home.moveLibrary(from, to).then(function () { list.items = page.libraryRows() })
         }
@@ -67,7 +68,7 @@ Page {
                 icon.width: 20
                 icon.height: 20
                 text: parent.visibleLibrary ? "\u25C9" : "\u2298"
-                enabled: !(page.mine && page.mine.isDragging)
+                enabled: !page.controller.isDragging
                 onClicked: page.toggle(modelData.key)
             }
             ColumnLayout {

@@ -10,7 +10,7 @@ Page {
     id: page
     objectName: "embyMineView"
 
-    readonly property var controller: Services.find("EmbyMineController")
+    required property EmbyMineController controller
     property var info: ({})
 
     background: Rectangle { color: Theme.current.surface }

@@ -10,7 +10,7 @@ Page {
     id: page
     objectName: "embyMirrorView"
 
-    readonly property var controller: Services.find("EmbyMineController")
+    required property EmbyMineController controller
     property int pendingDelete: -1
 
     function latencyColor(latency, fallback) {
@@ -75,8 +75,8 @@ Page {
             objectName: "mainSiteRow"
             Layout.fillWidth: true
             title: qsTr("Main_site")
-            isDefault: page.controller ? page.controller.mainIsDefault : true
-            latency: page.controller ? page.controller.mainLatency : ""
+            isDefault: page.controller.mainIsDefault
+            latency: page.controller.mainLatency
             MenuItem { text: qsTr("Set_default"); onTriggered: page.controller.makeMainDefault() }
         }
 
@@ -85,7 +85,7 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: page.controller ? page.controller.mirrors : []
+            model: page.controller.mirrors
             delegate: MirrorRow {
                 objectName: "mirror_" + index
                 title: modelData.remark
@@ -131,14 +131,14 @@ Page {
                 objectName: "remarkField"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Remark")
-                text: page.controller ? page.controller.remark : ""
+                text: page.controller.remark
                 onTextChanged: if (page.controller) page.controller.remark = text
             }
             TextField {
                 objectName: "urlField"
                 Layout.fillWidth: true
                 placeholderText: qsTr("Url")
-                text: page.controller ? page.controller.url : ""
+                text: page.controller.url
                 onTextChanged: if (page.controller) page.controller.url = text
             }
             Label { id: urlError; objectName: "urlError"; color: Theme.current.error; visible: text !== "" }

@@ -4,8 +4,7 @@ import kavul.framework
 // The user page's row divider: 1 px across the full width, darker in dark mode.
 Rectangle {
     objectName: "settingDivider"
-    readonly property var controller: Services.find("EmbyMineController")
     width: parent ? parent.width : 0
     height: 1
-    color: controller && controller.isDarkMode ? "#424242" : "#E0E0E0"
+    color: Theme.current.dark ? "#424242" : "#E0E0E0"
 }

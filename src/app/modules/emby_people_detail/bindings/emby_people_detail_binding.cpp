@@ -5,6 +5,7 @@
 #include "api/emby_api.h"
 #include "app/routes/route_names.h"
 #include "registry/registry.h"
+#include "router/page_controller.h"
 #include "service/prefs_service.h"
 
 void EmbyPeopleDetailBinding::dependencies(const kv::Route &route)
@@ -24,4 +25,10 @@ void EmbyPeopleDetailBinding::dependencies(const kv::Route &route)
     EmbyAPI *api = prefs ? registry.find<EmbyAPI>() : nullptr;
     // Registered now, so onInit runs before the page is built.
     registry.put(new EmbyPeopleDetailController(prefs, api, std::move(person)), id);
+}
+
+QVariantMap EmbyPeopleDetailBinding::pageProperties(const kv::Route &route)
+{
+    return kv::controllerProperty(
+        kv::Registry::instance().find<EmbyPeopleDetailController>(route.parameter(routes::param::id)));
 }

@@ -5,6 +5,7 @@ import kavul.framework
 import kavul.core
 import kavul.components
 import kavul.emby_media_detail
+import kavul.emby_people_detail
 
 // The person page: the person's name and the favourite heart in the app bar; the loading
 // placeholder, the empty state when the person cannot be found, else a row of the person's
@@ -13,17 +14,15 @@ Page {
     id: page
     objectName: "embyPeopleDetailView"
 
-    // The route parameter id is the tag the controller is registered under.
-    readonly property string personTag: route ? route.parameter("id") : ""
-    readonly property var controller: Services.find("EmbyPeopleDetailController", personTag)
-    readonly property int apiState: controller ? controller.apiState : APIState.Idle
+    required property EmbyPeopleDetailController controller
+    readonly property int apiState: controller.apiState
 
     function openMore(type, titleKey) {
         Router.toNamed("emby-library-item", {
             parentId: "",
             genreIds: "",
             type: type,
-            personIds: page.controller ? page.controller.personId : "",
+            personIds: page.controller.personId,
             title: qsTr(titleKey),
             filter: ""
         })
@@ -51,7 +50,7 @@ Page {
             objectName: "title"
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 2 * 120)
-            text: page.controller ? page.controller.title : ""
+            text: page.controller.title
             font.pixelSize: 18
             elide: Text.ElideRight
             color: Theme.current.onSurface
@@ -59,7 +58,7 @@ Page {
 
         ToolButton {
             objectName: "favoriteButton"
-            readonly property bool favorite: page.controller !== null && page.controller.isFavorite
+            readonly property bool favorite: page.controller.isFavorite
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
@@ -111,7 +110,7 @@ Page {
             Loader {
                 objectName: "movieSection"
                 width: rows.width
-                active: page.controller !== null && page.controller.movies.count > 0
+                active: page.controller.movies.count > 0
                 visible: active
                 sourceComponent: ListCardH {
                     objectName: "movieRow"
@@ -126,7 +125,7 @@ Page {
             Loader {
                 objectName: "seriesSection"
                 width: rows.width
-                active: page.controller !== null && page.controller.series.count > 0
+                active: page.controller.series.count > 0
                 visible: active
                 sourceComponent: ListCardH {
                     objectName: "seriesRow"

@@ -13,9 +13,9 @@ Page {
     id: page
     objectName: "embySearchView"
 
-    readonly property var controller: Services.find("EmbySearchController")
-    readonly property string query: controller ? controller.query : ""
-    readonly property int searchState: controller ? controller.searchState : EmbySearchState.Idle
+    required property EmbySearchController controller
+    readonly property string query: controller.query
+    readonly property int searchState: controller.searchState
 
     function openItem(item) {
         if (!item || item.Id === undefined)
@@ -37,7 +37,7 @@ Page {
 
             ServerLogo {
                 objectName: "serverLogo"
-                server: page.controller ? page.controller.server : undefined
+                server: page.controller.server
             }
 
             TextField {
@@ -87,7 +87,7 @@ Page {
             objectName: "sidebarNav"
             Layout.fillHeight: true
             selectedIndex: 1
-            server: page.controller ? page.controller.server : undefined
+            server: page.controller.server
         }
 
         Item {
@@ -113,7 +113,7 @@ Page {
                     spacing: 5
 
                     Repeater {
-                        model: page.controller ? page.controller.suggestions : null
+                        model: page.controller.suggestions
                         delegate: SearchText {
                             required property var item
                             onImplicitWidthChanged: chips.schedule()
@@ -155,7 +155,7 @@ Page {
                              || page.searchState === EmbySearchState.Idle
                     // Bumped on every change of the results, so cells read their item anew.
                     property int revision: 0
-                    itemCount: page.controller ? page.controller.results.count : 0
+                    itemCount: page.controller.results.count
                     crossAxisCount: ScreenBreakpoints.smAndDown ? 3 : 8
                     crossAxisSpacing: 12
                     mainAxisSpacing: 12
@@ -166,13 +166,13 @@ Page {
                             imageHeight: width / 0.68
                             media: {
                                 grid.revision
-                                return page.controller ? page.controller.results.get(index) : undefined
+                                return page.controller.results.get(index)
                             }
                         }
                     }
 
                     Connections {
-                        target: page.controller ? page.controller.results : null
+                        target: page.controller.results
                         function onModelReset() { grid.revision++ }
                         function onDataChanged() { grid.revision++ }
                         function onRowsInserted() { grid.revision++ }

@@ -1,11 +1,9 @@
 #include "emby_season_controller.h"
 
 #include "api/emby_api.h"
-#include "app/routes/route_names.h"
 #include "i18n/translations.h"
 #include "overlay/overlays.h"
 #include "registry/registry.h"
-#include "router/router.h"
 #include "service/prefs_service.h"
 
 #include <exception>
@@ -13,8 +11,10 @@
 
 Q_LOGGING_CATEGORY(lcEmbySeason, "kavul.emby_season")
 
-EmbySeasonController::EmbySeasonController(QObject *parent)
+EmbySeasonController::EmbySeasonController(QString id, std::optional<EmbyItem> media, QObject *parent)
     : kv::Service(parent)
+    , m_id(std::move(id))
+    , m_media(std::move(media))
 {
     auto &registry = kv::Registry::instance();
     m_prefs = registry.find<PrefsService>();
@@ -25,13 +25,6 @@ EmbySeasonController::~EmbySeasonController() = default;
 
 void EmbySeasonController::onInit()
 {
-    if (kv::Route *route = kv::Router::instance().current()) {
-        m_id = route->parameter(routes::param::id);
-        const QVariant media = route->argument(routes::arg::media);
-        if (media.metaType() == QMetaType::fromType<EmbyItem>())
-            m_media = media.value<EmbyItem>();
-        Q_EMIT mediaChanged();
-    }
     const std::optional<Server> server = m_prefs->server();
     if (!server) {
         qCDebug(lcEmbySeason) << "no current server: nothing is loaded";

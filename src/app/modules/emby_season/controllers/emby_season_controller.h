@@ -23,24 +23,25 @@ class PrefsService;
 Q_DECLARE_LOGGING_CATEGORY(lcEmbySeason)
 
 // The season page's data: the season (the route's "media" argument, which draws the header)
-// and its episodes in server order. onInit reads the route's "id" parameter and, with a
-// current server, binds the library client and loads the episodes.
+// and its episodes in server order. onInit, with a current server, binds the library client
+// and loads the episodes of the season `id`.
 class EmbySeasonController : public kv::Service
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("registered by EmbySeasonBinding")
 
-    Q_PROPERTY(QString id READ id NOTIFY mediaChanged)
+    Q_PROPERTY(QString id READ id CONSTANT)
     // The season, or null when the route gave none.
-    Q_PROPERTY(QVariant media READ mediaValue NOTIFY mediaChanged)
+    Q_PROPERTY(QVariant media READ mediaValue CONSTANT)
     Q_PROPERTY(ItemListModel *episodes READ episodesModel CONSTANT)
     Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
     // The header's title: the season's SeriesName, a blank and its Name (absent parts left out).
-    Q_PROPERTY(QString title READ title NOTIFY mediaChanged)
+    Q_PROPERTY(QString title READ title CONSTANT)
 
 public:
-    explicit EmbySeasonController(QObject *parent = nullptr);
+    // `id` and `media`: the route's "id" parameter and "media" argument.
+    EmbySeasonController(QString id, std::optional<EmbyItem> media, QObject *parent = nullptr);
     ~EmbySeasonController() override;
 
     void onInit() override;
@@ -51,7 +52,6 @@ public:
     QString id() const { return m_id; }
     const std::optional<EmbyItem> &media() const { return m_media; }
     QVariant mediaValue() const { return m_media ? QVariant::fromValue(*m_media) : QVariant(); }
-    Q_SIGNAL void mediaChanged();
     ItemListModel *episodesModel() { return &m_episodes; }
     const std::vector<EmbyItem> &episodes() const { return m_episodes.items(); }
     APIState apiState() const { return m_apiState; }

@@ -12,8 +12,8 @@ Page {
     id: page
     objectName: "embySeasonView"
 
-    readonly property var controller: Services.find("EmbySeasonController")
-    readonly property int apiState: controller ? controller.apiState : APIState.Idle
+    required property EmbySeasonController controller
+    readonly property int apiState: controller.apiState
     readonly property real thumbWidth: ScreenHelper.getPortionAuto(5, 4, 3)
 
     background: Rectangle { color: Theme.current.surface }
@@ -36,12 +36,12 @@ Page {
             id: list
             objectName: "episodeList"
             anchors.fill: parent
-            model: page.controller ? page.controller.episodes : null
+            model: page.controller.episodes
             boundsBehavior: Flickable.StopAtBounds
             header: EmbySeasonAppbar {
                 width: list.width
-                media: page.controller ? page.controller.media : undefined
-                title: page.controller ? page.controller.title : ""
+                media: page.controller.media
+                title: page.controller.title
             }
             delegate: EmbyEpisodeCard {
                 width: list.width
@@ -85,7 +85,7 @@ Page {
                 width: parent.width - 120
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
-                text: page.controller ? page.controller.title : ""
+                text: page.controller.title
                 font.bold: true
                 color: Theme.current.onSurface
             }

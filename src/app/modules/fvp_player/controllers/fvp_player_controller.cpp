@@ -55,9 +55,11 @@ QVariantMap fvp::VideoInfo::toMap() const
     return map;
 }
 
-FvpPlayerController::FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QObject *parent)
+FvpPlayerController::FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi,
+                                         QVariantMap arguments, QObject *parent)
     : kv::Service(parent)
     , m_prefs(prefs)
+    , m_arguments(std::move(arguments))
     , m_playApi(playApi)
     , m_embyApi(embyApi)
     , m_reporter(playApi)
@@ -74,8 +76,7 @@ FvpPlayerController::~FvpPlayerController()
 
 void FvpPlayerController::onInit()
 {
-    kv::Route *route = kv::Router::instance().current();
-    start(route ? route->arguments() : QVariantMap());
+    start(m_arguments);
 }
 
 QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)

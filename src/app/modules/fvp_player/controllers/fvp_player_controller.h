@@ -115,10 +115,12 @@ public:
     Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY mediaChanged)
 
 public:
-    FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QObject *parent = nullptr);
+    // `arguments`: the play request, its route's arguments.
+    FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QVariantMap arguments = {},
+                        QObject *parent = nullptr);
     ~FvpPlayerController() override;
 
-    // Reads the current route's arguments and starts playback.
+    // Starts playback of the play request.
     void onInit() override;
     // Stops and frees the engine; then sends the stop report and calls onBack.
     void onClose() override;
@@ -241,6 +243,7 @@ private:
     void setVolumeValue(double volume);
 
     QPointer<PrefsService> m_prefs;
+    QVariantMap m_arguments;
     QPointer<PlayAPI> m_playApi;
     QPointer<EmbyAPI> m_embyApi;
     playback::PlaybackReporter m_reporter;

@@ -11,7 +11,7 @@ Rectangle {
     id: page
     objectName: "fvpPlayerView"
 
-    readonly property var controller: Services.find("FvpPlayerController")
+    required property FvpPlayerController controller
 
     color: Qt.rgba(0, 0, 0, 0.87)
 
@@ -27,7 +27,7 @@ Rectangle {
         id: area
         objectName: "videoArea"
         anchors.fill: parent
-        active: !!page.controller && page.controller.started
+        active: !!page.controller.started
         sourceComponent: VideoContainer {
             readonly property var c: page.controller
             controller: c.engineController

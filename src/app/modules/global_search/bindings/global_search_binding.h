@@ -8,4 +8,5 @@ class GlobalSearchBinding : public kv::Binding
 {
 public:
     void dependencies(const kv::Route &route) override;
+    QVariantMap pageProperties(const kv::Route &route) override;
 };

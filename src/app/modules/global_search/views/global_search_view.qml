@@ -13,8 +13,8 @@ Page {
     id: page
     objectName: "globalSearchView"
 
-    readonly property var controller: Services.find("GlobalSearchController")
-    readonly property int apiState: controller ? controller.apiState : APIState.Idle
+    required property GlobalSearchController controller
+    readonly property int apiState: controller.apiState
 
     background: Rectangle { color: Theme.current.surface }
 
@@ -67,7 +67,7 @@ Page {
                     verticalAlignment: Text.AlignVCenter
                     color: Theme.current.onSurface
                 }
-                onClicked: Overlays.openDialog(Qt.resolvedUrl("../widgets/server_choice_dialog.qml"), {})
+                onClicked: Overlays.openDialog(Qt.resolvedUrl("../widgets/server_choice_dialog.qml"), { controller: page.controller })
             }
         }
     }
@@ -87,12 +87,13 @@ Page {
 
         ResultHeaderDelegate {
             id: resultHeader
+            controller: page.controller
             anchors.left: parent.left
             anchors.right: parent.right
             z: 1
             loading: page.apiState === APIState.Loading
-            count: page.controller ? page.controller.results.count : 0
-            serverName: page.controller ? page.controller.currentServerName : ""
+            count: page.controller.results.count
+            serverName: page.controller.currentServerName
             shrink: grid.contentY - grid.originY
         }
 
@@ -132,7 +133,7 @@ Page {
             cellHeight: cardWidth / ratio + gap
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: page.controller ? page.controller.all : null
+            model: page.controller.all
             delegate: Item {
                 required property var item
                 width: grid.cellWidth

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import kavul.framework
 import kavul.components
+import kavul.global_search
 
 // Opens the result filter, when some server returned results.
 ToolButton {
     id: button
     objectName: "filterButton"
 
-    readonly property var controller: Services.find("GlobalSearchController")
+    required property GlobalSearchController controller
 
     implicitWidth: 32
     implicitHeight: 28
@@ -23,7 +24,7 @@ ToolButton {
         color: Theme.current.onSurfaceVariant
     }
     onClicked: {
-        if (controller && controller.serversWithResults.length > 0)
-            Overlays.openDialog(Qt.resolvedUrl("server_filter_dialog.qml"), {})
+        if (controller.serversWithResults.length > 0)
+            Overlays.openDialog(Qt.resolvedUrl("server_filter_dialog.qml"), { controller: button.controller })
     }
 }

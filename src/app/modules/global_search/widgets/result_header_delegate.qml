@@ -17,6 +17,7 @@ Rectangle {
     property real shrink: 0
     property int count: 0
     property string serverName: ""
+    required property GlobalSearchController controller
 
     height: Math.max(minHeight, maxHeight - Math.max(0, shrink))
     color: Theme.current.surface
@@ -50,6 +51,7 @@ Rectangle {
         }
 
         FilterButton {
+            controller: header.controller
             visible: !header.loading
         }
     }

@@ -9,7 +9,7 @@ ColumnLayout {
     id: dialog
     objectName: "serverChoiceDialog"
 
-    readonly property var controller: Services.find("GlobalSearchController")
+    required property GlobalSearchController controller
 
     width: 340
     spacing: 12
@@ -27,14 +27,14 @@ ColumnLayout {
         Layout.preferredHeight: 260
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: dialog.controller ? dialog.controller.savedServers : []
+        model: dialog.controller.savedServers
         delegate: ServerCheckRow {
             required property int index
             required property var modelData
             width: ListView.view.width
             remark: modelData.remark
             address: modelData.address
-            ticked: dialog.controller !== null && dialog.controller.selectedServerIndexes.indexOf(index) >= 0
+            ticked: dialog.controller.selectedServerIndexes.indexOf(index) >= 0
             onTickRequested: function (ticked) { dialog.controller.setServerChosen(index, ticked) }
         }
     }

@@ -9,7 +9,7 @@ ColumnLayout {
     id: dialog
     objectName: "serverFilterDialog"
 
-    readonly property var controller: Services.find("GlobalSearchController")
+    required property GlobalSearchController controller
 
     width: 340
     spacing: 12
@@ -27,13 +27,13 @@ ColumnLayout {
         Layout.preferredHeight: 260
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: dialog.controller ? dialog.controller.serversWithResults : []
+        model: dialog.controller.serversWithResults
         delegate: ServerCheckRow {
             required property var modelData
             width: ListView.view.width
             remark: modelData.remark
             address: modelData.address
-            ticked: dialog.controller !== null && dialog.controller.serverFilter.indexOf(modelData.key) >= 0
+            ticked: dialog.controller.serverFilter.indexOf(modelData.key) >= 0
             onTickRequested: function (ticked) { dialog.controller.changeFilter(ticked, modelData.key) }
         }
     }

@@ -14,7 +14,7 @@ Page {
     id: page
     objectName: "homeView"
 
-    readonly property HomeController controller: Services.find("HomeController")
+    required property HomeController controller
     readonly property var setting: controller.serverSetting
     readonly property string titleText: qsTr("Server") + "(" + controller.filterServers.count + ")"
     readonly property Item serverList: layout.item ? layout.item.serverList : null
@@ -27,7 +27,7 @@ Page {
 
     // The menu sheet of the large-screen layout.
     function bottomsheet() {
-        Overlays.openBottomSheet(Qt.resolvedUrl("../widgets/home_menu_sheet.qml"), {})
+        Overlays.openBottomSheet(Qt.resolvedUrl("../widgets/home_menu_sheet.qml"), { controller: page.controller })
     }
 
     function focusTarget(target) {
@@ -139,6 +139,7 @@ Page {
 
             ServerList {
                 id: body
+                controller: page.controller
                 objectName: "serverListBody"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -212,6 +213,7 @@ Page {
 
                 ServerList {
                     id: body
+                    controller: page.controller
                     objectName: "serverListBody"
                     Layout.fillWidth: true
                     Layout.fillHeight: true

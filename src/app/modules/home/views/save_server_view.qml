@@ -12,7 +12,7 @@ Page {
     objectName: "saveServerView"
     focus: true
 
-    readonly property HomeController controller: Services.find("HomeController")
+    required property HomeController controller
     // Messages of the last Submit's checks, shown under their fields.
     property string urlError: ""
     property string usernameError: ""

@@ -14,7 +14,7 @@ Page {
     id: page
     objectName: "selectIconView"
 
-    readonly property HomeController controller: Services.find("HomeController")
+    required property HomeController controller
     readonly property var setting: controller.serverSetting
     readonly property real iconSize: setting.iconSize ? setting.iconSize : 60
     readonly property int columns: ScreenBreakpoints.smAndDown ? 4 : 8

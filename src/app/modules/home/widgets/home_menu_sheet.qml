@@ -8,7 +8,7 @@ import kavul.home
 Item {
     id: sheet
 
-    readonly property HomeController controller: Services.find("HomeController")
+    required property HomeController controller
 
     objectName: "homeMenuSheet"
     implicitHeight: panel.height + 24

@@ -10,7 +10,7 @@ import "server_actions.js" as Actions
 Item {
     id: normalList
 
-    readonly property HomeController controller: Services.find("HomeController")
+    required property HomeController controller
     readonly property var setting: controller.serverSetting
     readonly property bool displayUsername: setting.displayUsername !== false
     property Item upFocusItem: null

@@ -13,7 +13,7 @@ ColumnLayout {
     property string title: ""
     property string serverKey: ""
 
-    readonly property HomeController controller: Services.find("HomeController")
+    required property HomeController controller
 
     objectName: "serverActionDialog"
     spacing: 16

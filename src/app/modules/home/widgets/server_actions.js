@@ -7,7 +7,8 @@ function showBottomSheet(overlays, controller, index) {
     if (!server || server.serverKey === undefined)
         return
     overlays.openDialog(Qt.resolvedUrl("server_action_dialog.qml"),
-                        { index: index, title: server.displayName, serverKey: server.serverKey })
+                        { index: index, title: server.displayName, serverKey: server.serverKey,
+                          controller: controller })
 }
 
 // Opens the server at `index` of the shown list.

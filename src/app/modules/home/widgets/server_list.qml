@@ -10,7 +10,7 @@ import kavul.home
 Item {
     id: serverList
 
-    readonly property HomeController controller: Services.find("HomeController")
+    required property HomeController controller
     readonly property var setting: controller.serverSetting
     readonly property bool dragAndDrop: setting.dragAndDropSort !== false
     // The item ArrowUp on the first card or row hands the focus to.
@@ -66,12 +66,12 @@ Item {
 
     Component {
         id: grid
-        GridList { upFocusItem: serverList.upFocusItem }
+        GridList { controller: serverList.controller; upFocusItem: serverList.upFocusItem }
     }
 
     Component {
         id: list
-        NormalList { upFocusItem: serverList.upFocusItem }
+        NormalList { controller: serverList.controller; upFocusItem: serverList.upFocusItem }
     }
 
     Loader {

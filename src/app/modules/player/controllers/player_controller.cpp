@@ -43,9 +43,11 @@ microseconds secondsOf(double seconds)
 
 } // namespace
 
-PlayerController::PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QObject *parent)
+PlayerController::PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QVariantMap arguments,
+                                   QObject *parent)
     : kv::Service(parent)
     , m_prefs(prefs)
+    , m_arguments(std::move(arguments))
     , m_playApi(playApi)
     , m_embyApi(embyApi)
     , m_reporter(playApi)
@@ -69,10 +71,7 @@ void PlayerController::onInit()
 QCoro::Task<> PlayerController::start()
 {
     QPointer<PlayerController> self(this);
-    // The play request of the route that made this controller, read before the first step
-    // that waits.
-    kv::Route *route = kv::Router::instance().current();
-    const QVariantMap arguments = route ? route->arguments() : QVariantMap();
+    const QVariantMap arguments = m_arguments;
     auto given = [&arguments](QLatin1String key) {
         const QVariant value = arguments.value(key);
         return value.isValid() && !value.isNull() ? value : QVariant();

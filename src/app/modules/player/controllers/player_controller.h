@@ -122,10 +122,12 @@ public:
 
     using PositionCallback = std::function<void(std::chrono::microseconds)>;
 
-    PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QObject *parent = nullptr);
+    // `arguments`: the play request, its route's arguments.
+    PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QVariantMap arguments = {},
+                     QObject *parent = nullptr);
     ~PlayerController() override;
 
-    // Reads the play request of the current route and starts playback (start()).
+    // Starts playback of the play request (start()).
     void onInit() override;
     // Restores the screen mode, stops the timer, releases the player, then sends the stop
     // report and calls onBack with the position in milliseconds (null when the engine was
@@ -264,6 +266,7 @@ private:
     ServerMirror currentSite() const;
 
     PrefsService *m_prefs;
+    QVariantMap m_arguments;
     QPointer<PlayAPI> m_playApi;
     QPointer<EmbyAPI> m_embyApi;
 

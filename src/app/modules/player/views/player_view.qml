@@ -17,12 +17,12 @@ Rectangle {
     objectName: "playerView"
     color: "black"
 
-    readonly property var controller: Services.find("PlayerController")
-    readonly property var player: controller ? controller.player : null
-    readonly property bool started: controller !== null && controller.started
-    readonly property string errorText: controller ? controller.errorText : ""
-    readonly property bool hasVideo: controller !== null && controller.videoController !== null
-    readonly property int fit: controller ? controller.videoFit : 1
+    required property PlayerController controller
+    readonly property var player: controller.player
+    readonly property bool started: controller.started
+    readonly property string errorText: controller.errorText
+    readonly property bool hasVideo: controller.videoController !== null
+    readonly property int fit: controller.videoFit
     property bool fullScreen: false
     property bool controlsShown: false
     readonly property bool playing: player !== null && player.playing
@@ -122,8 +122,8 @@ Rectangle {
         clip: true
         visible: view.hasVideo
 
-        readonly property real sourceWidth: controller && controller.videoParams.dw ? controller.videoParams.dw : width
-        readonly property real sourceHeight: controller && controller.videoParams.dh ? controller.videoParams.dh : height
+        readonly property real sourceWidth: controller.videoParams.dw ? controller.videoParams.dw : width
+        readonly property real sourceHeight: controller.videoParams.dh ? controller.videoParams.dh : height
         readonly property real containScale: Math.min(width / sourceWidth, height / sourceHeight)
         readonly property size fitted: {
             switch (view.fit) {
@@ -140,7 +140,7 @@ Rectangle {
         MpvVideoOutput {
             id: output
             objectName: "videoOutput"
-            controller: view.controller ? view.controller.videoController : null
+            controller: view.controller.videoController
             width: videoBox.fitted.width
             height: videoBox.fitted.height
             anchors.centerIn: parent
@@ -150,8 +150,8 @@ Rectangle {
         Label {
             id: subtitle
             objectName: "subtitleText"
-            readonly property bool hasBackground: view.controller !== null && view.controller.settingSubtitleBackground
-            visible: !(view.controller && view.controller.enableLibass) && text.length > 0
+            readonly property bool hasBackground: view.controller.settingSubtitleBackground
+            visible: !(view.controller.enableLibass) && text.length > 0
             text: view.player ? view.player.subtitleText : ""
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
@@ -160,8 +160,8 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             color: "white"
-            font.pixelSize: view.controller ? view.controller.settingSubtitleFontsize : 32
-            font.weight: view.controller && view.controller.settingSubtitleFontBold ? Font.Bold : Font.Normal
+            font.pixelSize: view.controller.settingSubtitleFontsize
+            font.weight: view.controller.settingSubtitleFontBold ? Font.Bold : Font.Normal
             padding: 4
             background: Rectangle { color: subtitle.hasBackground ? Qt.rgba(0, 0, 0, 170 / 255) : "transparent" }
         }
@@ -220,7 +220,7 @@ Rectangle {
                 Label {
                     objectName: "title"
                     Layout.preferredWidth: 200
-                    text: view.controller ? view.controller.title : ""
+                    text: view.controller.title
                     color: "white"
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -233,13 +233,13 @@ Rectangle {
                 }
                 AudioButton {
                     rows: view.controller ? view.trackRows(view.controller.audioTracks, view.controller.audioSelects) : []
-                    selectedValue: view.controller ? view.controller.audioTrackIndex : -1
+                    selectedValue: view.controller.audioTrackIndex
                     pickSelected: true
                     onPick: function(index) { if (view.controller) view.controller.pickAudioTrack(index) }
                 }
                 SubtitleButton {
                     rows: view.controller ? view.trackRows(view.controller.subtitleTracks, view.controller.subtitleSelects) : []
-                    selectedValue: view.controller ? view.controller.subtitleTrackIndex : -1
+                    selectedValue: view.controller.subtitleTrackIndex
                     pickSelected: true
                     onPick: function(index) { if (view.controller) view.controller.pickSubtitleTrack(index) }
                 }
@@ -262,7 +262,7 @@ Rectangle {
                 // the controls appear and when the rate changes from elsewhere.
                 id: rateLoader
                 objectName: "rateLoader"
-                readonly property real rate: view.controller ? view.controller.playRate : 1.0
+                readonly property real rate: view.controller.playRate
                 function rebuild() { active = false; active = true }
                 onRateChanged: if (item && item.shown !== rate) Qt.callLater(rebuild)
                 active: controls.visible
@@ -331,13 +331,13 @@ Rectangle {
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     spacing: 4
-                    PreviousButton { visible: !view.fullScreen }
+                    PreviousButton { controller: view.controller; visible: !view.fullScreen }
                     BarButton {
                         objectName: "playPauseButton"
                         glyph: view.player && view.player.playing ? "pause" : "play_arrow"
                         onClicked: if (view.player) view.player.togglePause()
                     }
-                    NextButton { visible: !view.fullScreen }
+                    NextButton { controller: view.controller; visible: !view.fullScreen }
                     BarButton {
                         objectName: "volumeButton"
                         glyph: view.player && view.player.muted ? "volume_off" : "volume_up"
@@ -356,10 +356,10 @@ Rectangle {
                     }
                     EpisodeButton {
                         iconSize: 22
-                        isEpisode: view.controller !== null && view.controller.isEpisode
+                        isEpisode: view.controller.isEpisode
                         visible: isEpisode && !view.fullScreen
-                        episodes: view.controller ? view.controller.episodes : []
-                        currentId: view.controller ? view.controller.mediaId : ""
+                        episodes: view.controller.episodes
+                        currentId: view.controller.mediaId
                         onPick: function(item) { if (view.controller) view.controller.playEpisode(item) }
                     }
                 }

@@ -5,8 +5,8 @@ import kavul.framework
 // Skip to the episode before the current one; nothing for a film.
 Item {
     id: box
-    readonly property var controller: Services.find("PlayerController")
-    readonly property bool shown: controller !== null && controller.isEpisode
+    required property PlayerController controller
+    readonly property bool shown: controller.isEpisode
 
     implicitWidth: shown ? button.implicitWidth : 0
     implicitHeight: shown ? button.implicitHeight : 0

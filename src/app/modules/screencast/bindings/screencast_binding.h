@@ -8,4 +8,5 @@ class ScreencastBinding : public kv::Binding
 {
 public:
     void dependencies(const kv::Route &route) override;
+    QVariantMap pageProperties(const kv::Route &route) override;
 };

@@ -63,12 +63,7 @@ QList<Device> &ScreencastController::cacheDeviceList()
 
 void ScreencastController::onInit()
 {
-    QVariantMap arguments;
-    if (m_options.arguments)
-        arguments = *m_options.arguments;
-    else if (kv::Route *route = kv::Router::instance().current())
-        arguments = route->arguments();
-    readArguments(arguments);
+    readArguments(m_options.arguments);
     m_searcher = m_options.controlPoint ? m_options.controlPoint() : new DlnaControlPoint;
     init();
 }

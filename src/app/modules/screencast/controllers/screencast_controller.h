@@ -51,8 +51,8 @@ public:
     {
         // Makes the control point (a default one when empty).
         std::function<DlnaControlPoint *()> controlPoint;
-        // Read in place of the current route's arguments when set.
-        std::optional<QVariantMap> arguments;
+        // The cast request: its route's arguments.
+        QVariantMap arguments;
     };
 
     explicit ScreencastController(PlayAPI *playApi, Options options = {}, QObject *parent = nullptr);

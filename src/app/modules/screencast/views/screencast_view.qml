@@ -12,10 +12,10 @@ Page {
     id: page
     objectName: "screencastView"
 
-    readonly property var controller: Services.find("ScreencastController")
+    required property ScreencastController controller
     // True from a pull until discovery has started again.
     property bool refreshing: false
-    readonly property bool failed: controller && controller.apiState === APIState.Failure
+    readonly property bool failed: controller.apiState === APIState.Failure
 
     // Material Icons code points.
     readonly property string wirelessIcon: "\ue63e"
@@ -71,7 +71,7 @@ Page {
         anchors.fill: parent
         visible: !page.failed
         boundsBehavior: Flickable.DragOverBounds
-        model: page.controller ? page.controller.deviceList : null
+        model: page.controller.deviceList
         spacing: 4
         topMargin: 8
 
@@ -131,7 +131,7 @@ Page {
         objectName: "failureView"
         anchors.fill: parent
         visible: page.failed
-        message: page.controller ? page.controller.errorMessage : ""
+        message: page.controller.errorMessage
         refreshAction: function () { page.controller.init() }
     }
 }

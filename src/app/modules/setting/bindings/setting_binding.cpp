@@ -3,6 +3,7 @@
 #include "controllers/home_controller.h"
 #include "controllers/setting_controller.h"
 #include "registry/registry.h"
+#include "router/page_controller.h"
 #include "service/prefs_service.h"
 
 void SettingBinding::dependencies(const kv::Route &)
@@ -11,4 +12,10 @@ void SettingBinding::dependencies(const kv::Route &)
         auto &registry = kv::Registry::instance();
         return new SettingController(registry.find<PrefsService>(), registry.find<HomeController>());
     });
+}
+
+QVariantMap SettingBinding::pageProperties(const kv::Route &)
+{
+    // One controller for the nine routes, while any of them is open.
+    return kv::controllerProperty(kv::Registry::instance().find<SettingController>());
 }

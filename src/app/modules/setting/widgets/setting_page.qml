@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.setting
 
 // The frame of a settings page: an app bar with the centred, translated title and a back
 // button, and a scrolling column for the page's content.
@@ -9,9 +10,9 @@ Page {
     id: page
 
     property string titleKey: ""
-    readonly property var controller: Services.find("SettingController")
+    required property SettingController controller
     // Large-screen mode as it was when the page was built.
-    property bool large: controller ? controller.isLargeScreen : false
+    property bool large: controller.isLargeScreen
     default property alias content: column.data
 
     Component.onCompleted: large = large
