@@ -61,6 +61,20 @@ inline void serveLibrary(kvtest::FakeEmbyServer &fake, int size, qint64 total = 
     fake.on("GET", "/emby/Genres", kvtest::FakeResponse::fixture(QStringLiteral("library_genres.json")));
 }
 
+// Two item sets told apart by one query key: requests whose `key` equals `value` get
+// `matching` items named `matchingPrefix`N, the others `others` items named `otherPrefix`N.
+inline void serveTwoSets(kvtest::FakeEmbyServer &fake, const char *key, const QString &value, int matching,
+                         const QByteArray &matchingPrefix, int others, const QByteArray &otherPrefix)
+{
+    fake.on("GET", kItemsPath, [=](const kvtest::RecordedRequest &request) {
+        const bool match = librarytest::value(request, key) == value;
+        const int size = match ? matching : others;
+        const int start = librarytest::value(request, "StartIndex").toInt();
+        const int count = qBound(0, size - start, librarytest::value(request, "Limit").toInt());
+        return kvtest::FakeResponse::json(itemsPage(start, count, size, match ? matchingPrefix : otherPrefix));
+    });
+}
+
 inline QList<kvtest::RecordedRequest> itemRequests(const kvtest::FakeEmbyServer &fake)
 {
     return fake.requestsTo(kItemsPath);

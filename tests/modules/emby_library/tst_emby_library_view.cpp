@@ -258,13 +258,7 @@ private slots:
     // were and its paging and sort still ask for the library's own items.
     void twoLibrariesStacked()
     {
-        m_emby.on("GET", kItemsPath, [](const kvtest::RecordedRequest &request) {
-            const bool server = value(request, "ParentId").isEmpty();
-            const int size = server ? 14 : 75;
-            const int start = value(request, "StartIndex").toInt();
-            const int count = qBound(0, size - start, value(request, "Limit").toInt());
-            return kvtest::FakeResponse::json(itemsPage(start, count, size, server ? "any-" : "film-"));
-        });
+        serveTwoSets(m_emby, "ParentId", QString(), 14, "any-", 75, "film-");
         ui.window()->resize(600, 720);
         QVERIFY(openPage());
         QQuickItem *lower = ui.page();

@@ -169,13 +169,7 @@ private slots:
     // and sort are as they were, and its paging and sort still ask for its own filter.
     void twoListsStacked()
     {
-        m_emby.on("GET", kItemsPath, [](const kvtest::RecordedRequest &request) {
-            const bool comedy = value(request, "GenreIds") == QLatin1String("genre-comedy");
-            const int size = comedy ? 12 : 75;
-            const int start = value(request, "StartIndex").toInt();
-            const int count = qBound(0, size - start, value(request, "Limit").toInt());
-            return kvtest::FakeResponse::json(itemsPage(start, count, size, comedy ? "comedy-" : "drama-"));
-        });
+        serveTwoSets(m_emby, "GenreIds", QStringLiteral("genre-comedy"), 12, "comedy-", 75, "drama-");
         QVERIFY(ui.show(QSize(600, 900)));
         QVERIFY(router.toNamed(QStringLiteral("/home")));
         QVERIFY(openPage());

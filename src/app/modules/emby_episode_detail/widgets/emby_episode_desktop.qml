@@ -14,15 +14,15 @@ Item {
     id: desktop
     objectName: "embyEpisodeDesktop"
 
-    property var controller
+    required property EmbyEpisodeDetailController controller
 
-    readonly property var item: controller ? controller.item : undefined
+    readonly property var item: controller.item
     readonly property bool isVideo: item !== undefined && item.MediaType === "Video"
     readonly property bool hasId: item !== undefined && item.Id !== undefined && item.Id !== null
-    readonly property bool failed: !!controller && controller.apiState === APIState.Failure
+    readonly property bool failed: controller.apiState === APIState.Failure
     readonly property var people: item && item.People ? item.People : []
     readonly property var genres: item && item.GenreItems ? item.GenreItems : []
-    readonly property int sourceCount: controller ? controller.sources.length : 0
+    readonly property int sourceCount: controller.sources.length
 
     function openOptions() {
         Overlays.openBottomSheet("qrc:/qt/qml/kavul/emby_media_detail/widgets/emby_media_setting_dialog.qml",
@@ -41,7 +41,7 @@ Item {
         objectName: "loadingOverlay"
         anchors.fill: parent
         visible: !desktop.failed
-        isLoading: !!desktop.controller && desktop.controller.apiState === APIState.Loading
+        isLoading: desktop.controller.apiState === APIState.Loading
 
         Page {
             anchors.fill: parent
@@ -72,7 +72,7 @@ Item {
                     }
                     ToolButton {
                         objectName: "playedButton"
-                        readonly property bool on: desktop.controller ? desktop.controller.isPlayed : false
+                        readonly property bool on: desktop.controller.isPlayed
                         contentItem: Text {
                             font.family: Glyphs.family
                             font.pixelSize: 28
@@ -84,7 +84,7 @@ Item {
                     }
                     ToolButton {
                         objectName: "favoriteButton"
-                        readonly property bool on: desktop.controller ? desktop.controller.isFavorite : false
+                        readonly property bool on: desktop.controller.isFavorite
                         contentItem: Text {
                             font.family: Glyphs.family
                             font.pixelSize: 28
@@ -96,15 +96,15 @@ Item {
                     }
                     ShareButton {
                         visible: desktop.isVideo
-                        url: desktop.controller ? desktop.controller.playUrl : ""
+                        url: desktop.controller.playUrl
                     }
                     CastscreenButton {
                         visible: desktop.isVideo
-                        url: desktop.controller ? desktop.controller.playUrl : ""
-                        title: desktop.controller ? desktop.controller.castTitle : ""
-                        media: desktop.controller ? desktop.controller.selectedMedia : null
-                        playbackInfo: desktop.controller ? desktop.controller.playbackInfo : null
-                        backAction: desktop.controller ? desktop.controller.backAction : null
+                        url: desktop.controller.playUrl
+                        title: desktop.controller.castTitle
+                        media: desktop.controller.selectedMedia
+                        playbackInfo: desktop.controller.playbackInfo
+                        backAction: desktop.controller.backAction
                     }
                     Item { width: 10; height: 1 }
                 }
@@ -163,14 +163,14 @@ Item {
 
                             EmbyDetailMediaSelection {
                                 visible: desktop.isVideo
-                                mirrors: desktop.controller ? desktop.controller.mirrors : []
-                                sources: desktop.controller ? desktop.controller.sources : []
-                                audios: desktop.controller ? desktop.controller.audios : []
-                                subtitles: desktop.controller ? desktop.controller.subtitles : []
-                                mirrorIndex: desktop.controller ? desktop.controller.mirrorIndex : 0
-                                mediaSourceIndex: desktop.controller ? desktop.controller.mediaSourceIndex : 0
-                                audioIndex: desktop.controller ? desktop.controller.audioIndex : 0
-                                subtitleIndex: desktop.controller ? desktop.controller.subtitleIndex : 0
+                                mirrors: desktop.controller.mirrors
+                                sources: desktop.controller.sources
+                                audios: desktop.controller.audios
+                                subtitles: desktop.controller.subtitles
+                                mirrorIndex: desktop.controller.mirrorIndex
+                                mediaSourceIndex: desktop.controller.mediaSourceIndex
+                                audioIndex: desktop.controller.audioIndex
+                                subtitleIndex: desktop.controller.subtitleIndex
                                 mirrorAction: function (i) { desktop.controller.setMirrorIndex(i) }
                                 mediaSourceAction: function (i) { desktop.controller.setMediaSourceIndex(i) }
                                 audioAction: function (i) { desktop.controller.setAudioIndex(i) }
@@ -186,15 +186,15 @@ Item {
                                     Layout.fillWidth: true
                                     visible: desktop.sourceCount > 0
                                     item: desktop.item
-                                    playBackinfo: desktop.controller ? desktop.controller.playbackInfo : null
-                                    site: desktop.controller ? desktop.controller.site : null
-                                    media: desktop.controller ? desktop.controller.selectedMedia : null
-                                    backAction: desktop.controller ? desktop.controller.backAction : null
-                                    enableMPV: desktop.controller ? desktop.controller.enableMPV : true
-                                    playerSetting: desktop.controller ? desktop.controller.playSetting : null
-                                    mpvSetting: desktop.controller ? desktop.controller.mpvSetting : null
+                                    playBackinfo: desktop.controller.playbackInfo
+                                    site: desktop.controller.site
+                                    media: desktop.controller.selectedMedia
+                                    backAction: desktop.controller.backAction
+                                    enableMPV: desktop.controller.enableMPV
+                                    playerSetting: desktop.controller.playSetting
+                                    mpvSetting: desktop.controller.mpvSetting
                                     // The play request copies the list when the button is pressed.
-                                    episodes: desktop.controller ? desktop.controller.episodes : null
+                                    episodes: desktop.controller.episodes
                                 }
                                 Item {
                                     Layout.fillWidth: true
@@ -216,12 +216,11 @@ Item {
 
                     ListCardHhPositioned {
                         objectName: "seasonRow"
-                        visible: desktop.controller !== undefined && desktop.controller !== null
-                                 && desktop.controller.episodes.count > 0
+                        visible: desktop.controller.episodes.count > 0
                         width: parent.width
                         title: qsTr("All_episodes_of_season")
-                        items: desktop.controller ? desktop.controller.episodes : null
-                        currentIndex: desktop.controller ? desktop.controller.episodeIndex : 0
+                        items: desktop.controller.episodes
+                        currentIndex: desktop.controller.episodeIndex
                         indexChangedAction: function (i) { desktop.controller.selectEpisodes(i) }
                         tapAction: function (episode) { desktop.controller.changeEpisode(episode) }
                     }
@@ -231,7 +230,7 @@ Item {
                         visible: desktop.people.length > 0
                         width: parent.width
                         people: desktop.people
-                        server: desktop.controller ? desktop.controller.server : null
+                        server: desktop.controller.server
                     }
 
                     EmbyDetailStreams {

@@ -13,12 +13,11 @@ Item {
     id: desktop
     objectName: "embyDetailDesktop"
 
-    property var controller
-    readonly property var item: controller ? controller.item : undefined
+    required property EmbyMediaDetailController controller
+    readonly property var item: controller.item
     readonly property bool isVideo: item !== undefined && item.MediaType === "Video"
     readonly property bool isSeries: item !== undefined && item.Type === "Series"
-    readonly property bool failed: controller !== null && controller !== undefined
-                                   && controller.apiState === APIState.Failure
+    readonly property bool failed: controller.apiState === APIState.Failure
     readonly property var people: item && item.People ? item.People : []
     readonly property var links: item && item.ExternalUrls ? item.ExternalUrls : []
     readonly property var genres: item && item.GenreItems ? item.GenreItems : []
@@ -42,8 +41,7 @@ Item {
         id: overlay
         anchors.fill: parent
         visible: !desktop.failed
-        isLoading: desktop.controller !== undefined && desktop.controller !== null
-                   && desktop.controller.apiState === APIState.Loading
+        isLoading: desktop.controller.apiState === APIState.Loading
 
         Page {
             anchors.fill: parent
@@ -72,7 +70,7 @@ Item {
                     }
                     ToolButton {
                         objectName: "playedButton"
-                        readonly property bool on: desktop.controller ? desktop.controller.isPlayed : false
+                        readonly property bool on: desktop.controller.isPlayed
                         contentItem: Text {
                             font.family: Glyphs.family
                             font.pixelSize: 28
@@ -84,7 +82,7 @@ Item {
                     }
                     ToolButton {
                         objectName: "favoriteButton"
-                        readonly property bool on: desktop.controller ? desktop.controller.isFavorite : false
+                        readonly property bool on: desktop.controller.isFavorite
                         contentItem: Text {
                             font.family: Glyphs.family
                             font.pixelSize: 28
@@ -96,15 +94,15 @@ Item {
                     }
                     ShareButton {
                         visible: desktop.isVideo
-                        url: desktop.controller ? desktop.controller.playUrl : ""
+                        url: desktop.controller.playUrl
                     }
                     CastscreenButton {
                         visible: desktop.isVideo
-                        url: desktop.controller ? desktop.controller.playUrl : ""
-                        title: desktop.controller ? desktop.controller.castTitle : ""
-                        media: desktop.controller ? desktop.controller.selectedMedia : null
-                        playbackInfo: desktop.controller ? desktop.controller.playbackInfo : null
-                        backAction: desktop.controller ? desktop.controller.backAction : null
+                        url: desktop.controller.playUrl
+                        title: desktop.controller.castTitle
+                        media: desktop.controller.selectedMedia
+                        playbackInfo: desktop.controller.playbackInfo
+                        backAction: desktop.controller.backAction
                     }
                     Item { width: 10; height: 1 }
                 }
@@ -155,14 +153,14 @@ Item {
 
                             EmbyDetailMediaSelection {
                                 visible: desktop.isVideo
-                                mirrors: desktop.controller ? desktop.controller.mirrors : []
-                                sources: desktop.controller ? desktop.controller.sources : []
-                                audios: desktop.controller ? desktop.controller.audios : []
-                                subtitles: desktop.controller ? desktop.controller.subtitles : []
-                                mirrorIndex: desktop.controller ? desktop.controller.mirrorIndex : 0
-                                mediaSourceIndex: desktop.controller ? desktop.controller.mediaSourceIndex : 0
-                                audioIndex: desktop.controller ? desktop.controller.audioIndex : 0
-                                subtitleIndex: desktop.controller ? desktop.controller.subtitleIndex : 0
+                                mirrors: desktop.controller.mirrors
+                                sources: desktop.controller.sources
+                                audios: desktop.controller.audios
+                                subtitles: desktop.controller.subtitles
+                                mirrorIndex: desktop.controller.mirrorIndex
+                                mediaSourceIndex: desktop.controller.mediaSourceIndex
+                                audioIndex: desktop.controller.audioIndex
+                                subtitleIndex: desktop.controller.subtitleIndex
                                 mirrorAction: function (i) { desktop.controller.setMirrorIndex(i) }
                                 mediaSourceAction: function (i) { desktop.controller.setMediaSourceIndex(i) }
                                 audioAction: function (i) { desktop.controller.setAudioIndex(i) }
@@ -176,13 +174,13 @@ Item {
                                 PlayButton {
                                     Layout.fillWidth: true
                                     item: desktop.item
-                                    playBackinfo: desktop.controller ? desktop.controller.playbackInfo : null
-                                    site: desktop.controller ? desktop.controller.site : null
-                                    media: desktop.controller ? desktop.controller.selectedMedia : null
-                                    backAction: desktop.controller ? desktop.controller.backAction : null
-                                    enableMPV: desktop.controller ? desktop.controller.enableMPV : true
-                                    playerSetting: desktop.controller ? desktop.controller.playSetting : null
-                                    mpvSetting: desktop.controller ? desktop.controller.mpvSetting : null
+                                    playBackinfo: desktop.controller.playbackInfo
+                                    site: desktop.controller.site
+                                    media: desktop.controller.selectedMedia
+                                    backAction: desktop.controller.backAction
+                                    enableMPV: desktop.controller.enableMPV
+                                    playerSetting: desktop.controller.playSetting
+                                    mpvSetting: desktop.controller.mpvSetting
                                     episodes: null
                                 }
                                 ToolButton {
@@ -201,7 +199,7 @@ Item {
                         visible: desktop.isSeries && desktop.controller.nextUps.count > 0
                         width: parent.width
                         title: qsTr("Continue_play")
-                        items: desktop.controller ? desktop.controller.nextUps : null
+                        items: desktop.controller.nextUps
                     }
 
                     EmbyDetailSeasons {
@@ -209,7 +207,7 @@ Item {
                         visible: desktop.isSeries && desktop.controller.seasons.count > 0
                         width: parent.width
                         title: qsTr("Season")
-                        seasons: desktop.controller ? desktop.controller.seasons : null
+                        seasons: desktop.controller.seasons
                     }
 
                     EmbyDetailPeople {
@@ -217,7 +215,7 @@ Item {
                         visible: desktop.people.length > 0
                         width: parent.width
                         people: desktop.people
-                        server: desktop.controller ? desktop.controller.server : null
+                        server: desktop.controller.server
                     }
 
                     EmbyDetailExternalLinks {
@@ -227,7 +225,7 @@ Item {
 
                     KeepAliveWrapper {
                         objectName: "similarRow"
-                        visible: desktop.controller && desktop.controller.similar.count > 0
+                        visible: desktop.controller.similar.count > 0
                         width: parent.width
                         store: keepAlive
                         key: "similar"
