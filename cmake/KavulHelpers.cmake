@@ -6,6 +6,22 @@ function(kavul_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Unity builds: the files of a library are compiled in batches of KAVUL_UNITY_BATCH, so the
+# headers, templates and inline functions they share are compiled and optimised once per
+# batch instead of once per file. A file whose file-local names clash with another's is
+# kept out with the source property SKIP_UNITY_BUILD_INCLUSION.
+function(kavul_unity target)
+    if(NOT KAVUL_UNITY_BUILD)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVUL_UNITY_BATCH})
+    # GCC warns about coroutine frames that hold file-local types once the file is not the
+    # main file of its unit, which is what a batch makes of it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 # snake_case.qml -> SnakeCase, the type name QML sees.
 function(kavul_qml_type_name out file)
     get_filename_component(stem ${file} NAME_WE)
@@ -69,6 +85,7 @@ function(kavul_add_module target)
     list(REMOVE_DUPLICATES header_dirs)
     target_include_directories(${target} PRIVATE ${header_dirs})
     kavul_warnings(${target})
+    kavul_unity(${target})
     string(REPLACE "." "_" plugin_class ${ARG_URI})
     set_property(GLOBAL APPEND PROPERTY KAVUL_QML_PLUGINS "${target}plugin|${plugin_class}Plugin")
     foreach(file IN LISTS ARG_QML_FILES ARG_SINGLETONS)
@@ -152,19 +169,3 @@ function(kavul_add_test name)
         set_property(TEST ${name} PROPERTY TIMEOUT 120)
     endif()
 endfunction()
-
-# Adds <dir> when it exists, so areas can land one at a time.
-macro(kavul_optional_subdirectory dir)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-        add_subdirectory(${dir})
-    endif()
-endmacro()
-
-# Includes every <dir>/*.cmake; each appends to the caller's source lists.
-macro(kavul_include_files dir)
-    file(GLOB _kavul_lists ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cmake)
-    list(SORT _kavul_lists)
-    foreach(_kavul_list IN LISTS _kavul_lists)
-        include(${_kavul_list})
-    endforeach()
-endmacro()

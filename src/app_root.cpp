@@ -1,16 +1,14 @@
 #include "app_root.h"
 
+#include "app/routes/app_pages.h"
+#include "components/image_cache.h"
+#include "generated/translations.h"
 #include "i18n/translations.h"
 #include "mpv/mpv_library.h"
 #include "registry/registry.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
 #include "theme/theme.h"
-#ifdef KAVUL_HAVE_ROUTES
-#include "app/routes/app_pages.h"
-#include "components/image_cache.h"
-#include "generated/translations.h"
-#endif
 
 #include <kavul/app_entry.h>
 #include <kavul/plugin_registrar.h>
@@ -71,21 +69,15 @@ QCoro::Task<> initServices()
 void startApplication(QQmlEngine *engine, QQuickWindow *window)
 {
     auto &translations = kv::Translations::instance();
-#ifdef KAVUL_HAVE_ROUTES
     translations.setTables(AppTranslation::translations());
-#endif
     translations.setLocale(QString::fromLatin1(kStartLocale));
     translations.setFallbackLocale(QString::fromLatin1(kFallbackLocale));
     translations.attachEngine(engine);
 
     auto &router = kv::Router::instance();
-#ifdef KAVUL_HAVE_ROUTES
     router.setRoutes(AppPages::routes());
-#endif
 
-#ifdef KAVUL_HAVE_ROUTES
     installImageCache(engine);
-#endif
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());

@@ -26,9 +26,23 @@ Button {
 
     readonly property string label: { void Tr.locale; return PlayActions.label(item) }
 
+    // The typed play request, made when the button is pressed so that the episodes are
+    // copied as they are then.
+    function request() {
+        const request = PlayActions.request()
+        request.enableMPV = enableMPV
+        request.playerSetting = playerSetting
+        request.mpvSetting = mpvSetting
+        request.site = site
+        request.media = media
+        request.playBackinfo = playBackinfo
+        request.episodes = episodes
+        request.onBack = backAction
+        return request
+    }
+
     function open(longPress) {
-        PlayActions.play(enableMPV, longPress, playerSetting, mpvSetting, site, media, playBackinfo, episodes,
-                         backAction, tapAction)
+        PlayActions.play(request(), longPress, tapAction)
     }
 
     highlighted: true

@@ -10,13 +10,163 @@
 
 #include <QJSEngine>
 #include <QJSValue>
+#include <QLoggingCategory>
 
-namespace playrequest {
+Q_LOGGING_CATEGORY(lcPlayRequest, "kavul.components.play")
 
-QString playRoute(bool enableMPV, bool longPress)
+namespace {
+
+bool absent(const QVariant &value)
+{
+    return playrequest::orNull(value).isNull();
+}
+
+// The value as a T; absent for null and undefined, and, with a warning, for another type.
+template<class T>
+std::optional<T> typed(const QVariant &value, QLatin1String field)
+{
+    if (absent(value))
+        return std::nullopt;
+    if (value.metaType() == QMetaType::fromType<T>())
+        return value.value<T>();
+    qCWarning(lcPlayRequest).nospace() << "play request: " << field << " is a " << value.metaType().name()
+                                       << ", not a " << QMetaType::fromType<T>().name() << "; left out";
+    return std::nullopt;
+}
+
+template<class T>
+QVariant valueOrNull(const std::optional<T> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
+}
+
+QVariant episodeValues(const std::optional<std::vector<EmbyItem>> &episodes)
+{
+    if (!episodes)
+        return QVariant::fromValue(nullptr);
+    QVariantList list;
+    list.reserve(qsizetype(episodes->size()));
+    for (const auto &item : *episodes)
+        list.append(QVariant::fromValue(item));
+    return list;
+}
+
+} // namespace
+
+QString PlayRequest::route(bool longPress) const
 {
     return enableMPV && !longPress ? QStringLiteral("player") : QStringLiteral("fvp-player");
 }
+
+QVariantMap PlayRequest::toArguments(const QString &route) const
+{
+    const bool mpv = route == QLatin1String("player");
+    QVariantMap arguments{
+        {routes::arg::playerSetting, mpv ? valueOrNull(mpvSetting) : valueOrNull(playerSetting)},
+        {routes::arg::site, valueOrNull(site)},
+        {routes::arg::media, valueOrNull(media)},
+        {routes::arg::playBackinfo, valueOrNull(playBackinfo)},
+        {routes::arg::episodes, episodeValues(episodes)},
+        {routes::arg::onBack, onBack.isValid() ? onBack : QVariant::fromValue(nullptr)},
+    };
+    if (enableLibass)
+        arguments.insert(routes::arg::enableLibass, *enableLibass);
+    return arguments;
+}
+
+PlayRequest PlayRequest::fromArguments(const QVariantMap &arguments)
+{
+    PlayRequest request;
+    const QVariant setting = arguments.value(routes::arg::playerSetting);
+    if (setting.metaType() == QMetaType::fromType<MpvSetting>())
+        request.mpvSetting = setting.value<MpvSetting>();
+    else if (setting.metaType() == QMetaType::fromType<QString>())
+        request.playerSetting = PlaySetting::deserialize(setting.toString());
+    else
+        request.playerSetting = typed<PlaySetting>(setting, routes::arg::playerSetting);
+    request.site = typed<ServerMirror>(arguments.value(routes::arg::site), routes::arg::site);
+    request.media = typed<SelectedMedia>(arguments.value(routes::arg::media), routes::arg::media);
+    request.playBackinfo = typed<PlaybackInfo>(arguments.value(routes::arg::playBackinfo), routes::arg::playBackinfo);
+    request.setEpisodes(arguments.value(routes::arg::episodes));
+    request.setOnBack(arguments.value(routes::arg::onBack));
+    request.enableLibass = typed<bool>(arguments.value(routes::arg::enableLibass), routes::arg::enableLibass);
+    return request;
+}
+
+QVariant PlayRequest::readPlayerSetting() const
+{
+    return valueOrNull(playerSetting);
+}
+
+void PlayRequest::setPlayerSetting(const QVariant &value)
+{
+    playerSetting = typed<PlaySetting>(value, QLatin1String("playerSetting"));
+}
+
+QVariant PlayRequest::readMpvSetting() const
+{
+    return valueOrNull(mpvSetting);
+}
+
+void PlayRequest::setMpvSetting(const QVariant &value)
+{
+    mpvSetting = typed<MpvSetting>(value, QLatin1String("mpvSetting"));
+}
+
+QVariant PlayRequest::readSite() const
+{
+    return valueOrNull(site);
+}
+
+void PlayRequest::setSite(const QVariant &value)
+{
+    site = typed<ServerMirror>(value, routes::arg::site);
+}
+
+QVariant PlayRequest::readMedia() const
+{
+    return valueOrNull(media);
+}
+
+void PlayRequest::setMedia(const QVariant &value)
+{
+    media = typed<SelectedMedia>(value, routes::arg::media);
+}
+
+QVariant PlayRequest::readPlayBackinfo() const
+{
+    return valueOrNull(playBackinfo);
+}
+
+void PlayRequest::setPlayBackinfo(const QVariant &value)
+{
+    playBackinfo = typed<PlaybackInfo>(value, routes::arg::playBackinfo);
+}
+
+QVariant PlayRequest::readEpisodes() const
+{
+    return episodeValues(episodes);
+}
+
+void PlayRequest::setEpisodes(const QVariant &value)
+{
+    episodes = playrequest::episodeList(value);
+    if (!episodes && !absent(value))
+        qCWarning(lcPlayRequest).nospace() << "play request: episodes is a " << value.metaType().name()
+                                           << ", not a list of items; left out";
+}
+
+QVariant PlayRequest::readOnBack() const
+{
+    return onBack.isValid() ? onBack : QVariant::fromValue(nullptr);
+}
+
+void PlayRequest::setOnBack(const QVariant &value)
+{
+    onBack = absent(value) ? QVariant() : value;
+}
+
+namespace playrequest {
 
 QVariant orNull(const QVariant &value)
 {
@@ -30,46 +180,31 @@ QVariant orNull(const QVariant &value)
     return value;
 }
 
-QVariant episodeList(const QVariant &episodes)
+std::optional<std::vector<EmbyItem>> episodeList(const QVariant &episodes)
 {
     const QVariant given = orNull(episodes);
     if (given.isNull())
-        return given;
-    QVariantList copy;
-    if (auto *model = qobject_cast<ItemListModel *>(given.value<QObject *>())) {
-        for (const auto &item : model->items())
-            copy.append(QVariant::fromValue(item));
-        return copy;
-    }
-    if (given.metaType() == QMetaType::fromType<std::vector<EmbyItem>>()) {
-        for (const auto &item : given.value<std::vector<EmbyItem>>())
-            copy.append(QVariant::fromValue(item));
+        return std::nullopt;
+    if (given.metaType() == QMetaType::fromType<std::vector<EmbyItem>>())
+        return given.value<std::vector<EmbyItem>>();
+    std::vector<EmbyItem> copy;
+    if (given.metaType().flags() & QMetaType::PointerToQObject) {
+        auto *model = qobject_cast<ItemListModel *>(given.value<QObject *>());
+        if (!model)
+            return std::nullopt;
+        copy = model->items();
         return copy;
     }
     QVariant list = given;
     if (list.metaType() == QMetaType::fromType<QJSValue>())
         list = list.value<QJSValue>().toVariant();
-    if (list.canConvert<QVariantList>()) {
-        for (const QVariant &entry : list.toList()) {
-            if (entry.metaType() == QMetaType::fromType<EmbyItem>())
-                copy.append(entry);
-        }
-        return copy;
+    if (list.metaType() != QMetaType::fromType<QVariantList>())
+        return std::nullopt;
+    for (const QVariant &entry : list.toList()) {
+        if (entry.metaType() == QMetaType::fromType<EmbyItem>())
+            copy.push_back(entry.value<EmbyItem>());
     }
-    return given;
-}
-
-QVariantMap playArguments(const QString &route, const PlayFields &fields)
-{
-    const bool mpv = route == QLatin1String("player");
-    return {
-        {routes::arg::playerSetting, orNull(mpv ? fields.mpvSetting : fields.playerSetting)},
-        {routes::arg::site, orNull(fields.site)},
-        {routes::arg::media, orNull(fields.media)},
-        {routes::arg::playBackinfo, orNull(fields.playBackinfo)},
-        {routes::arg::episodes, episodeList(fields.episodes)},
-        {routes::arg::onBack, orNull(fields.onBack)},
-    };
+    return copy;
 }
 
 QVariantMap castArguments(const CastFields &fields)
@@ -120,15 +255,11 @@ bool PlayActions::resumable(const QVariant &item) const
     return playrequest::showsRemainingTime(item.value<EmbyItem>());
 }
 
-void PlayActions::play(bool enableMPV, bool longPress, const QVariant &playerSetting, const QVariant &mpvSetting,
-                       const QVariant &site, const QVariant &media, const QVariant &playBackinfo,
-                       const QVariant &episodes, const QVariant &onBack, const QVariant &onTap) const
+void PlayActions::play(const PlayRequest &request, bool longPress, const QVariant &onTap) const
 {
     callbacks::invoke(onTap, {}, qjsEngine(this));
-    const QString route = playrequest::playRoute(enableMPV, longPress);
-    const QVariantMap arguments = playrequest::playArguments(
-        route, {playerSetting, mpvSetting, site, media, playBackinfo, episodes, onBack});
-    kv::Router::instance().toNamed(route, {}, arguments);
+    const QString route = request.route(longPress);
+    kv::Router::instance().toNamed(route, {}, request.toArguments(route));
 }
 
 void PlayActions::cast(const QVariant &url, const QVariant &title, const QVariant &media,

@@ -1,11 +1,18 @@
 #pragma once
 
-// The play request of PlayButton and the cast request of CastscreenButton: the route each
-// opens and its argument map. Every key is always present; an absent value travels as null,
-// which the players and the cast screen read as absent. Callbacks (onBack) travel as they
-// were given: a kv::Callback or a QML function.
+// The play request of PlayButton and the cast request of CastscreenButton.
+//
+// A PlayRequest is the typed value the play button hands to a player. The router carries
+// it as the players' argument map, whose keys are the contract between the screens
+// ("playerSetting", "site", "media", "playBackinfo", "episodes", "onBack"); the players turn
+// the map back into a PlayRequest with fromArguments. Every key is always present; an
+// absent value travels as null. Callbacks (onBack) travel as they were given: a
+// kv::Callback or a QML function.
 
 #include "models/emby_item.h"
+#include "models/playback.h"
+#include "models/server.h"
+#include "models/settings.h"
 
 #include <QObject>
 #include <QString>
@@ -14,20 +21,69 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <vector>
+
+// QML writes the fields as values of their own types; a value of another type is refused
+// with a warning and leaves the field absent, so a wrong binding shows in the log rather
+// than as a player that silently starts with defaults.
+struct PlayRequest
+{
+    Q_GADGET
+    QML_VALUE_TYPE(playRequest)
+    Q_PROPERTY(bool enableMPV MEMBER enableMPV)
+    Q_PROPERTY(QVariant playerSetting READ readPlayerSetting WRITE setPlayerSetting)
+    Q_PROPERTY(QVariant mpvSetting READ readMpvSetting WRITE setMpvSetting)
+    Q_PROPERTY(QVariant site READ readSite WRITE setSite)
+    Q_PROPERTY(QVariant media READ readMedia WRITE setMedia)
+    Q_PROPERTY(QVariant playBackinfo READ readPlayBackinfo WRITE setPlayBackinfo)
+    Q_PROPERTY(QVariant episodes READ readEpisodes WRITE setEpisodes)
+    Q_PROPERTY(QVariant onBack READ readOnBack WRITE setOnBack)
+
+public:
+    // Plays with libmpv ("player") when set and the press is not a long one.
+    bool enableMPV{true};
+    std::optional<PlaySetting> playerSetting{}; // for "fvp-player"
+    std::optional<MpvSetting> mpvSetting{};     // for "player"
+    std::optional<ServerMirror> site{};
+    std::optional<SelectedMedia> media{};
+    std::optional<PlaybackInfo> playBackinfo{};
+    // The season's episodes, copied when the request is made.
+    std::optional<std::vector<EmbyItem>> episodes{};
+    // Called with the last position when the player closes; invalid when none.
+    QVariant onBack{};
+    // "/player" only; no screen passes it.
+    std::optional<bool> enableLibass{};
+
+    // "player" when enableMPV and not a long press, else "fvp-player".
+    QString route(bool longPress) const;
+    // The argument map of `route`: "playerSetting" carries mpvSetting for "player" and
+    // playerSetting for "fvp-player".
+    QVariantMap toArguments(const QString &route) const;
+    // The request of a player's argument map. "playerSetting" fills mpvSetting or
+    // playerSetting, whichever record it holds (a JSON text is read as a PlaySetting);
+    // null, undefined and values of another type leave a field absent.
+    static PlayRequest fromArguments(const QVariantMap &arguments);
+
+    QVariant readPlayerSetting() const;
+    void setPlayerSetting(const QVariant &value);
+    QVariant readMpvSetting() const;
+    void setMpvSetting(const QVariant &value);
+    QVariant readSite() const;
+    void setSite(const QVariant &value);
+    QVariant readMedia() const;
+    void setMedia(const QVariant &value);
+    QVariant readPlayBackinfo() const;
+    void setPlayBackinfo(const QVariant &value);
+    QVariant readEpisodes() const;
+    // A list of EmbyItem values, a std::vector<EmbyItem> or an ItemListModel, whose rows are
+    // copied.
+    void setEpisodes(const QVariant &value);
+    QVariant readOnBack() const;
+    void setOnBack(const QVariant &value);
+};
+Q_DECLARE_METATYPE(PlayRequest)
 
 namespace playrequest {
-
-// The fields of a PlayButton that travel to the player.
-struct PlayFields
-{
-    QVariant playerSetting{}; // PlaySetting, for "fvp-player"
-    QVariant mpvSetting{};    // MpvSetting, for "player"
-    QVariant site{};          // ServerMirror
-    QVariant media{};         // SelectedMedia
-    QVariant playBackinfo{};  // PlaybackInfo
-    QVariant episodes{};      // the season's episodes (a list of EmbyItem, an ItemListModel, ...)
-    QVariant onBack{};        // called with the last position
-};
 
 struct CastFields
 {
@@ -38,18 +94,13 @@ struct CastFields
     QVariant onBack{};
 };
 
-// "player" when enableMPV and not a long press, else "fvp-player".
-QString playRoute(bool enableMPV, bool longPress);
-// The six keys "playerSetting", "site", "media", "playBackinfo", "episodes", "onBack";
-// "playerSetting" carries mpvSetting for "player" and playerSetting for "fvp-player".
-QVariantMap playArguments(const QString &route, const PlayFields &fields);
 // The five keys "url", "title", "media", "playbackInfo", "onBack".
 QVariantMap castArguments(const CastFields &fields);
 
 // Undefined and null become null; anything else passes unchanged.
 QVariant orNull(const QVariant &value);
-// A copy of the episodes as a list of EmbyItem values; null when there are none given.
-QVariant episodeList(const QVariant &episodes);
+// A copy of the episodes; none when none are given or the value is not a list of items.
+std::optional<std::vector<EmbyItem>> episodeList(const QVariant &episodes);
 
 // "2 Hour 5 Minute": whole hours (only from one hour) and the minutes within the hour of a
 // count of 100 ns ticks, truncated; a negative count counts as 0.
@@ -78,10 +129,10 @@ public:
     // Whether the label is the remaining time (the resume form).
     Q_INVOKABLE bool resumable(const QVariant &item) const;
 
-    // Calls onTap, then opens the player route with the play request.
-    Q_INVOKABLE void play(bool enableMPV, bool longPress, const QVariant &playerSetting, const QVariant &mpvSetting,
-                          const QVariant &site, const QVariant &media, const QVariant &playBackinfo,
-                          const QVariant &episodes, const QVariant &onBack, const QVariant &onTap) const;
+    // An empty request for the button to fill.
+    Q_INVOKABLE PlayRequest request() const { return {}; }
+    // Calls onTap, then opens the request's player route with it.
+    Q_INVOKABLE void play(const PlayRequest &request, bool longPress, const QVariant &onTap = {}) const;
     // Opens "/screencast" with the cast request.
     Q_INVOKABLE void cast(const QVariant &url, const QVariant &title, const QVariant &media,
                           const QVariant &playbackInfo, const QVariant &onBack) const;

@@ -1,8 +1,12 @@
 #include "server.h"
 
+#include "copy_with.h"
+
 #include <cstring>
 
 namespace {
+
+using models::take;
 
 // Reads every field of the table but `skip`, strictly.
 template<class R>
@@ -44,13 +48,6 @@ QString keyOf(const std::optional<QString> &username, const std::optional<QStrin
     const QString text = partOf(username) + QLatin1Char('@') + partOf(scheme) + QStringLiteral("://") + partOf(host)
                          + QLatin1Char(':') + (port ? QString::number(*port) : QStringLiteral("null"));
     return QString::fromLatin1(text.toUtf8().toBase64());
-}
-
-template<class T>
-void take(std::optional<T> &field, const std::optional<T> &change)
-{
-    if (change)
-        field = change;
 }
 
 } // namespace

@@ -4,22 +4,61 @@
 
 Q_LOGGING_CATEGORY(lcSettings, "kavul.models.settings")
 
-namespace {
-
-template<class T>
-void take(std::optional<T> &field, const std::optional<T> &change)
-{
-    if (change)
-        field = change;
-}
-
-} // namespace
 
 namespace settings_detail {
+
 void warnNotObject()
 {
     qCWarning(lcSettings) << "stored setting is not a JSON object; using the defaults";
 }
+
+bool read(const QVariant &value, std::optional<bool> &out)
+{
+    if (value.typeId() != QMetaType::Bool)
+        return false;
+    out = value.toBool();
+    return true;
+}
+
+bool read(const QVariant &value, std::optional<double> &out)
+{
+    if (value.typeId() == QMetaType::Bool || value.typeId() == QMetaType::QString)
+        return false;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (ok)
+        out = number;
+    return ok;
+}
+
+bool read(const QVariant &value, std::optional<int> &out)
+{
+    std::optional<double> number;
+    if (!read(value, number))
+        return false;
+    out = int(*number);
+    return true;
+}
+
+bool read(const QVariant &value, std::optional<QString> &out)
+{
+    if (value.typeId() != QMetaType::QString)
+        return false;
+    out = value.toString();
+    return true;
+}
+
+void warnUnknownKey(const char *record, const QString &key)
+{
+    qCCritical(lcSettings).nospace() << record << " has no field \"" << key << "\" that a view can change; ignored";
+}
+
+void warnWrongType(const char *record, const QString &key, const QVariant &value)
+{
+    qCCritical(lcSettings).nospace() << record << "." << key << " cannot take a " << value.metaType().name()
+                                     << "; ignored";
+}
+
 } // namespace settings_detail
 
 QString iconTypeText(IconType value)
@@ -88,25 +127,7 @@ PlaySetting PlaySetting::defaults()
 
 PlaySetting PlaySetting::copyWith(const Changes &c) const
 {
-    PlaySetting s = *this;
-    take(s.alwaysLandscape, c.alwaysLandscape);
-    take(s.alwaysPortrait, c.alwaysPortrait);
-    take(s.enableBrightnessGesture, c.enableBrightnessGesture);
-    take(s.enableJumpToNext, c.enableJumpToNext);
-    take(s.enableLongpressSpeedup, c.enableLongpressSpeedup);
-    take(s.enableMPV, c.enableMPV);
-    take(s.enableSeekGesture, c.enableSeekGesture);
-    take(s.enableSeekOnDoubleTap, c.enableSeekOnDoubleTap);
-    take(s.enableSkipOpening, c.enableSkipOpening);
-    take(s.enableVolumeGesture, c.enableVolumeGesture);
-    take(s.jumpToNextThreshold, c.jumpToNextThreshold);
-    take(s.playRate, c.playRate);
-    take(s.skipOpeningThreshold, c.skipOpeningThreshold);
-    take(s.speedChipVisible, c.speedChipVisible);
-    take(s.subtitleFontsize, c.subtitleFontsize);
-    take(s.videoFit, c.videoFit);
-    take(s.volume, c.volume);
-    return s;
+    return applyChanges(*this, c);
 }
 
 MpvSetting MpvSetting::defaults()
@@ -140,30 +161,7 @@ MpvSetting MpvSetting::defaults()
 
 MpvSetting MpvSetting::copyWith(const Changes &c) const
 {
-    MpvSetting s = *this;
-    take(s.alwaysPortrait, c.alwaysPortrait);
-    take(s.enableBrightnessGesture, c.enableBrightnessGesture);
-    take(s.enableGpuNext, c.enableGpuNext);
-    take(s.enableHardwareAcceleration, c.enableHardwareAcceleration);
-    take(s.enableJumpToNext, c.enableJumpToNext);
-    take(s.enableLibass, c.enableLibass);
-    take(s.enableLongpressSpeedup, c.enableLongpressSpeedup);
-    take(s.enableSeekGesture, c.enableSeekGesture);
-    take(s.enableSeekOnDoubleTap, c.enableSeekOnDoubleTap);
-    take(s.enableSkipOpening, c.enableSkipOpening);
-    take(s.enableVolumeGesture, c.enableVolumeGesture);
-    take(s.jumpToNextThreshold, c.jumpToNextThreshold);
-    take(s.libassFont, c.libassFont);
-    take(s.playRate, c.playRate);
-    take(s.playerbufferSize, c.playerbufferSize);
-    take(s.skipOpeningThreshold, c.skipOpeningThreshold);
-    take(s.speedChipVisible, c.speedChipVisible);
-    take(s.subtitleBackground, c.subtitleBackground);
-    take(s.subtitleFontBold, c.subtitleFontBold);
-    take(s.subtitleFontsize, c.subtitleFontsize);
-    take(s.videoFit, c.videoFit);
-    take(s.volume, c.volume);
-    return s;
+    return applyChanges(*this, c);
 }
 
 LibrarySetting LibrarySetting::defaults()
@@ -180,14 +178,7 @@ LibrarySetting LibrarySetting::defaults()
 
 LibrarySetting LibrarySetting::copyWith(const Changes &c) const
 {
-    LibrarySetting s = *this;
-    take(s.allSortIndex, c.allSortIndex);
-    take(s.allSortOrder, c.allSortOrder);
-    take(s.preferredSubtitle, c.preferredSubtitle);
-    take(s.preferredVersion, c.preferredVersion);
-    take(s.seriesSortIndex, c.seriesSortIndex);
-    take(s.seriesSortOrder, c.seriesSortOrder);
-    return s;
+    return applyChanges(*this, c);
 }
 
 ServerSetting ServerSetting::defaults()
@@ -207,13 +198,5 @@ ServerSetting ServerSetting::defaults()
 
 ServerSetting ServerSetting::copyWith(const Changes &c) const
 {
-    ServerSetting s = *this;
-    take(s.displayUsername, c.displayUsername);
-    take(s.dragAndDropSort, c.dragAndDropSort);
-    take(s.enableHomeDataCache, c.enableHomeDataCache);
-    take(s.enableHomeShimmer, c.enableHomeShimmer);
-    take(s.iconSize, c.iconSize);
-    take(s.iconType, c.iconType);
-    take(s.showType, c.showType);
-    return s;
+    return applyChanges(*this, c);
 }

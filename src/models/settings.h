@@ -13,6 +13,8 @@
 #include "json/json.h"
 
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -26,6 +28,26 @@ QString iconTypeText(IconType value);
 QString showTypeText(ShowType value);
 std::optional<IconType> iconTypeAt(qint64 index);
 std::optional<ShowType> showTypeAt(qint64 index);
+
+namespace settings_detail {
+
+// One field copyWith can replace: its key in change maps, its member in Changes and the
+// record's member it replaces.
+template<class C, class R, class T>
+struct ChangeField
+{
+    const char *key;
+    std::optional<T> C::*change;
+    std::optional<T> R::*field;
+};
+
+template<class C, class R, class T>
+constexpr ChangeField<C, R, T> change(const char *key, std::optional<T> C::*change, std::optional<T> R::*field)
+{
+    return {key, change, field};
+}
+
+} // namespace settings_detail
 
 template<class R>
 struct SettingRecord
@@ -119,6 +141,31 @@ struct PlaySetting : SettingRecord<PlaySetting>
         std::optional<double> volume{};
     };
 
+    // The fields copyWith replaces, the change maps' keys with them.
+    static constexpr auto changeFields()
+    {
+        using R = PlaySetting;
+        using C = Changes;
+        using settings_detail::change;
+        return std::tuple{change("alwaysLandscape", &C::alwaysLandscape, &R::alwaysLandscape),
+                          change("alwaysPortrait", &C::alwaysPortrait, &R::alwaysPortrait),
+                          change("enableBrightnessGesture", &C::enableBrightnessGesture, &R::enableBrightnessGesture),
+                          change("enableJumpToNext", &C::enableJumpToNext, &R::enableJumpToNext),
+                          change("enableLongpressSpeedup", &C::enableLongpressSpeedup, &R::enableLongpressSpeedup),
+                          change("enableMPV", &C::enableMPV, &R::enableMPV),
+                          change("enableSeekGesture", &C::enableSeekGesture, &R::enableSeekGesture),
+                          change("enableSeekOnDoubleTap", &C::enableSeekOnDoubleTap, &R::enableSeekOnDoubleTap),
+                          change("enableSkipOpening", &C::enableSkipOpening, &R::enableSkipOpening),
+                          change("enableVolumeGesture", &C::enableVolumeGesture, &R::enableVolumeGesture),
+                          change("jumpToNextThreshold", &C::jumpToNextThreshold, &R::jumpToNextThreshold),
+                          change("playRate", &C::playRate, &R::playRate),
+                          change("skipOpeningThreshold", &C::skipOpeningThreshold, &R::skipOpeningThreshold),
+                          change("speedChipVisible", &C::speedChipVisible, &R::speedChipVisible),
+                          change("subtitleFontsize", &C::subtitleFontsize, &R::subtitleFontsize),
+                          change("videoFit", &C::videoFit, &R::videoFit),
+                          change("volume", &C::volume, &R::volume)};
+    }
+
     static PlaySetting defaults();
     PlaySetting copyWith(const Changes &changes) const;
 
@@ -205,6 +252,36 @@ struct MpvSetting : SettingRecord<MpvSetting>
         std::optional<double> volume{};
     };
 
+    // The fields copyWith replaces, the change maps' keys with them.
+    static constexpr auto changeFields()
+    {
+        using R = MpvSetting;
+        using C = Changes;
+        using settings_detail::change;
+        return std::tuple{change("alwaysPortrait", &C::alwaysPortrait, &R::alwaysPortrait),
+                          change("enableBrightnessGesture", &C::enableBrightnessGesture, &R::enableBrightnessGesture),
+                          change("enableGpuNext", &C::enableGpuNext, &R::enableGpuNext),
+                          change("enableHardwareAcceleration", &C::enableHardwareAcceleration, &R::enableHardwareAcceleration),
+                          change("enableJumpToNext", &C::enableJumpToNext, &R::enableJumpToNext),
+                          change("enableLibass", &C::enableLibass, &R::enableLibass),
+                          change("enableLongpressSpeedup", &C::enableLongpressSpeedup, &R::enableLongpressSpeedup),
+                          change("enableSeekGesture", &C::enableSeekGesture, &R::enableSeekGesture),
+                          change("enableSeekOnDoubleTap", &C::enableSeekOnDoubleTap, &R::enableSeekOnDoubleTap),
+                          change("enableSkipOpening", &C::enableSkipOpening, &R::enableSkipOpening),
+                          change("enableVolumeGesture", &C::enableVolumeGesture, &R::enableVolumeGesture),
+                          change("jumpToNextThreshold", &C::jumpToNextThreshold, &R::jumpToNextThreshold),
+                          change("libassFont", &C::libassFont, &R::libassFont),
+                          change("playRate", &C::playRate, &R::playRate),
+                          change("playerbufferSize", &C::playerbufferSize, &R::playerbufferSize),
+                          change("skipOpeningThreshold", &C::skipOpeningThreshold, &R::skipOpeningThreshold),
+                          change("speedChipVisible", &C::speedChipVisible, &R::speedChipVisible),
+                          change("subtitleBackground", &C::subtitleBackground, &R::subtitleBackground),
+                          change("subtitleFontBold", &C::subtitleFontBold, &R::subtitleFontBold),
+                          change("subtitleFontsize", &C::subtitleFontsize, &R::subtitleFontsize),
+                          change("videoFit", &C::videoFit, &R::videoFit),
+                          change("volume", &C::volume, &R::volume)};
+    }
+
     static MpvSetting defaults();
     MpvSetting copyWith(const Changes &changes) const;
 
@@ -240,6 +317,20 @@ struct LibrarySetting : SettingRecord<LibrarySetting>
         std::optional<int> seriesSortIndex{};
         std::optional<QString> seriesSortOrder{};
     };
+
+    // The fields copyWith replaces, the change maps' keys with them.
+    static constexpr auto changeFields()
+    {
+        using R = LibrarySetting;
+        using C = Changes;
+        using settings_detail::change;
+        return std::tuple{change("allSortIndex", &C::allSortIndex, &R::allSortIndex),
+                          change("allSortOrder", &C::allSortOrder, &R::allSortOrder),
+                          change("preferredSubtitle", &C::preferredSubtitle, &R::preferredSubtitle),
+                          change("preferredVersion", &C::preferredVersion, &R::preferredVersion),
+                          change("seriesSortIndex", &C::seriesSortIndex, &R::seriesSortIndex),
+                          change("seriesSortOrder", &C::seriesSortOrder, &R::seriesSortOrder)};
+    }
 
     static LibrarySetting defaults();
     LibrarySetting copyWith(const Changes &changes) const;
@@ -284,16 +375,85 @@ struct ServerSetting : SettingRecord<ServerSetting>
         std::optional<int> showType{};
     };
 
+    // The fields copyWith replaces, the change maps' keys with them.
+    static constexpr auto changeFields()
+    {
+        using R = ServerSetting;
+        using C = Changes;
+        using settings_detail::change;
+        return std::tuple{change("displayUsername", &C::displayUsername, &R::displayUsername),
+                          change("dragAndDropSort", &C::dragAndDropSort, &R::dragAndDropSort),
+                          change("enableHomeDataCache", &C::enableHomeDataCache, &R::enableHomeDataCache),
+                          change("enableHomeShimmer", &C::enableHomeShimmer, &R::enableHomeShimmer),
+                          change("iconSize", &C::iconSize, &R::iconSize),
+                          change("iconType", &C::iconType, &R::iconType),
+                          change("showType", &C::showType, &R::showType)};
+    }
+
     static ServerSetting defaults();
     ServerSetting copyWith(const Changes &changes) const;
 
     friend bool operator==(const ServerSetting &, const ServerSetting &) = default;
 };
 
-// ---- reading, shared by the four records ----
+// ---- reading and changing, shared by the four records ----
 
 namespace settings_detail {
 void warnNotObject();
+// One value of a change map as a T: a bool only from a bool, a number from a number (a whole
+// one for int, truncated), a text from a text.
+bool read(const QVariant &value, std::optional<bool> &out);
+bool read(const QVariant &value, std::optional<double> &out);
+bool read(const QVariant &value, std::optional<int> &out);
+bool read(const QVariant &value, std::optional<QString> &out);
+void warnUnknownKey(const char *record, const QString &key);
+void warnWrongType(const char *record, const QString &key, const QVariant &value);
+} // namespace settings_detail
+
+// copyWith of every record: each change given replaces its field.
+template<class R>
+R applyChanges(const R &record, const typename R::Changes &changes)
+{
+    R copy = record;
+    std::apply(
+        [&](const auto &...f) {
+            auto one = [&](const auto &field) {
+                if (changes.*(field.change))
+                    copy.*(field.field) = changes.*(field.change);
+            };
+            (one(f), ...);
+        },
+        R::changeFields());
+    return copy;
+}
+
+// The Changes of a map from a view ({enableSeekGesture: true}). A key that copyWith cannot
+// change, or a value of another kind, changes nothing and is logged as an error, so that a
+// misspelt key in a view shows in the log.
+template<class R>
+typename R::Changes changesFrom(const QVariantMap &map, const char *record)
+{
+    typename R::Changes changes{};
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        bool known = false;
+        bool taken = false;
+        std::apply(
+            [&](const auto &...f) {
+                auto one = [&](const auto &field) {
+                    if (known || it.key() != QLatin1String(field.key))
+                        return;
+                    known = true;
+                    taken = settings_detail::read(it.value(), changes.*(field.change));
+                };
+                (one(f), ...);
+            },
+            R::changeFields());
+        if (!known)
+            settings_detail::warnUnknownKey(record, it.key());
+        else if (!taken)
+            settings_detail::warnWrongType(record, it.key(), it.value());
+    }
+    return changes;
 }
 
 template<class R>

@@ -1,7 +1,6 @@
 // The application's route table on the real router: order, bindings and transitions of every
 // row, name resolution, the settings routes' shared controller, and pages built in a view.
 #include "app/routes/app_pages.h"
-#include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
 #include "controllers/setting_controller.h"
 
@@ -106,13 +105,6 @@ class TstAppPages : public QObject
         QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    }
-
-    static QString shownName(kv::Route *route)
-    {
-        QQuickItem *page = route ? route->page() : nullptr;
-        auto *label = page ? page->findChild<QObject *>(QStringLiteral("routeName")) : nullptr;
-        return label ? label->property("text").toString() : QString();
     }
 
 private slots:
@@ -245,8 +237,6 @@ private slots:
             if (QLatin1String(row.name) != QLatin1String(routes::home))
                 opened = router.toNamed(openable(QString::fromLatin1(row.name)));
             QVERIFY2(opened && opened->page(), row.name);
-            if (opened->definition().page.fileName() == QLatin1String("placeholder_page.qml"))
-                QCOMPARE(shownName(opened), QString::fromLatin1(row.name));
         }
     }
 
@@ -263,8 +253,6 @@ private slots:
         QVERIFY(search);
         QCOMPARE(search->definition().transition, Transition::None);
         QCOMPARE(router.depth(), 2);
-        if (search->definition().page.fileName() == QLatin1String("placeholder_page.qml"))
-            QCOMPARE(shownName(search), QString(routes::embySearch));
         // Shown at once: the page it replaced is not drawn beside it, not even for a frame.
         QVERIFY(search->page()->isVisible());
         QCOMPARE(search->page()->opacity(), 1.0);

@@ -103,6 +103,49 @@ private slots:
         QCOMPARE(library.preferredVersion, QStringLiteral("2160p"));
     }
 
+    void changeMapsReadTheChangeTable_data()
+    {
+        QTest::addColumn<QVariantMap>("map");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<QString>("logged");
+
+        QTest::newRow("known keys") << QVariantMap{{"enableSeekGesture", false}, {"videoFit", 3.0}, {"volume", 0.6}}
+                                    << 0 << "";
+        QTest::newRow("misspelt key") << QVariantMap{{"enableSeekGesure", false}, {"volume", 0.6}} << 1
+                                      << "enableSeekGesure";
+        QTest::newRow("field copyWith keeps") << QVariantMap{{"enablePIP", true}, {"volume", 0.6}} << 1 << "enablePIP";
+        QTest::newRow("value of another kind") << QVariantMap{{"volume", 0.6}, {"playRate", "fast"}} << 1
+                                               << "playRate";
+    }
+
+    void changeMapsReadTheChangeTable()
+    {
+        QFETCH(QVariantMap, map);
+        QFETCH(int, errors);
+        QFETCH(QString, logged);
+
+        QStringList lines;
+        static QStringList *sink = nullptr;
+        sink = &lines;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+            if (type == QtCriticalMsg)
+                *sink << m;
+        });
+        const PlaySetting::Changes changes = changesFrom<PlaySetting>(map, "PlaySetting");
+        qInstallMessageHandler(previous);
+
+        QCOMPARE(lines.size(), errors);
+        if (errors)
+            QVERIFY2(lines.first().contains(logged), qPrintable(lines.first()));
+        // What the map gives reaches the record through copyWith; the rest is left alone.
+        const PlaySetting changed = PlaySetting::defaults().copyWith(changes);
+        QCOMPARE(changed.volume, 0.6);
+        QCOMPARE(changed.playRate, 1.0);
+        QCOMPARE(changed.enablePIP, false);
+        QCOMPARE(changed.enableSeekGesture, !map.contains("enableSeekGesture"));
+        QCOMPARE(changed.videoFit, map.contains("videoFit") ? 3 : 1);
+    }
+
     void unexpectedJsonIsReadLeniently_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,6 +1,5 @@
 #include "app/routes/app_pages.h"
 
-#include "app/routes/placeholder_bindings.h"
 #include "app/routes/route_names.h"
 #include "bindings/emby_episode_detail_binding.h"
 #include "bindings/emby_favorite_binding.h"
@@ -27,8 +26,6 @@ namespace {
 
 using kv::Transition;
 
-// Shows the route's name until the route's own page lands.
-const QUrl kPlaceholderPage{QStringLiteral("qrc:/qt/qml/kavul/routes/placeholder_page.qml")};
 const QUrl kHomePage{QStringLiteral("qrc:/qt/qml/kavul/home/views/home_view.qml")};
 const QUrl kSaveServerPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")};
 const QUrl kSelectIconPage{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_icon_view.qml")};
@@ -69,7 +66,6 @@ kv::RouteDef page(QLatin1String name, const QUrl &view, Transition transition = 
 
 QList<kv::RouteDef> AppPages::routes()
 {
-    using namespace placeholder;
     return {
         page<::HomeBinding>(routes::home, kHomePage),
         page<::HomeBinding>(routes::saveServer, kSaveServerPage),

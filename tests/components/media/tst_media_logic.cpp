@@ -126,11 +126,15 @@ private slots:
         const kv::Callback onBack([&](const QVariantList &) { ++backCalls; });
         const kv::Callback onTap([&](const QVariantList &) { openAtTap = current(); });
 
+        PlayRequest request;
+        request.enableMPV = enableMPV;
+        request.playerSetting = PlaySetting::defaults();
+        request.mpvSetting = MpvSetting::defaults();
+        request.media = media;
+        request.playBackinfo = info;
+        request.onBack = QVariant::fromValue(onBack);
         PlayActions actions;
-        actions.play(enableMPV, longPress, QVariant::fromValue(PlaySetting::defaults()),
-                     QVariant::fromValue(MpvSetting::defaults()), QVariant(), QVariant::fromValue(media),
-                     QVariant::fromValue(info), QVariant::fromValue(nullptr), QVariant::fromValue(onBack),
-                     QVariant::fromValue(onTap));
+        actions.play(request, longPress, QVariant::fromValue(onTap));
 
         QCOMPARE(openAtTap, QStringLiteral("/home")); // the hook runs before the route opens
         QCOMPARE(current(), route);
@@ -154,13 +158,86 @@ private slots:
     {
         ItemListModel season;
         season.setItems({item(QStringLiteral("e1"), QStringLiteral("Episode")), item(QStringLiteral("e2"), QStringLiteral("Episode"))});
-        const QVariantMap args = playrequest::playArguments(
-            QStringLiteral("fvp-player"), {.episodes = QVariant::fromValue(static_cast<QObject *>(&season))});
+        PlayRequest request;
+        request.setEpisodes(QVariant::fromValue(static_cast<QObject *>(&season)));
+        season.clear();
+        const QVariantMap args = request.toArguments(QStringLiteral("fvp-player"));
         const QVariantList episodes = args["episodes"].toList();
         QCOMPARE(episodes.size(), 2);
         QCOMPARE(episodes[1].value<EmbyItem>().Id, QStringLiteral("e2"));
-        season.clear();
-        QCOMPARE(args["episodes"].toList().size(), 2);
+    }
+
+    void playRequestReadsBackFromItsArguments_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("libmpv player") << "player";
+        QTest::newRow("second player") << "fvp-player";
+    }
+
+    void playRequestReadsBackFromItsArguments()
+    {
+        QFETCH(QString, route);
+        PlayRequest sent;
+        sent.playerSetting = PlaySetting::defaults().copyWith({.volume = 0.8});
+        sent.mpvSetting = MpvSetting::defaults().copyWith({.volume = 80.0});
+        ServerMirror site;
+        site.host = QStringLiteral("mirror.example");
+        sent.site = site;
+        SelectedMedia media;
+        media.id = QStringLiteral("e7");
+        media.audioIndex = 2;
+        sent.media = media;
+        PlaybackInfo info;
+        info.PlaySessionId = QStringLiteral("s1");
+        sent.playBackinfo = info;
+        sent.episodes = std::vector<EmbyItem>{item(QStringLiteral("e7"), QStringLiteral("Episode"))};
+
+        const PlayRequest got = PlayRequest::fromArguments(sent.toArguments(route));
+        // Only the record of the chosen player travels.
+        if (route == QLatin1String("player")) {
+            QCOMPARE(got.mpvSetting, sent.mpvSetting);
+            QVERIFY(!got.playerSetting);
+        } else {
+            QCOMPARE(got.playerSetting, sent.playerSetting);
+            QVERIFY(!got.mpvSetting);
+        }
+        QCOMPARE(got.site->host, QStringLiteral("mirror.example"));
+        QCOMPARE(got.media, sent.media);
+        QCOMPARE(got.playBackinfo->PlaySessionId, QStringLiteral("s1"));
+        QCOMPARE(got.episodes->size(), size_t(1));
+        QCOMPARE(got.episodes->front().Id, QStringLiteral("e7"));
+        QVERIFY(!got.onBack.isValid());
+    }
+
+    void playRequestRefusesAValueOfAnotherType_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("media as text") << "media" << QVariant(QStringLiteral("e7"));
+        QTest::newRow("site as a setting") << "site" << QVariant::fromValue(PlaySetting::defaults());
+        QTest::newRow("playback info as a number") << "playBackinfo" << QVariant(7);
+        QTest::newRow("episodes as text") << "episodes" << QVariant(QStringLiteral("e1,e2"));
+    }
+
+    void playRequestRefusesAValueOfAnotherType()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        const PlayRequest request = PlayRequest::fromArguments({{key, value}});
+        qInstallMessageHandler(previous);
+        QVERIFY(!request.media && !request.site && !request.playBackinfo && !request.episodes);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(key), qPrintable(lines.first()));
+    }
+
+    void playRequestReadsAStoredSettingText()
+    {
+        const QString text = PlaySetting::defaults().copyWith({.playRate = 1.5}).serialize();
+        const PlayRequest request = PlayRequest::fromArguments({{QStringLiteral("playerSetting"), text}});
+        QCOMPARE(request.playerSetting->playRate, 1.5);
+        QCOMPARE(request.playerSetting->volume, 0.5);
     }
 
     void castRequest()

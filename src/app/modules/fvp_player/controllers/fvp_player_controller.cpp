@@ -4,8 +4,8 @@
 
 #include "api/emby_api.h"
 #include "api/play_api.h"
-#include "app/routes/route_names.h"
 #include "components/callbacks.h"
+#include "components/play_request.h"
 #include "models/qml_value.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
@@ -85,18 +85,15 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
     // A desktop window keeps its orientation and system overlays; nothing to ask for here.
     if (m_prefs)
         m_playerSetting = PlaySetting::deserialize(m_prefs->playSetting());
-    const QVariant setting = arguments.value(routes::arg::playerSetting);
-    if (setting.metaType() == QMetaType::fromType<PlaySetting>())
-        m_playerSetting = setting.value<PlaySetting>();
-    else if (setting.metaType() == QMetaType::fromType<QString>())
-        m_playerSetting = PlaySetting::deserialize(setting.toString());
+    const PlayRequest request = PlayRequest::fromArguments(arguments);
+    if (request.playerSetting)
+        m_playerSetting = request.playerSetting;
 
-    const QVariant media = arguments.value(routes::arg::media);
-    if (media.metaType() != QMetaType::fromType<SelectedMedia>()) {
+    if (!request.media) {
         qCDebug(lcFvpPlayer) << "opened without an item";
         co_return;
     }
-    m_media = media.value<SelectedMedia>();
+    m_media = request.media;
     Q_EMIT mediaChanged();
     setTitle(m_media->title.value_or(QString()));
     const PlaySetting &ps = *m_playerSetting;
@@ -109,8 +106,8 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
     Q_EMIT subtitleIndexChanged();
 
     if (isEpisode()) {
-        if (auto episodes = playback::episodesFromArgument(arguments.value(routes::arg::episodes))) {
-            m_episodes = std::move(*episodes);
+        if (request.episodes) {
+            m_episodes = *request.episodes;
             Q_EMIT episodesChanged();
         } else {
             const QString seasonId = m_media->seasonId.value_or(QString());
@@ -119,15 +116,13 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
     }
 
     // Called at close only when it can be called.
-    m_onBack = arguments.value(routes::arg::onBack);
-    const QVariant site = arguments.value(routes::arg::site);
-    if (site.metaType() == QMetaType::fromType<ServerMirror>())
-        m_site = site.value<ServerMirror>();
+    m_onBack = request.onBack;
+    if (request.site)
+        m_site = *request.site;
 
     try {
-        const QVariant info = arguments.value(routes::arg::playBackinfo);
-        if (info.metaType() == QMetaType::fromType<PlaybackInfo>()) {
-            m_playBackinfo = info.value<PlaybackInfo>();
+        if (request.playBackinfo) {
+            m_playBackinfo = request.playBackinfo;
         } else if (m_playApi) {
             // The client as the detail page below left it; it is pointed at the current
             // server only afterwards.

@@ -2,8 +2,8 @@
 
 #include "api/emby_api.h"
 #include "api/play_api.h"
-#include "app/routes/route_names.h"
 #include "components/callbacks.h"
+#include "components/play_request.h"
 #include "models/qml_value.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
@@ -71,13 +71,10 @@ void PlayerController::onInit()
 QCoro::Task<> PlayerController::start()
 {
     QPointer<PlayerController> self(this);
-    const QVariantMap arguments = m_arguments;
-    auto given = [&arguments](QLatin1String key) {
-        const QVariant value = arguments.value(key);
-        return value.isValid() && !value.isNull() ? value : QVariant();
-    };
-    if (const QVariant onBack = given(routes::arg::onBack); onBack.isValid())
-        m_onBack = onBack;
+    // The play request of the route that made this controller.
+    const PlayRequest request = PlayRequest::fromArguments(m_arguments);
+    if (request.onBack.isValid())
+        m_onBack = request.onBack;
     // Any failure before the guarded block below shows the error view too, rather than
     // leaving the screen on its spinner.
     try {
@@ -91,9 +88,8 @@ QCoro::Task<> PlayerController::start()
             co_return;
 
         m_playerSetting = MpvSetting::deserialize(m_prefs->mpvSetting());
-        if (const QVariant setting = given(routes::arg::playerSetting);
-            setting.metaType() == QMetaType::fromType<MpvSetting>())
-            m_playerSetting = setting.value<MpvSetting>();
+        if (request.mpvSetting)
+            m_playerSetting = request.mpvSetting;
         if (m_playerSetting) {
             const MpvSetting &s = *m_playerSetting;
             // An absent field keeps the initial value.
@@ -111,10 +107,9 @@ QCoro::Task<> PlayerController::start()
             Q_EMIT subtitleStyleChanged();
         }
 
-        const QVariant media = given(routes::arg::media);
-        const bool haveMedia = media.metaType() == QMetaType::fromType<SelectedMedia>();
+        const bool haveMedia = request.media.has_value();
         if (haveMedia) {
-            m_media = media.value<SelectedMedia>();
+            m_media = *request.media;
             setTitle(m_media.title.value_or(QString()));
             m_audioTrackIndex = m_media.audioIndex;
             m_subtitleTrackIndex = m_media.subtitleIndex;
@@ -123,8 +118,8 @@ QCoro::Task<> PlayerController::start()
             Q_EMIT audioTrackIndexChanged();
             Q_EMIT subtitleTrackIndexChanged();
             if (isEpisode()) {
-                if (auto episodes = playback::episodesFromArgument(given(routes::arg::episodes))) {
-                    m_episodes = std::move(*episodes);
+                if (request.episodes) {
+                    m_episodes = *request.episodes;
                     Q_EMIT episodesChanged();
                 } else {
                     QTimer::singleShot(0, this, [this] { fetchEpisodes(m_media.seasonId.value_or(QString())); });
@@ -133,12 +128,11 @@ QCoro::Task<> PlayerController::start()
         }
 
         Q_EMIT requestChanged();
-        if (const QVariant site = given(routes::arg::site); site.metaType() == QMetaType::fromType<ServerMirror>())
-            m_site = site.value<ServerMirror>();
+        if (request.site)
+            m_site = *request.site;
 
-        const QVariant info = given(routes::arg::playBackinfo);
-        if (info.metaType() == QMetaType::fromType<PlaybackInfo>()) {
-            m_playBackinfo = info.value<PlaybackInfo>();
+        if (request.playBackinfo) {
+            m_playBackinfo = request.playBackinfo;
             setSelects(m_media.mediaSourceIndex);
         } else {
             if (!haveMedia || !m_media.id)
@@ -152,8 +146,8 @@ QCoro::Task<> PlayerController::start()
             m_playBackinfo = std::move(fetched);
         }
 
-        if (const QVariant libass = given(routes::arg::enableLibass); libass.metaType() == QMetaType::fromType<bool>()) {
-            m_enableLibass = libass.toBool();
+        if (request.enableLibass) {
+            m_enableLibass = *request.enableLibass;
             Q_EMIT enableLibassChanged();
         }
 

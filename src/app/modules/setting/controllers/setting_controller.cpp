@@ -35,40 +35,6 @@ QVariantMap fieldsOf(const kv::Json &json)
     return map;
 }
 
-// One field of a change map; a value of another kind leaves the field unchanged.
-void take(const QVariantMap &map, const char *key, std::optional<bool> &out)
-{
-    const QVariant v = map.value(QLatin1String(key));
-    if (v.typeId() == QMetaType::Bool)
-        out = v.toBool();
-}
-
-void take(const QVariantMap &map, const char *key, std::optional<double> &out)
-{
-    const QVariant v = map.value(QLatin1String(key));
-    bool ok = false;
-    const double d = v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QString ? 0 : v.toDouble(&ok);
-    if (ok)
-        out = d;
-}
-
-void take(const QVariantMap &map, const char *key, std::optional<int> &out)
-{
-    std::optional<double> d;
-    take(map, key, d);
-    if (d)
-        out = int(*d);
-}
-
-void take(const QVariantMap &map, const char *key, std::optional<QString> &out)
-{
-    const QVariant v = map.value(QLatin1String(key));
-    if (v.typeId() == QMetaType::QString)
-        out = v.toString();
-}
-
-#define KV_TAKE(field) take(map, #field, c.field)
-
 } // namespace
 
 SettingController::SettingController(PrefsService *prefs, HomeController *home, SyncRunner sync, QObject *parent)
@@ -446,81 +412,23 @@ QCoro::QmlTask SettingController::resetEverything()
 
 PlaySetting::Changes SettingController::playChanges(const QVariantMap &map)
 {
-    PlaySetting::Changes c;
-    KV_TAKE(alwaysLandscape);
-    KV_TAKE(alwaysPortrait);
-    KV_TAKE(enableBrightnessGesture);
-    KV_TAKE(enableJumpToNext);
-    KV_TAKE(enableLongpressSpeedup);
-    KV_TAKE(enableMPV);
-    KV_TAKE(enableSeekGesture);
-    KV_TAKE(enableSeekOnDoubleTap);
-    KV_TAKE(enableSkipOpening);
-    KV_TAKE(enableVolumeGesture);
-    KV_TAKE(jumpToNextThreshold);
-    KV_TAKE(playRate);
-    KV_TAKE(skipOpeningThreshold);
-    KV_TAKE(speedChipVisible);
-    KV_TAKE(subtitleFontsize);
-    KV_TAKE(videoFit);
-    KV_TAKE(volume);
-    return c;
+    return changesFrom<PlaySetting>(map, "PlaySetting");
 }
 
 MpvSetting::Changes SettingController::mpvChanges(const QVariantMap &map)
 {
-    MpvSetting::Changes c;
-    KV_TAKE(alwaysPortrait);
-    KV_TAKE(enableBrightnessGesture);
-    KV_TAKE(enableGpuNext);
-    KV_TAKE(enableHardwareAcceleration);
-    KV_TAKE(enableJumpToNext);
-    KV_TAKE(enableLibass);
-    KV_TAKE(enableLongpressSpeedup);
-    KV_TAKE(enableSeekGesture);
-    KV_TAKE(enableSeekOnDoubleTap);
-    KV_TAKE(enableSkipOpening);
-    KV_TAKE(enableVolumeGesture);
-    KV_TAKE(jumpToNextThreshold);
-    KV_TAKE(libassFont);
-    KV_TAKE(playRate);
-    KV_TAKE(playerbufferSize);
-    KV_TAKE(skipOpeningThreshold);
-    KV_TAKE(speedChipVisible);
-    KV_TAKE(subtitleBackground);
-    KV_TAKE(subtitleFontBold);
-    KV_TAKE(subtitleFontsize);
-    KV_TAKE(videoFit);
-    KV_TAKE(volume);
-    return c;
+    return changesFrom<MpvSetting>(map, "MpvSetting");
 }
 
 LibrarySetting::Changes SettingController::libraryChanges(const QVariantMap &map)
 {
-    LibrarySetting::Changes c;
-    KV_TAKE(allSortIndex);
-    KV_TAKE(allSortOrder);
-    KV_TAKE(preferredSubtitle);
-    KV_TAKE(preferredVersion);
-    KV_TAKE(seriesSortIndex);
-    KV_TAKE(seriesSortOrder);
-    return c;
+    return changesFrom<LibrarySetting>(map, "LibrarySetting");
 }
 
 ServerSetting::Changes SettingController::serverChanges(const QVariantMap &map)
 {
-    ServerSetting::Changes c;
-    KV_TAKE(displayUsername);
-    KV_TAKE(dragAndDropSort);
-    KV_TAKE(enableHomeDataCache);
-    KV_TAKE(enableHomeShimmer);
-    KV_TAKE(iconSize);
-    KV_TAKE(iconType);
-    KV_TAKE(showType);
-    return c;
+    return changesFrom<ServerSetting>(map, "ServerSetting");
 }
-
-#undef KV_TAKE
 
 // ---- state ----
 

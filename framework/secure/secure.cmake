@@ -1,7 +1,0 @@
-list(APPEND KV_SOURCES secure/protector.h secure/protector.cpp)
-if(WIN32)
-    list(APPEND KV_SOURCES secure/dpapi.h secure/dpapi.cpp)
-    list(APPEND KV_LINKS crypt32)
-else()
-    list(APPEND KV_LINKS PkgConfig::SODIUM)
-endif()

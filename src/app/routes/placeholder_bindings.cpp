@@ -1,1 +1,0 @@
-#include "app/routes/placeholder_bindings.h"

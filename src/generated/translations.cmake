@@ -1,1 +1,0 @@
-list(APPEND CORE_SOURCES generated/translations.h generated/translations.cpp)

@@ -1,1 +1,0 @@
-kavul_add_test(tst_registry SOURCES tst_registry.cpp LINKS kavul_framework)
