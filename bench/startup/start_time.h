@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QEvent>
+#include <QObject>
+#include <QWindow>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -37,10 +41,36 @@ inline double millisecondsSinceProcessStart()
     return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// Prints the figure and leaves at once: tearing down is not part of start-up.
-[[noreturn]] inline void reportAndExit(const char *what)
+inline void report(const char *what)
 {
     std::printf("%s %.1f ms after process start\n", what, millisecondsSinceProcessStart());
     std::fflush(stdout);
+}
+
+// Prints the figure and leaves at once: tearing down is not part of start-up.
+[[noreturn]] inline void reportAndExit(const char *what)
+{
+    report(what);
     _exit(0);
 }
+
+// Reports "window mapped" at the first expose of any top-level window: the moment the
+// window system has put it on screen, whatever it shows yet.
+class MappedReporter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_done && event->type() == QEvent::Expose) {
+            auto *window = qobject_cast<QWindow *>(watched);
+            if (window && window->isExposed() && !window->parent()) {
+                m_done = true;
+                report("window mapped");
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_done{false};
+};
