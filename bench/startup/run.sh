@@ -8,6 +8,8 @@
 # KAVUL_STARTUP_ARGS: extra driver arguments, e.g. another data folder, or --callback to
 # time the first-frame callback alone (no window shown).
 # KAVUL_STARTUP_SERVERS: a number of saved servers to start with (default none).
+# KAVUL_IDLE_MS: also stay idle that long after the first frame and compare the resident
+# memory then (target below 1.4).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-${KAVUL_BUILD_DIR:-build}}")
@@ -45,26 +47,30 @@ fi
 # "<mapped> <frame>" of one run; the programs exit at their first frame on screen.
 figures() {
     local out mapped frame
+    local rss
     out=$("$@" 2>/dev/null) || { echo "failed: $*" >&2; exit 1; }
     mapped=$(awk '/^window mapped/ { print $3; exit }' <<<"$out")
     frame=$(awk '/^(frame on screen|first frame) / { print $(NF - 4); exit }' <<<"$out")
-    echo "${mapped:-0} ${frame:-0}"
+    rss=$(awk '/^idle RSS/ { print $3 / 1024; exit }' <<<"$out")
+    echo "${mapped:-0} ${frame:-0} ${rss:-0}"
 }
 
 # One unmeasured warm-up each (disk cache, fontconfig cache).
 figures "${driver[@]}" >/dev/null
 figures "${baseline[@]}" >/dev/null
 
-am=() af=() bm=() bf=() rm_=() rf=()
+am=() af=() bm=() bf=() rm_=() rf=() ar=() br=() rr=()
 for _ in $(seq "$runs"); do
-    read -r m1 f1 < <(figures "${driver[@]}")
-    read -r m2 f2 < <(figures "${baseline[@]}")
-    am+=("$m1") af+=("$f1") bm+=("$m2") bf+=("$f2")
+    read -r m1 f1 s1 < <(figures "${driver[@]}")
+    read -r m2 f2 s2 < <(figures "${baseline[@]}")
+    am+=("$m1") af+=("$f1") bm+=("$m2") bf+=("$f2") ar+=("$s1") br+=("$s2")
+    rr+=("$(awk -v x="$s1" -v y="$s2" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
     rm_+=("$(awk -v x="$m1" -v y="$m2" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
     rf+=("$(awk -v x="$f1" -v y="$f2" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-printf '%-26s %10s %10s\n' "median, ms after start" "mapped" "frame"
-printf '%-26s %10s %10s\n' "kavul" "$(median "${am[@]}")" "$(median "${af[@]}")"
-printf '%-26s %10s %10s\n' "minimal Qt Quick window" "$(median "${bm[@]}")" "$(median "${bf[@]}")"
-printf '%-26s %10s %10s   (targets 1.5 and 1.3, %d pairs)\n' "ratio" "$(median "${rm_[@]}")" "$(median "${rf[@]}")" "$runs"
+printf '%-26s %10s %10s %12s\n' "median" "mapped ms" "frame ms" "idle RSS MiB"
+printf '%-26s %10s %10s %12s\n' "kavul" "$(median "${am[@]}")" "$(median "${af[@]}")" "$(median "${ar[@]}")"
+printf '%-26s %10s %10s %12s\n' "minimal Qt Quick window" "$(median "${bm[@]}")" "$(median "${bf[@]}")" "$(median "${br[@]}")"
+printf '%-26s %10s %10s %12s   (targets 1.5, 1.3 and 1.4; %d pairs)\n' "ratio" "$(median "${rm_[@]}")" \
+    "$(median "${rf[@]}")" "$(median "${rr[@]}")" "$runs"

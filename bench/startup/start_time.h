@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QTimer>
 #include <QObject>
 #include <QWindow>
 
@@ -47,11 +48,39 @@ inline void report(const char *what)
     std::fflush(stdout);
 }
 
-// Prints the figure and leaves at once: tearing down is not part of start-up.
-[[noreturn]] inline void reportAndExit(const char *what)
+inline long residentKiB()
 {
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// Prints the figure and leaves at once: tearing down is not part of start-up. With
+// KAVUL_IDLE_MS set, the program stays idle that long first and then prints its resident
+// memory. Only the first call counts. On the UI thread.
+inline void reportAndExit(const char *what)
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
     report(what);
-    _exit(0);
+    const int idleMs = qEnvironmentVariableIntValue("KAVUL_IDLE_MS");
+    if (idleMs <= 0)
+        _exit(0);
+    QTimer::singleShot(idleMs, [] {
+        std::printf("idle RSS %ld KiB\n", residentKiB());
+        std::fflush(stdout);
+        _exit(0);
+    });
 }
 
 // Reports "window mapped" at the first expose of any top-level window: the moment the

@@ -13,7 +13,8 @@ int main(int argc, char **argv)
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/baseline.qml")));
-    QObject::connect(&view, &QQuickWindow::frameSwapped, [] { reportAndExit("frame on screen"); });
+    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [] { reportAndExit("frame on screen"); },
+                     Qt::QueuedConnection);
     view.resize(1280, 720);
     view.show();
     return app.exec();

@@ -1,6 +1,7 @@
 // Start-up of kavul as the host drives it: engine, application library, plug-ins, up to
 // the first frame of the first route on screen. The host shows the window at the
-// first-frame callback; the run ends at the next frame on screen and prints when the
+// first-frame callback; the run ends at the first frame the window swaps while it is
+// exposed (read from the window itself, whatever the engine reports) and prints when the
 // window was mapped too. With --callback it ends at the first-frame callback instead.
 //   startup_driver [--callback] [data folder]   (default: ../data beside this program)
 #include "../../host/common/native_plugins.h"
@@ -9,6 +10,7 @@
 #include <kavul/engine.h>
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 
 #include <climits>
 #include <cstring>
@@ -22,19 +24,21 @@ struct Run
     bool callbackOnly{false};
 };
 
-void onShownFrame(void *)
-{
-    reportAndExit("frame on screen");
-}
-
 void onFirstFrame(void *data)
 {
     auto *run = static_cast<Run *>(data);
     if (run->callbackOnly)
         reportAndExit("first frame");
     report("first-frame callback");
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (auto *quick = qobject_cast<QQuickWindow *>(window)) {
+            QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [quick] {
+                if (quick->isExposed())
+                    reportAndExit("frame on screen");
+            }, Qt::QueuedConnection);
+        }
+    }
     kavul_view_show(run->view, "kavul", 10, 10);
-    kavul_engine_set_next_frame_callback(run->engine, &onShownFrame, run);
 }
 
 std::string defaultDataFolder()
