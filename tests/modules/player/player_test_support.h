@@ -17,6 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -153,6 +156,21 @@ inline void serveVideo(kvtest::FakeEmbyServer &fake, const QByteArray &path, con
     QFile f(file);
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     fake.on("GET", path, [bytes](const kvtest::RecordedRequest &request) { return rangedResponse(bytes, request); });
+}
+
+// Whether OpenGL here rasterises on the processor (Mesa's llvmpipe or softpipe, as under
+// Xvfb) rather than on a graphics processor.
+inline bool glRendersOnProcessor()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        return true;
+    const QByteArray renderer =
+        QByteArray(reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER))).toLower();
+    context.doneCurrent();
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe");
 }
 
 } // namespace playertest
