@@ -85,5 +85,5 @@ private:
     quint64 m_nextTicket{0};
     std::map<Key, Job> m_jobs;
     QHash<quint64, std::pair<Key, Done>> m_waiting;
-    QCache<QUrl, QByteArray> m_bytes{16 * 1024}; // KiB
+    QCache<QUrl, QByteArray> m_bytes{8 * 1024}; // KiB
 };

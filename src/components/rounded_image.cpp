@@ -21,7 +21,7 @@ namespace {
 // Decoded images shared by every item; touched on the UI thread only. Cost in KiB.
 QCache<QString, QImage> &memoryCache()
 {
-    static QCache<QString, QImage> cache(64 * 1024);
+    static QCache<QString, QImage> cache(24 * 1024);
     return cache;
 }
 
