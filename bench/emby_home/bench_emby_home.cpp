@@ -8,16 +8,14 @@
 //
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software KAVUL_SOURCE_DIR=<src> bench/bench_emby_home
 #include "emby_home_test_support.h"
+#include "../common/image_bench_support.h"
 
 #include "components/image_cache.h"
 
-#include "components/rounded_image.h"
 
 #include <QAbstractNetworkCache>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QNetworkAccessManager>
 #include <QSet>
 #include <QGuiApplication>
@@ -47,17 +45,6 @@ kvtest::FakeResponse late(kvtest::FakeResponse response)
     return response;
 }
 
-QByteArray posterPng()
-{
-    QImage image(200, 300, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 void serveLibraries(kvtest::FakeEmbyServer &fake, int count)
 {
     QByteArray views = "{\"Items\":[";
@@ -70,12 +57,8 @@ void serveLibraries(kvtest::FakeEmbyServer &fake, int count)
     views += "],\"TotalRecordCount\":" + QByteArray::number(count) + "}";
     fake.on("GET", kUserPath + "/Views", late(kvtest::FakeResponse::json(views)));
     fake.on("GET", kUserPath + "/Items/Resume", late(kvtest::FakeResponse::fixture(QStringLiteral("resume.json"))));
-    static const QByteArray png = posterPng();
-    kvtest::FakeResponse image;
-    image.contentType = "image/png";
-    image.body = png;
-    image.headers = {{"Cache-Control", "public, max-age=31536000"}};
-    fake.on("GET", "/emby/Items/*", late(image));
+    static const kvtest::FakeResponse poster = benchsupport::posterResponse(Qt::darkCyan);
+    fake.on("GET", "/emby/Items/*", late(poster));
     fake.on("GET", kUserPath + "/Items/Latest", [](const kvtest::RecordedRequest &request) {
         QByteArray parent;
         for (const QByteArray &pair : request.query().split('&')) {
@@ -101,36 +84,6 @@ int countNamed(QQuickItem *from, const QString &name)
     for (QQuickItem *child : from->childItems())
         n += (child->objectName() == name && child->isVisible() ? 1 : 0) + countNamed(child, name);
     return n;
-}
-
-// Images shown in the window that have not arrived yet.
-int imagesPending(QQuickItem *from, const QRectF &window)
-{
-    int n = 0;
-    for (QQuickItem *child : from->childItems()) {
-        if (!child->isVisible())
-            continue;
-        if (auto *image = qobject_cast<RoundedImage *>(child)) {
-            const QRectF box = image->mapRectToScene(QRectF(0, 0, image->width(), image->height()));
-            if (box.intersects(window) && !image->source().isEmpty()
-                && (image->status() == RoundedImage::Loading || image->status() == RoundedImage::Null))
-                ++n;
-        }
-        n += imagesPending(child, window);
-    }
-    return n;
-}
-
-long rssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 void emptyImageCaches(QQuickView &view)
@@ -176,7 +129,7 @@ Timing firstFrame(QQuickView &view, const Server &server)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     Timing timing;
     timing.rows = nextFrame(view, timer);
-    while (imagesPending(page, window) > 0 && timer.elapsed() < 30000)
+    while (benchsupport::imagesPending(page, window) > 0 && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     timing.images = nextFrame(view, timer);
     return timing;
@@ -221,19 +174,7 @@ int main(int argc, char **argv)
     QQuickView view;
     installImageCache(view.engine(), images.path());
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 720);
-    QFile rootFile(home.filePath(QStringLiteral("root.qml")));
-    if (!rootFile.open(QIODevice::WriteOnly) || rootFile.write(kRoot) != kRoot.size())
-        return 1;
-    rootFile.close();
-    view.setSource(QUrl::fromLocalFile(rootFile.fileName()));
-    if (view.status() != QQuickView::Ready) {
-        std::printf("root failed: %s\n", qPrintable(view.errors().value(0).toString()));
-        return 1;
-    }
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!benchsupport::showRoot(view, home.filePath(QStringLiteral("root.qml")), kRoot))
         return 1;
     router.toNamed(QStringLiteral("/home"));
 
@@ -247,14 +188,7 @@ int main(int argc, char **argv)
     fake.clearRequests();
     firstFrame(view, server);
     QTest::qWait(1000); // late requests count too
-    int imageRequests = 0;
-    QSet<QByteArray> distinct;
-    for (const auto &request : fake.requests()) {
-        if (request.path().contains("/Images/")) {
-            ++imageRequests;
-            distinct.insert(request.target);
-        }
-    }
+    const benchsupport::ImageRequests asked = benchsupport::imageRequests(fake);
     closePage();
 
     std::printf("first frame with the rows, and with every image in the window, server %d ms away (median of 5, ms)\n",
@@ -293,10 +227,10 @@ int main(int argc, char **argv)
                 results[1][1].rows / results[0][1].rows, results[1][1].images / results[0][1].images,
                 results[1][0].rows / results[0][0].rows, results[1][0].images / results[0][0].images);
     std::printf("first load of 20 libraries: %d image requests for %d distinct images: %.2f per image (target 1.0)\n",
-                imageRequests, int(distinct.size()), distinct.isEmpty() ? 0.0 : double(imageRequests) / distinct.size());
+                asked.requests, asked.distinct, asked.perImage());
 
     // A row of 100 cards, scrolled end to end.
-    const long before = rssKiB();
+    const long before = benchsupport::rssKiB();
     QVariantList items;
     for (int i = 0; i < 100; ++i) {
         EmbyItem item;
@@ -315,7 +249,7 @@ int main(int argc, char **argv)
     }
     router.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const long pagesGone = rssKiB();
+    const long pagesGone = benchsupport::rssKiB();
     row->setParentItem(view.contentItem());
     QQuickItem *list = row->findChild<QQuickItem *>(QStringLiteral("list"));
     QCoreApplication::processEvents();
@@ -326,7 +260,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         most = std::max(most, countNamed(list, QStringLiteral("mediaCardV")));
     }
-    const long after = rssKiB();
+    const long after = benchsupport::rssKiB();
     std::printf("row of 100 cards: at most %d delegates alive while scrolling; RSS %ld KiB after the page runs, "
                 "%ld KiB with the pages gone, %ld KiB after scrolling\n",
                 most, before, pagesGone, after);

@@ -16,18 +16,8 @@ clip=${3:-}
 settle=${SETTLE:-6}
 span=${SPAN:-15}
 
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    display=:$((500 + RANDOM % 400))
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    export DISPLAY=$display
-fi
-unset QT_QPA_PLATFORM QT_QUICK_BACKEND
+# shellcheck source=../common/bench.sh
+. bench/common/bench.sh
 if [ -z "$clip" ]; then
     clip=$work/clip.mkv
     ffmpeg -loglevel error -y -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=$((settle + span + 10))" \
@@ -61,10 +51,9 @@ for _ in $(seq "$runs"); do
     read -r c1 r1 < <(measure "${kavul[@]}")
     read -r c2 r2 < <(measure "${mpv[@]}")
     ac+=("$c1") ar+=("$r1") bc+=("$c2") br+=("$r2")
-    rc+=("$(awk -v x="$c1" -v y="$c2" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
-    rr+=("$(awk -v x="$r1" -v y="$r2" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
+    rc+=("$(ratio "$c1" "$c2")")
+    rr+=("$(ratio "$r1" "$r2")")
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-30s %10s %10s\n' "median over ${span} s of play" "CPU %" "RSS MiB"
 printf '%-30s %10s %10s\n' "kavul libmpv player" "$(median "${ac[@]}")" "$(median "${ar[@]}")"
 printf '%-30s %10s %10s\n' "mpv command-line player" "$(median "${bc[@]}")" "$(median "${br[@]}")"

@@ -18,18 +18,9 @@ runs=${2:-11}
 driver=("$build/bench/startup_driver" ${KAVUL_STARTUP_ARGS:-})
 baseline=("$build/bench/startup_baseline")
 
-xvfb_pid=""
-home=$(mktemp -d)
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$home"; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    display=:$((500 + RANDOM % 400))
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    export DISPLAY=$display
-fi
-unset QT_QPA_PLATFORM QT_QUICK_BACKEND
+# shellcheck source=../common/bench.sh
+. bench/common/bench.sh
+home=$work
 # The application keeps its store under the home folder: give it a scratch one.
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
 if [ -n "${KAVUL_STARTUP_SERVERS:-}" ]; then
@@ -64,11 +55,10 @@ for _ in $(seq "$runs"); do
     read -r m1 f1 s1 < <(figures "${driver[@]}")
     read -r m2 f2 s2 < <(figures "${baseline[@]}")
     am+=("$m1") af+=("$f1") bm+=("$m2") bf+=("$f2") ar+=("$s1") br+=("$s2")
-    rr+=("$(awk -v x="$s1" -v y="$s2" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
-    rm_+=("$(awk -v x="$m1" -v y="$m2" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
-    rf+=("$(awk -v x="$f1" -v y="$f2" 'BEGIN { printf "%.4f", (y > 0 ? x / y : 0) }')")
+    rr+=("$(ratio "$s1" "$s2")")
+    rm_+=("$(ratio "$m1" "$m2")")
+    rf+=("$(ratio "$f1" "$f2")")
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 printf '%-26s %10s %10s %12s\n' "median" "mapped ms" "frame ms" "idle RSS MiB"
 printf '%-26s %10s %10s %12s\n' "kavul" "$(median "${am[@]}")" "$(median "${af[@]}")" "$(median "${ar[@]}")"
 printf '%-26s %10s %10s %12s\n' "minimal Qt Quick window" "$(median "${bm[@]}")" "$(median "${bf[@]}")" "$(median "${br[@]}")"
