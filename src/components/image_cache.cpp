@@ -5,7 +5,6 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcImageCache, "kavul.image")
@@ -55,15 +54,6 @@ quint64 ImageDownloads::fetch(QNetworkAccessManager *manager, const QUrl &url, b
     const quint64 ticket = ++m_nextTicket;
     const Key key{manager, url};
     m_waiting.insert(ticket, {key, std::move(done)});
-    if (const QByteArray *kept = m_bytes.object(url)) {
-        // Later, as a download would be: callers may still be setting themselves up.
-        QTimer::singleShot(0, this, [this, ticket, bytes = *kept] {
-            const auto waiting = m_waiting.take(ticket);
-            if (waiting.second)
-                waiting.second(bytes, {});
-        });
-        return ticket;
-    }
     Job &job = m_jobs[key];
     job.tickets.append(ticket);
     if (!job.reply) {
@@ -94,11 +84,6 @@ void ImageDownloads::cancel(quint64 ticket)
     }
 }
 
-void ImageDownloads::clear()
-{
-    m_bytes.clear();
-}
-
 void ImageDownloads::finished(const Key &key)
 {
     const auto it = m_jobs.find(key);
@@ -114,7 +99,6 @@ void ImageDownloads::finished(const Key &key)
         qCDebug(lcImageCache) << "image failed:" << key.second.toDisplayString(QUrl::RemoveQuery) << error;
     } else {
         bytes = job.reply->readAll();
-        m_bytes.insert(key.second, new QByteArray(bytes), std::max<qsizetype>(1, bytes.size() / 1024));
     }
     for (const quint64 ticket : job.tickets) {
         const auto waiting = m_waiting.take(ticket);

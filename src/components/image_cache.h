@@ -5,7 +5,6 @@
 // measure and delete). Requests carry no headers of ours: the address alone reaches the
 // server, so no token travels with an image.
 
-#include <QCache>
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
@@ -53,9 +52,10 @@ void installImageCache(QQmlEngine *engine, const QString &cacheDir = {});
 
 class QNetworkReply;
 
-// One download per address at a time, shared by every image element that shows it; the
-// encoded bytes of recent downloads stay in memory, so another element or another size of
-// the same image needs no request. UI thread only.
+// One download per address at a time, shared by every image element that shows it. Later
+// loads of the same address go to the disk cache again: encoded bytes kept in memory here
+// pinned the heap between the decoded images and kept a long library's memory growing.
+// UI thread only.
 class ImageDownloads : public QObject
 {
     Q_OBJECT
@@ -70,7 +70,6 @@ public:
     // image is in the window now, so its request goes before those queued for images beyond.
     quint64 fetch(QNetworkAccessManager *manager, const QUrl &url, bool urgent, Done done);
     void cancel(quint64 ticket);
-    void clear(); // the bytes kept in memory (tests)
 
 private:
     struct Job
@@ -85,5 +84,4 @@ private:
     quint64 m_nextTicket{0};
     std::map<Key, Job> m_jobs;
     QHash<quint64, std::pair<Key, Done>> m_waiting;
-    QCache<QUrl, QByteArray> m_bytes{8 * 1024}; // KiB
 };

@@ -141,7 +141,6 @@ bool RoundedImage::inWindow() const
 void RoundedImage::clearMemoryCache()
 {
     memoryCache().clear();
-    ImageDownloads::instance().clear();
 }
 
 QSize RoundedImage::targetSize() const
