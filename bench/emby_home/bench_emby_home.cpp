@@ -1,16 +1,23 @@
-// Server home page cost against the number of libraries, in one run: the time from opening
-// "/emby-home" to the first frame that shows every row of latest items, from the home-data
-// cache and from the fake Emby server, with 2 and with 20 libraries (best of 5). Then a row
-// of 100 portrait cards scrolled from end to end: the most delegates alive at once and the
-// process memory before and after.
+// Server home page cost against the number of libraries, in one run, with the fake Emby
+// server 50 ms away (every answer, images included, waits 50 ms): the time from opening
+// "/emby-home" to the first frame where the page is loaded and every image in the window
+// is there, from the home-data cache and from the server, with 2 and with 20 libraries
+// (median of 5, caches emptied before each). Then the requests per distinct image of the
+// first load of 20 libraries, and a row of 100 portrait cards scrolled from end to end: the
+// most delegates alive at once and the process memory before and after.
 //
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software KAVUL_SOURCE_DIR=<src> bench/bench_emby_home
 #include "emby_home_test_support.h"
+#include "../common/image_bench_support.h"
 
 #include "components/image_cache.h"
 
+
+#include <QAbstractNetworkCache>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QSet>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -30,6 +37,14 @@ import kavul.framework
 Item { width: 1280; height: 720; RouterView { anchors.fill: parent } }
 )";
 
+constexpr int kLatencyMs = 50;
+
+kvtest::FakeResponse late(kvtest::FakeResponse response)
+{
+    response.delayMs = kLatencyMs;
+    return response;
+}
+
 void serveLibraries(kvtest::FakeEmbyServer &fake, int count)
 {
     QByteArray views = "{\"Items\":[";
@@ -40,8 +55,10 @@ void serveLibraries(kvtest::FakeEmbyServer &fake, int count)
                  + "\",\"CollectionType\":\"movies\",\"ImageTags\":{\"Primary\":\"t\"}}";
     }
     views += "],\"TotalRecordCount\":" + QByteArray::number(count) + "}";
-    fake.on("GET", kUserPath + "/Views", kvtest::FakeResponse::json(views));
-    fake.on("GET", kUserPath + "/Items/Resume", kvtest::FakeResponse::fixture(QStringLiteral("resume.json")));
+    fake.on("GET", kUserPath + "/Views", late(kvtest::FakeResponse::json(views)));
+    fake.on("GET", kUserPath + "/Items/Resume", late(kvtest::FakeResponse::fixture(QStringLiteral("resume.json"))));
+    static const kvtest::FakeResponse poster = benchsupport::posterResponse(Qt::darkCyan);
+    fake.on("GET", "/emby/Items/*", late(poster));
     fake.on("GET", kUserPath + "/Items/Latest", [](const kvtest::RecordedRequest &request) {
         QByteArray parent;
         for (const QByteArray &pair : request.query().split('&')) {
@@ -56,7 +73,7 @@ void serveLibraries(kvtest::FakeEmbyServer &fake, int count)
                      + "\",\"Type\":\"Movie\",\"ProductionYear\":2020,\"CommunityRating\":7.1,"
                        "\"ImageTags\":{\"Primary\":\"t\"},\"UserData\":{\"PlayedPercentage\":30.0}}";
         }
-        return kvtest::FakeResponse::json(items + "]");
+        return late(kvtest::FakeResponse::json(items + "]"));
     });
     fake.setFallback(kvtest::FakeResponse::empty(404));
 }
@@ -69,43 +86,69 @@ int countNamed(QQuickItem *from, const QString &name)
     return n;
 }
 
-long rssKiB()
+void emptyImageCaches(QQuickView &view)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
+    RoundedImage::clearMemoryCache();
+    if (QAbstractNetworkCache *cache = view.engine()->networkAccessManager()->cache())
+        cache->clear();
 }
 
-// Opens the page and waits for the first frame after every library row is there.
-double firstFrame(QQuickView &view, const Server &server, int libraries)
+struct Timing
 {
-    auto &router = kv::Router::instance();
+    double rows{0};   // the first frame with the loaded rows in the window
+    double images{0}; // the first frame with every image in the window there too
+};
+
+// Waits for the next frame on screen; its time since `timer` started.
+double nextFrame(QQuickView &view, const QElapsedTimer &timer)
+{
     bool swapped = false;
     QMetaObject::Connection c = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+    view.update();
+    while (!swapped && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QObject::disconnect(c);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Opens the page: the first frame once it has loaded and its rows in the window are built,
+// then the first frame once every image in the window is there too.
+Timing firstFrame(QQuickView &view, const Server &server)
+{
+    auto &router = kv::Router::instance();
     QElapsedTimer timer;
     timer.start();
     router.toNamed(QStringLiteral("emby-home"), {}, {{QStringLiteral("server"), QVariant::fromValue(server)}});
     QQuickItem *page = router.current()->page();
-    while (countNamed(page, QStringLiteral("latestRow")) < libraries && timer.elapsed() < 30000)
+    auto *controller = kv::Registry::instance().find<EmbyHomeController>();
+    const QRectF window(0, 0, view.width(), view.height());
+    auto loaded = [&] {
+        return controller->apiState() == APIState::success && countNamed(page, QStringLiteral("latestRow")) > 0;
+    };
+    while (!loaded() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    swapped = false;
-    view.update();
-    while (!swapped && timer.elapsed() < 30000)
+    Timing timing;
+    timing.rows = nextFrame(view, timer);
+    while (benchsupport::imagesPending(page, window) > 0 && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    const double ms = timer.nsecsElapsed() / 1e6;
-    QObject::disconnect(c);
-    router.back();
+    timing.images = nextFrame(view, timer);
+    return timing;
+}
+
+void closePage()
+{
+    kv::Router::instance().back();
     // The closed page is deleted later; deferred deletions need an explicit nudge here.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    return ms;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -131,50 +174,63 @@ int main(int argc, char **argv)
     QQuickView view;
     installImageCache(view.engine(), images.path());
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 720);
-    QFile rootFile(home.filePath(QStringLiteral("root.qml")));
-    if (!rootFile.open(QIODevice::WriteOnly) || rootFile.write(kRoot) != kRoot.size())
-        return 1;
-    rootFile.close();
-    view.setSource(QUrl::fromLocalFile(rootFile.fileName()));
-    if (view.status() != QQuickView::Ready) {
-        std::printf("root failed: %s\n", qPrintable(view.errors().value(0).toString()));
-        return 1;
-    }
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!benchsupport::showRoot(view, home.filePath(QStringLiteral("root.qml")), kRoot))
         return 1;
     router.toNamed(QStringLiteral("/home"));
 
     const Server server = serverAt(fake.host(), fake.port());
-    std::printf("first frame with content (best of 5, ms)\n");
-    std::printf("%-12s %10s %10s\n", "libraries", "cache", "server");
-    double results[2][2] = {};
+
+    // The first load of 20 libraries with empty caches: requests per distinct image.
+    serveLibraries(fake, 20);
+    storeServers(prefs, {server});
+    prefs->setHomeData(kv::Json::object());
+    emptyImageCaches(view);
+    fake.clearRequests();
+    firstFrame(view, server);
+    QTest::qWait(1000); // late requests count too
+    const benchsupport::ImageRequests asked = benchsupport::imageRequests(fake);
+    closePage();
+
+    std::printf("first frame with the rows, and with every image in the window, server %d ms away (median of 5, ms)\n",
+                kLatencyMs);
+    std::printf("%-12s %14s %14s %14s %14s\n", "libraries", "cache rows", "cache images", "server rows",
+                "server images");
+    Timing results[2][2] = {};
     const int counts[2] = {2, 20};
     for (int k = 0; k < 2; ++k) {
         serveLibraries(fake, counts[k]);
         storeServers(prefs, {server});
         for (int cache = 1; cache >= 0; --cache) {
-            double best = 1e9;
+            std::vector<double> rows, images;
             for (int run = 0; run < 5; ++run) {
                 prefs->setHomeData(kv::Json::object());
+                prefs->setServerSetting(ServerSetting::defaults().copyWith({.enableHomeDataCache = true}).serialize());
                 if (cache) {
                     // Fill the cache with one load, then time the page that reads it.
-                    firstFrame(view, server, counts[k]);
+                    firstFrame(view, server);
+                    closePage();
                 }
                 prefs->setServerSetting(
                     ServerSetting::defaults().copyWith({.enableHomeDataCache = cache == 1}).serialize());
-                best = std::min(best, firstFrame(view, server, counts[k]));
+                emptyImageCaches(view);
+                const Timing t = firstFrame(view, server);
+                rows.push_back(t.rows);
+                images.push_back(t.images);
+                closePage();
             }
-            results[k][cache] = best;
+            results[k][cache] = {median(rows), median(images)};
         }
-        std::printf("%-12d %10.1f %10.1f\n", counts[k], results[k][1], results[k][0]);
+        std::printf("%-12d %14.1f %14.1f %14.1f %14.1f\n", counts[k], results[k][1].rows, results[k][1].images,
+                    results[k][0].rows, results[k][0].images);
     }
-    std::printf("20/2 ratio: cache %.2f, server %.2f\n", results[1][1] / results[0][1], results[1][0] / results[0][0]);
+    std::printf("20/2 ratio: cache rows %.2f, images %.2f; server rows %.2f, images %.2f (target 1.3)\n",
+                results[1][1].rows / results[0][1].rows, results[1][1].images / results[0][1].images,
+                results[1][0].rows / results[0][0].rows, results[1][0].images / results[0][0].images);
+    std::printf("first load of 20 libraries: %d image requests for %d distinct images: %.2f per image (target 1.0)\n",
+                asked.requests, asked.distinct, asked.perImage());
 
     // A row of 100 cards, scrolled end to end.
-    const long before = rssKiB();
+    const long before = benchsupport::rssKiB();
     QVariantList items;
     for (int i = 0; i < 100; ++i) {
         EmbyItem item;
@@ -193,7 +249,7 @@ int main(int argc, char **argv)
     }
     router.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const long pagesGone = rssKiB();
+    const long pagesGone = benchsupport::rssKiB();
     row->setParentItem(view.contentItem());
     QQuickItem *list = row->findChild<QQuickItem *>(QStringLiteral("list"));
     QCoreApplication::processEvents();
@@ -204,7 +260,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         most = std::max(most, countNamed(list, QStringLiteral("mediaCardV")));
     }
-    const long after = rssKiB();
+    const long after = benchsupport::rssKiB();
     std::printf("row of 100 cards: at most %d delegates alive while scrolling; RSS %ld KiB after the page runs, "
                 "%ld KiB with the pages gone, %ld KiB after scrolling\n",
                 most, before, pagesGone, after);

@@ -1,55 +1,66 @@
 #!/usr/bin/env bash
-# Start-up benchmark: time from process start to the first frame of the first route
-# (startup_driver, on the engine and data/app.so) against a minimal Qt Quick window
-# (startup_baseline), run in turn on one X display. Prints each side's median wall time
-# and the median of the pairwise ratios; the target is a ratio below 1.5.
+# Start-up benchmark: kavul (startup_driver, on the engine and data/app.so, as the host
+# drives it) against a minimal Qt Quick window (startup_baseline), run in turn on one X
+# display. Each run prints, in milliseconds after process start, when its window was
+# mapped and when its first frame was on screen. Prints each side's medians and the
+# medians of the pairwise ratios; targets: frame on screen below 1.3, mapped below 1.5.
 #   bench/startup/run.sh [build dir] [runs]      (needs DISPLAY, or starts Xvfb)
+# KAVUL_STARTUP_ARGS: extra driver arguments, e.g. another data folder, or --callback to
+# time the first-frame callback alone (no window shown).
+# KAVUL_STARTUP_SERVERS: a number of saved servers to start with (default none).
+# KAVUL_IDLE_MS: also stay idle that long after the first frame and compare the resident
+# memory then (target below 1.4).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-${KAVUL_BUILD_DIR:-build}}")
 runs=${2:-11}
-# KAVUL_STARTUP_ARGS: extra driver arguments, e.g. "--shown" or another data folder.
 # shellcheck disable=SC2206
 driver=("$build/bench/startup_driver" ${KAVUL_STARTUP_ARGS:-})
 baseline=("$build/bench/startup_baseline")
 
-xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-    display=:$((500 + RANDOM % 400))
-    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    export DISPLAY=$display
-fi
-unset QT_QPA_PLATFORM QT_QUICK_BACKEND
+# shellcheck source=../common/bench.sh
+. bench/common/bench.sh
+home=$work
 # The application keeps its store under the home folder: give it a scratch one.
-home=$(mktemp -d)
-trap 'cleanup; rm -rf "$home"' EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
+if [ -n "${KAVUL_STARTUP_SERVERS:-}" ]; then
+    mkdir -p "$home/Documents"
+    awk -v n="$KAVUL_STARTUP_SERVERS" 'BEGIN {
+        printf "{\"servers\":["
+        for (i = 0; i < n; i++) {
+            if (i) printf ","
+            printf "{\"id\":\"s%d\",\"name\":\"Server %d\",\"remark\":\"Server %d\",\"scheme\":\"http\",\"host\":\"10.0.%d.%d\",\"port\":8096,\"username\":\"u\",\"userId\":\"u%d\",\"serverKey\":\"k%d\"}", i, i, i, int(i / 250), i % 250 + 1, i, i
+        }
+        printf "]}\n"
+    }' >"$home/Documents/pelto.gs"
+fi
 
-# Wall milliseconds of one run; the programs exit at their first frame.
-wall_ms() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
+# "<mapped> <frame>" of one run; the programs exit at their first frame on screen.
+figures() {
+    local out mapped frame
+    local rss
+    out=$("$@" 2>/dev/null) || { echo "failed: $*" >&2; exit 1; }
+    mapped=$(awk '/^window mapped/ { print $3; exit }' <<<"$out")
+    frame=$(awk '/^(frame on screen|first frame) / { print $(NF - 4); exit }' <<<"$out")
+    rss=$(awk '/^idle RSS/ { print $3 / 1024; exit }' <<<"$out")
+    echo "${mapped:-0} ${frame:-0} ${rss:-0}"
 }
 
 # One unmeasured warm-up each (disk cache, fontconfig cache).
-wall_ms "${driver[@]}" >/dev/null
-wall_ms "${baseline[@]}" >/dev/null
+figures "${driver[@]}" >/dev/null
+figures "${baseline[@]}" >/dev/null
 
-a=() b=() r=()
+am=() af=() bm=() bf=() rm_=() rf=() ar=() br=() rr=()
 for _ in $(seq "$runs"); do
-    ta=$(wall_ms "${driver[@]}")
-    tb=$(wall_ms "${baseline[@]}")
-    a+=("$ta") b+=("$tb")
-    r+=("$(awk -v x="$ta" -v y="$tb" 'BEGIN { printf "%.4f", x / y }')")
+    read -r m1 f1 s1 < <(figures "${driver[@]}")
+    read -r m2 f2 s2 < <(figures "${baseline[@]}")
+    am+=("$m1") af+=("$f1") bm+=("$m2") bf+=("$f2") ar+=("$s1") br+=("$s2")
+    rr+=("$(ratio "$s1" "$s2")")
+    rm_+=("$(ratio "$m1" "$m2")")
+    rf+=("$(ratio "$f1" "$f2")")
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-printf 'kavul start-up  median %.1f ms\n' "$(awk -v u="$(median "${a[@]}")" 'BEGIN { print u / 1000 }')"
-printf 'Qt Quick window median %.1f ms\n' "$(awk -v u="$(median "${b[@]}")" 'BEGIN { print u / 1000 }')"
-printf 'ratio           median %s (target < 1.5, %d pairs)\n' "$(median "${r[@]}")" "$runs"
+printf '%-26s %10s %10s %12s\n' "median" "mapped ms" "frame ms" "idle RSS MiB"
+printf '%-26s %10s %10s %12s\n' "kavul" "$(median "${am[@]}")" "$(median "${af[@]}")" "$(median "${ar[@]}")"
+printf '%-26s %10s %10s %12s\n' "minimal Qt Quick window" "$(median "${bm[@]}")" "$(median "${bf[@]}")" "$(median "${br[@]}")"
+printf '%-26s %10s %10s %12s   (targets 1.5, 1.3 and 1.4; %d pairs)\n' "ratio" "$(median "${rm_[@]}")" \
+    "$(median "${rf[@]}")" "$(median "${rr[@]}")" "$runs"

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QEvent>
+#include <QTimer>
+#include <QObject>
+#include <QWindow>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -37,10 +42,64 @@ inline double millisecondsSinceProcessStart()
     return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// Prints the figure and leaves at once: tearing down is not part of start-up.
-[[noreturn]] inline void reportAndExit(const char *what)
+inline void report(const char *what)
 {
     std::printf("%s %.1f ms after process start\n", what, millisecondsSinceProcessStart());
     std::fflush(stdout);
-    _exit(0);
 }
+
+inline long residentKiB()
+{
+    std::FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// Prints the figure and leaves at once: tearing down is not part of start-up. With
+// KAVUL_IDLE_MS set, the program stays idle that long first and then prints its resident
+// memory. Only the first call counts. On the UI thread.
+inline void reportAndExit(const char *what)
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    report(what);
+    const int idleMs = qEnvironmentVariableIntValue("KAVUL_IDLE_MS");
+    if (idleMs <= 0)
+        _exit(0);
+    QTimer::singleShot(idleMs, [] {
+        std::printf("idle RSS %ld KiB\n", residentKiB());
+        std::fflush(stdout);
+        _exit(0);
+    });
+}
+
+// Reports "window mapped" at the first expose of any top-level window: the moment the
+// window system has put it on screen, whatever it shows yet.
+class MappedReporter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_done && event->type() == QEvent::Expose) {
+            auto *window = qobject_cast<QWindow *>(watched);
+            if (window && window->isExposed() && !window->parent()) {
+                m_done = true;
+                report("window mapped");
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_done{false};
+};

@@ -242,17 +242,17 @@ void ViewController::drawFrame()
     m_frameScheduled = false;
     if (!m_frameCallback || !m_view)
         return;
-    if (m_view->isExposed()) {
+    if (m_view->isVisible()) {
+        // Shown, or being mapped: the callback follows the next frame on screen.
         disconnect(m_swapConnection);
         m_swapConnection = connect(m_view.get(), &QQuickWindow::frameSwapped, this,
                                    &ViewController::fireFrameCallback, Qt::QueuedConnection);
         m_view->update();
         return;
     }
-    // A hidden window renders its frame offscreen; the host shows it afterwards.
-    const QImage frame = m_view->grabWindow();
-    if (frame.isNull())
-        qCWarning(lcEngine) << "the first frame could not be drawn offscreen";
+    // Hidden: the content is ready, so the host shows the window now and its first frame is
+    // drawn on screen. Nothing is rendered offscreen first: that costs a second context and a
+    // whole extra frame while the user waits.
     fireFrameCallback();
 }
 

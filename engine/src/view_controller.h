@@ -35,7 +35,8 @@ struct KavulView
 namespace kavul::engine {
 
 // Owns the view, its QML engine and (when it started it) the Qt application; runs the
-// application library's entry and tells the host when the first frame is drawn.
+// application library's entry and tells the host when its first screen is ready to show
+// (the host shows the window then) and, for a shown view, when the next frame is on screen.
 class ViewController : public QObject
 {
     Q_OBJECT

@@ -119,7 +119,7 @@ QCoro::Task<ItemsPage> EmbyAPI::fetchPage(QString path, kv::Query query, bool wi
     if (!response.ok()) {
         logFailure(what, response);
         if (throwErrors)
-            throw ApiError(QStringLiteral("fetch data failed"));
+            throw ApiError(QStringLiteral("fetch data failed"), response.statusCode.value_or(0));
         co_return ItemsPage{};
     }
     auto json = parsed(what, [&] { return takeJson(response, what); });
@@ -150,7 +150,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::fetchList(QString path, kv::Query qu
     if (!response.ok()) {
         logFailure(what, response);
         if (throwErrors)
-            throw ApiError(QStringLiteral("fetch data failed"));
+            throw ApiError(QStringLiteral("fetch data failed"), response.statusCode.value_or(0));
         co_return std::vector<EmbyItem>{};
     }
     auto json = parsed(what, [&] { return takeJson(response, what); });

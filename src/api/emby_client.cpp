@@ -8,8 +8,9 @@
 
 Q_LOGGING_CATEGORY(lcApi, "kavul.api")
 
-ApiError::ApiError(const QString &message)
+ApiError::ApiError(const QString &message, int status)
     : std::runtime_error(message.toStdString())
+    , m_status(status)
 {
 }
 

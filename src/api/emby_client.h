@@ -29,8 +29,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcApi)
 class ApiError : public std::runtime_error
 {
 public:
-    explicit ApiError(const QString &message);
+    // `status`: the HTTP status of the answer that failed, 0 when there was none.
+    explicit ApiError(const QString &message, int status = 0);
     QString message() const { return QString::fromUtf8(what()); }
+    int status() const { return m_status; }
+
+private:
+    int m_status{0};
 };
 
 // scheme://host[:port]: the host in lower case, no port when absent or the scheme's default

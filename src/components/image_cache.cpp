@@ -3,6 +3,7 @@
 #include "util/cache_util.h"
 
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QQmlEngine>
 
@@ -15,16 +16,6 @@ ImageNetworkAccessManager::ImageNetworkAccessManager(const QString &cacheDir, QO
     cache->setCacheDirectory(cacheDir);
     cache->setMaximumCacheSize(ImageCacheFactory::maximumCacheSize);
     setCache(cache);
-}
-
-QNetworkReply *ImageNetworkAccessManager::createRequest(Operation op, const QNetworkRequest &request,
-                                                        QIODevice *outgoingData)
-{
-    if (op != GetOperation || request.attribute(QNetworkRequest::CacheLoadControlAttribute).isValid())
-        return QNetworkAccessManager::createRequest(op, request, outgoingData);
-    QNetworkRequest cached(request);
-    cached.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    return QNetworkAccessManager::createRequest(op, cached, outgoingData);
 }
 
 ImageCacheFactory::ImageCacheFactory(QString cacheDir)
@@ -50,4 +41,68 @@ void installImageCache(QQmlEngine *engine, const QString &cacheDir)
     if (previous)
         qCWarning(lcImageCache) << "replaced an earlier network access factory";
     qCDebug(lcImageCache) << "image cache in" << dir;
+}
+
+ImageDownloads &ImageDownloads::instance()
+{
+    static ImageDownloads downloads;
+    return downloads;
+}
+
+quint64 ImageDownloads::fetch(QNetworkAccessManager *manager, const QUrl &url, bool urgent, Done done)
+{
+    const quint64 ticket = ++m_nextTicket;
+    const Key key{manager, url};
+    m_waiting.insert(ticket, {key, std::move(done)});
+    Job &job = m_jobs[key];
+    job.tickets.append(ticket);
+    if (!job.reply) {
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setPriority(urgent ? QNetworkRequest::HighPriority : QNetworkRequest::LowPriority);
+        job.reply = manager->get(request);
+        connect(job.reply, &QNetworkReply::finished, this, [this, key] { finished(key); });
+    }
+    return ticket;
+}
+
+void ImageDownloads::cancel(quint64 ticket)
+{
+    const auto waiting = m_waiting.take(ticket);
+    const auto it = m_jobs.find(waiting.first);
+    if (it == m_jobs.end())
+        return;
+    it->second.tickets.removeOne(ticket);
+    if (!it->second.tickets.isEmpty())
+        return;
+    QNetworkReply *reply = it->second.reply;
+    m_jobs.erase(it);
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void ImageDownloads::finished(const Key &key)
+{
+    const auto it = m_jobs.find(key);
+    if (it == m_jobs.end())
+        return;
+    Job job = std::move(it->second);
+    m_jobs.erase(it);
+    job.reply->deleteLater();
+    QByteArray bytes;
+    QString error;
+    if (job.reply->error() != QNetworkReply::NoError) {
+        error = job.reply->errorString();
+        qCDebug(lcImageCache) << "image failed:" << key.second.toDisplayString(QUrl::RemoveQuery) << error;
+    } else {
+        bytes = job.reply->readAll();
+    }
+    for (const quint64 ticket : job.tickets) {
+        const auto waiting = m_waiting.take(ticket);
+        if (waiting.second)
+            waiting.second(bytes, error);
+    }
 }

@@ -21,7 +21,7 @@ namespace {
 // Decoded images shared by every item; touched on the UI thread only. Cost in KiB.
 QCache<QString, QImage> &memoryCache()
 {
-    static QCache<QString, QImage> cache(64 * 1024);
+    static QCache<QString, QImage> cache(24 * 1024);
     return cache;
 }
 
@@ -66,7 +66,7 @@ RoundedImage::RoundedImage(QQuickItem *parent)
 
 RoundedImage::~RoundedImage()
 {
-    abortReply();
+    cancelDownload();
 }
 
 void RoundedImage::setSource(const QUrl &source)
@@ -75,8 +75,7 @@ void RoundedImage::setSource(const QUrl &source)
         return;
     m_source = source;
     Q_EMIT sourceChanged();
-    if (isComponentComplete())
-        load();
+    load();
 }
 
 void RoundedImage::setRadius(qreal radius)
@@ -90,22 +89,53 @@ void RoundedImage::setRadius(qreal radius)
 
 void RoundedImage::componentComplete()
 {
+    // Anchors settle the size in here; load() only acts once, on the final size.
     QQuickPaintedItem::componentComplete();
+    watchParent();
     load();
 }
 
 void RoundedImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() == oldGeometry.size() || !isComponentComplete() || m_reply || m_status == Error)
-        return;
-    if (targetSize() == m_decodedSize)
-        return;
-    // A reply in flight decodes at the size of the moment it lands.
-    if (!m_bytes.isEmpty())
-        decode();
-    else if (!m_source.isEmpty())
+    if (newGeometry.size() != oldGeometry.size())
         load();
+}
+
+void RoundedImage::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemParentHasChanged) {
+        watchParent();
+        load();
+    } else if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
+        load();
+    }
+}
+
+void RoundedImage::watchParent()
+{
+    if (m_watchedParent == parentItem())
+        return;
+    disconnect(m_parentVisible);
+    m_watchedParent = parentItem();
+    if (m_watchedParent)
+        m_parentVisible = connect(m_watchedParent, &QQuickItem::visibleChanged, this, &RoundedImage::load);
+}
+
+// The item's own visibility is left out: views hide the image until it is ready.
+bool RoundedImage::shown() const
+{
+    const QQuickItem *parent = parentItem();
+    return parent && parent->isVisible();
+}
+
+bool RoundedImage::inWindow() const
+{
+    const QQuickWindow *w = window();
+    if (!w)
+        return false;
+    return mapRectToScene(QRectF(0, 0, width(), height())).intersects(QRectF(0, 0, w->width(), w->height()));
 }
 
 void RoundedImage::clearMemoryCache()
@@ -125,14 +155,11 @@ QString RoundedImage::cacheKey(QSize size) const
         + QString::number(size.height());
 }
 
-void RoundedImage::abortReply()
+void RoundedImage::cancelDownload()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-    }
-    m_reply = nullptr;
+    if (m_download)
+        ImageDownloads::instance().cancel(m_download);
+    m_download = 0;
 }
 
 void RoundedImage::setStatus(Status status, const QString &error)
@@ -146,25 +173,33 @@ void RoundedImage::setStatus(Status status, const QString &error)
 
 void RoundedImage::load()
 {
-    abortReply();
-    ++m_generation;
-    m_bytes.clear();
-    m_image = QImage();
-    m_decodedSize = QSize();
-    update();
-    if (m_source.isEmpty()) {
-        setStatus(Null);
+    if (!isComponentComplete())
         return;
-    }
     const QSize target = targetSize();
-    if (target.isEmpty()) {
-        // Sized later; geometryChange loads then.
-        setStatus(Null);
-        return;
+    const bool sameSource = m_source == m_imageSource;
+    if (sameSource && m_status != Null && (target == m_decodedSize || m_status == Error))
+        return; // already loading, shown or failed for this address and size
+    if (m_source.isEmpty() || !sameSource || target.isEmpty() || !shown()) {
+        if (!sameSource || m_source.isEmpty()) {
+            cancelDownload();
+            ++m_generation;
+            m_image = QImage();
+            m_imageSource = QUrl();
+            m_decodedSize = QSize();
+            setStatus(Null);
+            update();
+        }
+        // Sized or shown later: load() runs again then.
+        if (m_source.isEmpty() || target.isEmpty() || !shown())
+            return;
     }
+
+    cancelDownload();
+    const quint64 generation = ++m_generation;
+    m_imageSource = m_source;
+    m_decodedSize = target;
     if (const QImage *hit = memoryCache().object(cacheKey(target))) {
         m_image = *hit;
-        m_decodedSize = target;
         setStatus(Ready);
         update();
         return;
@@ -175,35 +210,35 @@ void RoundedImage::load()
         setStatus(Error, QStringLiteral("no network access"));
         return;
     }
-    setStatus(Loading);
-    QNetworkRequest request(m_source);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_reply = manager->get(request);
-    connect(m_reply, &QNetworkReply::finished, this, [this, reply = m_reply.data()] {
-        if (reply != m_reply)
-            return;
-        m_reply = nullptr;
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qCDebug(lcImageCache) << "image failed:" << reply->url().toDisplayString(QUrl::RemoveQuery) << reply->errorString();
-            setStatus(Error, reply->errorString());
-            return;
-        }
-        m_bytes = reply->readAll();
-        decode();
-    });
-}
-
-void RoundedImage::decode()
-{
-    const QSize target = targetSize();
-    if (m_bytes.isEmpty() || target.isEmpty())
-        return;
-    const quint64 generation = ++m_generation;
+    // A new size keeps the picture it has until the new one is made.
     if (m_status != Ready)
         setStatus(Loading);
+    // On the next turn: views place a new delegate only after it is complete, and where it
+    // stands decides whether its request goes first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, target, manager = QPointer<QNetworkAccessManager>(manager)] {
+            if (generation != m_generation || !manager)
+                return;
+            m_download = ImageDownloads::instance().fetch(
+                manager, m_source, inWindow(), [this, generation, target](const QByteArray &bytes, const QString &error) {
+                    m_download = 0;
+                    if (generation != m_generation)
+                        return;
+                    if (!error.isEmpty()) {
+                        setStatus(Error, error);
+                        return;
+                    }
+                    decode(bytes, target);
+                });
+        },
+        Qt::QueuedConnection);
+}
+
+void RoundedImage::decode(const QByteArray &bytes, QSize target)
+{
+    const quint64 generation = m_generation;
     QPointer<RoundedImage> self(this);
-    const QByteArray bytes = m_bytes;
     QThreadPool::globalInstance()->start([self, bytes, target, generation] {
         QString error;
         QImage image = decodeCover(bytes, target, &error);
@@ -214,13 +249,11 @@ void RoundedImage::decode()
                     return;
                 if (image.isNull()) {
                     qCDebug(lcImageCache) << "image unreadable:" << self->m_source.toDisplayString(QUrl::RemoveQuery) << error;
-                    self->m_bytes.clear();
                     self->setStatus(Error, error.isEmpty() ? QStringLiteral("unreadable image") : error);
                     return;
                 }
                 memoryCache().insert(self->cacheKey(target), new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
                 self->m_image = std::move(image);
-                self->m_decodedSize = target;
                 self->setStatus(Ready);
                 self->update();
             },

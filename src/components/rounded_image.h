@@ -2,17 +2,19 @@
 
 // An image from an address, scaled to cover the item (overflow cropped) and clipped to a
 // rounded rectangle (a circle when the radius is half the side). It loads through the QML
-// engine's network access manager, so network images go through the image disk cache, and
-// decodes on a pool thread. Works with every scene-graph backend, software included.
+// engine's network access manager, so network images go through the image disk cache, one
+// download per address shared by every element (ImageDownloads), and decodes on a pool
+// thread at the size shown. It loads only while its parent is shown (an invisible sizer
+// copy of a card fetches nothing), once per change of address or size. Works with every
+// scene-graph backend, software included.
 
 #include <QByteArray>
+#include <QMetaObject>
 #include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
-
-class QNetworkReply;
 
 class RoundedImage : public QQuickPaintedItem
 {
@@ -50,12 +52,18 @@ public:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    // Loads once on the next turn of the event loop, however many changes came before.
+    void scheduleLoad();
     void load();
-    void abortReply();
-    void decode();
+    void cancelDownload();
+    void decode(const QByteArray &bytes, QSize target);
     void setStatus(Status status, const QString &error = {});
+    bool shown() const;
+    bool inWindow() const;
+    void watchParent();
     QSize targetSize() const;
     QString cacheKey(QSize size) const;
 
@@ -63,9 +71,12 @@ private:
     qreal m_radius{0};
     Status m_status{Null};
     QString m_errorString;
-    QPointer<QNetworkReply> m_reply;
-    QByteArray m_bytes;   // the encoded image, kept to decode again at a new size
-    QImage m_image;       // decoded, cropped to the item's aspect
-    QSize m_decodedSize;  // the pixel size m_image was made for
+    quint64 m_download{0}; // ticket of the download waited for, 0 when none
+    QImage m_image;        // decoded, cropped to the item's aspect
+    QUrl m_imageSource;    // the address m_image (or the failure) is for
+    QSize m_decodedSize;   // the pixel size m_image was made for or is being made for
     quint64 m_generation{0};
+    bool m_loadScheduled{false};
+    QPointer<QQuickItem> m_watchedParent;
+    QMetaObject::Connection m_parentVisible;
 };

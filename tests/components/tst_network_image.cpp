@@ -163,6 +163,68 @@ private slots:
         QCOMPARE(m_server.requests().size(), 1);
     }
 
+    // Elements that show one address share one download; an element in a hidden group asks
+    // for nothing until it is shown; a new size is decoded again from the same bytes; a new
+    // address is one more request.
+    void oneDownloadPerAddress()
+    {
+        m_server.on("GET", "/img/shared", png(300));
+        m_server.on("GET", "/img/other", png(0));
+        const QString dir = m_cache.path();
+        ViewFixture f([dir](QQmlEngine *engine) { installImageCache(engine, dir); });
+        QVERIFY(f.load(comptest::qmlFile(QStringLiteral("shared_images.qml")),
+                       {{"url", m_server.baseUrl() + QStringLiteral("/img/shared")}}));
+        auto imageOf = [&f](const char *layer) {
+            return ViewFixture::findIn<RoundedImage>(f.find(QString::fromLatin1(layer)), QStringLiteral("image"));
+        };
+        QTRY_COMPARE(imageOf("first")->status(), RoundedImage::Ready);
+        QTRY_COMPARE(imageOf("second")->status(), RoundedImage::Ready);
+        QCOMPARE(imageOf("third")->status(), RoundedImage::Null);
+        QTest::qWait(100);
+        QCOMPARE(m_server.requestsTo("/img/shared").size(), 1);
+
+        f.root()->setProperty("groupShown", true);
+        QTRY_COMPARE(imageOf("third")->status(), RoundedImage::Ready);
+        f.find(QStringLiteral("first"))->setWidth(260);
+        QTest::qWait(100);
+        QCOMPARE(imageOf("first")->status(), RoundedImage::Ready);
+        QCOMPARE(m_server.requestsTo("/img/shared").size(), 1);
+
+        imageOf("second")->setSource(QUrl(m_server.baseUrl() + QStringLiteral("/img/other")));
+        QTRY_COMPARE(imageOf("second")->status(), RoundedImage::Ready);
+        QTest::qWait(100);
+        QCOMPARE(m_server.requestsTo("/img/other").size(), 1);
+        QCOMPARE(m_server.requestsTo("/img/shared").size(), 1);
+    }
+
+    // A cached answer is used while the server's cache headers keep it fresh; one that says
+    // it must be asked again is asked again.
+    void diskCacheFollowsCacheHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("cacheControl");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("fresh for a day") << QByteArray("public, max-age=86400") << 1;
+        QTest::newRow("no-cache") << QByteArray("no-cache") << 2;
+    }
+
+    void diskCacheFollowsCacheHeaders()
+    {
+        QFETCH(QByteArray, cacheControl);
+        QFETCH(int, requests);
+        kvtest::FakeResponse response = png();
+        response.headers = {{"Cache-Control", cacheControl}, {"Last-Modified", "Mon, 01 Jan 2024 00:00:00 GMT"}};
+        const QByteArray path = "/img/headers-" + QByteArray::number(qHash(cacheControl));
+        m_server.on("GET", path, response);
+        const QString url = m_server.baseUrl() + QString::fromLatin1(path);
+        for (int round = 0; round < 2; ++round) {
+            RoundedImage::clearMemoryCache(); // nothing in memory: only the disk cache can answer
+            auto f = open(url);
+            QVERIFY(f);
+            QTRY_COMPARE(f->find<RoundedImage>(QStringLiteral("image"))->status(), RoundedImage::Ready);
+        }
+        QCOMPARE(m_server.requestsTo(path).size(), requests);
+    }
+
     void defaultCacheFolderIsTheOneTheCacheHelpersUse()
     {
         QQmlEngine engine;

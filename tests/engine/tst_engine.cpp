@@ -9,6 +9,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,7 @@ private slots:
     void firstFrame_data();
     void firstFrame();
     void firstFrameWaitsForContent();
+    void firstFrameIsDrawnOnScreen();
     void argumentsArriveAsUtf8();
     void failures_data();
     void failures();
@@ -158,6 +160,47 @@ void TestEngine::firstFrameWaitsForContent()
     QVERIFY(makeReady);
     makeReady();
     QTRY_COMPARE(frames, 1);
+}
+
+// The host shows the window at the first callback; nothing is rendered before, so the first
+// frame the view ever draws is the one on screen, and the next callback follows it.
+void TestEngine::firstFrameIsDrawnOnScreen()
+{
+    DataFolder data;
+    QVERIFY(data.make("KAVUL_TEST_APP"));
+    Project project = makeProject(data.dataPath());
+    Controller controller(kavul_view_controller_create(320, 200, project.get()));
+    QVERIFY2(controller, kavul_last_error());
+    KavulEngine *engine = kavul_view_controller_get_engine(controller.get());
+    QQuickView *view = engineView();
+    QVERIFY(view);
+    std::atomic<int> rendered{0};
+    connect(view, &QQuickWindow::afterRendering, view, [&rendered] { ++rendered; }, Qt::DirectConnection);
+
+    struct Shown
+    {
+        KavulView *view;
+        QQuickView *window;
+        int renderedAtCallback{-1};
+        bool exposedAtCallback{true};
+        std::atomic<int> *rendered;
+    } shown{kavul_view_controller_get_view(controller.get()), view, -1, true, &rendered};
+    kavul_engine_set_next_frame_callback(engine, [](void *data) {
+        auto *s = static_cast<Shown *>(data);
+        s->renderedAtCallback = s->rendered->load();
+        s->exposedAtCallback = s->window->isExposed();
+        kavul_view_show(s->view, "kavul", 10, 10);
+    }, &shown);
+    kavul_view_controller_force_redraw(controller.get());
+    QTRY_VERIFY(shown.renderedAtCallback >= 0);
+    QCOMPARE(shown.renderedAtCallback, 0);
+    QVERIFY(!shown.exposedAtCallback);
+
+    int frames = 0;
+    kavul_engine_set_next_frame_callback(engine, &countFrame, &frames);
+    QTRY_COMPARE(frames, 1);
+    QVERIFY(view->isExposed());
+    QVERIFY(rendered.load() >= 1);
 }
 
 void TestEngine::argumentsArriveAsUtf8()

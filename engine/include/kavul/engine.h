@@ -66,7 +66,9 @@ KAVUL_ENGINE_API void kavul_view_show(KavulView *view, const char *title_utf8, i
 
 /* --- Engine ---------------------------------------------------------------------------- */
 
-/* Called once, on the UI thread, after the next frame has been drawn. */
+/* Called once, on the UI thread: for a shown view after its next frame is on screen; for a
+   hidden view as soon as the first screen is ready, so that the host shows the window and
+   its first frame is drawn on screen (nothing is drawn offscreen before). */
 KAVUL_ENGINE_API void kavul_engine_set_next_frame_callback(KavulEngine *engine, KavulVoidCallback callback,
                                                            void *user_data);
 KAVUL_ENGINE_API void kavul_engine_reload_system_fonts(KavulEngine *engine);

@@ -90,24 +90,18 @@ private slots:
 
     void loadsResumeViewsAndLatestInOrder()
     {
-        serveHome(m_emby, 150);
         auto *home = openHome(server());
         QVERIFY(home);
         QCOMPARE(stateOf(home), QStringLiteral("APIState.success"));
         QTRY_COMPARE(idsOf(home->resumes()), QStringList{"e1"});
 
-        // Resume and views go out side by side; the latest items one library at a time, in
-        // the server's order of the kept libraries (music and playlists are not served).
-        const QList<QByteArray> latestFor = [&] {
-            QList<QByteArray> parents;
-            for (const auto &r : m_emby.requestsTo(kUserPath + "/Items/Latest"))
-                parents << QUrlQuery(QString::fromUtf8(r.query())).queryItemValue(QStringLiteral("ParentId")).toUtf8();
-            return parents;
-        }();
-        QCOMPARE(latestFor, (QList<QByteArray>{"lib-films", "lib-shows", "lib-mixed"}));
-        const auto latest = m_emby.requestsTo(kUserPath + "/Items/Latest");
-        for (int i = 1; i < latest.size(); ++i)
-            QVERIFY2(latest[i].receivedAtMs - latest[i - 1].receivedAtMs >= 140, "latest items asked one after another");
+        // Resume and views go out side by side, then the latest items of the kept libraries
+        // (music and playlists are not served).
+        QStringList latestFor;
+        for (const auto &r : m_emby.requestsTo(kUserPath + "/Items/Latest"))
+            latestFor << QUrlQuery(QString::fromUtf8(r.query())).queryItemValue(QStringLiteral("ParentId"));
+        latestFor.sort();
+        QCOMPARE(latestFor, (QStringList{"lib-films", "lib-mixed", "lib-shows"}));
         const QList<QByteArray> first = paths().mid(0, 2);
         QVERIFY(first.contains("GET " + kUserPath + "/Items/Resume"));
         QVERIFY(first.contains("GET " + kUserPath + "/Views"));
@@ -121,6 +115,47 @@ private slots:
                               "lib-mixed:lib-mixed-1,lib-mixed-2"}));
         // The stored order of the saved server is not touched by a load.
         QVERIFY(storedServer(m_prefs)["sortLibraryIds"].is_null());
+    }
+
+    // Many libraries: their latest items are asked side by side, at most six at a time, and
+    // the answers, whatever order they come in, keep the server's order of the libraries.
+    void latestItemsOverlapInTheServersOrder()
+    {
+        constexpr int kLibraries = 9;
+        constexpr int kDelayMs = 300;
+        QByteArray views = "{\"Items\":[";
+        for (int i = 0; i < kLibraries; ++i)
+            views += QByteArray(i ? "," : "") + "{\"Id\":\"lib" + QByteArray::number(i) + "\",\"CollectionType\":\"movies\"}";
+        m_emby.on("GET", kUserPath + "/Views", kvtest::FakeResponse::json(views + "],\"TotalRecordCount\":9}"));
+        m_emby.on("GET", kUserPath + "/Items/Latest", [](const kvtest::RecordedRequest &request) {
+            const QByteArray p =
+                QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("ParentId")).toUtf8();
+            auto response = kvtest::FakeResponse::json("[{\"Id\":\"" + p + "-1\",\"Type\":\"Movie\"}]");
+            // Later libraries answer sooner.
+            response.delayMs = kDelayMs - 20 * p.mid(3).toInt();
+            return response;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        auto *home = openHome(server());
+        QVERIFY(home);
+        QCOMPARE(stateOf(home), QStringLiteral("APIState.success"));
+
+        const auto latest = m_emby.requestsTo(kUserPath + "/Items/Latest");
+        QCOMPARE(latest.size(), kLibraries);
+        // Six go out at once; each further one only when an answer has come.
+        for (int i = 1; i < 6; ++i)
+            QVERIFY2(latest[i].receivedAtMs - latest[0].receivedAtMs < kDelayMs / 2, "six requests side by side");
+        for (int i = 6; i < kLibraries; ++i)
+            QVERIFY2(latest[i].receivedAtMs - latest[0].receivedAtMs >= kDelayMs - 20 * 5 - 20, "at most six in flight");
+        QVERIFY2(timer.elapsed() < 3 * kDelayMs, "not one after another");
+
+        QStringList expected;
+        for (int i = 0; i < kLibraries; ++i)
+            expected << QStringLiteral("lib%1").arg(i);
+        QCOMPARE(idsOf(home->libraries()), expected);
+        for (int i = 0; i < kLibraries; ++i)
+            QCOMPARE(childIds(home->libraries()[size_t(i)]), QStringList{QStringLiteral("lib%1-1").arg(i)});
     }
 
     void cache_data()
@@ -191,7 +226,6 @@ private slots:
     {
         QTest::addColumn<QByteArray>("failing");
         QTest::newRow("views answer 500") << QByteArray("/Views");
-        QTest::newRow("latest items answer 500") << QByteArray("/Items/Latest");
         QTest::newRow("closed port") << QByteArray();
     }
 
@@ -241,6 +275,69 @@ private slots:
             QCOMPARE(stateOf(home), QStringLiteral("APIState.success"));
             QCOMPARE(idsOf(home->libraries()), QStringList{"lib-new"});
         }
+    }
+
+    // One library whose latest items cannot be had loses only its row; its tile stays.
+    void failedLatestItemsDropOnlyThatRow_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("500") << 500 << QByteArray();
+        QTest::newRow("unreadable answer") << 200 << QByteArray("{\"not\":\"a list\"}");
+        QTest::newRow("401") << 401 << QByteArray();
+    }
+
+    void failedLatestItemsDropOnlyThatRow()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        auto *home = openHome(server());
+        QVERIFY(home);
+        drainSnackbars();
+        m_emby.on("GET", kUserPath + "/Items/Latest", [status, body](const kvtest::RecordedRequest &request) {
+            const QByteArray p =
+                QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("ParentId")).toUtf8();
+            if (p == "lib-shows")
+                return kvtest::FakeResponse::json(body, status);
+            return kvtest::FakeResponse::json("[{\"Id\":\"" + p + "-new\",\"Type\":\"Movie\"}]");
+        });
+        QVERIFY(finish(home->fetchData(true)));
+
+        QCOMPARE(stateOf(home), QStringLiteral("APIState.success"));
+        QCOMPARE(idsOf(home->libraries()), (QStringList{"lib-films", "lib-shows", "lib-mixed"}));
+        QCOMPARE(childIds(home->libraries()[0]), QStringList{"lib-films-new"});
+        QCOMPARE(childIds(home->libraries()[1]), QStringList());
+        QCOMPARE(childIds(home->libraries()[2]), QStringList{"lib-mixed-new"});
+        QCOMPARE(home->visibleLibrariesModel()->ids(), (QStringList{"lib-films", "lib-shows", "lib-mixed"}));
+        // No "Get data failed": a 401 tells only that the token expired.
+        QStringList titles;
+        auto &overlays = kv::Overlays::instance();
+        for (int i = 0; i < 10 && overlays.snackbarVisible(); ++i) {
+            titles << overlays.snackbarTitle();
+            overlays.dismissSnackbar();
+        }
+        QCOMPARE(titles, status == 401 ? QStringList{"Access token expired"} : QStringList());
+    }
+
+    // A 401 on the views: the library client's notice alone, no second, untranslated one.
+    void expiredTokenIsToldOnce()
+    {
+        auto *home = openHome(server());
+        QVERIFY(home);
+        drainSnackbars();
+        const QStringList cacheBefore = cachedLibraries(m_prefs, key());
+        m_emby.on("GET", kUserPath + "/Views", kvtest::FakeResponse::empty(401));
+        QVERIFY(finish(home->fetchData(true)));
+        QCOMPARE(stateOf(home), QStringLiteral("APIState.failure"));
+        QCOMPARE(idsOf(home->libraries()), (QStringList{"lib-films", "lib-shows", "lib-mixed"}));
+        QCOMPARE(cachedLibraries(m_prefs, key()), cacheBefore);
+        QStringList titles;
+        auto &overlays = kv::Overlays::instance();
+        for (int i = 0; i < 10 && overlays.snackbarVisible(); ++i) {
+            titles << overlays.snackbarTitle();
+            overlays.dismissSnackbar();
+        }
+        QCOMPARE(titles, QStringList{"Access token expired"});
     }
 
     void libraryWithoutIdFails()

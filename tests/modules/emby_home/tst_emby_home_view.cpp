@@ -10,13 +10,17 @@
 #include "bindings/emby_mine_binding.h"
 #include "controllers/home_controller.h"
 
+#include "components/rounded_image.h"
 #include "theme/theme.h"
+
+#include <algorithm>
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QWheelEvent>
 #include <QStyleHints>
 
 using namespace embyhometest;
@@ -79,10 +83,16 @@ class TestEmbyHomeView : public QObject
         return out;
     }
 
+    // Top to bottom, as they stand on the page. Rows beyond the window are built a moment
+    // after the page, so callers wait for them.
     QStringList rowTitles() const
     {
+        QList<QQuickItem *> rows = ui.shown(QStringLiteral("latestRow"));
+        std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
         QStringList titles;
-        for (QQuickItem *row : ui.shown(QStringLiteral("latestRow")))
+        for (QQuickItem *row : rows)
             titles << row->property("title").toString();
         return titles;
     }
@@ -156,7 +166,7 @@ private slots:
         QCOMPARE(ui.one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Living room"));
         QCOMPARE(ui.one(QStringLiteral("libraryHeader"))->property("text").toString(), QStringLiteral("Library"));
         QCOMPARE(tileNames(), (QStringList{"Films", "Shows", "Mixed"}));
-        QCOMPARE(rowTitles(), (QStringList{"Films", "Shows", "Mixed"}));
+        QTRY_COMPARE(rowTitles(), (QStringList{"Films", "Shows", "Mixed"}));
         QTRY_COMPARE(ui.shown(QStringLiteral("mediaCardV")).size(), 6);
         // The continue card carries the remove action.
         QQuickItem *continueRow = ui.one(QStringLiteral("continuePlay"));
@@ -175,23 +185,97 @@ private slots:
         saveShot(QStringLiteral("emby_home_dark.png"));
     }
 
+    // Each poster and backdrop is asked for once, however many elements show it (the row's
+    // invisible sizer card asks for none).
+    void oneRequestPerImage()
+    {
+        RoundedImage::clearMemoryCache();
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
+        QTRY_COMPARE(ui.shown(QStringLiteral("mediaCardV")).size(), 6);
+        QTest::qWait(300);
+        QHash<QByteArray, int> asked;
+        for (const auto &r : m_emby.requests()) {
+            if (r.path().contains("/Images/"))
+                ++asked[r.target];
+        }
+        QVERIFY(!asked.isEmpty());
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it)
+            QVERIFY2(it.value() == 1, it.key().constData());
+    }
+
+    // Many libraries: only the rows in the window and about a screen below are built, and
+    // the posters of the others are not asked for until the user scrolls to them. The page
+    // stays at its top when the continue-playing row comes after the libraries.
+    void rowsAreBuiltAsTheyComeIntoView()
+    {
+        constexpr int kLibraries = 14;
+        QByteArray views = "{\"Items\":[";
+        for (int i = 0; i < kLibraries; ++i)
+            views += QByteArray(i ? "," : "") + "{\"Id\":\"lib" + QByteArray::number(i) + "\",\"Name\":\"Library "
+                     + QByteArray::number(i) + "\",\"CollectionType\":\"movies\"}";
+        m_emby.on("GET", kUserPath + "/Views", kvtest::FakeResponse::json(views + "],\"TotalRecordCount\":14}"));
+        auto resume = kvtest::FakeResponse::fixture(QStringLiteral("resume.json"));
+        resume.delayMs = 400;
+        m_emby.on("GET", kUserPath + "/Items/Resume", resume);
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QCOMPARE(home->libraries().size(), size_t(kLibraries));
+        QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
+        QTest::qWait(300);
+        // At the top, the continue row in the window.
+        QQuickItem *continueRow = ui.one(QStringLiteral("continuePlay"));
+        QVERIFY(continueRow->mapToScene(QPointF()).y() >= 0);
+        QCOMPARE(rowTitles().value(0), QStringLiteral("Library 0"));
+
+        const int built = rowTitles().size();
+        QVERIFY2(built >= 2 && built < kLibraries / 2, qPrintable(QString::number(built)));
+        auto postersAskedFor = [this](int library) {
+            int n = 0;
+            for (const auto &r : m_emby.requests())
+                n += r.path().startsWith("/emby/Items/lib" + QByteArray::number(library) + "-") ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(postersAskedFor(kLibraries - 1), 0);
+        QVERIFY(postersAskedFor(0) > 0);
+
+        // Dragging the page up, a screen at a time, down to the end builds the last row, and
+        // its posters come.
+        QQuickItem *content = ui.one(QStringLiteral("content"));
+        const int x = int(content->mapToScene(QPointF(content->width() / 2, 0)).x());
+        for (int i = 0; i < 20 && !rowTitles().contains(QStringLiteral("Library %1").arg(kLibraries - 1)); ++i) {
+            QPoint at(x, 620);
+            QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
+            for (int step = 0; step < 10; ++step) {
+                at.ry() -= 45;
+                QTest::mouseMove(ui.window(), at, 16);
+            }
+            QTest::qWait(100); // held still: no flick
+            QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::qWait(100);
+        }
+        QTRY_VERIFY(rowTitles().contains(QStringLiteral("Library %1").arg(kLibraries - 1)));
+        QTRY_VERIFY(postersAskedFor(kLibraries - 1) > 0);
+    }
+
     void visibilityFollowsTheController()
     {
         auto *home = openPage(server());
         QVERIFY(home);
         QVERIFY(kvtest::runTask(home->saveShowLibraryIds({"lib-mixed", "lib-films"})).finished());
         QTRY_COMPARE(tileNames(), (QStringList{"Films", "Mixed"}));
-        QCOMPARE(rowTitles(), (QStringList{"Films", "Mixed"}));
+        QTRY_COMPARE(rowTitles(), (QStringList{"Films", "Mixed"}));
 
         QVERIFY(kvtest::runTask(home->resortServer(2, 0)).finished());
         QTRY_COMPARE(tileNames(), (QStringList{"Mixed", "Films"}));
-        QCOMPARE(rowTitles(), (QStringList{"Mixed", "Films"}));
+        QTRY_COMPARE(rowTitles(), (QStringList{"Mixed", "Films"}));
 
         // Nothing visible: the header and an empty row stay, no rows of latest items.
         QVERIFY(kvtest::runTask(home->saveShowLibraryIds({})).finished());
         QTRY_COMPARE(tileNames(), QStringList());
         QVERIFY(ui.visible(QStringLiteral("libraryHeader")));
-        QCOMPARE(rowTitles(), QStringList());
+        QTRY_COMPARE(rowTitles(), QStringList());
     }
 
     void withoutResumesOrLatestItems()
@@ -206,7 +290,7 @@ private slots:
         QVERIFY(!ui.visible(QStringLiteral("continuePlay")));
         QVERIFY(!ui.one(QStringLiteral("continueSection"))->isVisible());
         QCOMPARE(tileNames(), (QStringList{"Films", "Shows", "Mixed"}));
-        QCOMPARE(rowTitles(), QStringList{"Films"});
+        QTRY_COMPARE(rowTitles(), QStringList{"Films"});
     }
 
     void failureShowsEmptyDataWithRefresh()

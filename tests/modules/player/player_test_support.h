@@ -17,6 +17,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -220,5 +223,20 @@ private:
     quint16 m_port{0};
     bool m_listening{false};
 };
+
+// Whether OpenGL here rasterises on the processor (Mesa's llvmpipe or softpipe, as under
+// Xvfb) rather than on a graphics processor.
+inline bool glRendersOnProcessor()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface))
+        return true;
+    const QByteArray renderer =
+        QByteArray(reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER))).toLower();
+    context.doneCurrent();
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe");
+}
 
 } // namespace playertest

@@ -331,7 +331,9 @@ private slots:
         PlayerController *c = open(arguments);
         QVERIFY(c);
         QCOMPARE(c->lastStart(), 3000000us);
-        QCOMPARE(c->player()->propertyText("hwdec").value_or(QString()), QStringLiteral("auto"));
+        // The test's window renders too: without a graphics processor hardware decoding goes off.
+        QTRY_COMPARE(c->player()->propertyText("hwdec").value_or(QString()),
+                     playertest::glRendersOnProcessor() ? QStringLiteral("no") : QStringLiteral("auto-safe"));
         QCOMPARE(c->player()->propertyText("sub-ass").value_or(QString()), QStringLiteral("yes"));
         QCOMPARE(c->player()->propertyText("sub-visibility").value_or(QString()), QStringLiteral("yes"));
         QCOMPARE(c->player()->propertyText("secondary-sub-visibility").value_or(QString()), QStringLiteral("yes"));

@@ -529,6 +529,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/videos/ep-2/stream.mkv").isEmpty(), 10000);
     }
 
+    // Hardware decoding on: "auto-safe" while a graphics processor draws the window, "no"
+    // once the view turns out to render on the processor (Mesa's llvmpipe under Xvfb).
+    void hardwareDecodingNeedsAGraphicsProcessor()
+    {
+        const MpvSetting setting = MpvSetting::defaults().copyWith({.enableHardwareAcceleration = true});
+        PlayerController *c = openPlaying(QStringLiteral("film-6"), QStringLiteral("Movie"), setting);
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
+        QTRY_COMPARE(c->player()->propertyText("hwdec").value_or(QString()),
+                     playertest::glRendersOnProcessor() ? QStringLiteral("no") : QStringLiteral("auto-safe"));
+    }
+
     // The panels stand in the top bar and the middle band; a fit pick sets the controller's
     // fit (also when it is already that fit) and the video follows; the rate stepper's
     // presses reach the controller and the engine, and it starts from that rate the next

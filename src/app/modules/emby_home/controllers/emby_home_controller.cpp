@@ -3,6 +3,7 @@
 #include "controllers/home_controller.h"
 
 #include "api/emby_api.h"
+#include "api/emby_client.h"
 #include "app/routes/route_names.h"
 #include "i18n/translations.h"
 #include "overlay/overlays.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcEmbyHome, "kavul.emby_home")
@@ -29,6 +31,41 @@ void notify(const QString &titleKey, const QString &message)
 QString errorText(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
+}
+
+// Latest-items requests of one load in flight at once, as browsers allow per host.
+constexpr size_t kLatestInFlight = 6;
+
+struct LatestLoad
+{
+    QPointer<EmbyAPI> api;
+    std::vector<EmbyItem> libraries;
+    size_t next{0};
+};
+
+// Takes the next library without latest items until none is left. A library whose request
+// fails keeps no latest items: only its row is missing from the page.
+QCoro::Task<> loadLatest(std::shared_ptr<LatestLoad> load)
+{
+    while (load->next < load->libraries.size()) {
+        const size_t index = load->next++;
+        const QString id = load->libraries[index].Id.value_or(QString());
+        if (!load->api)
+            co_return;
+        try {
+            std::vector<EmbyItem> latest = co_await load->api->getLastMedia(id, true);
+            load->libraries[index].Children = std::move(latest);
+        } catch (const std::exception &error) {
+            qCWarning(lcEmbyHome).noquote() << "latest items of library" << id << ":" << QString::fromUtf8(error.what());
+        }
+    }
+}
+
+// A 401 is told to the user by the library client already.
+bool toldByClient(const std::exception &error)
+{
+    const auto *api = dynamic_cast<const ApiError *>(&error);
+    return api && api->status() == 401;
 }
 
 QStringList idsOf(const std::vector<EmbyItem> &items)
@@ -103,19 +140,26 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
         } else {
             if (!m_api)
                 throw std::runtime_error("no library client");
-            // Any failed request fails the whole load, so a failure never replaces good data.
+            // A failed views request fails the whole load, so it never replaces good data.
             ItemsPage views = co_await m_api->getViews(true);
             if (!self)
                 co_return;
-            for (auto &library : views.items) {
+            for (const auto &library : views.items) {
                 if (!library.Id)
                     throw std::runtime_error("a library without an id");
-                std::vector<EmbyItem> latest = co_await m_api->getLastMedia(*library.Id, true);
-                if (!self)
-                    co_return;
-                library.Children = std::move(latest);
             }
-            loaded = std::move(views.items);
+            // The latest items of every library side by side; the answers keep the views' order.
+            auto load = std::make_shared<LatestLoad>();
+            load->api = m_api;
+            load->libraries = std::move(views.items);
+            std::vector<QCoro::Task<>> loaders;
+            for (size_t i = 0; i < std::min(kLatestInFlight, load->libraries.size()); ++i)
+                loaders.push_back(loadLatest(load));
+            for (auto &loader : loaders)
+                co_await loader;
+            if (!self)
+                co_return;
+            loaded = std::move(load->libraries);
             co_await setCache(loaded);
             if (!self)
                 co_return;
@@ -135,7 +179,8 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
         qCWarning(lcEmbyHome).noquote() << "home data:" << errorText(error);
         if (self) {
             setApiState(APIState::failure);
-            notify(QStringLiteral("Get_data_failed"), errorText(error));
+            if (!toldByClient(error))
+                notify(QStringLiteral("Get_data_failed"), errorText(error));
         }
     }
     if (self)

@@ -31,9 +31,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcEmbyHome)
 // libraries come from the server or from the home-data cache (store key homeData, one entry
 // per serverKey). Order and visibility edits are stored in the saved server.
 //
-// A load counts as failed when any of its requests fails at the HTTP level (no answer, a
+// A load counts as failed when the views request fails at the HTTP level (no answer, a
 // status outside 200-299) or throws: the state becomes failure and neither the libraries
-// nor the cache change.
+// nor the cache change. A library whose latest-items request fails is kept without latest
+// items, so only its row is missing.
 class EmbyHomeController : public kv::Service
 {
     Q_OBJECT

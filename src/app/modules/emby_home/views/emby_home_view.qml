@@ -19,6 +19,8 @@ Page {
     readonly property bool showShimmer: apiState === APIState.Loading && controller.enableHomeShimmer
     readonly property bool showFailure: apiState === APIState.Failure
     readonly property real tileWidth: ScreenHelper.getPortionAuto(5, 4, 3) * 1.1
+    // A row of latest items: its title line, the poster and two caption lines.
+    readonly property real rowHeightGuess: ScreenHelper.getPortionAuto() / 0.65 + 48 + 2 * tileText.height + 16
 
     FontMetrics {
         id: tileText
@@ -137,23 +139,36 @@ Page {
                 refreshAction: function () { page.controller.fetchDataAsync(true) }
             }
 
-            Flickable {
+            // A vertical list of rows: only the rows in the window and about a screen
+            // beyond it are built, so the posters in view come first.
+            ListView {
                 id: content
                 objectName: "content"
                 anchors.fill: parent
                 visible: !page.showShimmer && !page.showFailure
                 // Always scrollable, so a short page can be pulled down too.
-                contentWidth: width
-                contentHeight: Math.max(sections.implicitHeight + 24, height + 1)
                 flickableDirection: Flickable.VerticalFlick
                 boundsBehavior: Flickable.DragOverBounds
                 clip: true
+                cacheBuffer: Math.max(0, height)
+                topMargin: refreshing ? 52 : 0
+                bottomMargin: 24
 
                 property bool refreshing: false
                 readonly property real pullDistance: 64
+                // Unless the user scrolled down, the top stays in view when the sections above
+                // the rows grow (the continue-playing row arriving after the libraries).
+                property bool pinnedToTop: true
+                function pinTop() {
+                    if (pinnedToTop && !moving)
+                        contentY = originY - topMargin
+                }
+                onMovementEnded: pinnedToTop = contentY <= originY - topMargin + 1
+                onOriginYChanged: pinTop()
+                onTopMarginChanged: pinTop()
 
                 onDragEnded: {
-                    if (contentY < -pullDistance && !refreshing) {
+                    if (contentY < originY - topMargin - pullDistance && !refreshing) {
                         refreshing = true
                         page.controller.pullToRefresh().then(function () { content.refreshing = false })
                     }
@@ -163,21 +178,23 @@ Page {
 
                 BusyIndicator {
                     objectName: "pullIndicator"
+                    parent: content
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: Math.max(8, -content.contentY - height - 8)
+                    readonly property real pulled: content.originY - content.topMargin - content.contentY
+                    y: Math.max(8, pulled - height - 8)
                     width: 36
                     height: 36
                     running: visible
-                    visible: content.refreshing || content.contentY < -8
+                    visible: content.refreshing || pulled > 8
                     z: 2
                 }
 
-                Column {
+                header: Column {
                     id: sections
                     objectName: "sections"
                     width: content.width
-                    y: content.refreshing ? 52 : 0
                     spacing: 8
+                    bottomPadding: 8
 
                     Loader {
                         objectName: "continueSection"
@@ -233,22 +250,30 @@ Page {
                             }
                         }
                     }
+                }
 
-                    Repeater {
-                        objectName: "latestRows"
-                        model: page.controller.visibleLibraries
-                        delegate: Loader {
-                            readonly property var library: model.item
-                            width: sections.width
-                            active: library.Children !== undefined && library.Children.length > 0
-                            visible: active
-                            sourceComponent: ListCardH {
-                                objectName: "latestRow"
-                                width: sections.width
-                                title: library.Name !== undefined ? library.Name : ""
-                                parentId: library.Id !== undefined ? library.Id : ""
-                                items: library.Children
-                            }
+                model: page.controller.visibleLibraries
+                // A library without latest items takes no room.
+                delegate: Item {
+                    id: rowSlot
+                    readonly property var library: model.item
+                    width: content.width
+                    // Until the row has laid itself out, about its height: rows that would
+                    // read as empty would all be built at once.
+                    height: !row.active ? 0 : (row.item && row.item.height > 0 ? row.item.height + 8
+                                                                               : page.rowHeightGuess)
+                    visible: row.active
+
+                    Loader {
+                        id: row
+                        width: rowSlot.width
+                        active: rowSlot.library.Children !== undefined && rowSlot.library.Children.length > 0
+                        sourceComponent: ListCardH {
+                            objectName: "latestRow"
+                            width: rowSlot.width
+                            title: rowSlot.library.Name !== undefined ? rowSlot.library.Name : ""
+                            parentId: rowSlot.library.Id !== undefined ? rowSlot.library.Id : ""
+                            items: rowSlot.library.Children
                         }
                     }
                 }

@@ -4,6 +4,7 @@
 #include <mpv/render_gl.h>
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QQuickOpenGLUtils>
 #include <QQuickWindow>
@@ -19,7 +20,9 @@ MpvVideoController::MpvVideoController(MpvPlayer *player, bool hardwareDecoding,
     if (!player)
         return;
     player->setPropertyText("vo", QStringLiteral("libmpv"));
-    player->setPropertyText("hwdec", hardwareDecoding ? QStringLiteral("auto") : QStringLiteral("no"));
+    // "auto-safe": only the hardware decoders known to work; "auto" may pick ones that
+    // decode wrongly or fall back frame by frame.
+    player->setPropertyText("hwdec", hardwareDecoding ? QStringLiteral("auto-safe") : QStringLiteral("no"));
     player->setPropertyText("vid", QStringLiteral("auto"));
     // The view sizes the picture for the fit; the engine fills the view.
     player->setPropertyText("keepaspect", QStringLiteral("no"));
@@ -40,6 +43,13 @@ void MpvVideoController::pause()
         m_player->pause();
 }
 
+void MpvVideoController::softwareRendering()
+{
+    // No graphics processor to decode on: probing for one at every file only costs time.
+    if (m_player && m_hardware)
+        m_player->setPropertyText("hwdec", QStringLiteral("no"));
+}
+
 void MpvVideoController::setRendering(bool rendering)
 {
     if (rendering == m_rendering)
@@ -49,6 +59,22 @@ void MpvVideoController::setRendering(bool rendering)
 }
 
 namespace {
+
+// A rasteriser on the processor (Mesa's llvmpipe or softpipe, SwiftShader, Windows' GDI
+// renderer) in place of a graphics processor.
+bool softwareGl()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context)
+        return false;
+    const auto *text = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+    const QByteArray renderer = QByteArray(text ? text : "").toLower();
+    for (const char *name : {"llvmpipe", "softpipe", "swiftshader", "software", "gdi generic"}) {
+        if (renderer.contains(name))
+            return true;
+    }
+    return false;
+}
 
 void *procAddress(void *, const char *name)
 {
@@ -137,9 +163,19 @@ private:
             return;
         }
         m_api->render_context_set_update_callback(m_context, onUpdate, m_target.get());
-        if (m_controller)
-            QMetaObject::invokeMethod(m_controller, [c = m_controller] { if (c) c->setRendering(true); },
-                                      Qt::QueuedConnection);
+        if (m_controller) {
+            const bool software = softwareGl();
+            QMetaObject::invokeMethod(
+                m_controller,
+                [c = m_controller, software] {
+                    if (!c)
+                        return;
+                    if (software)
+                        c->softwareRendering();
+                    c->setRendering(true);
+                },
+                Qt::QueuedConnection);
+        }
     }
 
     void release()

@@ -27,7 +27,8 @@ class MpvVideoController : public QObject
 
 public:
     // Points the engine at the render interface ("vo" "libmpv", "vid" "auto") with "hwdec"
-    // "auto" or "no".
+    // "auto-safe" or "no"; "no" as well once the view turns out to render without a
+    // graphics processor.
     MpvVideoController(MpvPlayer *player, bool hardwareDecoding, QObject *parent = nullptr);
 
     MpvPlayer *player() const { return m_player; }
@@ -45,6 +46,8 @@ public:
 
     // From the view.
     void attachView() { m_viewAttached = true; }
+    // The view renders without a graphics processor: hardware decoding is turned off.
+    void softwareRendering();
     void setRendering(bool rendering);
     // Frames drawn so far (tests, diagnostics).
     int framesRendered() const { return m_frames; }

@@ -1,0 +1,142 @@
+// A library of 10,000 items in the paged grid of the library page, 1280 x 720, its pages
+// from the loopback fake Emby server through the library client, scrolled from the first
+// page to the end in steps of 240 px, 16 ms apart, as a wheel does. Prints the process
+// memory once the first page is shown and at the end, the pages asked for and the image
+// requests per distinct image.
+//
+//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software bench/bench_library
+#include "app_test_support.h"
+#include "fake_emby_server.h"
+#include "../common/image_bench_support.h"
+
+#include "api/emby_api.h"
+#include "components/image_cache.h"
+#include "components/paging_controller.h"
+#include "models/server.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <cstdio>
+
+namespace {
+
+// KAVUL_LIBRARY_ITEMS changes the size of the library.
+const int kItems = qEnvironmentVariableIsSet("KAVUL_LIBRARY_ITEMS") ? qEnvironmentVariableIntValue("KAVUL_LIBRARY_ITEMS") : 10000;
+constexpr int kPageSize = 30;
+
+QByteArray page(int start)
+{
+    QByteArray items = "{\"Items\":[";
+    for (int i = start; i < std::min(kItems, start + kPageSize); ++i) {
+        if (i > start)
+            items += ',';
+        const QByteArray n = QByteArray::number(i);
+        items += "{\"Id\":\"m" + n + "\",\"Name\":\"Film " + n + "\",\"Type\":\"Movie\",\"ProductionYear\":2020,"
+                 "\"CommunityRating\":7.1,\"ImageTags\":{\"Primary\":\"t" + n + "\"},"
+                 "\"UserData\":{\"PlayedPercentage\":30.0,\"Played\":false}}";
+    }
+    return items + "],\"TotalRecordCount\":" + QByteArray::number(kItems) + "}";
+}
+
+void settle(QQuickView &view, QQuickItem *grid, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QRectF window(0, 0, view.width(), view.height());
+    while (timer.elapsed() < timeoutMs && benchsupport::imagesPending(grid, window) > 0)
+        QTest::qWait(10);
+    QTest::qWait(100);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QTemporaryDir home;
+    QTemporaryDir images;
+    kvtest::useEnglish();
+    kvtest::registerPrefs(home.path());
+    kvtest::FakeEmbyServer fake;
+    if (!fake.start())
+        return 1;
+    fake.on("GET", "/emby/Users/user-1/Items", [](const kvtest::RecordedRequest &request) {
+        const int start = QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("StartIndex")).toInt();
+        return kvtest::FakeResponse::json(page(start));
+    });
+    fake.on("GET", "/emby/Items/*", benchsupport::posterResponse(Qt::darkMagenta));
+
+    Server server;
+    server.scheme = QStringLiteral("http");
+    server.host = fake.host();
+    server.port = fake.port();
+    server.userId = QStringLiteral("user-1");
+    server.token = QStringLiteral("tok");
+    EmbyAPI api;
+    api.onInit();
+    api.setBaseURL(server);
+
+    PagingController paging;
+    paging.setPageRequest([&api](int key) -> QCoro::Task<PagingController::Page> {
+        ItemsQuery query;
+        query.page = key;
+        GetItemsOptions options;
+        options.throwErrors = true;
+        ItemsPage result = co_await api.getItems(std::move(query), std::move(options));
+        const bool last = result.items.size() < size_t(kPageSize);
+        co_return PagingController::Page{std::move(result.items), last};
+    });
+
+    QQuickView view;
+    installImageCache(view.engine(), images.path());
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    kv::Translations::instance().attachEngine(view.engine());
+    view.setInitialProperties({{QStringLiteral("paging"), QVariant::fromValue(&paging)}});
+    if (!benchsupport::showRoot(view, home.filePath(QStringLiteral("root.qml")),
+                                "import QtQuick\nimport kavul.components\nimport kavul.emby_library\n"
+                                "Item { id: r; required property var paging\n"
+                                "  PagedMediaGrid { objectName: \"grid\"; anchors.fill: parent; columns: 8; paging: r.paging } }\n"))
+        return 1;
+    auto *grid = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("grid"));
+    QElapsedTimer timer;
+    timer.start();
+    while (paging.count() == 0 && timer.elapsed() < 10000)
+        QTest::qWait(10);
+    settle(view, grid, 10000);
+    const long first = benchsupport::rssKiB();
+
+    timer.restart();
+    double lastY = -1;
+    while (timer.elapsed() < 600000) {
+        const double end = grid->property("contentHeight").toDouble() + grid->property("originY").toDouble()
+                           - grid->height() + grid->property("bottomMargin").toDouble();
+        const double y = std::min(grid->property("contentY").toDouble() + 240, end);
+        grid->setProperty("contentY", y);
+        QTest::qWait(16);
+        if (paging.status() == PagingController::Completed && y >= end && y == lastY)
+            break;
+        lastY = y;
+    }
+    settle(view, grid, 10000);
+    const long last = benchsupport::rssKiB();
+
+    const benchsupport::ImageRequests asked = benchsupport::imageRequests(fake);
+    const int pageRequests = int(fake.requestsTo("/emby/Users/user-1/Items").size());
+    std::printf("library of %d items scrolled to the end in %.1f s: %d items loaded in %d page requests\n", kItems,
+                timer.elapsed() / 1000.0, paging.count(), pageRequests);
+    std::printf("image requests %d for %d distinct images: %.2f per image (target 1.0)\n", asked.requests,
+                asked.distinct, asked.perImage());
+    std::printf("RSS after the first page %ld KiB, at the end %ld KiB: ratio %.2f (target 1.2)\n", first, last,
+                double(last) / first);
+    return 0;
+}

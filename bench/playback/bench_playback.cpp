@@ -1,0 +1,97 @@
+// The libmpv player screen on the router, 1280 x 720, playing one clip from the loopback
+// fake Emby server with no sound device, until it is stopped (run.sh measures it from
+// outside, as it measures the mpv command-line player). Prints "playing" once the clip plays.
+//   KAVUL_SOURCE_DIR=<src> bench/bench_playback <clip>
+#include "player_test_support.h"
+
+#include "bindings/player_binding.h"
+#include "controllers/player_controller.h"
+
+#include "router/router.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QUrl testQml(const QString &name)
+{
+    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/player/qml/")
+                               + name);
+}
+
+const QByteArray kPlaybackInfo = R"({"MediaSources":[{"Id":"ms-1","Container":"mkv",
+    "DirectStreamUrl":"/videos/clip/stream.mkv","Path":"","Name":"v","MediaStreams":[]}],"PlaySessionId":"s-1"})";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_playback <clip>\n");
+        return 2;
+    }
+    QTemporaryDir home;
+    MpvPlayer::setDefaultOptions({{"ao", "null"}});
+    PrefsService *prefs = playertest::registerPrefs(home.path());
+    kvtest::FakeEmbyServer fake;
+    if (!fake.start())
+        return 1;
+    const Server server = playertest::serverAt(fake.host(), fake.port());
+    playertest::storeServer(prefs, server);
+    auto &registry = kv::Registry::instance();
+    registry.put(new PlayAPI)->setBaseURL(server);
+    registry.put(new EmbyAPI)->setBaseURL(server);
+    fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
+    fake.on("POST", "/emby/Items/*", kvtest::FakeResponse::json(kPlaybackInfo));
+    playertest::serveVideo(fake, "/emby/videos/*", QString::fromLocal8Bit(argv[1]));
+
+    auto &router = kv::Router::instance();
+    router.setRoutes({{QStringLiteral("/home"), nullptr, testQml(QStringLiteral("stub_page.qml")), kv::Transition::None, {}},
+                      {QStringLiteral("/player"), std::make_shared<PlayerBinding>(),
+                       QUrl(QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")), kv::Transition::None, {}}});
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(1280, 720);
+    view.setSource(testQml(QStringLiteral("root.qml")));
+    if (view.status() != QQuickView::Ready) {
+        std::fprintf(stderr, "root failed: %s\n", qPrintable(view.errors().value(0).toString()));
+        return 1;
+    }
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return 1;
+    router.toNamed(QStringLiteral("/home"));
+
+    SelectedMedia media;
+    media.id = QStringLiteral("clip");
+    media.type = QStringLiteral("Movie");
+    media.title = QStringLiteral("Clip");
+    MpvSetting setting = MpvSetting::defaults().copyWith({.enableHardwareAcceleration = false,
+                                                          .enableSkipOpening = false});
+    router.toNamed(QStringLiteral("player"), {},
+                   {{QStringLiteral("media"), QVariant::fromValue(media)},
+                    {QStringLiteral("playerSetting"), QVariant::fromValue(setting)},
+                    {QStringLiteral("playBackinfo"), QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(kPlaybackInfo)))}});
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *c = registry.tryFind<PlayerController>();
+        if (c && c->player() && c->player()->playing() && c->player()->positionSeconds() > 0.1) {
+            std::printf("playing\n");
+            std::fflush(stdout);
+            poll.stop();
+        }
+    });
+    poll.start();
+    return app.exec();
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Playback benchmark: kavul's libmpv player screen (bench_playback) against the mpv
+# command-line player (Debian package mpv) on the same clip in a 1280 x 720 window, both
+# with no sound device and software decoding, run in turn on one X display. Each run is
+# measured from outside in the same way: CPU time (user + system) and resident memory of
+# the process between SETTLE and SETTLE + SPAN seconds after its start. Prints medians of
+# CPU %, RSS and of the pairwise ratios; targets: CPU below 1.2, RSS below 1.3.
+#   bench/playback/run.sh [build dir] [runs] [clip]   (needs DISPLAY, or starts Xvfb)
+# Without a clip, one is made with ffmpeg: 30 s, 1280 x 720 at 25 fps, H.264, with sound.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+src=$(pwd)
+build=$(realpath "${1:-${KAVUL_BUILD_DIR:-build}}")
+runs=${2:-5}
+clip=${3:-}
+settle=${SETTLE:-6}
+span=${SPAN:-15}
+
+# shellcheck source=../common/bench.sh
+. bench/common/bench.sh
+if [ -z "$clip" ]; then
+    clip=$work/clip.mkv
+    ffmpeg -loglevel error -y -f lavfi -i "testsrc2=size=1280x720:rate=25:duration=$((settle + span + 10))" \
+        -f lavfi -i "sine=frequency=440:duration=$((settle + span + 10))" \
+        -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$clip"
+fi
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+# "<cpu %> <rss MiB>" of one run of the command, measured over the span.
+measure() {
+    "$@" >/dev/null 2>&1 &
+    local pid=$! c0 c1 rss
+    sleep "$settle"
+    c0=$(cpu_ticks "$pid")
+    sleep "$span"
+    c1=$(cpu_ticks "$pid")
+    rss=$(rss_kib "$pid")
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    awk -v a="$c0" -v b="$c1" -v t="$ticks" -v s="$span" -v r="$rss" 'BEGIN { printf "%.1f %.1f\n", 100 * (b - a) / t / s, r / 1024 }'
+}
+
+kavul=(env KAVUL_SOURCE_DIR="$src" HOME="$work" "$build/bench/bench_playback" "$clip")
+mpv=(mpv --no-config --really-quiet --ao=null --hwdec=no --geometry=1280x720 --no-border "$clip")
+
+ac=() ar=() bc=() br=() rc=() rr=()
+for _ in $(seq "$runs"); do
+    read -r c1 r1 < <(measure "${kavul[@]}")
+    read -r c2 r2 < <(measure "${mpv[@]}")
+    ac+=("$c1") ar+=("$r1") bc+=("$c2") br+=("$r2")
+    rc+=("$(ratio "$c1" "$c2")")
+    rr+=("$(ratio "$r1" "$r2")")
+done
+printf '%-30s %10s %10s\n' "median over ${span} s of play" "CPU %" "RSS MiB"
+printf '%-30s %10s %10s\n' "kavul libmpv player" "$(median "${ac[@]}")" "$(median "${ar[@]}")"
+printf '%-30s %10s %10s\n' "mpv command-line player" "$(median "${bc[@]}")" "$(median "${br[@]}")"
+printf '%-30s %10s %10s   (targets 1.2 and 1.3, %d pairs)\n' "ratio" "$(median "${rc[@]}")" "$(median "${rr[@]}")" "$runs"
