@@ -343,7 +343,11 @@ private Q_SLOTS:
         const auto inArea = [area](double fraction) {
             return area->mapToScene(QPointF(area->width() * fraction, area->height() / 2)).toPoint();
         };
-        const qint64 before = engine->position();
+        // The paused pipeline's position settles on the frame it shows.
+        qint64 before = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(std::exchange(before, engine->position()) == engine->position()
+                                     && (QTest::qWait(200), before == engine->position()),
+                                 kWait);
         QTest::mouseMove(m_view.get(), inArea(0.25));
         QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, inArea(0.25));
         QTRY_VERIFY(controls->property("seekLabelVisible").toBool());
