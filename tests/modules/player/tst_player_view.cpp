@@ -75,13 +75,14 @@ class TestPlayerView : public QObject
         QQuickItem *item = one(name);
         return item && item->isVisible() && item->opacity() > 0;
     }
-    void click(QQuickItem *item)
+    bool click(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return kvtest::click(m_view.get(), item, at);
     }
-    void key(Qt::Key k) { QTest::keyClick(m_view.get(), k); }
+    bool key(Qt::Key k, const std::source_location at = std::source_location::current())
+    {
+        return kvtest::key(m_view.get(), k, Qt::NoModifier, at);
+    }
 
     PlayerController *open(const QString &id, const QString &type, MpvSetting setting, QVariantMap extra = {})
     {
@@ -157,7 +158,7 @@ private slots:
         QTRY_VERIFY(one(QStringLiteral("stubPage")));
         m_fake.clearRequests();
         m_handedBack.clear();
-        QTest::mouseMove(m_view.get(), QPoint(1, 1));
+        kvtest::move(m_view.get(), QPoint(1, 1));
     }
 
     void cleanup()
@@ -181,8 +182,8 @@ private slots:
         QVERIFY(!visible(QStringLiteral("controls")));
         QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
 
-        QTest::mouseMove(m_view.get(), QPoint(480, 200));
-        QTest::mouseMove(m_view.get(), QPoint(490, 210));
+        kvtest::move(m_view.get(), QPoint(480, 200));
+        kvtest::move(m_view.get(), QPoint(490, 210));
         QTRY_VERIFY(visible(QStringLiteral("controls")));
         QVERIFY(visible(QStringLiteral("topBar")));
         QCOMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Title of film-1"));
@@ -194,7 +195,7 @@ private slots:
         QVERIFY(visible(QStringLiteral("fullScreenButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 10000);
 
-        QTest::mouseMove(m_view.get(), QPoint(400, 200));
+        kvtest::move(m_view.get(), QPoint(400, 200));
         QTRY_VERIFY(visible(QStringLiteral("backButton")));
         click(one(QStringLiteral("backButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
@@ -228,15 +229,15 @@ private slots:
         key(Qt::Key_Down);
         QTRY_COMPARE(p->volume(), 45.0);
 
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(!p->playing());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(p->playing());
 
         key(Qt::Key_F);
         QTRY_VERIFY(page->property("fullScreen").toBool());
-        QTest::mouseMove(m_view.get(), QPoint(300, 200));
-        QTest::mouseMove(m_view.get(), QPoint(310, 210));
+        kvtest::move(m_view.get(), QPoint(300, 200));
+        kvtest::move(m_view.get(), QPoint(310, 210));
         QTRY_VERIFY(visible(QStringLiteral("controls")));
         QVERIFY(!visible(QStringLiteral("topBar")));
         QVERIFY(!visible(QStringLiteral("middleBand")));
@@ -247,7 +248,7 @@ private slots:
         QTRY_VERIFY(!page->property("fullScreen").toBool());
         QTRY_VERIFY(visible(QStringLiteral("topBar")));
 
-        QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::doubleClick(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(page->property("fullScreen").toBool());
         QTRY_VERIFY(p->playing());
     }
@@ -264,10 +265,10 @@ private slots:
         QTRY_VERIFY(awake.held());
         QSignalSpy changes(&awake, &ScreenAwake::heldChanged);
 
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(!p->playing());
         QTRY_VERIFY(!awake.held());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(p->playing());
         QTRY_VERIFY(awake.held());
         QCOMPARE(changes.size(), 2);
@@ -287,8 +288,8 @@ private slots:
         PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"), MpvSetting::defaults(),
                                           {{QStringLiteral("episodes"), episodes}});
         QVERIFY(c);
-        QTest::mouseMove(m_view.get(), QPoint(480, 200));
-        QTest::mouseMove(m_view.get(), QPoint(490, 200));
+        kvtest::move(m_view.get(), QPoint(480, 200));
+        kvtest::move(m_view.get(), QPoint(490, 200));
         QTRY_VERIFY(visible(QStringLiteral("nextButton")));
         QVERIFY(visible(QStringLiteral("previousButton")));
         click(one(QStringLiteral("nextButton")));
@@ -305,8 +306,8 @@ private slots:
     {
         PlayerController *c = openPlaying(QStringLiteral("film-4"), QStringLiteral("Movie"), MpvSetting::defaults());
         QVERIFY(c);
-        QTest::mouseMove(m_view.get(), QPoint(480, 200));
-        QTest::mouseMove(m_view.get(), QPoint(490, 210));
+        kvtest::move(m_view.get(), QPoint(480, 200));
+        kvtest::move(m_view.get(), QPoint(490, 210));
         QTRY_VERIFY(visible(QStringLiteral("controls")));
         QQuickItem *topBar = one(QStringLiteral("topBar"));
         QVERIFY(topBar);
@@ -327,7 +328,7 @@ private slots:
         QVERIFY(menu);
         QSignalSpy fitChanged(c, &PlayerController::videoFitChanged);
         for (int round = 0; round < 2; ++round) {
-            QTest::mouseMove(m_view.get(), QPoint(480 + round, 220));
+            kvtest::move(m_view.get(), QPoint(480 + round, 220));
             click(boxfit);
             QTRY_VERIFY(menu->property("opened").toBool());
             QList<QQuickItem *> rows;
@@ -356,7 +357,7 @@ private slots:
         QVERIFY(!one(QStringLiteral("playRateButton")));
         // Moves to a new point each time, so every try is a real pointer move.
         for (int i = 0; i < 40 && !visible(QStringLiteral("playRateButton")); ++i) {
-            QTest::mouseMove(m_view.get(), QPoint(400 + i % 2 * 7, 200 + i % 3));
+            kvtest::move(m_view.get(), QPoint(400 + i % 2 * 7, 200 + i % 3));
             QTest::qWait(250);
         }
         QTRY_VERIFY(visible(QStringLiteral("playRateButton")));
