@@ -78,6 +78,20 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
     }
 
+    // The form opened to edit `s`, the one saved server.
+    void openEditing(const Server &s)
+    {
+        runTask(m_controller->saveServer({s}));
+        m_controller->setFilterServers({s});
+        m_controller->jumpServer(0);
+        open();
+    }
+    void forgetServers()
+    {
+        runTask(m_controller->saveServer({}));
+        m_controller->setFilterServers({});
+    }
+
     void clickSubmit()
     {
         kvtest::click(m_view.get(), item(QStringLiteral("submitButton")));
@@ -142,10 +156,7 @@ private slots:
     {
         Server s = server(QStringLiteral("Den"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), m_emby.port());
         s.logo = QStringLiteral("http://logo.example/x.png");
-        runTask(m_controller->saveServer({s}));
-        m_controller->setFilterServers({s});
-        m_controller->jumpServer(0);
-        open();
+        openEditing(s);
         QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Update server"));
         QVERIFY(item(QStringLiteral("logoField"))->isVisible());
         QVERIFY(item(QStringLiteral("selectIconButton"))->isVisible());
@@ -164,8 +175,7 @@ private slots:
         // A new opening hides it again.
         m_controller->jumpServer(0);
         QCOMPARE(password->property("echoMode").toInt(), 2);
-        runTask(m_controller->saveServer({}));
-        m_controller->setFilterServers({});
+        forgetServers();
     }
 
     // Every field keeps its label above it while it holds text, so the edit form does not
@@ -174,10 +184,7 @@ private slots:
     {
         Server s = server(QStringLiteral("Den"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), m_emby.port());
         s.logo = QStringLiteral("http://logo.example/x.png");
-        runTask(m_controller->saveServer({s}));
-        m_controller->setFilterServers({s});
-        m_controller->jumpServer(0);
-        open();
+        openEditing(s);
         const QList<std::pair<const char *, const char *>> fields{{"remarkField", "Remark"},
                                                                   {"logoField", "Logo"},
                                                                   {"urlField", "Url"},
@@ -195,8 +202,7 @@ private slots:
             QQuickItem *in = input(QString::fromLatin1(field));
             QVERIFY2(labelBox.bottom() <= in->mapRectToScene(kvtest::rectOf(in)).top() + 1, field);
         }
-        runTask(m_controller->saveServer({}));
-        m_controller->setFilterServers({});
+        forgetServers();
     }
 
     // A server added by an IPv6 literal is edited with its host in brackets, and the edit
@@ -208,10 +214,7 @@ private slots:
             QSKIP("no IPv6 loopback here");
         serveSignIn(six);
         Server s = server(QStringLiteral("Six"), QStringLiteral("::1"), QStringLiteral("alice"), six.port());
-        runTask(m_controller->saveServer({s}));
-        m_controller->setFilterServers({s});
-        m_controller->jumpServer(0);
-        open();
+        openEditing(s);
         QCOMPARE(input(QStringLiteral("urlField"))->property("text").toString(),
                  QStringLiteral("http://[::1]:%1").arg(six.port()));
         clickSubmit();
@@ -221,8 +224,7 @@ private slots:
         QCOMPARE(m_controller->servers().size(), std::size_t(1));
         QCOMPARE(m_controller->servers().front().host, std::optional(QStringLiteral("::1")));
         QCOMPARE(m_controller->servers().front().port, std::optional(int(six.port())));
-        runTask(m_controller->saveServer({}));
-        m_controller->setFilterServers({});
+        forgetServers();
     }
 
     void checksRunOnSubmit()
