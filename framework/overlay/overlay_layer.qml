@@ -29,19 +29,70 @@ Item {
                 modal: true
                 focus: true
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                // Popups take their style from the window, not from the root item that
+                // themes the pages: theme them here alike.
+                Material.theme: Theme.current.dark ? Material.Dark : Material.Light
+                Material.primary: Theme.current.primary
+                Material.accent: Theme.current.primary
+                Material.background: Theme.current.surface
+                Material.foreground: Theme.current.onSurface
                 padding: surface.sheet ? 0 : 24
                 anchors.centerIn: surface.sheet ? undefined : parent
                 x: 0
-                y: surface.sheet ? parent.height - height : 0
+                // A sheet stands on the bottom edge, as tall as its content up to the window's
+                // height, and follows the content as it grows; a drag moves it down.
+                y: surface.sheet ? parent.height - height + sheetDrag.offset : 0
                 width: surface.sheet ? parent.width : implicitWidth
+                height: surface.sheet ? Math.min(implicitHeight, parent.height) : implicitHeight
 
-                contentItem: Loader {
-                    id: loader
-                    objectName: "surfaceContent"
-                    Component.onCompleted: setSource(surface.source, surface.properties)
-                    onStatusChanged: {
-                        if (status === Loader.Error)
-                            console.warn("overlay content failed to load:", surface.source)
+                contentItem: Item {
+                    implicitWidth: loader.implicitWidth
+                    implicitHeight: loader.implicitHeight
+
+                    // The grip a sheet is dragged down by, drawn in the top margin the sheets
+                    // leave, so it adds nothing to their height.
+                    Item {
+                        id: grip
+                        objectName: "sheetGrip"
+                        visible: surface.sheet
+                        z: 1
+                        width: parent.width
+                        height: 12
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 4
+                            width: 32
+                            height: 4
+                            radius: 2
+                            color: Theme.current.onSurfaceVariant
+                            opacity: 0.4
+                        }
+                    }
+
+                    Loader {
+                        id: loader
+                        objectName: "surfaceContent"
+                        anchors.fill: parent
+                        Component.onCompleted: setSource(surface.source, surface.properties)
+                        onStatusChanged: {
+                            if (status === Loader.Error)
+                                console.warn("overlay content failed to load:", surface.source)
+                        }
+                    }
+
+                    // Dragging a sheet down by a quarter of its height (or 120 pixels) closes
+                    // it; a shorter drag lets it spring back.
+                    DragHandler {
+                        id: sheetDrag
+                        objectName: "sheetDrag"
+                        readonly property real offset: active ? Math.max(0, translation.y) : 0
+                        enabled: surface.sheet
+                        target: null
+                        xAxis.enabled: false
+                        onActiveChanged: {
+                            if (!active && translation.y > Math.min(120, popup.height / 4))
+                                popup.close()
+                        }
                     }
                 }
 

@@ -96,7 +96,21 @@ void Theme::setCurrent(const ThemeData &theme)
     if (theme == m_current)
         return;
     m_current = theme;
+    applyFont(theme.fontFamily);
     Q_EMIT currentChanged();
+}
+
+void Theme::applyFont(const QString &family)
+{
+    // The application font is where every Text and every control without a font of its
+    // own takes its family from; the Material style copies it when it starts.
+    if (family.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    QFont font = QGuiApplication::font();
+    if (font.families() == QStringList{family})
+        return;
+    font.setFamilies({family});
+    QGuiApplication::setFont(font);
 }
 
 } // namespace kv

@@ -106,6 +106,7 @@ Q_SIGNALS:
 
 private:
     Theme();
+    static void applyFont(const QString &family);
     ThemeData m_current;
 };
 

@@ -5,7 +5,8 @@ import kavul.core
 import kavul.components
 
 // "MediaInfo": per media source its file name, container and size, the item's creation
-// date, and a row of stream cards. Nothing when mediaSources is absent.
+// date, and a row of stream cards. Nothing, not even the title, when mediaSources is absent
+// or empty.
 Column {
     id: section
     objectName: "embyDetailStreams"
@@ -16,7 +17,9 @@ Column {
 
     readonly property real step: ScreenHelper.getPortionAuto()
 
-    visible: mediaSources !== undefined && mediaSources !== null
+    readonly property bool hasSources: mediaSources !== undefined && mediaSources !== null && mediaSources.length > 0
+
+    visible: hasSources
     spacing: 6
 
     Label {
@@ -29,7 +32,7 @@ Column {
 
     Repeater {
         objectName: "sources"
-        model: section.visible ? section.mediaSources : []
+        model: section.hasSources ? section.mediaSources : []
 
         Column {
             id: sourceColumn

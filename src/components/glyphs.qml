@@ -40,7 +40,10 @@ QtObject {
         "settings": "\ue8b8",
         "share": "\ue80d",
         "sort": "\ue164",
-        "view_list": "\ue8ef"
+        "speed": "\ue9e4",
+        "view_list": "\ue8ef",
+        "visibility": "\ue8f4",
+        "visibility_off": "\ue8f5"
     })
 
     // The glyph of a name above ("home", "more_vert", ...); "" for an unknown name.

@@ -12,7 +12,10 @@ std::optional<Server> ServerInfo::fromVariant(const QVariant &value)
 QString ServerInfo::networkLogo(const QVariant &server) const
 {
     const auto s = fromVariant(server);
-    if (!s || !s->logo || !s->logo->startsWith(QLatin1String("http")))
+    // A web address, or a bundled icon from the icon picker, which the picker stores as a
+    // data address (the server list shows both).
+    if (!s || !s->logo
+        || !(s->logo->startsWith(QLatin1String("http")) || s->logo->startsWith(QLatin1String("data:image/"))))
         return {};
     return *s->logo;
 }

@@ -3,7 +3,8 @@ import kavul.framework
 import kavul.components
 
 // The current server's logo in a server page's app bar: the logo picture when it is a web
-// address (the Emby picture while it loads and when it fails), else the Emby picture. A tap
+// address or a bundled icon's data address (the Emby picture while it loads and when it
+// fails), else the Emby picture. A tap
 // goes back, once no second tap can follow; a double tap calls doubleTapAction instead.
 Item {
     id: logo

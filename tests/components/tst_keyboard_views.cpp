@@ -21,6 +21,7 @@ class TestKeyboardViews : public QObject
     {
         root()->setProperty(indexProperty, index);
         QMetaObject::invokeMethod(root(), "reset");
+        // The screen hands the view the focus (as the server list's controller does at start).
         m_f->find(QString::fromLatin1(view))->forceActiveFocus();
         QVERIFY(m_f->find(QString::fromLatin1(view))->hasActiveFocus());
     }

@@ -52,9 +52,10 @@ class TestLayoutParts : public QObject
     {
         return ViewFixture::findIn(m_f->find(input), QString::fromLatin1(name));
     }
-    void press(const QString &input, const char *name) const
+    bool press(const QString &input, const char *name,
+               const std::source_location at = std::source_location::current()) const
     {
-        QMetaObject::invokeMethod(button(input, name), "clicked");
+        return kvtest::click(m_f->view.get(), button(input, name), at);
     }
 
 private slots:
@@ -125,7 +126,7 @@ private slots:
         QCOMPARE(valueText(b), QStringLiteral("10.5"));
         QCOMPARE(reports("numberReports"), QVariantList{10.5});
         QVERIFY(!button(b, "plusButton")->isEnabled());
-        press(b, "plusButton");
+        QVERIFY(kvtest::clickDisabled(m_f->view.get(), button(b, "plusButton")));
         QCOMPARE(reports("numberReports").size(), 1);
 
         // Steps of 0.1 keep the value rounded to one decimal, so they stop at the bound
@@ -177,7 +178,7 @@ private slots:
         QQuickItem *number = m_f->find(input);
         QVERIFY(number->activeFocusOnTab());
         QVERIFY(!ViewFixture::findIn(number, QStringLiteral("focusFrame"))->isVisible());
-        number->forceActiveFocus();
+        QVERIFY(kvtest::tabTo(m_f->view.get(), number));
         QTRY_VERIFY(number->hasActiveFocus());
         QVERIFY(ViewFixture::findIn(number, QStringLiteral("focusFrame"))->isVisible());
         for (int k : keys)
@@ -201,7 +202,7 @@ private slots:
         QQuickItem *three = m_f->find(QStringLiteral("selectThree"))->findChild<QQuickItem *>(QStringLiteral("dropdown"));
         QVERIFY(three->isEnabled());
         QVERIFY(!m_f->find(QStringLiteral("selectThree"))->findChild<QQuickItem *>(QStringLiteral("label"))->isVisible());
-        QMetaObject::invokeMethod(three, "activated", Q_ARG(int, 2));
+        QVERIFY(kvtest::pick(m_f->view.get(), three, 2));
         QCOMPARE(reports("selectReports"), QVariantList{2});
 
         // Two options with one value: the first of them is reported.
@@ -211,7 +212,7 @@ private slots:
         options.append(copy);
         m_f->root()->setProperty("selectOptions", options);
         m_f->root()->setProperty("selectReports", QVariantList());
-        QMetaObject::invokeMethod(three, "activated", Q_ARG(int, 3));
+        QVERIFY(kvtest::pick(m_f->view.get(), three, 3));
         QCOMPARE(reports("selectReports"), QVariantList{0});
     }
 
@@ -303,13 +304,8 @@ private slots:
                 ->findChild<QQuickItem *>(QStringLiteral("dragHandle"));
         };
         auto drag = [&](const char *key, int dy) {
-            const QPoint start = m_f->centreOf(handleOf(key));
-            QTest::mousePress(m_f->view.get(), Qt::LeftButton, Qt::NoModifier, start);
-            for (int step = 1; step <= 10; ++step) {
-                QTest::mouseMove(m_f->view.get(), start + QPoint(0, dy * step / 10));
-                QTest::qWait(30);
-            }
-            QTest::mouseRelease(m_f->view.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
+            QQuickItem *handle = handleOf(key);
+            QVERIFY(kvtest::drag(m_f->view.get(), handle, kvtest::centreOf(handle), QPoint(0, dy), 10, 30));
         };
 
         // Rows are 54 high: two rows down takes k0 to index 2.

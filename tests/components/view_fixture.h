@@ -1,8 +1,10 @@
 #pragma once
 
 // A headless window of 1280 x 720 that loads one QML file of tests/components/qml (or any
-// URL) with our modules importable, and helpers to find items and send key events.
+// URL) with our modules importable, and helpers to find items and to click and type as a
+// user's hand does (../fixtures/hand.h).
 
+#include "../fixtures/hand.h"
 #include "i18n/translations.h"
 
 #include <QGuiApplication>
@@ -78,24 +80,34 @@ public:
         return nullptr;
     }
 
-    void key(QEvent::Type type, int key, bool autoRepeat = false) const
+    // Key events go to the focused item, which must be one a user can see.
+    bool key(QEvent::Type type, int key, bool autoRepeat = false,
+             const std::source_location at = std::source_location::current()) const
     {
-        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
-        QGuiApplication::sendEvent(view.get(), &event);
+        return kvtest::keyEvent(view.get(), type, key, autoRepeat, at);
     }
-    void press(int k, bool autoRepeat = false) const { key(QEvent::KeyPress, k, autoRepeat); }
-    void release(int k) const { key(QEvent::KeyRelease, k); }
-    void tap(int k) const
+    bool press(int k, bool autoRepeat = false, const std::source_location at = std::source_location::current()) const
     {
-        press(k);
-        release(k);
+        return key(QEvent::KeyPress, k, autoRepeat, at);
+    }
+    bool release(int k, const std::source_location at = std::source_location::current()) const
+    {
+        return key(QEvent::KeyRelease, k, false, at);
+    }
+    bool tap(int k, const std::source_location at = std::source_location::current()) const
+    {
+        return press(k, false, at) && release(k, at);
     }
 
     QPoint centreOf(QQuickItem *item) const
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
-    void click(QQuickItem *item) const { QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item)); }
+    // Fails the test when a user could not reach the item's centre.
+    bool click(QQuickItem *item, const std::source_location at = std::source_location::current()) const
+    {
+        return kvtest::click(view.get(), item, at);
+    }
 
     std::unique_ptr<QQuickView> view;
 };

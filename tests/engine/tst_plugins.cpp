@@ -7,17 +7,39 @@
 #include <kavul/plugins/url_launcher_plugin.h>
 #include <kavul/plugins/window_manager_plugin.h>
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
-// Stands in for the system's handlers so no program is started.
-class UrlSink : public QObject
+// Stands in for the system's opener (xdg-open, first on PATH): writes each link it is
+// given, one a line, so the test sees what the external player would receive.
+class FakeOpener
 {
-    Q_OBJECT
 public:
-    QList<QUrl> opened;
-    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
+    bool install()
+    {
+        if (!m_dir.isValid())
+            return false;
+        QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+        if (!script.open(QIODevice::WriteOnly))
+            return false;
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/opened.txt\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", m_dir.path().toLocal8Bit() + ':' + qgetenv("PATH"));
+        return true;
+    }
+    QStringList opened() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("opened.txt")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    void clear() { QFile::remove(m_dir.filePath(QStringLiteral("opened.txt"))); }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 class TestPlugins : public QObject
@@ -36,7 +58,7 @@ private:
     DataFolder m_data;
     KavulProject *m_project{nullptr};
     KavulViewController *m_controller{nullptr};
-    UrlSink m_sink;
+    FakeOpener m_opener;
 };
 
 void TestPlugins::init()
@@ -51,9 +73,9 @@ void TestPlugins::init()
     kavul_url_launcher_plugin_register(kavul_engine_get_registrar_for_plugin(engine, KAVUL_URL_LAUNCHER_PLUGIN_NAME));
     kavul_window_manager_plugin_register(
         kavul_engine_get_registrar_for_plugin(engine, KAVUL_WINDOW_MANAGER_PLUGIN_NAME));
-    for (const char *scheme : {"http", "https", "potplayer", "vlc", "file", "smb", "javascript"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_sink, "open");
-    m_sink.opened.clear();
+    static const bool installed = m_opener.install();
+    QVERIFY(installed);
+    m_opener.clear();
 }
 
 void TestPlugins::cleanup()
@@ -101,6 +123,8 @@ void TestPlugins::urlLauncher_data()
     QTest::newRow("upper-case scheme") << "HTTPS://example.org/" << true;
     QTest::newRow("potplayer") << "potplayer://http://127.0.0.1:8096/emby/videos/1/stream.mkv?api_key=t" << true;
     QTest::newRow("vlc") << "vlc://http://127.0.0.1:8096/emby/videos/1/stream.mkv" << true;
+    QTest::newRow("vlc, https stream with a query")
+        << "vlc://https://127.0.0.1:8920/emby/videos/1/original.mkv?MediaSourceId=ms0&api_key=t" << true;
     QTest::newRow("local file") << "file:///etc/passwd" << false;
     QTest::newRow("other handler") << "smb://server/share" << false;
     QTest::newRow("script") << "javascript:alert(1)" << false;
@@ -116,15 +140,17 @@ void TestPlugins::urlLauncher()
     if (!opened)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
     QCOMPARE(channel->invokeMethod(QStringLiteral("launch"), url), QVariant(opened));
-    QCOMPARE(m_sink.opened.size(), opened ? 1 : 0);
-    if (opened)
-        QCOMPARE(m_sink.opened.first().scheme(), QUrl(url).scheme().toLower());
+    // The opener gets the link character for character: a player link keeps the "://" of
+    // the stream address it carries.
+    const QStringList expected = opened ? QStringList{url} : QStringList{};
+    QTRY_COMPARE(m_opener.opened(), expected);
     // The map form reaches the same check.
-    m_sink.opened.clear();
+    m_opener.clear();
     if (!opened)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
     QCOMPARE(channel->invokeMethod(QStringLiteral("launch"), QVariantMap{{QStringLiteral("url"), url}}),
              QVariant(opened));
+    QTRY_COMPARE(m_opener.opened(), expected);
 }
 
 void TestPlugins::handlersEndWithTheEngine()

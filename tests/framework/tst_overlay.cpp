@@ -1,3 +1,4 @@
+#include "../fixtures/hand.h"
 #include "overlay/overlays.h"
 
 #include <QElapsedTimer>
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(button->property("text").toString(), QStringLiteral("Delete?"));
         QTRY_VERIFY(button->isVisible() && button->width() > 0);
         QTest::qWait(200); // the popup's enter transition
-        QTest::mouseClick(&view, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QVERIFY(kvtest::click(&view, button));
         QCOMPARE(QCoro::waitFor(result), QVariant(QStringLiteral("yes")));
         QTRY_VERIFY(!findItem(view.contentItem(), QStringLiteral("confirmButton")));
 
@@ -196,7 +197,7 @@ private slots:
         auto dismissed = overlays.showDialog(QUrl::fromLocalFile(file.fileName()), {{"question", "Again?"}});
         QTRY_VERIFY(findItem(view.contentItem(), QStringLiteral("confirmButton")));
         QTest::qWait(200);
-        QTest::keyClick(&view, Qt::Key_Escape);
+        kvtest::key(&view, Qt::Key_Escape);
         QVERIFY(!QCoro::waitFor(dismissed).isValid());
         QVERIFY(!overlays.dialogOpen());
 

@@ -14,6 +14,8 @@
 #include "overlay/overlays.h"
 #include "router/router.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QStyleHints>
 
@@ -82,16 +84,22 @@ class TestMediaViews : public QObject
         QVERIFY(m_view->load(harness(file), properties));
     }
 
-    void click(QQuickItem *item) { m_view->click(item); }
-    void longPress(QQuickItem *item)
+    bool click(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        const QPoint at = m_view->centreOf(item);
-        QTest::mousePress(m_view->view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        return m_view->click(item, at);
+    }
+    bool longPress(QQuickItem *item, const std::source_location at = std::source_location::current())
+    {
+        if (!kvtest::press(m_view->view.get(), item, at))
+            return false;
         // Well past the hold interval, so a slow machine still sees a long press.
         QTest::qWait(2 * QGuiApplication::styleHints()->mousePressAndHoldInterval() + 500);
-        QTest::mouseRelease(m_view->view.get(), Qt::LeftButton, Qt::NoModifier, at);
+        return kvtest::release(m_view->view.get(), m_view->centreOf(item), -1, at);
     }
-    void hover(QQuickItem *item) { QTest::mouseMove(m_view->view.get(), m_view->centreOf(item)); }
+    bool hover(QQuickItem *item, const std::source_location at = std::source_location::current())
+    {
+        return kvtest::hover(m_view->view.get(), item, at);
+    }
     bool shown(const QString &parent, const QString &name) const { return inside(parent, name)->isVisible(); }
 
 private slots:
@@ -218,7 +226,7 @@ private slots:
         QTRY_VERIFY(!shown(QStringLiteral("longWrapper"), QStringLiteral("leftArrow")));
 
         // Leaving hides both.
-        QTest::mouseMove(m_view->view.get(), QPoint(1270, 710));
+        QVERIFY(kvtest::move(m_view->view.get(), QPoint(1270, 710)));
         QTRY_VERIFY(!shown(QStringLiteral("longWrapper"), QStringLiteral("rightArrow")));
     }
 
@@ -394,7 +402,7 @@ private slots:
         QTRY_VERIFY(inside(QStringLiteral("logo"), QStringLiteral("embyLogo"))->isVisible());
 
         QVERIFY(router.toNamed(QStringLiteral("/emby-library")));
-        QTest::mouseDClick(m_view->view.get(), Qt::LeftButton, Qt::NoModifier, m_view->centreOf(logoItem));
+        QVERIFY(kvtest::doubleClick(m_view->view.get(), logoItem));
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 150);
         QCOMPARE(m_view->root()->property("doubleTaps").toInt(), 1);
         QCOMPARE(router.depth(), 2); // a double tap does not go back
@@ -402,6 +410,25 @@ private slots:
         click(logoItem);
         QCOMPARE(router.depth(), 2); // not before a second tap is ruled out
         QTRY_COMPARE(router.depth(), 1);
+    }
+
+    // A bundled icon picked in the icon picker is stored as a data address; the app bar
+    // shows that picture, as the server list does.
+    void serverLogoShowsABundledIcon()
+    {
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        Server server;
+        server.logo = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+        open(QStringLiteral("buttons.qml"), {{"server", QVariant::fromValue(server)}});
+        QQuickItem *logoItem = find(QStringLiteral("logo"));
+        QCOMPARE(logoItem->property("networkLogo").toString(), *server.logo);
+        QTRY_VERIFY(inside(QStringLiteral("logo"), QStringLiteral("networkLogo"))->isVisible());
+        QVERIFY(!inside(QStringLiteral("logo"), QStringLiteral("embyLogo"))->isVisible());
     }
 
     void emptyData()
@@ -424,7 +451,7 @@ private slots:
         QQuickItem *layer = inside(QStringLiteral("overlay"), QStringLiteral("loadingLayer"));
         QQuickItem *child = find(QStringLiteral("child"));
         QVERIFY(layer->isVisible());
-        click(child);
+        QVERIFY(kvtest::clickCovered(m_view->view.get(), child, layer));
         QCOMPARE(m_view->root()->property("clicks").toInt(), 0);
 
         QTest::qWait(350);
@@ -433,7 +460,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(layer->isVisible()); // fading out, still taking the input
         QVERIFY(layer->opacity() < 1.0);
-        click(child);
+        QVERIFY(kvtest::clickCovered(m_view->view.get(), child, layer));
         QCOMPARE(m_view->root()->property("clicks").toInt(), 0);
         QTRY_VERIFY(!layer->isVisible());
         click(child);

@@ -3,6 +3,7 @@
 // have no sources or no id yet, the season row's arrows and taps, the toggles, the cover,
 // the play button's request with the season's episodes, the options dialog, and stacked
 // pages with their own or a shared controller.
+#include "../../fixtures/hand.h"
 #include "episode_test_support.h"
 #include "stack_test_support.h"
 
@@ -65,11 +66,9 @@ class TestEmbyEpisodeDetailView : public QObject
     }
     QString text(const QString &name) const { return one(name) ? one(name)->property("text").toString() : QString(); }
 
-    void click(QQuickItem *item)
+    bool click(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return kvtest::click(m_view.get(), item, at);
     }
 
     void serveItem(const kv::Json &item) { m_emby.on("GET", kItemPath, kvtest::FakeResponse::json(dump(item))); }

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
@@ -418,13 +419,7 @@ private slots:
         m_emby.clearRequests();
 
         QQuickItem *content = ui.one(QStringLiteral("content"));
-        QPoint at = content->mapToScene(QPointF(content->width() / 2, 40)).toPoint();
-        QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
-        for (int i = 0; i < 20; ++i) {
-            at.ry() += 12;
-            QTest::mouseMove(ui.window(), at, 16);
-        }
-        QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, at, 16);
+        QVERIFY(kvtest::drag(ui.window(), content, QPointF(content->width() / 2, 40), QPoint(0, 240), 20, 16));
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), 1);
         // fetchData with refresh first, then the resume row.
         QCOMPARE(apiPaths().value(0), kUserPath + "/Views");
@@ -445,11 +440,11 @@ private slots:
             QVERIFY(cards.size() > 1);
             QQuickItem *card = cards.last(); // the first is the row's invisible sizer
             QTRY_VERIFY(card->isVisible());
-            const QPoint at = card->mapToScene(QPointF(card->width() / 2, card->height() / 3)).toPoint();
-            QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
+            const QPointF point(card->width() / 2, card->height() / 3);
+            QVERIFY(kvtest::press(ui.window(), card, point));
             opened = QTest::qWaitFor([] { return kv::Overlays::instance().dialogOpen(); },
                                      10 * QGuiApplication::styleHints()->mousePressAndHoldInterval());
-            QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, card->mapToScene(point).toPoint());
         }
         QVERIFY(opened);
         QQuickItem *yes = nullptr;
@@ -483,16 +478,10 @@ private slots:
         QTRY_VERIFY(ui.one(QStringLiteral("row_lib-shows")) && ui.one(QStringLiteral("row_lib-mixed")));
         handle = handle->findChild<QQuickItem *>(QStringLiteral("dragHandle"));
         QVERIFY(handle);
-        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
         const int rowStep = int(ui.one(QStringLiteral("row_lib-shows"))->y() - ui.one(QStringLiteral("row_lib-films"))->y());
         QVERIFY(rowStep > 0);
         const int dy = 2 * rowStep + 10;
-        QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, start);
-        for (int step = 1; step <= 10; ++step) {
-            QTest::mouseMove(ui.window(), start + QPoint(0, dy * step / 10));
-            QTest::qWait(30);
-        }
-        QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, dy));
+        QVERIFY(kvtest::drag(ui.window(), handle, kvtest::centreOf(handle), QPoint(0, dy), 10, 30));
         const QStringList order{"lib-shows", "lib-mixed", "lib-films"};
         QTRY_COMPARE(texts(storedServer(m_prefs)["sortLibraryIds"]), order);
         QCOMPARE(idsOf(home->libraries()), order);
@@ -509,6 +498,25 @@ private slots:
         QTRY_COMPARE(storedShown(), (QStringList{"lib-films", "lib-mixed"}));
         QTRY_COMPARE(ui.one(QStringLiteral("state_lib-shows"))->property("text").toString(), QStringLiteral("Invisible"));
         QCOMPARE(home->visibleLibrariesModel()->ids(), (QStringList{"lib-mixed", "lib-films"}));
+
+        // The eyes are icons of the icon font, open for a visible library and crossed out for
+        // a hidden one; the names start at one left edge, whatever their length.
+        QTest::qWait(300);
+        QList<qreal> starts;
+        for (const char *id : {"lib-shows", "lib-mixed", "lib-films"}) {
+            QQuickItem *icon = kvtest::findAll(ui.one(QStringLiteral("eye_") + QLatin1String(id)), QStringLiteral("eyeIcon")).value(0);
+            QVERIFY2(icon, id);
+            QCOMPARE(icon->property("name").toString(),
+                     QLatin1String(id) == QLatin1String("lib-shows") ? QStringLiteral("visibility_off") : QStringLiteral("visibility"));
+            const QFontMetricsF metrics(icon->property("font").value<QFont>());
+            QVERIFY2(metrics.inFontUcs4(icon->property("text").toString().toUcs4().value(0)), id);
+            QQuickItem *name = ui.one(QStringLiteral("name_") + QLatin1String(id));
+            QVERIFY2(name && ui.onScreen(name), id);
+            QCOMPARE(name->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+            starts << name->mapToScene(QPointF(0, 0)).x();
+        }
+        QCOMPARE(starts.value(1), starts.value(0));
+        QCOMPARE(starts.value(2), starts.value(0));
         // The drag survived the visibility change in the stored server.
         QCOMPARE(texts(storedServer(m_prefs)["sortLibraryIds"]), order);
         // The server list holds the same server.

@@ -194,12 +194,15 @@ private slots:
 
         // Swiping to a tab only shows it.
         QQuickItem *area = ui.one("tabArea");
-        area->setProperty("currentIndex", 2);
-        QTRY_COMPARE(library->currentTab(), 2);
+        QVERIFY(kvtest::drag(ui.window(), area, QPointF(area->width() * 0.8, area->height() * 0.6),
+                             QPoint(-int(area->width() * 0.6), 0), 10, 20));
+        QTRY_COMPARE(area->property("currentIndex").toInt(), 1);
+        QTRY_COMPARE(library->currentTab(), 1);
         QTest::qWait(100);
         for (const auto &r : itemRequests(m_emby))
             QCOMPARE(value(r, "IncludeItemTypes"), QStringLiteral("Series,Movie,Video"));
-        QCOMPARE(ui.one("tabBar")->property("currentIndex").toInt(), 2);
+        QCOMPARE(m_emby.requestsTo("/emby/Genres").size(), 0);
+        QCOMPARE(ui.one("tabBar")->property("currentIndex").toInt(), 1);
 
         ui.click(ui.one("tab1"));
         QTRY_COMPARE(cardsIn("libraryGenreView", "genreCard"), 3);

@@ -2,10 +2,12 @@
 // film's page with its play row, choosers and MediaInfo; the favourite and played toggles
 // reaching the server; a series' next-up and season rows; the empty state with its retry;
 // and the per-title options dialog editing only the page's copies.
+#include "../../fixtures/hand.h"
 #include "media_detail_test_support.h"
 #include "stack_test_support.h"
 
 #include "components/image_cache.h"
+#include "overlay/overlays.h"
 #include "theme/theme.h"
 
 #include <QQmlEngine>
@@ -65,20 +67,15 @@ class TestEmbyMediaDetailView : public QObject
     QQuickItem *one(const QString &name) const { return all(name).value(0); }
     bool visible(const QString &name) const { return reallyVisible(one(name)); }
 
-    void click(QQuickItem *item)
+    bool click(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return kvtest::click(m_view.get(), item, at);
     }
 
     // Scrolls the page body so that `item` is in view.
-    void scrollTo(QQuickItem *item)
+    bool scrollTo(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        QQuickItem *body = one(QStringLiteral("body"));
-        auto *content = body->property("contentItem").value<QQuickItem *>();
-        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
-        body->setProperty("contentY", qMax(0.0, y - 100));
-        QTest::qWait(50);
+        return kvtest::scrollTo(m_view.get(), item, at);
     }
 
     void showRoot()
@@ -209,6 +206,75 @@ private slots:
         QCOMPARE(router.current()->parameter("genreIds"), QStringLiteral("42"));
         QCOMPARE(router.current()->parameter("type"), QStringLiteral("Video"));
         QCOMPARE(router.current()->parameter("parentId"), QString());
+    }
+
+    // A video whose item lists no sources shows no MediaInfo section, not even its title.
+    void videoWithoutSourcesShowsNoMediaInfo()
+    {
+        const kv::Json item = film("m2", kv::Json::array(), {{"IsFavorite", false}, {"Played", false}});
+        m_emby.on("GET", itemPath("m2"), kvtest::FakeResponse::json(dumped(item)));
+        m_emby.on("POST", playbackPath("m2"), kvtest::FakeResponse::json(dumped(playback(kv::Json::array()))));
+        auto *c = openPage("m2");
+        QVERIFY(c);
+        QTRY_COMPARE(one("title")->property("text").toString(), QStringLiteral("Film m2"));
+        QVERIFY(visible("runTime")); // a video
+        QVERIFY(!visible("embyDetailStreams"));
+        for (QQuickItem *label : all("title"))
+            QVERIFY(!(reallyVisible(label) && label->property("text").toString() == u"MediaInfo"));
+    }
+
+    // The share sheet stands inside the window with its three buttons, and a drag down
+    // closes it.
+    void shareSheetShowsAndDragsClosed()
+    {
+        serveFilm();
+        QVERIFY(openPage("m1"));
+        QVERIFY(click(one("shareButton")));
+        QTRY_VERIFY(kv::Overlays::instance().bottomSheetOpen());
+        QQuickItem *sheet = nullptr;
+        QTRY_VERIFY((sheet = one("shareSheet")) && sheet->isVisible());
+        QTest::qWait(400); // the sheet's enter transition
+        QQuickItem *title = nullptr;
+        QList<QQuickItem *> titles;
+        collect(sheet, QStringLiteral("title"), &titles);
+        QVERIFY(!titles.isEmpty());
+        title = titles.first();
+        QCOMPARE(title->property("text").toString(), QStringLiteral("External player"));
+        for (QQuickItem *part : {title, one("potplayerButton"), one("vlcButton"), one("copyButton")})
+            QVERIFY2(kvtest::reachable(m_view.get(), part), qPrintable(kvtest::whyUnreachable(m_view.get(), part)));
+
+        // A short drag lets it spring back; a long one closes it.
+        QVERIFY(kvtest::drag(m_view.get(), title, kvtest::centreOf(title), QPoint(0, 20), 5, 20));
+        QTest::qWait(300);
+        QVERIFY(kv::Overlays::instance().bottomSheetOpen());
+        const int room = int(m_view->height() - 2 - title->mapToScene(kvtest::centreOf(title)).y());
+        QVERIFY2(room > 60, qPrintable(QString::number(room)));
+        QVERIFY(kvtest::drag(m_view.get(), title, kvtest::centreOf(title), QPoint(0, room), 10, 20));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+    }
+
+    // The options sheet is as tall as its rows (a film has few), at most two thirds of the
+    // window, standing on the window's bottom edge.
+    void optionsSheetFitsItsRows()
+    {
+        serveFilm();
+        QVERIFY(openPage("m1"));
+        QVERIFY(click(one("moreButton")));
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY((dialog = one("mediaSettingDialog")) && dialog->isVisible());
+        QTest::qWait(400);
+        QQuickItem *rows = one("embyMediaSetting");
+        QVERIFY(rows);
+        const QRectF box = dialog->mapRectToScene(kvtest::rectOf(dialog));
+        const qreal rowsHeight = rows->property("contentHeight").toReal();
+        QVERIFY2(box.height() <= m_view->height() * 2.0 / 3.0 + 0.5, qPrintable(QString::number(box.height())));
+        QVERIFY2(box.height() < m_view->height() * 2.0 / 3.0 - 1, "a film's few rows do not fill two thirds");
+        QVERIFY2(qAbs(rows->height() - rowsHeight) < 1, qPrintable(QStringLiteral("%1 vs %2").arg(rows->height()).arg(rowsHeight)));
+        QVERIFY2(qAbs(box.bottom() - m_view->height()) < 1, qPrintable(QString::number(box.bottom())));
+        QVERIFY(box.top() >= 50);
+        // Escape closes it, as a tap beside it does.
+        QVERIFY(kvtest::key(m_view.get(), Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
     }
 
     void togglesReachTheServer()

@@ -1,8 +1,12 @@
 // The user page's four pages loaded headless on a registered EmbyMineController.
 #include "../home/home_test_support.h"
 
-#include "controllers/emby_mine_controller.h"
+#include "view_test_support.h"
 
+#include "controllers/emby_mine_controller.h"
+#include "theme/theme.h"
+
+#include <QFontMetricsF>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -37,6 +41,35 @@ private:
     QQuickItem *item(const QString &name) const
     {
         return m_view->rootObject()->findChild<QQuickItem *>(name);
+    }
+
+    // The mirror page in the application's themed root, on the router, in a 1280 x 720 window.
+    bool openMirrorPage(kvtest::ViewHarness &ui, bool dark)
+    {
+        kv::Theme::instance().setCurrent(dark ? m_prefs->darkTheme() : m_prefs->originTheme());
+        auto &router = kv::Router::instance();
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
+                          {QStringLiteral("/emby-mirror"), nullptr, kvtest::modulePage("emby_mine", "emby_mirror_view.qml"),
+                           kv::Transition::None, {}}});
+        if (!ui.show())
+            return false;
+        router.toNamed(QStringLiteral("/home"));
+        router.toNamed(QStringLiteral("/emby-mirror"));
+        return QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"embyMirrorView"; });
+    }
+
+    // Whether every character of the text item's text has a glyph in the font it is drawn with.
+    static bool drawable(QQuickItem *text)
+    {
+        const QFontMetricsF metrics(text->property("font").value<QFont>());
+        const QString chars = text->property("text").toString();
+        if (chars.isEmpty())
+            return false;
+        for (const uint c : chars.toUcs4()) {
+            if (!metrics.inFontUcs4(c))
+                return false;
+        }
+        return true;
     }
 
 private slots:
@@ -110,6 +143,61 @@ private slots:
         QCOMPARE(latencyOf(row), QStringLiteral("350ms"));
         QCOMPARE(row->findChild<QQuickItem *>(QStringLiteral("latencyLabel"))->property("color").value<QColor>(),
                  QColor(0xFFF9A825));
+    }
+
+    // The app bar's speed button draws its icon; a row's menu opens at the row's end, under
+    // its button; the form's Submit is drawn in the theme's primary colour. Light and dark.
+    void mirrorPageInAWindow_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void mirrorPageInAWindow()
+    {
+        QFETCH(bool, dark);
+        kvtest::ViewHarness ui;
+        QVERIFY(openMirrorPage(ui, dark));
+
+        QQuickItem *speed = ui.one(QStringLiteral("speedButton"));
+        QVERIFY(kvtest::reachable(ui.window(), speed));
+        auto *icon = speed->property("contentItem").value<QQuickItem *>();
+        QVERIFY(icon);
+        QVERIFY2(drawable(icon), qPrintable(icon->property("text").toString()));
+
+        QQuickItem *row = ui.one(QStringLiteral("mainSiteRow"));
+        QQuickItem *menuButton = kvtest::findAll(row, QStringLiteral("menuButton")).value(0);
+        QVERIFY(ui.click(menuButton));
+        QQuickItem *popup = nullptr;
+        const auto openPopup = [&]() -> QQuickItem * {
+            QList<QQuickItem *> pending{ui.window()->contentItem()};
+            while (!pending.isEmpty()) {
+                QQuickItem *it = pending.takeFirst();
+                if (it->inherits("QQuickPopupItem") && it->isVisible() && it->height() > 0)
+                    return it;
+                pending << it->childItems();
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY((popup = openPopup()));
+        QTest::qWait(300); // the menu's enter transition
+        const QRectF menuBox = popup->mapRectToScene(kvtest::rectOf(popup));
+        const QRectF rowBox = row->mapRectToScene(kvtest::rectOf(row));
+        const QRectF buttonBox = menuButton->mapRectToScene(kvtest::rectOf(menuButton));
+        QVERIFY2(qAbs(menuBox.right() - buttonBox.right()) <= 2 && menuBox.right() <= rowBox.right() + 1,
+                 qPrintable(QStringLiteral("menu %1..%2, button ends at %3").arg(menuBox.left()).arg(menuBox.right()).arg(buttonBox.right())));
+        QVERIFY(menuBox.top() >= buttonBox.bottom() - 1);
+        kvtest::key(ui.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+
+        QVERIFY(ui.click(ui.one(QStringLiteral("addButton"))));
+        QQuickItem *submit = nullptr;
+        QTRY_VERIFY((submit = ui.one(QStringLiteral("submitButton"))) && kvtest::reachable(ui.window(), submit));
+        auto *background = submit->property("background").value<QQuickItem *>();
+        QVERIFY(background);
+        QTRY_COMPARE(background->property("color").value<QColor>().rgb(), kv::Theme::instance().current().primary.rgb());
+        kvtest::key(ui.window(), Qt::Key_Escape);
+        kv::Router::instance().reset();
     }
 };
 

@@ -196,7 +196,7 @@ private slots:
         auto *search = openPage();
         QVERIFY(search);
         QQuickItem *field = m_view.one(QStringLiteral("searchField"));
-        field->forceActiveFocus();
+        QVERIFY(m_view.click(field));
         m_emby.clearRequests();
         m_view.key(Qt::Key_Return);
         QTest::qWait(50);

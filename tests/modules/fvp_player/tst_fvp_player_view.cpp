@@ -75,15 +75,13 @@ class TestFvpPlayerView : public QObject
         QQuickItem *item = nullptr;
         if (!QTest::qWaitFor([&] { return (item = one(name)) != nullptr; }, kWait))
             return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
+        return kvtest::click(m_view.get(), item);
     }
     void moveMouse()
     {
         static int dx = 0;
         dx = (dx + 7) % 50;
-        QTest::mouseMove(m_view.get(), QPoint(300 + dx, 200));
+        kvtest::move(m_view.get(), QPoint(300 + dx, 200));
     }
 
     FvpPlayerController *openPlayer(const SelectedMedia &media, const std::vector<EmbyItem> &episodes)
@@ -188,20 +186,20 @@ private Q_SLOTS:
         };
         engine->seekTo(4'000'000);
         QTRY_VERIFY_WITH_TIMEOUT(landed(4'000'000), kWait);
-        QTest::keyClick(m_view.get(), Qt::Key_J);
+        kvtest::key(m_view.get(), Qt::Key_J);
         QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
-        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        kvtest::key(m_view.get(), Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(landed(2'000'000), kWait);
-        QTest::keyClick(m_view.get(), Qt::Key_Left);
+        kvtest::key(m_view.get(), Qt::Key_Left);
         QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
-        QTest::keyClick(m_view.get(), Qt::Key_I);
+        kvtest::key(m_view.get(), Qt::Key_I);
         QTRY_VERIFY_WITH_TIMEOUT(landed(engine->duration()), kWait);
         engine->seekTo(0);
         for (int i = 0; i < 12; ++i)
-            QTest::keyClick(m_view.get(), Qt::Key_Up);
+            kvtest::key(m_view.get(), Qt::Key_Up);
         QTRY_COMPARE(engine->volume(), 1.0);
 
-        QTest::keyClick(m_view.get(), Qt::Key_Space);
+        kvtest::key(m_view.get(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying() && awake.held(), kWait);
         QTRY_COMPARE(prop(QStringLiteral("playOrPauseButton"), "progress").toDouble(), 1.0);
 
@@ -232,8 +230,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         const auto rows = all(QStringLiteral("fitRow"));
         QCOMPARE(rows.size(), 5);
-        const QPointF at = rows[2]->mapToScene(QPointF(rows[2]->width() / 2, rows[2]->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, at.toPoint());
+        QVERIFY(kvtest::click(m_view.get(), rows[2]));
         QTRY_COMPARE(c->videoFit(), 2);
         QTRY_COMPARE(all(QStringLiteral("fitRow")).size(), 0);
 
@@ -252,8 +249,7 @@ private Q_SLOTS:
             labels << (label.isEmpty() ? QString() : label.first()->property("text").toString());
         }
         QCOMPARE(labels, (QStringList{QStringLiteral("Inner"), QStringLiteral("Outer")}));
-        const QPointF first = tracks[0]->mapToScene(QPointF(tracks[0]->width() / 2, tracks[0]->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, first.toPoint());
+        QVERIFY(kvtest::click(m_view.get(), tracks[0]));
         QTRY_COMPARE(all(QStringLiteral("trackRow")).size(), 0);
         QTest::qWait(300);
         QCOMPARE(inits.size(), 0);
@@ -270,7 +266,7 @@ private Q_SLOTS:
             values << value->property("text").toString();
         QCOMPARE(values, (QStringList{QStringLiteral("h264"), QStringLiteral("8.00 Mbps"), QStringLiteral("160x120"),
                                       QStringLiteral("aac"), QStringLiteral("48000 Hz")}));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 400));
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("pictureArea")), QPointF(200, 400)));
         QTRY_VERIFY(!one(QStringLiteral("paramsTitle")));
 
         // Episode drawer: the played mark on the first, the current card is the first. The
@@ -290,8 +286,7 @@ private Q_SLOTS:
         QVERIFY(cards[0]->property("played").toBool());
         QVERIFY(!cards[1]->property("current").toBool());
         QVERIFY(!cards[1]->property("played").toBool());
-        const QPointF second = cards[1]->mapToScene(QPointF(cards[1]->width() / 2, cards[1]->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, second.toPoint());
+        QVERIFY(kvtest::click(m_view.get(), cards[1]));
         QTRY_COMPARE(c->title(), QStringLiteral("Two"));
         QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("e2"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(c->started() && one(QStringLiteral("videoContainer")), kWait);
@@ -348,12 +343,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(std::exchange(before, engine->position()) == engine->position()
                                      && (QTest::qWait(200), before == engine->position()),
                                  kWait);
-        QTest::mouseMove(m_view.get(), inArea(0.25));
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, inArea(0.25));
+        kvtest::move(m_view.get(), inArea(0.25));
+        QVERIFY(kvtest::press(m_view.get(), area, area->mapFromScene(inArea(0.25))));
         QTRY_VERIFY(controls->property("seekLabelVisible").toBool());
         QTRY_COMPARE(prop(QStringLiteral("seekLabel"), "opacity").toDouble(), 1.0);
         QVERIFY(!hideTimer->property("running").toBool());
-        QTest::mouseMove(m_view.get(), inArea(0.75));
+        kvtest::move(m_view.get(), inArea(0.75));
         QTRY_VERIFY(qAbs(controls->property("seekLabelPosition").toDouble() - 0.75 * double(duration)) < 0.02 * double(duration));
         const qint64 target = qint64(controls->property("seekLabelPosition").toDouble());
         QTRY_COMPARE(prop(QStringLiteral("seekLabelText"), "text").toString(),
@@ -363,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(engine->position(), before);
         QCOMPARE(prop(QStringLiteral("positionIndicator"), "text").toString(),
                  DurationExtension::label(before, duration) + QStringLiteral(" / ") + total);
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, inArea(0.75));
+        kvtest::release(m_view.get(), inArea(0.75));
         QTRY_VERIFY(!controls->property("seekLabelVisible").toBool());
         QVERIFY(hideTimer->property("running").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > target - 1'000'000 && engine->position() <= target + 200'000, kWait);
@@ -393,7 +388,7 @@ private Q_SLOTS:
         QQuickItem *icon = one(QStringLiteral("volumeIcon"));
         QVERIFY(icon);
         const QPoint onIcon = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)).toPoint();
-        QTest::mouseMove(m_view.get(), onIcon);
+        QVERIFY(kvtest::hover(m_view.get(), icon));
         wheel(onIcon, -120);
         QTRY_VERIFY(qAbs(engine->volume() - 0.9) < 1e-6);
         QTRY_COMPARE(prop(QStringLiteral("volumeIcon"), "iconName").toString(), QStringLiteral("volume_up"));
@@ -408,38 +403,39 @@ private Q_SLOTS:
         const int height = m_view->height();
         const QPoint band(8, height - 60);
         const QPoint above(8, height - 70);
-        QTest::mouseMove(m_view.get(), band);
+        kvtest::move(m_view.get(), band);
         QTRY_VERIFY(controls->property("mount").toBool());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, band);
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("fvpPlayerView")), band));
         QTest::qWait(300);
         QVERIFY(!engine->isPlaying());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, above);
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("fvpPlayerView")), above));
         QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying(), kWait);
         engine->pause();
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
-        QTest::mouseMove(m_view.get(), band);
+        kvtest::move(m_view.get(), band);
         QTRY_VERIFY_WITH_TIMEOUT(!controls->property("mount").toBool(), 15000);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, band);
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("fvpPlayerView")), band));
         QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying(), kWait);
 
         // Three downward drag steps from 0.5 leave 0.2; two upward ones give 0.4.
         engine->setVolume(0.5);
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        QVERIFY(kvtest::press(m_view.get(), one(QStringLiteral("fvpPlayerView")),
+                              one(QStringLiteral("fvpPlayerView"))->mapFromScene(QPointF(400, 300))));
         for (int y : {310, 320, 330})
-            QTest::mouseMove(m_view.get(), QPoint(400, y));
+            kvtest::move(m_view.get(), QPoint(400, y));
         QTRY_VERIFY(qAbs(engine->volume() - 0.2) < 1e-6);
         for (int y : {320, 310})
-            QTest::mouseMove(m_view.get(), QPoint(400, y));
+            kvtest::move(m_view.get(), QPoint(400, y));
         QTRY_VERIFY(qAbs(engine->volume() - 0.4) < 1e-6);
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 310));
+        kvtest::release(m_view.get(), QPoint(400, 310));
 
         // Arrow keys at the edges of the range.
         moveMouse();
         engine->setVolume(0.95);
-        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        kvtest::key(m_view.get(), Qt::Key_Up);
         QTRY_COMPARE(engine->volume(), 1.0);
         engine->setVolume(0.05);
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        kvtest::key(m_view.get(), Qt::Key_Down);
         QTRY_COMPARE(engine->volume(), 0.0);
     }
 
@@ -455,28 +451,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = one(QStringLiteral("volumeButton"))) != nullptr);
-        QTest::mouseMove(m_view.get(), button->mapToScene(QPointF(10, button->height() / 2)).toPoint());
+        QVERIFY(kvtest::move(m_view.get(), button->mapToScene(QPointF(10, button->height() / 2)).toPoint()));
         QQuickItem *slider = nullptr;
         QTRY_VERIFY((slider = one(QStringLiteral("volumeSlider"))) != nullptr);
         QTRY_COMPARE(one(QStringLiteral("volumePanel"))->width(), 82.0);
         const qreal y = slider->height() / 2;
         const QPoint from = slider->mapToScene(QPointF(slider->width() * 0.9, y)).toPoint();
         const QPoint to = slider->mapToScene(QPointF(slider->width() * 0.5, y)).toPoint();
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        QVERIFY(kvtest::press(m_view.get(), slider, QPointF(slider->width() * 0.9, y)));
         for (int i = 1; i <= 4; ++i)
-            QTest::mouseMove(m_view.get(), from + (to - from) * i / 4);
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, to);
+            QVERIFY(kvtest::move(m_view.get(), from + (to - from) * i / 4));
+        QVERIFY(kvtest::release(m_view.get(), to));
         QTRY_VERIFY(engine->volume() > 0.2 && engine->volume() < 0.8);
         const double dragged = engine->volume();
         const qint64 position = engine->position();
 
         // The pipeline lands on the key frame at or before the target.
-        QTest::keyClick(m_view.get(), Qt::Key_Right);
+        QVERIFY(kvtest::key(m_view.get(), Qt::Key_Right));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > position + 1'300'000
                                          && engine->position() <= position + 2'050'000,
                                  kWait);
         QCOMPARE(engine->volume(), dragged);
-        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        QVERIFY(kvtest::key(m_view.get(), Qt::Key_Up));
         QTRY_VERIFY(qAbs(engine->volume() - std::min(1.0, dragged + 0.1)) < 1e-6);
     }
 

@@ -6,6 +6,8 @@
 // light and dark under <build>/artifacts.
 #include "home_test_support.h"
 
+#include "../../fixtures/hand.h"
+
 #include "theme/theme.h"
 #include "router/router.h"
 #include "util/image_url.h"
@@ -65,18 +67,23 @@ class TestHomeView : public QObject
     // Popups live in the window's overlay, beside the root item.
     QQuickItem *item(const QString &name) const { return findIn(m_view->contentItem(), name); }
 
-    void key(QEvent::Type type, int k, bool autoRepeat = false)
+    bool key(QEvent::Type type, int k, bool autoRepeat = false,
+             const std::source_location at = std::source_location::current())
     {
-        QKeyEvent event(type, k, Qt::NoModifier, QString(), autoRepeat);
-        QGuiApplication::sendEvent(m_view.get(), &event);
+        return kvtest::keyEvent(m_view.get(), type, k, autoRepeat, at);
     }
-    void press(int k, bool autoRepeat = false) { key(QEvent::KeyPress, k, autoRepeat); }
-    void release(int k) { key(QEvent::KeyRelease, k); }
-
-    void typeText(const QString &text)
+    bool press(int k, bool autoRepeat = false, const std::source_location at = std::source_location::current())
     {
-        for (const QChar c : text)
-            QTest::keyClick(m_view.get(), c.toLatin1());
+        return key(QEvent::KeyPress, k, autoRepeat, at);
+    }
+    bool release(int k, const std::source_location at = std::source_location::current())
+    {
+        return key(QEvent::KeyRelease, k, false, at);
+    }
+
+    bool typeText(const QString &text, const std::source_location at = std::source_location::current())
+    {
+        return kvtest::typeText(m_view.get(), text, at);
     }
 
     QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
@@ -157,15 +164,9 @@ class TestHomeView : public QObject
         return titles;
     }
 
-    void drag(QQuickItem *handle, int dy)
+    bool drag(QQuickItem *handle, int dy, const std::source_location at = std::source_location::current())
     {
-        const QPoint from = centreOf(handle);
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
-        for (int step = 1; step <= 10; ++step) {
-            QTest::mouseMove(m_view.get(), from + QPoint(0, dy * step / 10));
-            QTest::qWait(30);
-        }
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
+        return kvtest::drag(m_view.get(), handle, kvtest::centreOf(handle), QPoint(0, dy), 10, 30, at);
     }
 
 private slots:
@@ -241,11 +242,11 @@ private slots:
         start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
         open(kHomeView);
         QQuickItem *field = item(QStringLiteral("searchField"));
-        field->forceActiveFocus();
+        QVERIFY(kvtest::click(m_view.get(), field));
         typeText(QStringLiteral("-a"));
         // Typing alone does not filter.
         QCOMPARE(m_controller->filterServers().size(), std::size_t(3));
-        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        kvtest::key(m_view.get(), Qt::Key_Return);
         QVERIFY(!field->hasActiveFocus());
         QCOMPARE(remarksOf(m_controller->filterServers()), (QStringList{"den-a", "barn-a"}));
         QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(2)"));
@@ -254,11 +255,11 @@ private slots:
 
         QQuickItem *toggle = item(QStringLiteral("toggleShowTypeButton"));
         QCOMPARE(toggle->property("glyph").toString(), QStringLiteral("view_list"));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(toggle));
+        kvtest::click(m_view.get(), toggle);
         QCOMPARE(m_controller->showType(), 1);
         QTRY_VERIFY(item(QStringLiteral("serverList")));
         QCOMPARE(toggle->property("glyph").toString(), QStringLiteral("grid_view"));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(toggle));
+        kvtest::click(m_view.get(), toggle);
         QTRY_VERIFY(item(QStringLiteral("serverGrid")));
     }
 
@@ -280,13 +281,13 @@ private slots:
         m_controller->doSearch(QStringLiteral("-a"));
         QTRY_VERIFY(item(QStringLiteral("serverCard1")));
         QQuickItem *card = item(QStringLiteral("serverCard1"));
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(card));
+        QVERIFY(kvtest::press(m_view.get(), card));
         QTest::qWait(1000);
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(card));
+        QVERIFY(kvtest::release(m_view.get(), centreOf(card)));
         QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
         QTRY_VERIFY(item(QStringLiteral("dialogEdit")));
         QCOMPARE(item(QStringLiteral("dialogTitle"))->property("text").toString(), QStringLiteral("barn-a"));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("dialogEdit"))));
+        kvtest::click(m_view.get(), item(QStringLiteral("dialogEdit")));
         QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
         QVERIFY(m_controller->isEdit());
         QCOMPARE(m_controller->remark(), QStringLiteral("barn-a"));
@@ -301,7 +302,7 @@ private slots:
         QTRY_VERIFY(item(QStringLiteral("serverRow0")));
         // The row's menu: Delete removes that server at once.
         QQuickItem *menu = findIn(item(QStringLiteral("serverRow0")), QStringLiteral("menuButton"));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(menu));
+        kvtest::click(m_view.get(), menu);
         QTRY_VERIFY(item(QStringLiteral("menuDelete")) && item(QStringLiteral("menuDelete"))->isVisible());
         for (const auto &[entry, glyph] : {std::pair{"menuEdit", "edit"}, std::pair{"menuDelete", "delete"}}) {
             QQuickItem *icon = findIn(item(QString::fromLatin1(entry)), QStringLiteral("menuIcon"));
@@ -309,7 +310,7 @@ private slots:
             QCOMPARE(icon->property("name").toString(), QString::fromLatin1(glyph));
             QVERIFY(!icon->property("text").toString().isEmpty());
         }
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("menuDelete"))));
+        kvtest::click(m_view.get(), item(QStringLiteral("menuDelete")));
         QTRY_COMPARE(remarksOf(m_controller->servers()), (QStringList{"loft", "barn-a"}));
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"loft", "barn-a"}));
         QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(2)"));
@@ -395,7 +396,7 @@ private slots:
         QVERIFY(findIn(item(QStringLiteral("serverCard0")), QStringLiteral("cardFocusRing"))->isVisible());
         QVERIFY(!findIn(item(QStringLiteral("serverCard1")), QStringLiteral("cardFocusRing"))->isVisible());
 
-        QTest::keyClick(m_view.get(), Qt::Key_Tab);
+        kvtest::key(m_view.get(), Qt::Key_Tab);
         QTRY_VERIFY(item(QStringLiteral("serverCard1"))->hasActiveFocus());
         // A held key opens nothing.
         press(key, true);
@@ -470,12 +471,18 @@ private slots:
         QTRY_VERIFY(kv::Overlays::instance().bottomSheetOpen());
         QTRY_VERIFY(item(QStringLiteral("sheetAddServer")));
         release(Qt::Key_Escape);
+        // The whole sheet stands in the window: its three buttons can be clicked.
+        QTest::qWait(300); // the sheet's enter transition
+        for (const char *button : {"sheetAddServer", "sheetSearch", "sheetSetting"}) {
+            const QString why = kvtest::whyUnreachable(m_view.get(), item(QString::fromLatin1(button)));
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
 
         // "Add_server" leaves the form empty and in add mode.
         m_controller->setFilterServers(m_controller->servers());
         m_controller->jumpServer(1);
         QVERIFY(m_controller->isEdit());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("sheetAddServer"))));
+        QVERIFY(kvtest::click(m_view.get(), item(QStringLiteral("sheetAddServer"))));
         QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
         QVERIFY(!m_controller->isEdit());
         QCOMPARE(m_controller->remark(), QString());
@@ -569,10 +576,10 @@ private slots:
 
         // Enter searches, ignoring case.
         QQuickItem *field = item(QStringLiteral("iconSearchField"));
-        field->forceActiveFocus();
+        QVERIFY(kvtest::click(m_view.get(), field));
         typeText(QStringLiteral("MOVIE"));
         QCOMPARE(m_controller->iconSearchText(), QString());
-        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        kvtest::key(m_view.get(), Qt::Key_Return);
         QCOMPARE(m_controller->iconSearchText(), QStringLiteral("MOVIE"));
         QTRY_COMPARE(item(QStringLiteral("iconGrid0"))->property("itemCount").toInt(), 1);
         QCOMPARE(findIn(item(QStringLiteral("iconCell0")), QStringLiteral("iconName"))->property("text").toString(),
@@ -580,7 +587,7 @@ private slots:
 
         // A tap picks the icon and goes back.
         const QString url = m_controller->shownIcons().front().url.value();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("iconCell0"))));
+        kvtest::click(m_view.get(), item(QStringLiteral("iconCell0")));
         QCOMPARE(m_controller->logo(), url);
         QCOMPARE(m_router.currentRouteName(), QStringLiteral("/home"));
 
@@ -588,7 +595,7 @@ private slots:
         open(kSelectIconView);
         QCOMPARE(item(QStringLiteral("iconSearchField"))->property("text").toString(), QString());
         QTRY_COMPARE(item(QStringLiteral("iconGrid0"))->property("itemCount").toInt(), 1);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("iconTab1"))));
+        kvtest::click(m_view.get(), item(QStringLiteral("iconTab1")));
         QCOMPARE(m_controller->tabIndex(), 1);
         QTRY_COMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), 0);
     }
@@ -613,12 +620,7 @@ private slots:
             const qreal w = pages->width();
             const int dx = int(w * (toNext ? -0.6 : 0.6));
             const QPoint from = pages->mapToScene(QPointF(toNext ? w * 0.8 : w * 0.2, pages->height() * 0.75)).toPoint();
-            QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
-            for (int step = 1; step <= 10; ++step) {
-                QTest::mouseMove(m_view.get(), from + QPoint(dx * step / 10, 0));
-                QTest::qWait(20);
-            }
-            QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, from + QPoint(dx, 0));
+            QVERIFY(kvtest::drag(m_view.get(), pages, pages->mapFromScene(from), QPoint(dx, 0), 10, 20));
         };
 
         swipe(true);
@@ -644,7 +646,7 @@ private slots:
         swipe(false);
         QTRY_COMPARE(m_controller->tabIndex(), 0);
         QCOMPARE(m_controller->shownIcons().size(), std::size_t(1));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centreOf(item(QStringLiteral("iconTab1"))));
+        kvtest::click(m_view.get(), item(QStringLiteral("iconTab1")));
         QCOMPARE(m_controller->tabIndex(), 1);
         QTRY_VERIFY(!flick->property("moving").toBool());
         QCOMPARE(m_controller->tabIndex(), 1);

@@ -1,5 +1,7 @@
 #include "home_test_support.h"
 
+#include "../../fixtures/hand.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
@@ -21,16 +23,15 @@ QString focusedField(QQuickWindow *window)
     return QStringLiteral("<none>");
 }
 
-void sendKey(QWindow *window, QEvent::Type type, int key, bool autoRepeat = false)
+bool sendKey(QQuickWindow *window, QEvent::Type type, int key, bool autoRepeat = false,
+             const std::source_location at = std::source_location::current())
 {
-    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
-    QGuiApplication::sendEvent(window, &event);
+    return kvtest::keyEvent(window, type, key, autoRepeat, at);
 }
 
-void typeText(QWindow *window, const QString &text)
+bool typeText(QQuickWindow *window, const QString &text, const std::source_location at = std::source_location::current())
 {
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
+    return kvtest::typeText(window, text, at);
 }
 
 } // namespace
@@ -78,11 +79,23 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
     }
 
+    // The form opened to edit `s`, the one saved server.
+    void openEditing(const Server &s)
+    {
+        runTask(m_controller->saveServer({s}));
+        m_controller->setFilterServers({s});
+        m_controller->jumpServer(0);
+        open();
+    }
+    void forgetServers()
+    {
+        runTask(m_controller->saveServer({}));
+        m_controller->setFilterServers({});
+    }
+
     void clickSubmit()
     {
-        QQuickItem *submit = item(QStringLiteral("submitButton"));
-        const QPointF centre = submit->mapToScene(QPointF(submit->width() / 2, submit->height() / 2));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        kvtest::click(m_view.get(), item(QStringLiteral("submitButton")));
     }
 
 private slots:
@@ -132,11 +145,11 @@ private slots:
         QCOMPARE(focusedField(m_view.get()), QStringLiteral("submitButton"));
 
         // Enter moves from a field to the next; from the password to Submit.
-        input(QStringLiteral("urlField"))->forceActiveFocus();
-        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QVERIFY(kvtest::click(m_view.get(), input(QStringLiteral("urlField"))));
+        kvtest::key(m_view.get(), Qt::Key_Return);
         QCOMPARE(focusedField(m_view.get()), QStringLiteral("usernameField"));
-        input(QStringLiteral("passwordField"))->forceActiveFocus();
-        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QVERIFY(kvtest::click(m_view.get(), input(QStringLiteral("passwordField"))));
+        kvtest::key(m_view.get(), Qt::Key_Return);
         QCOMPARE(focusedField(m_view.get()), QStringLiteral("submitButton"));
     }
 
@@ -144,10 +157,7 @@ private slots:
     {
         Server s = server(QStringLiteral("Den"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), m_emby.port());
         s.logo = QStringLiteral("http://logo.example/x.png");
-        runTask(m_controller->saveServer({s}));
-        m_controller->setFilterServers({s});
-        m_controller->jumpServer(0);
-        open();
+        openEditing(s);
         QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Update server"));
         QVERIFY(item(QStringLiteral("logoField"))->isVisible());
         QVERIFY(item(QStringLiteral("selectIconButton"))->isVisible());
@@ -160,14 +170,62 @@ private slots:
         // The eye shows and hides the password.
         QQuickItem *password = input(QStringLiteral("passwordField"));
         QCOMPARE(password->property("echoMode").toInt(), 2); // TextInput.Password
-        QMetaObject::invokeMethod(item(QStringLiteral("eyeButton")), "clicked");
+        QVERIFY(kvtest::click(m_view.get(), item(QStringLiteral("eyeButton"))));
         QVERIFY(m_controller->passwordVisible());
         QCOMPARE(password->property("echoMode").toInt(), 0); // TextInput.Normal
         // A new opening hides it again.
         m_controller->jumpServer(0);
         QCOMPARE(password->property("echoMode").toInt(), 2);
-        runTask(m_controller->saveServer({}));
-        m_controller->setFilterServers({});
+        forgetServers();
+    }
+
+    // Every field keeps its label above it while it holds text, so the edit form does not
+    // show bare values; the labels lie on screen.
+    void labelsStayAboveFilledFields()
+    {
+        Server s = server(QStringLiteral("Den"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), m_emby.port());
+        s.logo = QStringLiteral("http://logo.example/x.png");
+        openEditing(s);
+        const QList<std::pair<const char *, const char *>> fields{{"remarkField", "Remark"},
+                                                                  {"logoField", "Logo"},
+                                                                  {"urlField", "Url"},
+                                                                  {"usernameField", "Username"},
+                                                                  {"passwordField", "Password"}};
+        for (const auto &[field, label] : fields) {
+            QVERIFY2(!input(QString::fromLatin1(field))->property("text").toString().isEmpty(), field);
+            QQuickItem *caption = item(QString::fromLatin1(field))->findChild<QQuickItem *>(QStringLiteral("label"));
+            QVERIFY2(caption, field);
+            QCOMPARE(caption->property("text").toString(), QString::fromLatin1(label));
+            QVERIFY2(kvtest::whyUnreachable(m_view.get(), caption).isEmpty(),
+                     qPrintable(kvtest::whyUnreachable(m_view.get(), caption)));
+            // Above its field, not over it.
+            const QRectF labelBox = caption->mapRectToScene(kvtest::rectOf(caption));
+            QQuickItem *in = input(QString::fromLatin1(field));
+            QVERIFY2(labelBox.bottom() <= in->mapRectToScene(kvtest::rectOf(in)).top() + 1, field);
+        }
+        forgetServers();
+    }
+
+    // A server added by an IPv6 literal is edited with its host in brackets, and the edit
+    // signs in to that address again.
+    void editingAnIpv6ServerSubmits()
+    {
+        kvtest::FakeEmbyServer six;
+        if (!six.startOnIpv6Loopback())
+            QSKIP("no IPv6 loopback here");
+        serveSignIn(six);
+        Server s = server(QStringLiteral("Six"), QStringLiteral("::1"), QStringLiteral("alice"), six.port());
+        openEditing(s);
+        QCOMPARE(input(QStringLiteral("urlField"))->property("text").toString(),
+                 QStringLiteral("http://[::1]:%1").arg(six.port()));
+        clickSubmit();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isLoading(), 10000);
+        QCOMPARE(m_controller->errorMessage(), QString());
+        QCOMPARE(six.requestsTo("/emby/Users/AuthenticateByName").size(), 1);
+        QCOMPARE(m_controller->servers().size(), std::size_t(1));
+        QCOMPARE(m_controller->servers().front().host, std::optional(QStringLiteral("::1")));
+        QCOMPARE(m_controller->servers().front().port, std::optional(int(six.port())));
+        forgetServers();
     }
 
     void checksRunOnSubmit()
@@ -190,9 +248,9 @@ private slots:
         });
         open();
         typeText(m_view.get(), QStringLiteral("Den"));
-        input(QStringLiteral("urlField"))->forceActiveFocus();
+        QVERIFY(kvtest::click(m_view.get(), input(QStringLiteral("urlField"))));
         typeText(m_view.get(), m_emby.baseUrl());
-        input(QStringLiteral("usernameField"))->forceActiveFocus();
+        QVERIFY(kvtest::click(m_view.get(), input(QStringLiteral("usernameField"))));
         typeText(m_view.get(), QStringLiteral("alice"));
         QCOMPARE(m_controller->url(), m_emby.baseUrl());
 

@@ -51,25 +51,6 @@ QByteArray playbackInfo(const QByteArray &item, const QByteArray &streams = QByt
 const QByteArray kClipStreams = "{\"Type\":\"Video\",\"Codec\":\"mpeg4\",\"Width\":160,\"Height\":90},"
                                 "{\"Type\":\"Audio\",\"Codec\":\"pcm\",\"SampleRate\":22050,\"DisplayTitle\":\"PCM\"}";
 
-// The deepest visible, enabled item under `point` that takes mouse buttons, searched from
-// the top of the stacking order: what a click there reaches.
-QQuickItem *topAt(QQuickItem *item, const QPointF &point)
-{
-    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0)
-        return nullptr;
-    QList<QQuickItem *> children = item->childItems();
-    std::stable_sort(children.begin(), children.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (QQuickItem *hit = topAt(*it, point))
-            return hit;
-    }
-    // The overlay layer itself passes clicks on while no popup takes them.
-    const QPointF local = item->mapFromScene(point);
-    if (item->acceptedMouseButtons() != Qt::NoButton && item->contains(local) && !item->inherits("QQuickOverlay"))
-        return item;
-    return nullptr;
-}
-
 EmbyItem episode(const QString &id, const QString &name)
 {
     EmbyItem item;
@@ -104,27 +85,17 @@ class TestPlayerView : public QObject
         QQuickItem *item = one(name);
         return item && item->isVisible() && item->opacity() > 0;
     }
-    // A click as a hand makes it: at the centre of an item that is visible, enabled, inside
-    // the window and not covered by another.
-    void click(QQuickItem *item)
+    // A click as a hand makes it: on an item that is visible, enabled, inside the window and
+    // on top.
+    void click(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        QVERIFY(item);
-        QQuickTest::qWaitForPolish(m_view.get());
-        QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable(item->objectName()));
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QVERIFY2(QRectF(QPointF(0, 0), m_view->size()).contains(centre), qPrintable(item->objectName()));
-        QQuickItem *top = topAt(m_view->contentItem(), centre);
-        QVERIFY2(top && (top == item || item->isAncestorOf(top)),
-                 qPrintable(item->objectName() + QStringLiteral(" is covered by ")
-                            + (top ? QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->objectName()
-                                   : QStringLiteral("nothing"))));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QVERIFY(kvtest::click(m_view.get(), item, at));
     }
     // Moves the pointer over the video until the bars show.
     void showBars()
     {
         for (int i = 0; i < 40 && !visible(QStringLiteral("controls")); ++i) {
-            QTest::mouseMove(m_view.get(), QPoint(400 + i % 2 * 9, 220 + i % 3));
+            kvtest::move(m_view.get(), QPoint(400 + i % 2 * 9, 220 + i % 3));
             QTest::qWait(50);
         }
         QTRY_VERIFY(visible(QStringLiteral("controls")));
@@ -144,7 +115,10 @@ class TestPlayerView : public QObject
         key(Qt::Key_Space);
         QTRY_VERIFY2(p->playing() == was, after);
     }
-    void key(Qt::Key k) { QTest::keyClick(m_view.get(), k); }
+    void key(Qt::Key k, const std::source_location at = std::source_location::current())
+    {
+        QVERIFY(kvtest::key(m_view.get(), k, Qt::NoModifier, at));
+    }
 
     PlayerController *open(const QString &id, const QString &type, MpvSetting setting, QVariantMap extra = {})
     {
@@ -221,7 +195,7 @@ private slots:
         m_fake.clearRequests();
         m_handedBack.clear();
         m_streams.clear();
-        QTest::mouseMove(m_view.get(), QPoint(1, 1));
+        kvtest::move(m_view.get(), QPoint(1, 1));
     }
 
     void cleanup()
@@ -245,8 +219,8 @@ private slots:
         QVERIFY(!visible(QStringLiteral("controls")));
         QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
 
-        QTest::mouseMove(m_view.get(), QPoint(480, 200));
-        QTest::mouseMove(m_view.get(), QPoint(490, 210));
+        kvtest::move(m_view.get(), QPoint(480, 200));
+        kvtest::move(m_view.get(), QPoint(490, 210));
         QTRY_VERIFY(visible(QStringLiteral("controls")));
         QVERIFY(visible(QStringLiteral("topBar")));
         QCOMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Title of film-1"));
@@ -258,7 +232,7 @@ private slots:
         QVERIFY(visible(QStringLiteral("fullScreenButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 10000);
 
-        QTest::mouseMove(m_view.get(), QPoint(400, 200));
+        kvtest::move(m_view.get(), QPoint(400, 200));
         QTRY_VERIFY(visible(QStringLiteral("backButton")));
         click(one(QStringLiteral("backButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
@@ -297,12 +271,12 @@ private slots:
         QQuickItem *bottomBar = one(QStringLiteral("bottomBar"));
         for (QQuickItem *bar : {topBar, bottomBar}) {
             const QPointF gap = bar->mapToScene(QPointF(bar->width() * 0.55, bar->height() / 2));
-            QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, gap.toPoint());
+            QVERIFY(kvtest::clickAtScene(m_view.get(), bar, gap));
             QTest::qWait(300);
             QVERIFY2(!p->playing(), qPrintable(bar->objectName()));
         }
         // A click on the video plays.
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(p->playing());
         key(Qt::Key_Space);
         QTRY_VERIFY(!p->playing());
@@ -315,10 +289,10 @@ private slots:
         const qreal y = seekBar->height() / 2;
         const QPoint from = seekBar->mapToScene(QPointF(seekBar->width() * 0.2, y)).toPoint();
         const QPoint to = seekBar->mapToScene(QPointF(seekBar->width() * 0.5, y)).toPoint();
-        QTest::mousePress(m_view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        QVERIFY(kvtest::press(m_view.get(), seekBar, QPointF(seekBar->width() * 0.2, y)));
         for (int i = 1; i <= 6; ++i)
-            QTest::mouseMove(m_view.get(), from + (to - from) * i / 6);
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, to);
+            QVERIFY(kvtest::move(m_view.get(), from + (to - from) * i / 6));
+        QVERIFY(kvtest::release(m_view.get(), to));
         QTRY_VERIFY2(std::abs(p->positionSeconds() - 4.0) < 0.8, qPrintable(QString::number(p->positionSeconds())));
         const double landed = p->positionSeconds();
         key(Qt::Key_Right);
@@ -420,7 +394,7 @@ private slots:
 
         // Two clicks on the video: full screen, playback as it was.
         const bool playing = p->playing();
-        QTest::mouseDClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::doubleClick(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(page->property("fullScreen").toBool());
         QTRY_COMPARE(p->playing(), playing);
         key(Qt::Key_Escape);
@@ -496,10 +470,10 @@ private slots:
         QTRY_VERIFY(awake.held());
         QSignalSpy changes(&awake, &ScreenAwake::heldChanged);
 
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(!p->playing());
         QTRY_VERIFY(!awake.held());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(480, 250));
+        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(p->playing());
         QTRY_VERIFY(awake.held());
         QCOMPARE(changes.size(), 2);
@@ -519,8 +493,8 @@ private slots:
         PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"), MpvSetting::defaults(),
                                           {{QStringLiteral("episodes"), episodes}});
         QVERIFY(c);
-        QTest::mouseMove(m_view.get(), QPoint(480, 200));
-        QTest::mouseMove(m_view.get(), QPoint(490, 200));
+        kvtest::move(m_view.get(), QPoint(480, 200));
+        kvtest::move(m_view.get(), QPoint(490, 200));
         QTRY_VERIFY(visible(QStringLiteral("nextButton")));
         QVERIFY(visible(QStringLiteral("previousButton")));
         click(one(QStringLiteral("nextButton")));
@@ -549,8 +523,8 @@ private slots:
     {
         PlayerController *c = openPlaying(QStringLiteral("film-4"), QStringLiteral("Movie"), MpvSetting::defaults());
         QVERIFY(c);
-        QTest::mouseMove(m_view.get(), QPoint(480, 200));
-        QTest::mouseMove(m_view.get(), QPoint(490, 210));
+        kvtest::move(m_view.get(), QPoint(480, 200));
+        kvtest::move(m_view.get(), QPoint(490, 210));
         QTRY_VERIFY(visible(QStringLiteral("controls")));
         QQuickItem *topBar = one(QStringLiteral("topBar"));
         QVERIFY(topBar);
@@ -571,7 +545,7 @@ private slots:
         QVERIFY(menu);
         QSignalSpy fitChanged(c, &PlayerController::videoFitChanged);
         for (int round = 0; round < 2; ++round) {
-            QTest::mouseMove(m_view.get(), QPoint(480 + round, 220));
+            kvtest::move(m_view.get(), QPoint(480 + round, 220));
             click(boxfit);
             QTRY_VERIFY(menu->property("opened").toBool());
             QList<QQuickItem *> rows;
@@ -600,7 +574,7 @@ private slots:
         QVERIFY(!one(QStringLiteral("playRateButton")));
         // Moves to a new point each time, so every try is a real pointer move.
         for (int i = 0; i < 40 && !visible(QStringLiteral("playRateButton")); ++i) {
-            QTest::mouseMove(m_view.get(), QPoint(400 + i % 2 * 7, 200 + i % 3));
+            kvtest::move(m_view.get(), QPoint(400 + i % 2 * 7, 200 + i % 3));
             QTest::qWait(250);
         }
         QTRY_VERIFY(visible(QStringLiteral("playRateButton")));

@@ -245,7 +245,7 @@ private slots:
         QVERIFY(shown(QStringLiteral("screencastView")));
 
         // Dismissing the dialog stops its poll and says nothing to the renderer.
-        QTest::keyClick(ui.window(), Qt::Key_Escape);
+        kvtest::key(ui.window(), Qt::Key_Escape);
         QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
         const qsizetype actions = tv.actions.size();
         QTest::qWait(300);
@@ -306,12 +306,7 @@ private slots:
         QTRY_VERIFY(card(0));
         QPointer<DlnaDeviceManager> before = m_controller->deviceManager();
         QQuickItem *list = one(QStringLiteral("deviceList"));
-        const QPoint from = list->mapToScene(QPointF(list->width() / 2, 80)).toPoint();
-        QTest::mousePress(ui.window(), Qt::LeftButton, Qt::NoModifier, from);
-        for (int dy = 20; dy <= 300; dy += 20) {
-            QTest::mouseMove(ui.window(), from + QPoint(0, dy), 16);
-        }
-        QTest::mouseRelease(ui.window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 300), 16);
+        QVERIFY(kvtest::drag(ui.window(), list, QPointF(list->width() / 2, 80), QPoint(0, 300), 15, 16));
         QTRY_VERIFY(m_controller->deviceManager() && m_controller->deviceManager() != before.data());
         QTRY_VERIFY(!one(QStringLiteral("refreshIndicator"))->property("running").toBool());
         QVERIFY(card(0)); // kept until the new run reports

@@ -91,10 +91,7 @@ private slots:
         QVERIFY(slider);
         const QPointF left = slider->mapToScene(QPointF(slider->property("leftPadding").toReal(), slider->height() / 2));
         const qreal width = slider->property("availableWidth").toReal();
-        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, left.toPoint());
-        for (int i = 1; i <= 10; ++i)
-            QTest::mouseMove(m_view.get(), (left + QPointF(width * i / 10.0, 0)).toPoint());
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, (left + QPointF(width, 0)).toPoint());
+        QVERIFY(kvtest::drag(m_view.get(), slider, slider->mapFromScene(left), QPointF(width, 0).toPoint(), 10));
         const QVariantList values = reports();
         QVERIFY2(values.size() >= 5, qPrintable(QString::number(values.size())));
         QCOMPARE(values.last().toDouble(), 300.0);
@@ -139,8 +136,7 @@ private slots:
         QQuickItem *slider = findIn(row("volumeRow"), QStringLiteral("slider"));
         const QPointF left = slider->mapToScene(QPointF(slider->property("leftPadding").toReal(), slider->height() / 2));
         const qreal width = slider->property("availableWidth").toReal();
-        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, (left + QPointF(width * 0.37, 0)).toPoint());
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, (left + QPointF(width * 0.37, 0)).toPoint());
+        QVERIFY(kvtest::clickAt(m_view.get(), slider, slider->mapFromScene(left + QPointF(width * 0.37, 0))));
         const QVariantList values = reports();
         QVERIFY(!values.isEmpty());
         for (const QVariant &v : values)
@@ -170,11 +166,11 @@ private slots:
         QQuickItem *slider = findIn(row("thresholdRow"), QStringLiteral("slider"));
         QCOMPARE(slider->property("focusPolicy").toInt(), int(Qt::NoFocus));
         QVERIFY(!slider->activeFocusOnTab());
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, slider->mapToScene(slider->boundingRect().center()).toPoint());
+        QVERIFY(kvtest::click(m_view.get(), slider));
         QVERIFY(!slider->hasActiveFocus());
         const int afterClick = int(reports().size());
-        QTest::keyClick(m_view.get(), Qt::Key_Right);
-        QTest::keyClick(m_view.get(), Qt::Key_Left);
+        kvtest::key(m_view.get(), Qt::Key_Right);
+        kvtest::key(m_view.get(), Qt::Key_Left);
         QCOMPARE(int(reports().size()), afterClick);
     }
 };

@@ -10,6 +10,7 @@
 #include "util/cache_util.h"
 #include "util/library_type.h"
 
+#include <QFontInfo>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -61,16 +62,35 @@ class TestSettingViews : public QObject
     bool switchOn(const char *row) const { return part(row, "switch")->property("checked").toBool(); }
     QString shown(const char *row) const { return part(row, "dropdown")->property("displayText").toString(); }
     QString valueText(const char *row) const { return part(row, "valueText")->property("text").toString(); }
-    void click(QQuickItem *target) const
+    // Scrolls the page with the wheel when the target lies below the window, then clicks.
+    bool click(QQuickItem *target, const std::source_location at = std::source_location::current()) const
     {
-        QVERIFY(target);
-        QVERIFY2(target->isVisible(), qPrintable(target->objectName()));
-        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, at);
+        if (target && target->isVisible()) {
+            const QPointF centre = target->mapToScene(kvtest::centreOf(target));
+            if (!QRectF(QPointF(0, 0), QSizeF(m_view->size())).contains(centre)
+                && !kvtest::scrollTo(m_view.get(), target, at))
+                return false;
+        }
+        return kvtest::click(m_view.get(), target, at);
     }
-    void pick(const char *row, int index) const
+    // A click on a control drawn disabled.
+    bool clickDisabled(QQuickItem *target, const std::source_location at = std::source_location::current()) const
     {
-        QMetaObject::invokeMethod(part(row, "dropdown"), "activated", Q_ARG(int, index));
+        if (target && target->isVisible()
+            && !QRectF(QPointF(0, 0), QSizeF(m_view->size())).contains(target->mapToScene(kvtest::centreOf(target)))
+            && !kvtest::scrollTo(m_view.get(), target, at))
+            return false;
+        return kvtest::clickDisabled(m_view.get(), target, at);
+    }
+    // Opens the row's dropdown and clicks the entry at `index` in its list.
+    bool pick(const char *row, int index, const std::source_location at = std::source_location::current()) const
+    {
+        QQuickItem *box = part(row, "dropdown");
+        if (box && box->isVisible()
+            && !QRectF(QPointF(0, 0), QSizeF(m_view->size())).contains(box->mapToScene(kvtest::centreOf(box)))
+            && !kvtest::scrollTo(m_view.get(), box, at))
+            return false;
+        return kvtest::pick(m_view.get(), box, index, at);
     }
 
     // Opens "/setting" (making the controller), then `route` on top of it.
@@ -108,7 +128,7 @@ private slots:
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         kv::Translations::instance().attachEngine(m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(800, 2400);
+        m_view->resize(1280, 720);
         m_view->setSource(testQml(QStringLiteral("root.qml")));
         QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
         m_view->show();
@@ -153,6 +173,82 @@ private slots:
         QCOMPARE(findIn(page(), QStringLiteral("pageTitle"))->property("text").toString(),
                  kv::tr(title.isEmpty() ? title : title));
         QCOMPARE(page()->property("controller").value<QObject *>(), controller());
+    }
+
+    // Every settings page has its app bar: the title whole inside the bar and the window, the
+    // back button where a click reaches it and goes back.
+    void appBarTitleAndBack_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("below");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("setting") << "/setting" << "/home" << "Setting";
+        QTest::newRow("server") << "/server-setting" << "/setting" << "Server setting";
+        QTest::newRow("library") << "/library-setting" << "/setting" << "Library setting";
+        QTest::newRow("player") << "/player-setting" << "/setting" << "Player setting";
+        QTest::newRow("mpv") << "/mpv-setting" << "/setting" << "MPV setting";
+        QTest::newRow("subtitle") << "/subtitle-setting" << "/setting" << "Subtitle setting";
+        QTest::newRow("sync") << "/sync-setting" << "/setting" << "Sync setting";
+        QTest::newRow("reset") << "/reset-setting" << "/setting" << "Reset setting";
+        QTest::newRow("about") << "/about" << "/setting" << "About";
+    }
+    void appBarTitleAndBack()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, below);
+        QFETCH(QString, title);
+        open(route);
+        QQuickItem *bar = findIn(page(), QStringLiteral("appBar"));
+        QQuickItem *label = findIn(page(), QStringLiteral("pageTitle"));
+        QVERIFY(bar && label);
+        QCOMPARE(label->property("text").toString(), title);
+        const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
+        const QRectF barBox = bar->mapRectToScene(kvtest::rectOf(bar));
+        const QRectF titleBox = label->mapRectToScene(kvtest::rectOf(label));
+        QVERIFY2(barBox.height() >= 40, qPrintable(QString::number(barBox.height())));
+        QVERIFY2(barBox.contains(titleBox) && window.contains(titleBox),
+                 qPrintable(QStringLiteral("title at %1,%2 %3 x %4 in a bar %5 high")
+                                .arg(titleBox.x()).arg(titleBox.y()).arg(titleBox.width()).arg(titleBox.height())
+                                .arg(barBox.height())));
+        QVERIFY(click(findIn(page(), QStringLiteral("backButton"))));
+        QTRY_COMPARE(router.currentRouteName(), below);
+    }
+
+    // Texts are drawn in the system's Chinese font, in both themes, on a page and in a popup.
+    void chineseFontInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void chineseFontInBothThemes()
+    {
+        QFETCH(bool, dark);
+        const QString family = kv::chineseFontFamily();
+        if (family.isEmpty())
+            QSKIP("no Chinese font installed");
+        kv::Theme::instance().setCurrent(dark ? m_prefs->darkTheme() : m_prefs->originTheme());
+        open(QStringLiteral("/setting"));
+        const auto drawnIn = [](QQuickItem *text) {
+            return QFontInfo(text->property("font").value<QFont>()).family();
+        };
+        QQuickItem *title = findIn(page(), QStringLiteral("pageTitle"));
+        QVERIFY(title);
+        QCOMPARE(drawnIn(title), family);
+        QQuickItem *row = findIn(item(QStringLiteral("darkModeRow")), QStringLiteral("title"));
+        if (row)
+            QCOMPARE(drawnIn(row), family);
+
+        QVERIFY(click(item(QStringLiteral("themeColorRow"))));
+        QObject *dialog = page()->findChild<QObject *>(QStringLiteral("themeDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        auto *header = dialog->property("header").value<QQuickItem *>();
+        QVERIFY(header);
+        QCOMPARE(header->property("text").toString(), QStringLiteral("Theme color"));
+        QCOMPARE(drawnIn(header), family);
+        QVERIFY(kvtest::key(m_view.get(), Qt::Key_Escape));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
     void aboutShowsTheVersion()
@@ -264,7 +360,7 @@ private slots:
         // The disabled switch changes nothing.
         const QString before = m_prefs->playSetting();
         click(item(QStringLiteral("speedVisibleRow")));
-        click(part("speedVisibleRow", "switch"));
+        clickDisabled(part("speedVisibleRow", "switch"));
         QCOMPARE(m_prefs->playSetting(), before);
 
         click(part("audioVolumeRow", "plusButton"));
@@ -286,12 +382,10 @@ private slots:
         QVERIFY(slider);
         int writes = 0;
         connect(m_prefs, &PrefsService::playSettingChanged, this, [&writes] { ++writes; });
+        QVERIFY(kvtest::scrollTo(m_view.get(), slider));
         const QPointF left = slider->mapToScene(QPointF(slider->property("leftPadding").toReal(), slider->height() / 2));
         const qreal width = slider->property("availableWidth").toReal();
-        QTest::mousePress(m_view.get(), Qt::LeftButton, {}, left.toPoint());
-        for (int i = 1; i <= 5; ++i)
-            QTest::mouseMove(m_view.get(), (left + QPointF(width * i / 5.0, 0)).toPoint());
-        QTest::mouseRelease(m_view.get(), Qt::LeftButton, {}, (left + QPointF(width, 0)).toPoint());
+        QVERIFY(kvtest::drag(m_view.get(), slider, slider->mapFromScene(left), QPointF(width, 0).toPoint(), 5));
         QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["skipOpeningThreshold"])), kv::toQString(kv::dump(kv::Json(300.0))));
         QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
         disconnect(m_prefs, &PrefsService::playSettingChanged, this, nullptr);
@@ -426,13 +520,12 @@ private slots:
         // Tab from the control before it lands on the stepper.
         QQuickItem *before = stepper->nextItemInFocusChain(false);
         QVERIFY(before && before != stepper);
-        before->forceActiveFocus();
-        QTest::keyClick(m_view.get(), Qt::Key_Tab);
-        QTRY_VERIFY(stepper->hasActiveFocus());
+        Q_UNUSED(before);
+        QVERIFY(kvtest::tabTo(m_view.get(), stepper));
         QVERIFY(part(rowName, "focusFrame")->isVisible());
 
         for (int k : keys)
-            QTest::keyClick(m_view.get(), Qt::Key(k));
+            kvtest::key(m_view.get(), Qt::Key(k));
         QCOMPARE(valueText(rowName), shown);
         const std::string name = field.toStdString();
         QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, qPrintable(key))[name])),
@@ -493,7 +586,7 @@ private slots:
         QCOMPARE(shown("libassFontRow"), QStringLiteral("pingfang-normal"));
         QVERIFY(!part("libassFontRow", "dropdown")->isEnabled());
         const QString before = m_prefs->mpvSetting();
-        click(part("libassFontRow", "dropdown"));
+        clickDisabled(part("libassFontRow", "dropdown"));
         QCOMPARE(m_prefs->mpvSetting(), before);
     }
 
@@ -593,9 +686,9 @@ private slots:
 
         QVERIFY(router.toNamed(QStringLiteral("/sync-setting")));
         QTRY_VERIFY(item(QStringLiteral("usernameField")));
-        item(QStringLiteral("usernameField"))->forceActiveFocus();
-        QTest::keyClick(m_view.get(), 'm');
-        QTest::keyClick(m_view.get(), 'e');
+        QVERIFY(click(item(QStringLiteral("usernameField"))));
+        kvtest::key(m_view.get(), 'm');
+        kvtest::key(m_view.get(), 'e');
         click(item(QStringLiteral("submitButton")));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/setting"));
         const kv::Json file = storeFile(m_prefs);
@@ -615,39 +708,39 @@ private slots:
         QQuickItem *threshold = part("thresholdRow", "stepper");
         QQuickItem *startSync = item(QStringLiteral("startSyncButton"));
         QQuickItem *submit = item(QStringLiteral("submitButton"));
-        url->forceActiveFocus();
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QVERIFY(click(url));
+        kvtest::key(m_view.get(), Qt::Key_Down);
         QTRY_VERIFY(username->hasActiveFocus());
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        kvtest::key(m_view.get(), Qt::Key_Down);
         QVERIFY(password->hasActiveFocus());
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        kvtest::key(m_view.get(), Qt::Key_Down);
         QVERIFY(threshold->hasActiveFocus());
 
         // The threshold steps from the keyboard, within its bounds.
-        QTest::keyClick(m_view.get(), Qt::Key_Right);
-        QTest::keyClick(m_view.get(), Qt::Key_Plus);
+        kvtest::key(m_view.get(), Qt::Key_Right);
+        kvtest::key(m_view.get(), Qt::Key_Plus);
         QCOMPARE(controller()->threshold(), 12);
         QCOMPARE(valueText("thresholdRow"), QStringLiteral("12.0"));
         for (int i = 0; i < 10; ++i)
-            QTest::keyClick(m_view.get(), Qt::Key_Left);
+            kvtest::key(m_view.get(), Qt::Key_Left);
         QCOMPARE(controller()->threshold(), 5);
         QVERIFY(!part("thresholdRow", "minusButton")->isEnabled());
         QVERIFY(threshold->hasActiveFocus());
 
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        kvtest::key(m_view.get(), Qt::Key_Down);
         QVERIFY(startSync->hasActiveFocus());
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        kvtest::key(m_view.get(), Qt::Key_Down);
         QVERIFY(submit->hasActiveFocus());
-        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        kvtest::key(m_view.get(), Qt::Key_Up);
         QVERIFY(startSync->hasActiveFocus());
-        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        kvtest::key(m_view.get(), Qt::Key_Up);
         QVERIFY(threshold->hasActiveFocus());
-        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        kvtest::key(m_view.get(), Qt::Key_Up);
         QVERIFY(password->hasActiveFocus());
-        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        kvtest::key(m_view.get(), Qt::Key_Up);
         QVERIFY(username->hasActiveFocus());
-        password->forceActiveFocus();
-        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QVERIFY(click(password));
+        kvtest::key(m_view.get(), Qt::Key_Return);
         QVERIFY(submit->hasActiveFocus());
         QCOMPARE(router.currentRouteName(), QStringLiteral("/sync-setting"));
         QCOMPARE(m_prefs->webdavThreshold(), 10);
@@ -660,8 +753,8 @@ private slots:
         QVERIFY(!item(QStringLiteral("thresholdRow"))->isVisible());
         QVERIFY(item(QStringLiteral("submitButton"))->isVisible());
         // The hidden threshold is not in the arrow-key order.
-        item(QStringLiteral("passwordField"))->forceActiveFocus();
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QVERIFY(click(item(QStringLiteral("passwordField"))));
+        kvtest::key(m_view.get(), Qt::Key_Down);
         QTRY_VERIFY(item(QStringLiteral("startSyncButton"))->hasActiveFocus());
     }
 

@@ -235,7 +235,7 @@ Item {
 
                     EmbyDetailStreams {
                         objectName: "streams"
-                        visible: desktop.isVideo
+                        visible: desktop.isVideo && hasSources
                         x: 12
                         width: parent.width - 24
                         media: desktop.item

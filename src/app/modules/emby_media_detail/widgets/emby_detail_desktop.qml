@@ -238,7 +238,7 @@ Item {
                     }
 
                     EmbyDetailStreams {
-                        visible: desktop.isVideo && mediaSources !== undefined && mediaSources !== null
+                        visible: desktop.isVideo && hasSources
                         x: 12
                         width: parent.width - 24
                         media: desktop.item

@@ -4,7 +4,8 @@ import kavul.framework
 import kavul.components
 
 // The per-title options dialog of the media page, shown as a sheet at the bottom of the
-// screen: 50 pixels clear of its top and at most two thirds of its height tall.
+// screen: as tall as its rows, but at most two thirds of the screen's height and 50 pixels
+// clear of its top; beyond that its rows scroll.
 Rectangle {
     id: frame
     objectName: "mediaSettingDialog"
@@ -14,7 +15,7 @@ Rectangle {
 
     readonly property real screenHeight: Window.window ? Window.window.height : 720
     implicitWidth: Window.window ? Window.window.width : 800
-    implicitHeight: Math.min(screenHeight * 2 / 3, screenHeight - 50)
+    implicitHeight: Math.min(setting.implicitHeight + setting.anchors.topMargin, screenHeight * 2 / 3, screenHeight - 50)
     radius: 16
     color: Theme.current.surface
 

@@ -65,17 +65,29 @@ Page {
             width: list.width - 48
             ToolButton {
                 objectName: "eye_" + modelData.key
-                icon.width: 20
-                icon.height: 20
-                text: parent.visibleLibrary ? "\u25C9" : "\u2298"
                 enabled: !page.controller.isDragging
+                contentItem: Glyph {
+                    objectName: "eyeIcon"
+                    name: parent.parent.visibleLibrary ? "visibility" : "visibility_off"
+                    size: 20
+                    color: parent.enabled ? Theme.current.onSurface : Theme.current.onSurfaceVariant
+                }
                 onClicked: page.toggle(modelData.key)
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label { text: modelData.name; color: Theme.current.onSurface }
                 Label {
+                    objectName: "name_" + modelData.key
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    elide: Text.ElideRight
+                    text: modelData.name
+                    color: Theme.current.onSurface
+                }
+                Label {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
                     objectName: "state_" + modelData.key
                     text: parent.parent.visibleLibrary ? qsTr("Visible") : qsTr("Invisible")
                     font.pixelSize: 12

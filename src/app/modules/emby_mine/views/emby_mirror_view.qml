@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.emby_mine
 
 // The server's mirrors: the main site and each mirror with its latency, a menu per row, the
@@ -32,8 +34,16 @@ Page {
             anchors.fill: parent
             ToolButton { text: "\u2190"; onClicked: Router.back() }
             Label { text: qsTr("Mirror_setting"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
-            ToolButton { objectName: "speedButton"; text: "\u23F1"; onClicked: page.controller.measureLatency() }
-            ToolButton { objectName: "addButton"; text: "+"; onClicked: page.openForm(-1) }
+            ToolButton {
+                objectName: "speedButton"
+                contentItem: Glyph { objectName: "speedIcon"; name: "speed" }
+                onClicked: page.controller.measureLatency()
+            }
+            ToolButton {
+                objectName: "addButton"
+                contentItem: Glyph { name: "add" }
+                onClicked: page.openForm(-1)
+            }
         }
     }
 
@@ -59,10 +69,13 @@ Page {
                 }
             }
             ToolButton {
+                id: menuButton
                 objectName: "menuButton"
-                text: "\u22EE"
-                onClicked: menu.popup()
-                Menu { id: menu }
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                contentItem: Glyph { name: "more_vert" }
+                // Opens under the button, its right edge at the row's end.
+                onClicked: menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
+                Menu { id: menu; objectName: "rowMenu" }
             }
         }
     }
@@ -109,6 +122,9 @@ Page {
         objectName: "deleteDialog"
         anchors.centerIn: parent
         modal: true
+        Material.theme: Theme.current.dark ? Material.Dark : Material.Light
+        Material.primary: Theme.current.primary
+        Material.accent: Theme.current.primary
         title: qsTr("Delete_this_item")
         footer: DialogButtonBox {
             Button {
@@ -124,6 +140,9 @@ Page {
         objectName: "mirrorFormDialog"
         anchors.centerIn: parent
         modal: true
+        Material.theme: Theme.current.dark ? Material.Dark : Material.Light
+        Material.primary: Theme.current.primary
+        Material.accent: Theme.current.primary
         width: Math.min(page.width - 40, 420)
         header: Label { text: formDialog.title; horizontalAlignment: Text.AlignHCenter; padding: 12; font.pixelSize: 16 }
         contentItem: ColumnLayout {

@@ -32,7 +32,8 @@ Page {
 
     header: ToolBar {
         objectName: "appBar"
-        background: Rectangle { color: Theme.current.surface }
+        // The bar's children are anchored, so they give it no height: the background does.
+        background: Rectangle { implicitHeight: 56; color: Theme.current.surface }
 
         ToolButton {
             objectName: "backButton"

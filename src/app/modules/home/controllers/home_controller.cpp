@@ -261,7 +261,11 @@ QString HomeController::getDisplayName(const Server &server)
 QString HomeController::addressText(const Server &server)
 {
     const QString scheme = server.scheme.value_or(QStringLiteral("http"));
-    QString text = scheme + QStringLiteral("://") + server.host.value_or(QString());
+    QString host = server.host.value_or(QString());
+    // An IPv6 literal stands in brackets, or its colons would read as the port.
+    if (host.contains(u':') && !host.startsWith(u'['))
+        host = u'[' + host + u']';
+    QString text = scheme + QStringLiteral("://") + host;
     if (server.port && *server.port != defaultPort(scheme))
         text += u':' + QString::number(*server.port);
     return text;

@@ -222,10 +222,11 @@ Page {
         }
     }
 
-    // A labelled text field with its icon and the message of a failed check under it.
+    // A text field with its icon, its label above it (shown whether or not the field holds
+    // text) and the message of a failed check under it.
     component FormField: FocusScope {
         id: field
-        property alias label: input.placeholderText
+        property alias label: caption.text
         property alias text: input.text
         property alias echoMode: input.echoMode
         property alias inputMethodHints: input.inputMethodHints
@@ -243,6 +244,13 @@ Page {
             anchors.right: parent.right
             spacing: 2
 
+            Label {
+                id: caption
+                objectName: "label"
+                Layout.leftMargin: 32
+                font.pixelSize: 12
+                color: input.activeFocus ? Theme.current.primary : Theme.current.onSurfaceVariant
+            }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
@@ -258,6 +266,7 @@ Page {
                     Layout.fillWidth: true
                     focus: true
                     selectByMouse: true
+                    Accessible.name: caption.text
                     onTextEdited: field.textEdited()
                     onAccepted: field.accepted()
                 }

@@ -17,13 +17,34 @@ Page {
 
     Component.onCompleted: large = large
 
+    // The control that takes the keyboard focus scrolls into view, so a keyboard user (the
+    // large-screen mode) always sees where the focus is.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.window ? page.Window.window.activeFocusItem : null
+            if (!item || !column.contains(column.mapFromItem(item, 0, 0)))
+                return
+            const top = item.mapToItem(column, 0, 0).y
+            const bottom = top + item.height
+            if (top < scroll.contentY)
+                scroll.contentY = Math.max(0, top - 8)
+            else if (bottom > scroll.contentY + scroll.height)
+                scroll.contentY = Math.min(scroll.contentHeight - scroll.height, bottom - scroll.height + 8)
+        }
+    }
+
     background: Rectangle { color: Theme.current.surface }
 
     header: ToolBar {
+        objectName: "appBar"
         background: Rectangle { color: Theme.current.surface }
+        // The bar's own background has no height of its own; the row gives the bar its height.
         Item {
             anchors.fill: parent
+            implicitHeight: Math.max(56, backButton.implicitHeight, title.implicitHeight)
             ToolButton {
+                id: backButton
                 objectName: "backButton"
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
@@ -31,6 +52,7 @@ Page {
                 onClicked: Router.back()
             }
             Label {
+                id: title
                 objectName: "pageTitle"
                 anchors.centerIn: parent
                 text: qsTr(page.titleKey)
@@ -40,15 +62,21 @@ Page {
         }
     }
 
-    ScrollView {
+    // A Flickable with the column's height as its content: the ScrollView's own measure of
+    // its content fell short, and the last rows could not be scrolled into a 720-pixel window.
+    Flickable {
         id: scroll
         objectName: "scroll"
         anchors.fill: parent
-        contentWidth: availableWidth
+        contentWidth: width
+        contentHeight: column.implicitHeight + 16
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
-            width: scroll.availableWidth
+            width: scroll.width
             spacing: 8
         }
     }

@@ -1,0 +1,548 @@
+// Every route of the application in a real window, started as the program starts (the real
+// start-up, route table, themes and image cache) against the fake Emby server, written to
+// PNG files; and a check that each page's main controls (app bar, title, back button,
+// primary buttons) have a size and lie inside the window, the back button where a click
+// reaches it.
+//
+//   kavul_screens <output folder> <light|dark>
+//
+// Exits with 1 when a check fails (each failure on a line of its own), 2 when a page does not
+// open. scripts/screenshots.sh runs it for both themes under Xvfb.
+#include "../fixtures/hand.h"
+#include "fake_emby_server.h"
+
+#include "app_root.h"
+#include "models/emby_item.h"
+#include "models/playback.h"
+#include "models/server.h"
+#include "models/settings.h"
+#include "overlay/overlays.h"
+#include "router/router.h"
+#include "service/prefs_service.h"
+#include "registry/registry.h"
+
+#include <kavul/app_entry.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray kUserPath = "/emby/Users/user-1";
+
+kv::Json fixtureJson(const QString &name)
+{
+    return kv::parse(kvtest::FakeEmbyServer::fixture(name).toStdString());
+}
+
+// A poster-like picture for every image request, so cards show pictures rather than
+// placeholders.
+QByteArray picture(const QByteArray &path)
+{
+    static QHash<QByteArray, QByteArray> cache;
+    if (auto it = cache.constFind(path); it != cache.constEnd())
+        return *it;
+    const uint hash = qHash(path);
+    QImage image(300, 450, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 300, 450);
+    gradient.setColorAt(0, QColor::fromHsv(int(hash % 360), 120, 200));
+    gradient.setColorAt(1, QColor::fromHsv(int((hash / 360) % 360), 160, 90));
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    cache.insert(path, png);
+    return png;
+}
+
+// A short clip made with ffmpeg, for the two players.
+QByteArray clip(const QString &dir)
+{
+    const QString path = dir + QStringLiteral("/clip.mkv");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x360:rate=25:duration=20"),
+                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"), path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+kvtest::FakeResponse ranged(const QByteArray &bytes, const kvtest::RecordedRequest &request)
+{
+    kvtest::FakeResponse response;
+    response.contentType = "video/x-matroska";
+    response.headers.append(std::pair<QByteArray, QByteArray>("Accept-Ranges", "bytes"));
+    static const QRegularExpression form(QStringLiteral("bytes=(\\d+)-(\\d*)"));
+    const auto match = form.match(QString::fromLatin1(request.header("range")));
+    if (!match.hasMatch() || bytes.isEmpty()) {
+        response.body = bytes;
+        return response;
+    }
+    const qint64 first = std::min<qint64>(match.captured(1).toLongLong(), bytes.size() - 1);
+    qint64 last = match.captured(2).isEmpty() ? bytes.size() - 1 : match.captured(2).toLongLong();
+    last = std::min<qint64>(last, bytes.size() - 1);
+    response.status = 206;
+    response.body = bytes.mid(first, last - first + 1);
+    response.headers.append(std::pair<QByteArray, QByteArray>(
+        "Content-Range",
+        "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(bytes.size())));
+    return response;
+}
+
+void serve(kvtest::FakeEmbyServer &fake, const QByteArray &video)
+{
+    using kvtest::FakeResponse;
+    const FakeResponse none = FakeResponse::json(R"({"Items":[],"TotalRecordCount":0})");
+    fake.setFallback(none);
+    fake.on("GET", kUserPath + "/Views", FakeResponse::fixture(QStringLiteral("views.json")));
+    fake.on("GET", kUserPath + "/Items/Resume", FakeResponse::fixture(QStringLiteral("resume.json")));
+    fake.on("GET", kUserPath + "/Items/Latest", FakeResponse::fixture(QStringLiteral("latest.json")));
+    fake.on("GET", kUserPath + "/Items", FakeResponse::fixture(QStringLiteral("items.json")));
+    fake.on("GET", kUserPath + "/Items/m1", FakeResponse::fixture(QStringLiteral("media.json")));
+    fake.on("GET", kUserPath + "/Items/e2", FakeResponse::fixture(QStringLiteral("episode_detail.json")));
+    fake.on("GET", kUserPath + "/Items/p1", FakeResponse::fixture(QStringLiteral("person.json")));
+    fake.on("GET", "/emby/Shows/NextUp", FakeResponse::fixture(QStringLiteral("next_up.json")));
+    fake.on("GET", "/emby/Shows/*", FakeResponse::fixture(QStringLiteral("episodes.json")));
+    fake.on("GET", "/emby/Genres", FakeResponse::fixture(QStringLiteral("genres.json")));
+    fake.on("GET", "/emby/Persons", FakeResponse::fixture(QStringLiteral("persons.json")));
+    fake.on("POST", "/emby/Items/*", [](const kvtest::RecordedRequest &) {
+        return FakeResponse::fixture(QStringLiteral("playback_info.json"));
+    });
+    fake.on("GET", "/emby/Items/*", [none](const kvtest::RecordedRequest &request) {
+        const QByteArray path = request.path();
+        if (path.contains("/Images/")) {
+            FakeResponse image;
+            image.contentType = "image/png";
+            image.body = picture(path);
+            return image;
+        }
+        if (path.endsWith("/Similar"))
+            return FakeResponse::fixture(QStringLiteral("similar.json"));
+        return none;
+    });
+    fake.on("GET", "/emby/videos/*", [video](const kvtest::RecordedRequest &request) { return ranged(video, request); });
+    fake.on("GET", "/emby/Videos/*", [video](const kvtest::RecordedRequest &request) { return ranged(video, request); });
+    fake.on("POST", "/emby/Sessions/*", FakeResponse::empty(204));
+    fake.on("POST", kUserPath + "/*", FakeResponse::empty(204));
+    fake.on("DELETE", kUserPath + "/*", FakeResponse::empty(204));
+}
+
+Server savedServer(quint16 port)
+{
+    Server s;
+    s.id = QStringLiteral("srv1");
+    s.name = QStringLiteral("Emby at home");
+    s.remark = QStringLiteral("Living room");
+    s.version = QStringLiteral("4.8.0.0");
+    s.scheme = QStringLiteral("http");
+    s.host = QStringLiteral("127.0.0.1");
+    s.port = port;
+    s.username = QStringLiteral("alice");
+    s.password = QStringLiteral("password");
+    s.userId = QStringLiteral("user-1");
+    s.token = QStringLiteral("token-1");
+    s.serverKey = encodeServerRemark(s);
+    return s;
+}
+
+Server otherServer(const QString &remark, const QString &host, const QString &user)
+{
+    Server s;
+    s.id = remark;
+    s.name = remark;
+    s.remark = remark;
+    s.scheme = QStringLiteral("https");
+    s.host = host;
+    s.port = 8920;
+    s.username = user;
+    s.serverKey = encodeServerRemark(s);
+    return s;
+}
+
+// The store a user has after adding three servers: the first on the fake server.
+QByteArray storeFile(const Server &first, bool dark)
+{
+    kv::Json servers = kv::Json::array();
+    servers.push_back(first.toJson());
+    servers.push_back(otherServer(QStringLiteral("Cabin"), QStringLiteral("cabin.example.invalid"),
+                                  QStringLiteral("bob")).toJson());
+    servers.push_back(otherServer(QStringLiteral("Office"), QStringLiteral("office.example.invalid"),
+                                  QStringLiteral("carol")).toJson());
+    kv::Json store = {{"servers", servers}, {"selected", first.serverKey->toStdString()}, {"isDarkMode", dark}};
+    return QByteArray::fromStdString(kv::dump(store));
+}
+
+struct Step
+{
+    QString route;
+    QVariantMap parameters{};
+    QVariantMap arguments{};
+};
+
+struct Shot
+{
+    QString file;     // PNG name without extension
+    QList<Step> steps; // opened in order above the server list
+    bool back{true};   // the page has a back button
+    std::function<void(QQuickWindow *)> action{}; // then, before the picture
+    int settleMs{1200};
+};
+
+QList<QQuickItem *> itemsIn(QQuickItem *from)
+{
+    QList<QQuickItem *> out;
+    if (!from)
+        return out;
+    for (QQuickItem *child : from->childItems()) {
+        out << child;
+        out << itemsIn(child);
+    }
+    return out;
+}
+
+bool insideFlickable(QQuickItem *item, QQuickItem *page)
+{
+    for (QQuickItem *up = item->parentItem(); up && up != page; up = up->parentItem()) {
+        if (up->inherits("QQuickFlickable"))
+            return true;
+    }
+    return false;
+}
+
+bool shown(QQuickItem *item)
+{
+    return item && item->isVisible() && item->opacity() > 0.01;
+}
+
+// What is wrong with the page's main controls; empty when nothing is.
+QStringList checkControls(QQuickWindow *window, QQuickItem *page, bool needsBack)
+{
+    QStringList problems;
+    const QRectF area(QPointF(0, 0), QSizeF(window->size()));
+    const auto place = [&](const QString &what, QQuickItem *item) {
+        const QRectF box = item->mapRectToScene(kvtest::rectOf(item));
+        if (item->width() < 1 || item->height() < 1)
+            problems << QStringLiteral("%1 has no size (%2 x %3)").arg(what).arg(item->width()).arg(item->height());
+        else if (!area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+            problems << QStringLiteral("%1 lies outside the window (%2,%3 %4 x %5)")
+                            .arg(what)
+                            .arg(box.x())
+                            .arg(box.y())
+                            .arg(box.width())
+                            .arg(box.height());
+    };
+
+    const QList<QQuickItem *> all = itemsIn(page);
+    auto *header = page->property("header").value<QQuickItem *>();
+    if (shown(header))
+        place(QStringLiteral("the app bar"), header);
+
+    QQuickItem *title = nullptr;
+    for (QQuickItem *item : all) {
+        const QString name = item->objectName();
+        if (shown(item) && (name == u"title" || name == u"pageTitle" || name == u"playerTitle")) {
+            title = item;
+            break;
+        }
+    }
+    if (!title && shown(header)) {
+        for (QQuickItem *item : itemsIn(header)) {
+            if (shown(item) && item->inherits("QQuickLabel") && !item->property("text").toString().isEmpty()) {
+                title = item;
+                break;
+            }
+        }
+    }
+    if (title)
+        place(QStringLiteral("the title \"%1\"").arg(title->property("text").toString()), title);
+
+    if (needsBack) {
+        QQuickItem *back = nullptr;
+        for (QQuickItem *item : all) {
+            if (shown(item) && item->objectName() == u"backButton") {
+                back = item;
+                break;
+            }
+        }
+        if (!back && shown(header)) {
+            // The app bar's first button from the left.
+            for (QQuickItem *item : itemsIn(header)) {
+                if (shown(item) && item->inherits("QQuickAbstractButton")
+                    && (!back || item->mapToScene(QPointF()).x() < back->mapToScene(QPointF()).x()))
+                    back = item;
+            }
+        }
+        if (!back) {
+            problems << QStringLiteral("no back button");
+        } else {
+            place(QStringLiteral("the back button"), back);
+            const QString why = kvtest::whyUnreachable(window, back);
+            if (!why.isEmpty())
+                problems << QStringLiteral("the back button cannot be clicked: ") + why;
+        }
+    }
+
+    for (QQuickItem *item : all) {
+        if (shown(item) && item->inherits("QQuickButton") && item->property("highlighted").toBool()
+            && !insideFlickable(item, page))
+            place(QStringLiteral("the button \"%1\"").arg(item->property("text").toString()), item);
+    }
+    return problems;
+}
+
+// Every popup on the overlay must lie inside the window with a size.
+QStringList checkPopups(QQuickWindow *window)
+{
+    QStringList problems;
+    const QRectF area(QPointF(0, 0), QSizeF(window->size()));
+    for (QQuickItem *item : itemsIn(window->contentItem())) {
+        if (!item->inherits("QQuickPopupItem") || !shown(item))
+            continue;
+        const QRectF box = item->mapRectToScene(kvtest::rectOf(item));
+        if (box.height() < 24 || !area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box))
+            problems << QStringLiteral("the popup %1 lies at %2,%3 %4 x %5")
+                            .arg(item->objectName())
+                            .arg(box.x())
+                            .arg(box.y())
+                            .arg(box.width())
+                            .arg(box.height());
+    }
+    return problems;
+}
+
+QQuickItem *find(QQuickItem *from, const QString &name)
+{
+    for (QQuickItem *item : itemsIn(from)) {
+        if (item->objectName() == name && shown(item))
+            return item;
+    }
+    return nullptr;
+}
+
+void clickNamed(QQuickWindow *window, const QString &name)
+{
+    QTest::qWait(300);
+    QQuickItem *item = find(window->contentItem(), name);
+    if (!item || !kvtest::reachable(window, item)) {
+        qWarning().noquote() << "cannot click" << name << (item ? kvtest::whyUnreachable(window, item) : QString());
+        return;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, item->mapToScene(kvtest::centreOf(item)).toPoint());
+}
+
+// The players hide their bars while the mouse rests: once the video runs, a move shows them.
+void showPlayerControls(QQuickWindow *window)
+{
+    QTest::qWait(3000);
+    QTest::mouseMove(window, QPoint(640, 300));
+    QTest::qWait(50);
+    QTest::mouseMove(window, QPoint(650, 310));
+}
+
+// The large-screen menu sheet of the server list, as Escape on its settings button opens it.
+void openMenuSheet()
+{
+    static std::vector<QCoro::Task<QVariant>> open;
+    open.push_back(kv::Overlays::instance().showBottomSheet(
+        QUrl(QStringLiteral("qrc:/qt/qml/kavul/home/widgets/home_menu_sheet.qml"))));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    QGuiApplication application(argc, argv);
+    if (argc < 3) {
+        qCritical("usage: kavul_screens <output folder> <light|dark>");
+        return 2;
+    }
+    const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    // The program finds its assets in its data folder, as the host starts it.
+    QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
+    const bool dark = QByteArray(argv[2]) == "dark";
+    QDir().mkpath(outDir);
+
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Documents"));
+    QDir(home.path()).mkpath(QStringLiteral(".config"));
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("TMPDIR", home.path().toUtf8());
+
+    kvtest::FakeEmbyServer fake;
+    if (!fake.start())
+        return 2;
+    serve(fake, clip(home.path()));
+    const Server server = savedServer(fake.port());
+    {
+        QFile store(home.path() + QStringLiteral("/Documents/pelto.gs"));
+        if (!store.open(QIODevice::WriteOnly) || store.write(storeFile(server, dark)) < 0)
+            return 2;
+    }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.setTitle(QStringLiteral("kavul"));
+    window.resize(1280, 720);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 2;
+    bool ready = false;
+    KavulAppContext context{};
+    context.qml_engine = &engine;
+    context.window = &window;
+    context.engine_private = &ready;
+    context.content_ready = [](KavulAppContext *c) { *static_cast<bool *>(c->engine_private) = true; };
+    if (app::start(&context) != 0 || !QTest::qWaitFor([&] { return ready; }, 20000))
+        return 2;
+
+    const QVariant serverArg = QVariant::fromValue(server);
+    const EmbyItem film = EmbyItem::fromJson(fixtureJson(QStringLiteral("media.json")));
+    const EmbyItem episode = EmbyItem::fromJson(fixtureJson(QStringLiteral("episode_detail.json")));
+    const kv::Json seasons = fixtureJson(QStringLiteral("seasons.json"));
+    const EmbyItem season = EmbyItem::fromJson(seasons["Items"][0]);
+    const PlaybackInfo playback = PlaybackInfo::fromJson(fixtureJson(QStringLiteral("playback_info.json")));
+    SelectedMedia selected;
+    selected.id = QStringLiteral("m1");
+    selected.type = QStringLiteral("Movie");
+    selected.title = QStringLiteral("The Long Road");
+    selected.mediaSourceIndex = 0;
+    selected.audioIndex = 0;
+    selected.subtitleIndex = -1;
+    ServerMirror site = ServerMirror::fromServer(server);
+
+    const Step embyHome{QStringLiteral("/emby-home"), {}, {{QStringLiteral("server"), serverArg}}};
+    const Step mine{QStringLiteral("/emby-mine")};
+    const auto id = [](const QString &value) { return QVariantMap{{QStringLiteral("id"), value}}; };
+
+    QList<Shot> shots{
+        {QStringLiteral("server-list"), {}, false},
+        {QStringLiteral("server-list-menu-sheet"), {}, false, [](QQuickWindow *) { openMenuSheet(); }, 1000},
+        {QStringLiteral("save-server"), {{QStringLiteral("/save-server")}}},
+        {QStringLiteral("select-icon"), {{QStringLiteral("/select-icon")}}},
+        {QStringLiteral("setting"), {{QStringLiteral("/setting")}}},
+        {QStringLiteral("server-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/server-setting")}}},
+        {QStringLiteral("library-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/library-setting")}}},
+        {QStringLiteral("player-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/player-setting")}}},
+        {QStringLiteral("mpv-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/mpv-setting")}}},
+        {QStringLiteral("subtitle-setting"),
+         {{QStringLiteral("/setting")}, {QStringLiteral("/mpv-setting")}, {QStringLiteral("/subtitle-setting")}}},
+        {QStringLiteral("sync-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/sync-setting")}}},
+        {QStringLiteral("reset-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/reset-setting")}}},
+        {QStringLiteral("about"), {{QStringLiteral("/setting")}, {QStringLiteral("/about")}}},
+        {QStringLiteral("home"), {embyHome}, false, {}, 2500},
+        {QStringLiteral("detail"),
+         {embyHome, {QStringLiteral("/emby-media-detail/m1"), id(QStringLiteral("m1")), {{QStringLiteral("media"), QVariant::fromValue(film)}}}},
+         true, {}, 2500},
+        {QStringLiteral("detail-share-sheet"),
+         {embyHome, {QStringLiteral("/emby-media-detail/m1"), id(QStringLiteral("m1")), {{QStringLiteral("media"), QVariant::fromValue(film)}}}},
+         false, [](QQuickWindow *w) { QTest::qWait(1500); clickNamed(w, QStringLiteral("shareButton")); }, 1500},
+        {QStringLiteral("detail-options-sheet"),
+         {embyHome, {QStringLiteral("/emby-media-detail/m1"), id(QStringLiteral("m1")), {{QStringLiteral("media"), QVariant::fromValue(film)}}}},
+         false, [](QQuickWindow *w) { QTest::qWait(1500); clickNamed(w, QStringLiteral("moreButton")); }, 1500},
+        {QStringLiteral("episode-detail"),
+         {embyHome, {QStringLiteral("/emby-episode-detail"), id(QStringLiteral("e2")), {{QStringLiteral("media"), QVariant::fromValue(episode)}}}},
+         true, {}, 2500},
+        {QStringLiteral("season"),
+         {embyHome, {QStringLiteral("/emby-season"), id(season.Id.value_or(QString())), {{QStringLiteral("media"), QVariant::fromValue(season)}}}},
+         true, {}, 2000},
+        {QStringLiteral("people-detail"),
+         {embyHome, {QStringLiteral("/emby-people-detail"), id(QStringLiteral("p1")),
+                     {{QStringLiteral("person"), QVariant::fromValue(film.People.empty() ? Person{} : film.People.front())}}}},
+         true, {}, 2000},
+        {QStringLiteral("library"),
+         {embyHome, {QStringLiteral("/emby-library"), {{QStringLiteral("parentId"), QStringLiteral("lib-films")},
+                                                        {QStringLiteral("title"), QStringLiteral("Films")},
+                                                        {QStringLiteral("type"), QStringLiteral("Movie")}}}},
+         true, {}, 2000},
+        {QStringLiteral("library-item"),
+         {embyHome, {QStringLiteral("/emby-library-item"), {{QStringLiteral("parentId"), QString()},
+                                                             {QStringLiteral("genreIds"), QStringLiteral("12")},
+                                                             {QStringLiteral("title"), QStringLiteral("Drama")},
+                                                             {QStringLiteral("type"), QStringLiteral("Video")},
+                                                             {QStringLiteral("filter"), QString()}}}},
+         true, {}, 2000},
+        {QStringLiteral("search"), {embyHome, {QStringLiteral("/emby-search")}}, false, {}, 1500},
+        {QStringLiteral("favorite"), {embyHome, {QStringLiteral("/emby-favorite")}}, false, {}, 2000},
+        {QStringLiteral("global-search"), {{QStringLiteral("/global-search")}}},
+        {QStringLiteral("mine"), {embyHome, mine}, true, {}, 1500},
+        {QStringLiteral("library-order"), {embyHome, mine, {QStringLiteral("/emby-library-setting")}}, true, {}, 1500},
+        {QStringLiteral("change-password"), {embyHome, mine, {QStringLiteral("/emby-change-password")}}},
+        {QStringLiteral("mirror"), {embyHome, mine, {QStringLiteral("/emby-mirror")}}},
+        {QStringLiteral("player"),
+         {embyHome, {QStringLiteral("/player"), {},
+                     {{QStringLiteral("media"), QVariant::fromValue(selected)},
+                      {QStringLiteral("playBackinfo"), QVariant::fromValue(playback)},
+                      {QStringLiteral("site"), QVariant::fromValue(site)},
+                      {QStringLiteral("playerSetting"), QVariant::fromValue(MpvSetting::defaults())}}}},
+         true, showPlayerControls, 300},
+        {QStringLiteral("fvp-player"),
+         {embyHome, {QStringLiteral("/fvp-player"), {},
+                     {{QStringLiteral("media"), QVariant::fromValue(selected)},
+                      {QStringLiteral("playBackinfo"), QVariant::fromValue(playback)},
+                      {QStringLiteral("site"), QVariant::fromValue(site)},
+                      {QStringLiteral("playerSetting"), QVariant::fromValue(PlaySetting::defaults())}}}},
+         true, showPlayerControls, 300},
+    };
+
+    auto &router = kv::Router::instance();
+    QStringList problems;
+    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    for (const Shot &shot : shots) {
+        router.offAllNamed(QStringLiteral("/home"));
+        QTest::qWait(300);
+        bool opened = true;
+        for (const Step &step : shot.steps) {
+            opened = opened && router.toNamed(step.route, step.parameters, step.arguments);
+            QTest::qWait(400);
+        }
+        kv::Route *route = router.current();
+        if (!opened || !route || !route->page()) {
+            problems << QStringLiteral("%1 (%2): the page did not open").arg(shot.file, theme);
+            continue;
+        }
+        if (shot.action)
+            shot.action(&window);
+        QTest::qWait(shot.settleMs);
+        QQuickTest::qWaitForPolish(&window);
+        const QImage image = window.grabWindow();
+        const QString file = outDir + QLatin1Char('/') + shot.file + QLatin1Char('-') + theme + QStringLiteral(".png");
+        if (image.isNull() || !image.save(file))
+            problems << QStringLiteral("%1 (%2): no picture").arg(shot.file, theme);
+        for (const QString &problem : checkControls(&window, route->page(), shot.back) + checkPopups(&window))
+            problems << QStringLiteral("%1 (%2): %3").arg(shot.file, theme, problem);
+        kv::Overlays::instance().dismissSnackbar();
+        while (kv::Overlays::instance().bottomSheetOpen())
+            kv::Overlays::instance().closeBottomSheet();
+    }
+    router.offAllNamed(QStringLiteral("/home"));
+    QTest::qWait(300);
+
+    for (const QString &problem : problems)
+        std::fprintf(stderr, "FAIL: %s\n", qPrintable(problem));
+    std::fprintf(stderr, "pictures of the %s theme in %s\n", qPrintable(theme), qPrintable(outDir));
+    return problems.isEmpty() ? 0 : 1;
+}
