@@ -361,11 +361,10 @@ void showPlayerControls(QQuickWindow *window)
 }
 
 // The large-screen menu sheet of the server list, as Escape on its settings button opens it.
-void openMenuSheet()
+void openMenuSheet(QQuickWindow *window)
 {
-    static std::vector<QCoro::Task<QVariant>> open;
-    open.push_back(kv::Overlays::instance().showBottomSheet(
-        QUrl(QStringLiteral("qrc:/qt/qml/kavul/home/widgets/home_menu_sheet.qml"))));
+    if (auto *page = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("homeView")))
+        QMetaObject::invokeMethod(page, "bottomsheet");
 }
 
 } // namespace
@@ -440,7 +439,7 @@ int main(int argc, char **argv)
 
     QList<Shot> shots{
         {QStringLiteral("server-list"), {}, false},
-        {QStringLiteral("server-list-menu-sheet"), {}, false, [](QQuickWindow *) { openMenuSheet(); }, 1000},
+        {QStringLiteral("server-list-menu-sheet"), {}, false, [](QQuickWindow *window) { openMenuSheet(window); }, 1000},
         {QStringLiteral("save-server"), {{QStringLiteral("/save-server")}}},
         {QStringLiteral("select-icon"), {{QStringLiteral("/select-icon")}}},
         {QStringLiteral("setting"), {{QStringLiteral("/setting")}}},

@@ -50,7 +50,8 @@ private:
         auto &router = kv::Router::instance();
         router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-mirror"), nullptr, kvtest::modulePage("emby_mine", "emby_mirror_view.qml"),
-                           kv::Transition::None, {}}});
+                           kv::Transition::None,
+                           [this](const kv::Route &) { return QVariantMap{{"controller", QVariant::fromValue(m_controller)}}; }}});
         if (!ui.show())
             return false;
         router.toNamed(QStringLiteral("/home"));

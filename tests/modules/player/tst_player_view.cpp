@@ -271,7 +271,9 @@ private slots:
         QQuickItem *bottomBar = one(QStringLiteral("bottomBar"));
         for (QQuickItem *bar : {topBar, bottomBar}) {
             const QPointF gap = bar->mapToScene(QPointF(bar->width() * 0.55, bar->height() / 2));
-            QVERIFY(kvtest::clickAtScene(m_view.get(), bar, gap));
+            // Between the bottom bar's buttons the click lands on the controls' band.
+            QQuickItem *target = bar == bottomBar ? one(QStringLiteral("bottomControlsBand")) : bar;
+            QVERIFY(kvtest::clickAtScene(m_view.get(), target, gap));
             QTest::qWait(300);
             QVERIFY2(!p->playing(), qPrintable(bar->objectName()));
         }

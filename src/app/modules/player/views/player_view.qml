@@ -280,6 +280,7 @@ Rectangle {
 
         MouseArea {
             // A click on the bottom controls between their buttons is not a click on the video.
+            objectName: "bottomControlsBand"
             x: bottomControls.x
             y: bottomControls.y
             width: bottomControls.width
