@@ -194,13 +194,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
         kvtest::key(m_view.get(), Qt::Key_I);
         QTRY_VERIFY_WITH_TIMEOUT(landed(engine->duration()), kWait);
+        // Back at the start before playing on, else play would begin at the end and stop.
         engine->seekTo(0);
+        QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
         for (int i = 0; i < 12; ++i)
             kvtest::key(m_view.get(), Qt::Key_Up);
         QTRY_COMPARE(engine->volume(), 1.0);
 
         kvtest::key(m_view.get(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying() && awake.held(), kWait);
+        // The bars may have hidden during the keys: the mouse brings them back.
+        moveMouse();
         QTRY_COMPARE(prop(QStringLiteral("playOrPauseButton"), "progress").toDouble(), 1.0);
 
         // The rate stepper from 1.0: minus disabled; plus gives 1.1 on the engine.
