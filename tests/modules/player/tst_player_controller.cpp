@@ -99,6 +99,7 @@ class TestPlayerController : public QObject
     std::optional<Server> m_server;
     QString m_video;
     QString m_shortVideo;
+    QString m_longVideo;
     kv::Router &router = kv::Router::instance();
     // The screen's video output, given each controller's video controller.
     std::unique_ptr<QQuickWindow> m_window;
@@ -181,7 +182,8 @@ private slots:
         QVERIFY(m_home.isValid());
         m_video = playertest::makeVideo(m_home.path(), 8);
         m_shortVideo = playertest::makeVideo(m_home.path(), 2, QStringLiteral("short.mkv"));
-        QVERIFY2(!m_video.isEmpty() && !m_shortVideo.isEmpty(), "ffmpeg made no test video");
+        m_longVideo = playertest::makeVideo(m_home.path(), 30, QStringLiteral("long.mkv"));
+        QVERIFY2(!m_video.isEmpty() && !m_shortVideo.isEmpty() && !m_longVideo.isEmpty(), "ffmpeg made no test video");
         MpvPlayer::setDefaultOptions({{"ao", "null"}});
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(320, 180);
@@ -244,6 +246,9 @@ private slots:
     {
         MpvSetting s = setting({.enableSkipOpening = true, .playerbufferSize = 64.5, .skipOpeningThreshold = 5.0});
         s.enableHardwareAcceleration.reset();
+        // Long enough that a loaded machine cannot reach the end (and the next episode)
+        // before the checks below.
+        playertest::serveVideo(m_fake, "/emby/videos/ep-1/stream.mkv", m_longVideo);
         PlayerController *c = open(request(mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode"), 1500ms), s));
         QVERIFY(c);
         QVERIFY(kv::Registry::instance().isRegistered<Lifecycle>());
