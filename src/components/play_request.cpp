@@ -4,6 +4,7 @@
 #include "item_list_model.h"
 
 #include "app/routes/route_names.h"
+#include "service/playback_reporter.h"
 #include "i18n/translations.h"
 #include "router/callback.h"
 #include "router/router.h"
@@ -185,26 +186,11 @@ std::optional<std::vector<EmbyItem>> episodeList(const QVariant &episodes)
     const QVariant given = orNull(episodes);
     if (given.isNull())
         return std::nullopt;
-    if (given.metaType() == QMetaType::fromType<std::vector<EmbyItem>>())
-        return given.value<std::vector<EmbyItem>>();
-    std::vector<EmbyItem> copy;
     if (given.metaType().flags() & QMetaType::PointerToQObject) {
         auto *model = qobject_cast<ItemListModel *>(given.value<QObject *>());
-        if (!model)
-            return std::nullopt;
-        copy = model->items();
-        return copy;
+        return model ? std::optional(model->items()) : std::nullopt;
     }
-    QVariant list = given;
-    if (list.metaType() == QMetaType::fromType<QJSValue>())
-        list = list.value<QJSValue>().toVariant();
-    if (list.metaType() != QMetaType::fromType<QVariantList>())
-        return std::nullopt;
-    for (const QVariant &entry : list.toList()) {
-        if (entry.metaType() == QMetaType::fromType<EmbyItem>())
-            copy.push_back(entry.value<EmbyItem>());
-    }
-    return copy;
+    return playback::episodesFromArgument(given);
 }
 
 QVariantMap castArguments(const CastFields &fields)
