@@ -47,7 +47,7 @@ struct RouteDef
     std::function<QVariantMap(const Route &)> pageProperties;
 };
 
-// One opened route. Pages see theirs as the context property `route`.
+// One opened route. A page sees of it only what its binding hands it as initial properties.
 class Route : public QObject
 {
     Q_OBJECT

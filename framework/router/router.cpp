@@ -388,12 +388,11 @@ bool Router::buildPage(Route *route, QQmlComponent *component)
         return false;
     }
 
-    auto *context = new QQmlContext(engine->rootContext(), route);
-    context->setContextProperty(QStringLiteral("route"), route);
-    QObject *object = component->beginCreate(context);
+    // No context properties: a page gets what it needs as typed initial properties, which
+    // qmllint and the language server can check.
+    QObject *object = component->beginCreate(engine->rootContext());
     if (!object) {
         qCWarning(lcRouter).noquote() << "page of" << route->name() << "failed:" << errorText(component);
-        delete context;
         return false;
     }
     auto *page = qobject_cast<QQuickItem *>(object);
@@ -406,10 +405,8 @@ bool Router::buildPage(Route *route, QQmlComponent *component)
         qCWarning(lcRouter).noquote() << "page of" << route->name() << "failed:"
                                       << (page ? errorText(component) : QStringLiteral("not an Item"));
         delete object;
-        delete context;
         return false;
     }
-    context->setParent(page);
     route->m_page = page;
     return true;
 }

@@ -157,13 +157,17 @@ private:
     void setPageRoutes()
     {
         auto properties = [](const kv::Route &) { return QVariantMap{{QStringLiteral("depthSeen"), 5}}; };
+        // The page reads its parameters and arguments from its route, handed in as a typed property.
+        auto routeProperty = [](const kv::Route &route) {
+            return QVariantMap{{QStringLiteral("route"), QVariant::fromValue(const_cast<kv::Route *>(&route))}};
+        };
         router.setRoutes({
             {QStringLiteral("/plain"), nullptr, fixture(QStringLiteral("plain_page.qml")), kv::Transition::Standard, {}},
             {QStringLiteral("/props"), nullptr, fixture(QStringLiteral("plain_page.qml")), kv::Transition::Standard,
              properties},
             {QStringLiteral("/instant"), nullptr, fixture(QStringLiteral("plain_page.qml")), kv::Transition::None, {}},
             {QStringLiteral("/detail/:id"), std::make_shared<PageBinding>(), fixture(QStringLiteral("detail_page.qml")),
-             kv::Transition::Standard, {}},
+             kv::Transition::Standard, routeProperty},
             {QStringLiteral("/owned"), std::make_shared<OwnedBinding>(), fixture(QStringLiteral("owned_page.qml")),
              kv::Transition::None, {}},
             {QStringLiteral("/broken"), std::make_shared<PageBinding>(), fixture(QStringLiteral("broken_page.qml")),

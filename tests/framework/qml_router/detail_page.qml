@@ -5,8 +5,9 @@ import kavul.framework
 Rectangle {
     id: page
     objectName: "detailPage"
-    property string title: route.parameters.title ?? ""
-    property string itemId: route.parameter("id")
+    required property Route route
+    property string title: page.route.parameters.title ?? ""
+    property string itemId: page.route.parameter("id")
     property string given: ""
     readonly property QtObject controller: Services.find("PageController")
     property string controllerText: controller ? controller.text : "none"
@@ -25,6 +26,6 @@ Rectangle {
     }
 
     function callArgument(name, value) {
-        return route.arguments[name].call([value])
+        return page.route.arguments[name].call([value])
     }
 }
