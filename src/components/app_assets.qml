@@ -1,4 +1,5 @@
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQml
 
 // The pictures that ship with the program, built into the module.

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import kavul.framework
 import kavul.components
@@ -14,7 +16,9 @@ Item {
     // The entries, in order; entry[keyRole] is their key.
     property var items: []
     property string keyRole: "key"
-    // The row content; it sees `index` and `modelData` (the entry).
+    // The row content; it declares `required property int index` and `required property var
+    // modelData` (the entry), which follow the row. Made by hand, not by a Loader, so a bound
+    // component gets them too.
     property Component delegate
     property real spacing: 4
     readonly property int count: rows.count
@@ -127,23 +131,35 @@ Item {
             Item {
                 id: content
                 width: parent.width
-                height: Math.max(rowLoader.height, handle.height) + root.spacing
+                height: Math.max(rowHost.height, handle.height) + root.spacing
                 y: row.lifted ? row.pointerY - row.grab - row.y : 0
 
-                Loader {
-                    id: rowLoader
+                Item {
+                    id: rowHost
+                    property Item cell: null
                     anchors.left: parent.left
                     anchors.right: handle.left
-                    sourceComponent: root.delegate
-                    readonly property int index: row.index
-                    readonly property var modelData: row.entry
+                    height: cell ? cell.height : 0
+
+                    Component.onCompleted: {
+                        if (!root.delegate)
+                            return
+                        cell = root.delegate.createObject(rowHost, { index: row.index, modelData: row.entry })
+                        if (cell)
+                            cell.width = Qt.binding(() => rowHost.width)
+                    }
+                    Connections {
+                        target: row
+                        function onIndexChanged() { if (rowHost.cell) rowHost.cell.index = row.index }
+                        function onEntryChanged() { if (rowHost.cell) rowHost.cell.modelData = row.entry }
+                    }
                 }
 
                 Item {
                     id: handle
                     objectName: "dragHandle"
                     anchors.right: parent.right
-                    anchors.verticalCenter: rowLoader.verticalCenter
+                    anchors.verticalCenter: rowHost.verticalCenter
                     width: 40
                     height: 40
 

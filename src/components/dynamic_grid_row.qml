@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // One row of DynamicHeightGridView: `crossAxisCount` equal slots, `crossAxisSpacing` apart,

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -41,6 +43,7 @@ Column {
             width: section.width - 16
             spacing: 4
 
+            required property var modelData
             readonly property var source: modelData
             readonly property var streams: source && source.MediaStreams ? source.MediaStreams : []
 
@@ -96,6 +99,7 @@ Column {
                     clip: true
                     model: sourceColumn.streams
                     delegate: MediaStreamCard {
+                        required property var modelData
                         stream: modelData
                         height: list.height
                     }

@@ -1,4 +1,5 @@
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Material Icons (Apache-2.0, from Debian's fonts-material-design-icons-iconfont), built

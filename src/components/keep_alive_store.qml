@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // Holds the contents of KeepAliveWrappers whose delegates a list has discarded; hidden,

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // Keeps its content alive in a lazily built list. The content (`sourceComponent`) is made

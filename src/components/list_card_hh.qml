@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -59,6 +61,8 @@ Column {
             clip: true
             model: row.items
             delegate: MediaCardH {
+                // Model rows give their item role, arrays their entries.
+                required property var model
                 width: row.cardWidth
                 imageHeight: row.imageHeight
                 media: model.item !== undefined ? model.item : model.modelData

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -68,6 +70,9 @@ Column {
             clip: true
             model: row.items
             delegate: MediaCardH {
+                // Model rows give their item role, arrays their entries.
+                required property var model
+                required property int index
                 width: row.cardWidth
                 imageHeight: row.imageHeight
                 media: model.item !== undefined ? model.item : model.modelData

@@ -1,4 +1,5 @@
 pragma Singleton
+pragma ComponentBehavior: Bound
 import QtQml
 
 // Code points of the Material Icons font (Glyphs.family) used by the media parts beyond the

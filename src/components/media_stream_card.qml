@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -38,6 +40,7 @@ Rectangle {
         Repeater {
             model: card.lines
             Label {
+                required property string modelData
                 objectName: "streamLine"
                 width: Math.min(implicitWidth, 276)
                 text: modelData

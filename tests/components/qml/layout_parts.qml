@@ -145,9 +145,12 @@ Item {
         x: 100; y: 300; width: 300; height: 400
         items: root.dragItems
         delegate: Rectangle {
+            id: dragRow
+            required property int index
+            required property var modelData
             height: 50
             color: "lavender"
-            Text { text: modelData.name }
+            Text { text: dragRow.modelData.name }
         }
         onReordered: (from, to) => root.reorders.push(from + ">" + to)
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -11,7 +13,7 @@ PanelIconButton {
 
     property int fit: PlayerFit.defaultFit
     property bool alwaysPick: false
-    property var onPick: null
+    property var pickAction: null
     signal picked(int fit)
 
     iconName: "fit_screen"
@@ -40,8 +42,8 @@ PanelIconButton {
                 onTriggered: {
                     if (!button.alwaysPick && row.index === button.fit)
                         return
-                    if (typeof button.onPick === "function")
-                        button.onPick(row.index)
+                    if (typeof button.pickAction === "function")
+                        button.pickAction(row.index)
                     button.picked(row.index)
                 }
             }

@@ -1,8 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import kavul.player_panels
 
 // The episode button: shown only for an episode; opens the drawer of `episodes` with the
-// card of `currentId` marked. onPick gets the tapped episode (the player sets its title and
+// card of `currentId` marked. pickAction gets the tapped episode (the player sets its title and
 // switches to it).
 Item {
     id: root
@@ -11,7 +13,7 @@ Item {
     property bool isEpisode: false
     property var episodes: []
     property string currentId: ""
-    property var onPick: null
+    property var pickAction: null
     property real iconSize: 22
 
     implicitWidth: isEpisode ? button.implicitWidth : 0
@@ -32,6 +34,6 @@ Item {
         id: drawer
         episodes: root.episodes
         currentId: root.currentId
-        onPick: root.onPick
+        pickAction: root.pickAction
     }
 }

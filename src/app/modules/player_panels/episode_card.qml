@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import kavul.player_panels
 import QtQuick.Controls
@@ -15,7 +17,7 @@ Rectangle {
     property real thumbWidth: 160
     property real thumbHeight: 90
     property bool current: false
-    property var onTap: null
+    property var tapAction: null
 
     readonly property bool played: !!(episode && episode.UserData && episode.UserData.Played)
     readonly property string heading: {
@@ -78,6 +80,6 @@ Rectangle {
         }
     }
     TapHandler {
-        onTapped: if (typeof card.onTap === "function") card.onTap(card.episode)
+        onTapped: if (typeof card.tapAction === "function") card.tapAction(card.episode)
     }
 }

@@ -1,16 +1,18 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.player_panels
 
 // The drawer of the season's episodes: a third of the window wide, full height, black at
-// 85 %, at the right edge. A tap on a card closes it and calls onPick with the episode.
+// 85 %, at the right edge. A tap on a card closes it and calls pickAction with the episode.
 Popup {
     id: drawer
     objectName: "episodeDrawer"
 
     property var episodes: []
     property string currentId: ""
-    property var onPick: null
+    property var pickAction: null
 
     parent: Overlay.overlay
     readonly property real areaWidth: parent ? parent.width : 800
@@ -38,10 +40,10 @@ Popup {
             thumbWidth: drawer.areaWidth / 7
             thumbHeight: thumbWidth * 9 / 16
             current: modelData && modelData.Id === drawer.currentId
-            onTap: function(item) {
+            tapAction: function(item) {
                 drawer.close()
-                if (typeof drawer.onPick === "function")
-                    drawer.onPick(item)
+                if (typeof drawer.pickAction === "function")
+                    drawer.pickAction(item)
             }
         }
     }

@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.player_panels
 
 // The rate stepper: minus, the shown value with one decimal, plus, on a rounded dark-grey
 // panel. The shown value is taken from `value` once; then only the buttons change it. Each
-// press moves it by `step`, rounds it to one decimal and calls onChanged with it.
+// press moves it by `step`, rounds it to one decimal and calls changeAction with it.
 Rectangle {
     id: stepper
     objectName: "playRateButton"
@@ -13,7 +15,7 @@ Rectangle {
     property real step: 0.1
     property real min: 1.0
     property real max: 5.0
-    property var onChanged: null
+    property var changeAction: null
     property real textSize: 16
     property real iconSize: 18
 
@@ -23,8 +25,8 @@ Rectangle {
     function roundTo(v) { return Number(v.toFixed(1)) }
     function press(delta) {
         shown = roundTo(shown + delta)
-        if (typeof onChanged === "function")
-            onChanged(shown)
+        if (typeof changeAction === "function")
+            changeAction(shown)
     }
 
     radius: 8

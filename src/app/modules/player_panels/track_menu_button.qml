@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -5,7 +7,7 @@ import kavul.player_panels
 
 // A pop-up menu of track rows ({label, title, value}). The rows are read when the menu opens.
 // The selected row (value === selectedValue) has the primary colour. A pick calls
-// onPick(value) and emits picked; with pickSelected false, picking the selected row does
+// pickAction(value) and emits picked; with pickSelected false, picking the selected row does
 // nothing.
 PanelIconButton {
     id: button
@@ -13,7 +15,7 @@ PanelIconButton {
     property var rows: []
     property var selectedValue: -1
     property bool pickSelected: false
-    property var onPick: null
+    property var pickAction: null
     signal picked(var value)
 
     property var shownRows: []
@@ -28,8 +30,8 @@ PanelIconButton {
         menu.close()
         if (!pickSelected && value === selectedValue)
             return
-        if (typeof onPick === "function")
-            onPick(value)
+        if (typeof pickAction === "function")
+            pickAction(value)
         picked(value)
     }
 

@@ -245,6 +245,7 @@ Page {
                                 keyNavigationEnabled: true
                                 model: page.controller.visibleLibraries
                                 delegate: LibraryItem {
+                                    required property var model
                                     item: model.item
                                 }
                             }
@@ -256,7 +257,8 @@ Page {
                 // A library without latest items takes no room.
                 delegate: Item {
                     id: rowSlot
-                    readonly property var library: model.item
+                    required property var item
+                    readonly property var library: item
                     width: content.width
                     // Until the row has laid itself out, about its height: rows that would
                     // read as empty would all be built at once.

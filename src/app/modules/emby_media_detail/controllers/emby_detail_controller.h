@@ -38,7 +38,9 @@ class PrefsService;
 class EmbyDetailController : public kv::Service
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    // Named so the per-title options, shared by both detail pages, can type their controller.
+    QML_ELEMENT
+    QML_UNCREATABLE("the base of the detail pages' controllers")
 
     Q_PROPERTY(QString id READ id NOTIFY idChanged)
     Q_PROPERTY(QVariant item READ itemValue NOTIFY itemChanged)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -31,6 +33,7 @@ Column {
         clip: true
         model: section.visible ? section.links : []
         delegate: Rectangle {
+            id: chip
             objectName: "linkChip"
             required property var modelData
             readonly property string icon: DetailInfo.providerIcon(modelData.Name)
@@ -44,22 +47,22 @@ Column {
                 spacing: 6
                 Image {
                     objectName: "providerIcon"
-                    visible: parent.parent.icon !== ""
+                    visible: chip.icon !== ""
                     height: 18
                     sourceSize.height: 18
                     fillMode: Image.PreserveAspectFit
-                    source: parent.parent.icon
+                    source: chip.icon
                 }
                 Text {
                     objectName: "linkIcon"
-                    visible: parent.parent.icon === ""
+                    visible: chip.icon === ""
                     font.family: Glyphs.family
                     font.pixelSize: 18
                     text: "\ue157" // link
                     color: Theme.current.onSurface
                 }
                 Label {
-                    text: modelData.Name ? modelData.Name : ""
+                    text: chip.modelData.Name ? chip.modelData.Name : ""
                 }
             }
         }

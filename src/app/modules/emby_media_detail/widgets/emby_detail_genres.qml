@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -15,6 +17,7 @@ Flow {
     Repeater {
         model: chips.genres
         delegate: Rectangle {
+            id: chip
             objectName: "genreChip"
             required property var modelData
             width: name.implicitWidth + 16
@@ -27,15 +30,15 @@ Flow {
             Label {
                 id: name
                 anchors.centerIn: parent
-                text: modelData.Name ? modelData.Name : ""
+                text: chip.modelData.Name ? chip.modelData.Name : ""
                 font.pixelSize: 12
             }
             MouseArea {
                 anchors.fill: parent
                 onClicked: Router.toNamed("emby-library-item", {
                     parentId: "",
-                    genreIds: modelData.Id === undefined || modelData.Id === null ? "" : String(modelData.Id),
-                    title: modelData.Name ? modelData.Name : "",
+                    genreIds: chip.modelData.Id === undefined || chip.modelData.Id === null ? "" : String(chip.modelData.Id),
+                    title: chip.modelData.Name ? chip.modelData.Name : "",
                     type: "Video",
                     filter: ""
                 })

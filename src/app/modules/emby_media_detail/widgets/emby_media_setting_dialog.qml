@@ -1,7 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
 import kavul.components
+import kavul.emby_media_detail
 
 // The per-title options dialog of the media page, shown as a sheet at the bottom of the
 // screen: as tall as its rows, but at most two thirds of the screen's height and 50 pixels
@@ -10,7 +13,7 @@ Rectangle {
     id: frame
     objectName: "mediaSettingDialog"
 
-    property var controller
+    required property EmbyDetailController controller
     readonly property var prefs: Services.find("PrefsService")
 
     readonly property real screenHeight: Window.window ? Window.window.height : 720
@@ -23,12 +26,12 @@ Rectangle {
         id: setting
         anchors.fill: parent
         anchors.topMargin: 8
-        playSetting: frame.controller ? frame.controller.playSetting : undefined
-        mpvSetting: frame.controller ? frame.controller.mpvSetting : undefined
+        playSetting: frame.controller.playSetting
+        mpvSetting: frame.controller.mpvSetting
         playSettingAction: function (s) { frame.controller.savePlaySetting(s) }
         mpvSettingAction: function (s) { frame.controller.saveMpvSetting(s) }
         isDarkMode: frame.prefs ? frame.prefs.isDarkMode : false
         isLargeScreen: frame.prefs ? frame.prefs.isLargeScreen : false
-        type: frame.controller && frame.controller.item && frame.controller.item.Type ? frame.controller.item.Type : ""
+        type: frame.controller.item && frame.controller.item.Type ? frame.controller.item.Type : ""
     }
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -24,15 +26,16 @@ Page {
     }
 
     component PasswordField: ColumnLayout {
+        id: passwordField
         property string key
         property alias text: field.text
         Layout.fillWidth: true
-        Label { text: qsTr(key); color: Theme.current.onSurface }
+        Label { text: qsTr(passwordField.key); color: Theme.current.onSurface }
         TextField {
             id: field
-            objectName: key + "Field"
+            objectName: passwordField.key + "Field"
             Layout.fillWidth: true
-            placeholderText: qsTr(key)
+            placeholderText: qsTr(passwordField.key)
             echoMode: TextInput.Password
             passwordCharacter: "\u2022"
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText

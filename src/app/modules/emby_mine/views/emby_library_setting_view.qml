@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -61,37 +63,39 @@ Page {
             page.home.moveLibrary(from, to).then(function () { list.items = page.libraryRows() })
         }
         delegate: RowLayout {
+            id: libraryRow
+            required property int index
+            required property var modelData
             readonly property bool visibleLibrary: page.shown.indexOf(modelData.key) >= 0
-            width: list.width - 48
             ToolButton {
-                objectName: "eye_" + modelData.key
+                objectName: "eye_" + libraryRow.modelData.key
                 enabled: !page.controller.isDragging
                 contentItem: Glyph {
                     objectName: "eyeIcon"
-                    name: parent.parent.visibleLibrary ? "visibility" : "visibility_off"
+                    name: libraryRow.visibleLibrary ? "visibility" : "visibility_off"
                     size: 20
                     color: parent.enabled ? Theme.current.onSurface : Theme.current.onSurfaceVariant
                 }
-                onClicked: page.toggle(modelData.key)
+                onClicked: page.toggle(libraryRow.modelData.key)
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
                 Label {
-                    objectName: "name_" + modelData.key
+                    objectName: "name_" + libraryRow.modelData.key
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
-                    text: modelData.name
+                    text: libraryRow.modelData.name
                     color: Theme.current.onSurface
                 }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
-                    objectName: "state_" + modelData.key
-                    text: parent.parent.visibleLibrary ? qsTr("Visible") : qsTr("Invisible")
+                    objectName: "state_" + libraryRow.modelData.key
+                    text: libraryRow.visibleLibrary ? qsTr("Visible") : qsTr("Invisible")
                     font.pixelSize: 12
-                    color: parent.parent.visibleLibrary ? Theme.current.primary
+                    color: libraryRow.visibleLibrary ? Theme.current.primary
                                                         : (Theme.current.onSurfaceVariant || Theme.current.onSurface)
                 }
             }

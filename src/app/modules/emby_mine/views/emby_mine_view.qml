@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -25,10 +27,11 @@ Page {
     }
 
     component Row: ItemDelegate {
+        id: row
         property string key
         Layout.fillWidth: true
         contentItem: RowLayout {
-            Label { text: qsTr(key); Layout.fillWidth: true; color: Theme.current.onSurface }
+            Label { text: qsTr(row.key); Layout.fillWidth: true; color: Theme.current.onSurface }
             Label { text: "\u203A"; font.pixelSize: 20; color: Theme.current.onSurface }
         }
     }
@@ -77,9 +80,11 @@ Page {
                 model: [["ID", "id"], ["Scheme", "scheme"], ["Host", "host"], ["Port", "port"],
                     ["Username", "username"], ["Version", "version"]]
                 RowLayout {
+                    id: infoRow
+                    required property var modelData
                     Layout.fillWidth: true
-                    Label { text: qsTr(modelData[0]); Layout.fillWidth: true }
-                    Label { objectName: "info_" + modelData[1]; text: page.info[modelData[1]] || "" }
+                    Label { text: qsTr(infoRow.modelData[0]); Layout.fillWidth: true }
+                    Label { objectName: "info_" + infoRow.modelData[1]; text: page.info[infoRow.modelData[1]] || "" }
                 }
             }
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -100,16 +102,19 @@ Page {
             clip: true
             model: page.controller.mirrors
             delegate: MirrorRow {
+                id: mirrorRow
+                required property int index
+                required property var modelData
                 objectName: "mirror_" + index
                 title: modelData.remark
                 isDefault: modelData.isDefault
                 latency: modelData.latency
-                MenuItem { text: qsTr("Edit"); onTriggered: page.openForm(index) }
-                MenuItem { text: qsTr("Set_default"); onTriggered: page.controller.makeMirrorDefault(index) }
+                MenuItem { text: qsTr("Edit"); onTriggered: page.openForm(mirrorRow.index) }
+                MenuItem { text: qsTr("Set_default"); onTriggered: page.controller.makeMirrorDefault(mirrorRow.index) }
                 MenuItem {
                     text: qsTr("Delete")
                     onTriggered: {
-                        page.pendingDelete = index
+                        page.pendingDelete = mirrorRow.index
                         deleteDialog.open()
                     }
                 }

@@ -58,6 +58,7 @@ Page {
         }
 
         ToolButton {
+            id: favoriteButton
             objectName: "favoriteButton"
             readonly property bool favorite: page.controller.isFavorite
             anchors.right: parent.right
@@ -66,12 +67,12 @@ Page {
             focusPolicy: Qt.NoFocus
             contentItem: Text {
                 objectName: "heart"
-                text: parent.favorite ? "\ue87d" : "\ue87e"
+                text: favoriteButton.favorite ? "\ue87d" : "\ue87e"
                 font.family: Glyphs.family
                 font.pixelSize: 28
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                color: parent.favorite ? "#C45A65" : Theme.current.onSurface
+                color: favoriteButton.favorite ? "#C45A65" : Theme.current.onSurface
             }
             onClicked: page.controller.toggleFavoriteAsync()
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // Lays its children out in rows, left to right, `spacing` apart both ways, each row centred.

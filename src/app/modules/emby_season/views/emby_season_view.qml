@@ -44,8 +44,9 @@ Page {
                 title: page.controller.title
             }
             delegate: EmbyEpisodeCard {
+                required property var item
                 width: list.width
-                media: model.item
+                media: item
                 thumbWidth: page.thumbWidth
                 thumbHeight: page.thumbWidth * 9 / 16
             }

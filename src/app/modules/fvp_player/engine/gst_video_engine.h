@@ -80,9 +80,10 @@ class GstVideoEngine : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the player controller")
 
-    Q_PROPERTY(qint64 position READ position NOTIFY valueChanged)
-    Q_PROPERTY(qint64 duration READ duration NOTIFY valueChanged)
-    Q_PROPERTY(qint64 bufferedEnd READ bufferedEnd NOTIFY valueChanged)
+    // Microseconds, as doubles (exact to 2^53): QML's tools know no 64-bit integer type.
+    Q_PROPERTY(double position READ positionValue NOTIFY valueChanged)
+    Q_PROPERTY(double duration READ durationValue NOTIFY valueChanged)
+    Q_PROPERTY(double bufferedEnd READ bufferedEndValue NOTIFY valueChanged)
     Q_PROPERTY(bool playing READ isPlaying NOTIFY valueChanged)
     Q_PROPERTY(bool buffering READ isBuffering NOTIFY valueChanged)
     Q_PROPERTY(bool completed READ isCompleted NOTIFY valueChanged)
@@ -152,6 +153,9 @@ public:
     qint64 position() const { return m_value.position; }
     qint64 duration() const { return m_value.duration; }
     qint64 bufferedEnd() const { return m_value.buffered.empty() ? 0 : m_value.buffered.back().end; }
+    double positionValue() const { return double(position()); }
+    double durationValue() const { return double(duration()); }
+    double bufferedEndValue() const { return double(bufferedEnd()); }
     bool isPlaying() const { return m_value.isPlaying; }
     bool isBuffering() const { return m_value.isBuffering; }
     bool isCompleted() const { return m_value.isCompleted; }

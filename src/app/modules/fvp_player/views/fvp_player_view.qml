@@ -68,17 +68,17 @@ Rectangle {
             Item { Layout.fillWidth: true }
             BoxfitButton {
                 fit: page.controller.videoFit
-                onPick: function(index) { page.controller.videoFit = index }
+                pickAction: function(index) { page.controller.videoFit = index }
             }
             AudioButton {
                 selects: page.controller.audioSelects
                 selectedValue: page.controller.audioIndex
-                onPick: function(index) { page.controller.selectAudioTrackAsync(index) }
+                pickAction: function(index) { page.controller.selectAudioTrackAsync(index) }
             }
             SubtitleButton {
                 selects: page.controller.subtitleSelects
                 selectedValue: page.controller.subtitleIndex
-                onPick: function(index) { page.controller.selectSubtitleAsync(index) }
+                pickAction: function(index) { page.controller.selectSubtitleAsync(index) }
             }
             VideoparamsButton {
                 videoInfo: page.controller.videoInfo
@@ -98,7 +98,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignVCenter
                 sourceComponent: PlayRateButton {
                     value: page.controller.playRate
-                    onChanged: function(rate) {
+                    changeAction: function(rate) {
                         page.controller.playRate = rate
                         if (page.controller.engineController)
                             page.controller.engineController.setPlaybackSpeed(rate)
@@ -112,22 +112,22 @@ Rectangle {
         id: bottomBar
         RowLayout {
             spacing: 4
-            FvpSkipPreviousButton { onPressedAction: function() { page.controller.playPrevious() } }
+            FvpSkipPreviousButton { pressedAction: function() { page.controller.playPrevious() } }
             FvpPlayOrPauseButton { controller: page.controller.engineController }
-            FvpSkipNextButton { onPressedAction: function() { page.controller.playNext() } }
+            FvpSkipNextButton { pressedAction: function() { page.controller.playNext() } }
             FvpDesktopVolumeButton { controller: page.controller.engineController }
             FvpDesktopPositionIndicator { controller: page.controller.engineController }
             Item { Layout.fillWidth: true }
             FullscreenButton {
                 isFullscreen: page.controller.isFullscreen
-                onPressedAction: function() { page.controller.toggleFullscreen() }
+                pressedAction: function() { page.controller.toggleFullscreen() }
             }
             EpisodeButton {
                 iconSize: 22
                 isEpisode: page.controller.isEpisode
                 episodes: page.controller.episodes
                 currentId: page.controller.mediaId
-                onPick: function(item) { page.controller.pickEpisode(item) }
+                pickAction: function(item) { page.controller.pickEpisode(item) }
             }
         }
     }

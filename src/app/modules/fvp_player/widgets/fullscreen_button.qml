@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import kavul.player_panels
 
@@ -5,8 +7,8 @@ import kavul.player_panels
 PanelIconButton {
     objectName: "fullscreenButton"
     property bool isFullscreen: false
-    property var onPressedAction: null
+    property var pressedAction: null
     iconName: isFullscreen ? "fullscreen_exit" : "fullscreen"
     iconSize: 24
-    onClicked: if (typeof onPressedAction === "function") onPressedAction()
+    onClicked: if (typeof pressedAction === "function") pressedAction()
 }

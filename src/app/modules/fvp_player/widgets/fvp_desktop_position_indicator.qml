@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import kavul.fvp_player
 
@@ -6,7 +8,7 @@ Text {
     id: indicator
     objectName: "positionIndicator"
 
-    property var controller: null
+    property GstVideoEngine controller: null
     property real position: controller ? (controller.completed ? 0 : controller.position) : 0
     property real duration: controller ? controller.duration : 0
 

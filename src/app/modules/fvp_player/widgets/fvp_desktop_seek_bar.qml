@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import kavul.fvp_player
 
 // The seek bar: hover, buffer and position layers and a thumb on a 6 high bar in a 36 high
 // hit area. A drag moves the position layer with the pointer; the seek goes out once, on
@@ -7,7 +10,7 @@ Item {
     id: bar
     objectName: "seekBar"
 
-    property var controller: null
+    property GstVideoEngine controller: null
     signal seekStart()
     signal seekEnd()
     signal seekUpdate(real duration, real fraction)

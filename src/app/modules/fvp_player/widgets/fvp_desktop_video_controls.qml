@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.fvp_player
@@ -11,7 +13,7 @@ Item {
     id: overlay
     objectName: "desktopControls"
 
-    property var controller: null
+    property GstVideoEngine controller: null
     property Component topButtonBar: null
     property Component primaryButtonBar: null
     property Component bottomButtonBar: null

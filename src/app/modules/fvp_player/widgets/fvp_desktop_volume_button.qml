@@ -1,5 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
+import kavul.fvp_player
 import kavul.player_panels
 
 // The volume button: an icon that mutes and unmutes, a slider panel that opens while hovered,
@@ -8,7 +11,7 @@ Row {
     id: root
     objectName: "volumeButton"
 
-    property var controller: null
+    property GstVideoEngine controller: null
     property real volume: controller ? controller.volume : 0
     property bool hover: false
     property bool mute: false

@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import kavul.fvp_player
 import kavul.player_panels
 
 // Play/pause: the icon morphs from play (0) to pause (1) over 200 ms with the controller's
@@ -7,7 +10,7 @@ PanelIconButton {
     id: button
     objectName: "playOrPauseButton"
 
-    property var controller: null
+    property GstVideoEngine controller: null
     property bool playing: controller ? controller.playing : false
     property real progress: playing ? 1 : 0
 

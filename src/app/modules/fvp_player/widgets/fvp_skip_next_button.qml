@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import kavul.player_panels
 
 PanelIconButton {
     objectName: "skipNextButton"
-    property var onPressedAction: null
+    property var pressedAction: null
     iconName: "skip_next"
     iconSize: 24
-    onClicked: if (typeof onPressedAction === "function") onPressedAction()
+    onClicked: if (typeof pressedAction === "function") pressedAction()
 }

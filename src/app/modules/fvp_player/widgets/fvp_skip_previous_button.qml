@@ -1,10 +1,12 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import kavul.player_panels
 
 PanelIconButton {
     objectName: "skipPreviousButton"
-    property var onPressedAction: null
+    property var pressedAction: null
     iconName: "skip_previous"
     iconSize: 24
-    onClicked: if (typeof onPressedAction === "function") onPressedAction()
+    onClicked: if (typeof pressedAction === "function") pressedAction()
 }

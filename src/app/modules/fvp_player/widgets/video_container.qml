@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.fvp_player
@@ -10,7 +12,7 @@ Rectangle {
     id: container
     objectName: "videoContainer"
 
-    property var controller: null
+    property GstVideoEngine controller: null
     property string videoKey: ""
     property bool ready: false
     property real videoWidth: 0

@@ -1,12 +1,15 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtMultimedia
+import kavul.fvp_player
 
 // Draws the engine controller's video, with the external subtitle's cue above it.
 Item {
     id: view
     objectName: "videoView"
 
-    property var controller: null
+    property GstVideoEngine controller: null
 
     VideoOutput {
         id: output

@@ -47,18 +47,20 @@ Item {
             keyRole: "serverKey"
             onReordered: (from, to) => serverList.controller.moveServer(from, to)
             delegate: Item {
+                id: dragRow
+                required property int index
+                required property var modelData
                 objectName: "dragRow"
-                width: parent ? parent.width : 0
                 height: 45
                 ServerRow {
                     anchors.fill: parent
-                    server: modelData
-                    title: modelData ? modelData.displayName : ""
+                    server: dragRow.modelData
+                    title: dragRow.modelData ? dragRow.modelData.displayName : ""
                     iconType: serverList.setting.iconType
                     displayUsername: serverList.setting.displayUsername !== false
                 }
                 TapHandler {
-                    onTapped: serverList.controller.openServer(modelData.serverKey)
+                    onTapped: serverList.controller.openServer(dragRow.modelData.serverKey)
                 }
             }
         }

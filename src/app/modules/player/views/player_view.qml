@@ -122,8 +122,8 @@ Rectangle {
         clip: true
         visible: view.hasVideo
 
-        readonly property real sourceWidth: controller.videoParams.dw ? controller.videoParams.dw : width
-        readonly property real sourceHeight: controller.videoParams.dh ? controller.videoParams.dh : height
+        readonly property real sourceWidth: view.controller.videoParams.dw ? view.controller.videoParams.dw : width
+        readonly property real sourceHeight: view.controller.videoParams.dh ? view.controller.videoParams.dh : height
         readonly property real containScale: Math.min(width / sourceWidth, height / sourceHeight)
         readonly property size fitted: {
             switch (view.fit) {
@@ -229,19 +229,19 @@ Rectangle {
                 BoxfitButton {
                     fit: view.fit
                     alwaysPick: true
-                    onPick: function(index) { if (view.controller) view.controller.videoFit = index }
+                    pickAction: function(index) { if (view.controller) view.controller.videoFit = index }
                 }
                 AudioButton {
                     rows: view.controller ? view.trackRows(view.controller.audioTracks, view.controller.audioSelects) : []
                     selectedValue: view.controller.audioTrackIndex
                     pickSelected: true
-                    onPick: function(index) { if (view.controller) view.controller.pickAudioTrack(index) }
+                    pickAction: function(index) { if (view.controller) view.controller.pickAudioTrack(index) }
                 }
                 SubtitleButton {
                     rows: view.controller ? view.trackRows(view.controller.subtitleTracks, view.controller.subtitleSelects) : []
                     selectedValue: view.controller.subtitleTrackIndex
                     pickSelected: true
-                    onPick: function(index) { if (view.controller) view.controller.pickSubtitleTrack(index) }
+                    pickAction: function(index) { if (view.controller) view.controller.pickSubtitleTrack(index) }
                 }
                 VideoparamsButton {
                     id: paramsButton
@@ -273,7 +273,7 @@ Rectangle {
                     step: 0.1
                     min: 1.0
                     max: 5.0
-                    onChanged: function(rate) { if (view.controller) view.controller.changePlayRate(rate) }
+                    changeAction: function(rate) { if (view.controller) view.controller.changePlayRate(rate) }
                 }
             }
         }
@@ -361,7 +361,7 @@ Rectangle {
                         visible: isEpisode && !view.fullScreen
                         episodes: view.controller.episodes
                         currentId: view.controller.mediaId
-                        onPick: function(item) { if (view.controller) view.controller.playEpisode(item) }
+                        pickAction: function(item) { if (view.controller) view.controller.playEpisode(item) }
                     }
                 }
             }

@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include <qcoro/qcorotimer.h>
 
 using namespace std::chrono;
@@ -251,11 +253,12 @@ void DlnaDialogState::setUrl(const QString &url)
     emit inputsChanged();
 }
 
-void DlnaDialogState::setPosition(qint64 ms)
+void DlnaDialogState::setPosition(double ms)
 {
-    if (m_position.count() == ms)
+    const auto whole = milliseconds{std::isfinite(ms) ? qint64(std::llround(ms)) : 0};
+    if (m_position == whole)
         return;
-    m_position = milliseconds{ms};
+    m_position = whole;
     emit inputsChanged();
 }
 

@@ -27,8 +27,8 @@ class DlnaDialogState : public QObject
     Q_PROPERTY(DlnaDevice *device READ device WRITE setDevice NOTIFY inputsChanged)
     Q_PROPERTY(QVariant backAction READ onBack WRITE setOnBack NOTIFY inputsChanged)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY inputsChanged)
-    // Milliseconds.
-    Q_PROPERTY(qint64 position READ position WRITE setPosition NOTIFY inputsChanged)
+    // Milliseconds, whole; a double so QML and its tools take it as a plain number.
+    Q_PROPERTY(double position READ position WRITE setPosition NOTIFY inputsChanged)
     Q_PROPERTY(QVariant startRecordPosition READ startRecordPosition WRITE setStartRecordPosition NOTIFY inputsChanged)
     Q_PROPERTY(QVariant stopRecordPosition READ stopRecordPosition WRITE setStopRecordPosition NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
@@ -80,8 +80,8 @@ public:
     void setOnBack(const QVariant &callback);
     QString url() const { return m_url; }
     void setUrl(const QString &url);
-    qint64 position() const { return m_position.count(); }
-    void setPosition(qint64 ms);
+    double position() const { return double(m_position.count()); }
+    void setPosition(double ms);
     QVariant startRecordPosition() const { return m_startRecord; }
     void setStartRecordPosition(const QVariant &callback);
     QVariant stopRecordPosition() const { return m_stopRecord; }

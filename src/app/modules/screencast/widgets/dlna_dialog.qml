@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -144,17 +146,18 @@ Item {
             Repeater {
                 model: [10, 30]
                 RowLayout {
+                    id: seekRow
                     required property int modelData
                     Layout.alignment: Qt.AlignHCenter
                     ActionButton {
-                        objectName: "forward" + modelData + "Button"
-                        text: Tr.params(qsTr("Goforward_count_second"), { second: String(modelData) })
-                        onClicked: remote.seekBy(modelData)
+                        objectName: "forward" + seekRow.modelData + "Button"
+                        text: Tr.params(qsTr("Goforward_count_second"), { second: String(seekRow.modelData) })
+                        onClicked: remote.seekBy(seekRow.modelData)
                     }
                     ActionButton {
-                        objectName: "backward" + modelData + "Button"
-                        text: Tr.params(qsTr("Backforward_count_second"), { second: String(modelData) })
-                        onClicked: remote.seekBy(-modelData)
+                        objectName: "backward" + seekRow.modelData + "Button"
+                        text: Tr.params(qsTr("Backforward_count_second"), { second: String(seekRow.modelData) })
+                        onClicked: remote.seekBy(-seekRow.modelData)
                     }
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -30,16 +32,17 @@ SettingPage {
                 { key: "Reset_all_setting", name: "resetAllRow", run: () => page.controller.resetEverything() }
             ]
             delegate: ColumnLayout {
+                id: resetRow
                 required property var modelData
                 required property int index
                 Layout.fillWidth: true
                 spacing: 0
-                SettingDivider { visible: index > 0; Layout.fillWidth: true }
+                SettingDivider { visible: resetRow.index > 0; Layout.fillWidth: true }
                 SettingNavRow {
-                    objectName: modelData.name
-                    title: qsTr(modelData.key)
+                    objectName: resetRow.modelData.name
+                    title: qsTr(resetRow.modelData.key)
                     trailingIcon: "\u21BB"
-                    onActivated: page.showDialog(modelData.run)
+                    onActivated: page.showDialog(resetRow.modelData.run)
                 }
             }
         }
