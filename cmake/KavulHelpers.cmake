@@ -101,19 +101,31 @@ function(kavul_add_module target)
 endfunction()
 
 # `qml_lint_imports`: qmllint over every QML file of every module, failing on an import it
-# cannot resolve (the per-module `*_qmllint` targets report every category).
+# cannot resolve. `qml_lint` (also the CTest test of that name): failing as well on an
+# unqualified name, an unresolved type or import, or a required property left unset, in every
+# file but
+# those cmake/qml_lint_pending.txt lists. The per-module `*_qmllint` targets report every
+# category.
 function(kavul_add_qml_lint_target)
     get_property(files GLOBAL PROPERTY KAVUL_QML_LINT_FILES)
     get_property(targets GLOBAL PROPERTY KAVUL_QML_LINT_TARGETS)
     list(JOIN files "\n" lines)
     set(list_file ${CMAKE_BINARY_DIR}/qml_lint_files.txt)
     file(CONFIGURE OUTPUT ${list_file} CONTENT "${lines}\n")
+    set(lint ${CMAKE_COMMAND} -DQMLLINT=$<TARGET_FILE:Qt6::qmllint> -DIMPORT_ROOT=${KAVUL_QML_IMPORT_ROOT}
+             -DQT_QML_DIR=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML} -DFILES=${list_file}
+             -DBINARY_DIR=${CMAKE_BINARY_DIR})
+    set(strict -DCHECKS=import,unqualified,required
+               -DEXCLUDE=${CMAKE_SOURCE_DIR}/cmake/qml_lint_pending.txt -P ${CMAKE_SOURCE_DIR}/cmake/QmlLint.cmake)
     add_custom_target(qml_lint_imports
-        COMMAND ${CMAKE_COMMAND} -DQMLLINT=$<TARGET_FILE:Qt6::qmllint> -DIMPORT_ROOT=${KAVUL_QML_IMPORT_ROOT}
-                -DQT_QML_DIR=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_QML} -DFILES=${list_file}
-                -DBINARY_DIR=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/QmlLintImports.cmake
+        COMMAND ${lint} -DCHECKS=import -P ${CMAKE_SOURCE_DIR}/cmake/QmlLint.cmake
         VERBATIM)
     add_dependencies(qml_lint_imports ${targets})
+    add_custom_target(qml_lint COMMAND ${lint} ${strict} VERBATIM)
+    add_dependencies(qml_lint ${targets})
+    if(KAVUL_BUILD_TESTS)
+        add_test(NAME qml_lint COMMAND ${lint} ${strict})
+    endif()
 endfunction()
 
 # Links QML module plugins into <target> and generates the Q_IMPORT_QML_PLUGIN lines a
