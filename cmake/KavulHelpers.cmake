@@ -1,5 +1,7 @@
 # The import root every QML module of the build is generated under.
 set(KAVUL_QML_IMPORT_ROOT ${CMAKE_BINARY_DIR}/qml)
+# The folder of the screen modules (one QML module each, kavul.<module>).
+set(KAVUL_SCREEN_MODULE_ROOT ${CMAKE_SOURCE_DIR}/src/app/modules)
 
 # Warnings are errors for our own targets only.
 function(kavul_warnings target)
@@ -93,6 +95,12 @@ function(kavul_add_module target)
         set_property(GLOBAL APPEND PROPERTY KAVUL_QML_LINT_FILES ${path})
     endforeach()
     set_property(GLOBAL APPEND PROPERTY KAVUL_QML_LINT_TARGETS ${target})
+    # Screen modules may link only core, components and framework; tests/architecture
+    # checks the links of every module recorded here.
+    cmake_path(IS_PREFIX KAVUL_SCREEN_MODULE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} is_screen)
+    if(is_screen)
+        set_property(GLOBAL APPEND PROPERTY KAVUL_SCREEN_MODULES ${target})
+    endif()
     get_property(lint_planned GLOBAL PROPERTY KAVUL_QML_LINT_PLANNED)
     if(NOT lint_planned)
         set_property(GLOBAL PROPERTY KAVUL_QML_LINT_PLANNED TRUE)

@@ -1,6 +1,9 @@
 #include "prefs_service.h"
 
 #include "models/settings.h"
+#include "service/item_cache.h"
+#include "service/saved_servers.h"
+#include "service/theme_service.h"
 
 #include <QLoggingCategory>
 
@@ -22,7 +25,11 @@ void assign(PrefsService *self, kv::StoreValue<T> &key, V value, void (PrefsServ
 
 PrefsService::PrefsService(QObject *parent)
     : QObject(parent)
+    , m_savedServers(new SavedServers(this, this))
+    , m_theme(new ThemeService(this, this))
+    , m_items(new ItemCache(this))
 {
+    connect(this, &PrefsService::selectedChanged, m_items, &ItemCache::clear);
 }
 
 PrefsService::~PrefsService() = default;

@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+class ItemCache;
+class SavedServers;
+class ThemeService;
+
 // This client device, as the authorization value names it.
 struct DeviceInfo
 {
@@ -77,6 +81,12 @@ public:
     static QCoro::Task<QString> getEmbyToken();
 
     kv::Store *storage() const { return m_storage.get(); }
+
+    // The shared state built on the store, which the screens observe: the saved servers
+    // with their display settings, dark mode and theme colour, and the items' last state.
+    SavedServers *savedServers() const { return m_savedServers; }
+    ThemeService *theme() const { return m_theme; }
+    ItemCache *items() const { return m_items; }
 
     QList<QColor> themeColors() const;
 
@@ -165,6 +175,9 @@ private:
     QColor seedColor() const;
 
     std::unique_ptr<kv::Store> m_storage;
+    SavedServers *m_savedServers;
+    ThemeService *m_theme;
+    ItemCache *m_items;
     QString m_fontFamily;
     kv::StoreValue<kv::Json> m_servers;
     kv::StoreValue<QString> m_selected;

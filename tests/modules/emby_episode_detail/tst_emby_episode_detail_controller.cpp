@@ -530,7 +530,6 @@ private slots:
         serveItem(item);
         auto *c = openE2();
         QVERIFY(c);
-        QCOMPARE(c->homeController() != nullptr, withHome);
         m_emby.clearRequests();
 
         auto task = c->togglePlayed();
@@ -696,7 +695,7 @@ private slots:
         serveItem(item);
         auto *c = openE2();
         QVERIFY(c);
-        QVERIFY(c->hasFavoriteUpdate());
+        QCOMPARE(c->itemCache(), m_prefs->items());
         for (int i = 0; i < toggles; ++i)
             QVERIFY(run(c->toggleFavorite()));
 

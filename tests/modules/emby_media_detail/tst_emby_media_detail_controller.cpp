@@ -464,7 +464,6 @@ private slots:
         Q_UNUSED(home);
         auto *c = openDetail("m1");
         QVERIFY(c);
-        QCOMPARE(c->homeController(), home);
         m_emby.clearRequests();
 
         // The home controller here has no client: its resume refresh shows its failure.
@@ -523,7 +522,7 @@ private slots:
         QVERIFY(home);
         auto *c = openDetail("m1");
         QVERIFY(c);
-        QVERIFY(c->homeController());
+        QCOMPARE(c->itemCache(), m_prefs->items());
         QTest::qWait(50);
         m_emby.clearRequests();
 
@@ -587,7 +586,7 @@ private slots:
         QVERIFY(router.toNamed(QStringLiteral("/home")));
         auto *c = openDetail("m1");
         QVERIFY(c);
-        QVERIFY(c->hasFavoriteUpdate());
+        QCOMPARE(c->itemCache(), m_prefs->items());
         for (int i = 0; i < toggles; ++i)
             QVERIFY(finish(c->toggleFavorite()));
         const bool patched = !loaded.isValid() || c->isFavorite() != loaded.toBool();
@@ -612,8 +611,6 @@ private slots:
         QVERIFY(router.toNamed(QStringLiteral("/home")));
         auto *c = openDetail("m1");
         QVERIFY(c);
-        QVERIFY(!c->hasFavoriteUpdate());
-        QVERIFY(!c->homeController());
         router.back();
         QCoreApplication::processEvents();
     }

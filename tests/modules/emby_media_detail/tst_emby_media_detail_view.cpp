@@ -1,11 +1,13 @@
 // The media detail page on the real router, headless, against the fake Emby server: a
 // film's page with its play row, choosers and MediaInfo; the favourite and played toggles
 // reaching the server; a series' next-up and season rows; the empty state with its retry;
-// and the per-title options dialog editing only the page's copies.
+// the per-title options dialog editing only the page's copies; and a favourite changed here
+// showing on the favourites page underneath.
 #include "../../fixtures/hand.h"
 #include "media_detail_test_support.h"
 #include "stack_test_support.h"
 
+#include "bindings/emby_favorite_binding.h"
 #include "components/image_cache.h"
 #include "overlay/overlays.h"
 #include "theme/theme.h"
@@ -13,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QUrlQuery>
 
 using namespace detailtest;
 
@@ -132,6 +135,9 @@ private slots:
         router.setRoutes({stub("/home"),
                           {QStringLiteral("/emby-media-detail/:id"), std::make_shared<EmbyMediaDetailBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")),
+                           kv::Transition::None, {}},
+                          {QStringLiteral("/emby-favorite"), std::make_shared<EmbyFavoriteBinding>(),
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_favorite/views/emby_favorite_view.qml")),
                            kv::Transition::None, {}},
                           stub("/emby-library-item"), stub("/emby-season"), stub("/emby-people-detail"),
                           stub("/emby-library"), stub("/emby-episode-detail"), stub("/player"), stub("/fvp-player"),
@@ -275,6 +281,78 @@ private slots:
         // Escape closes it, as a tap beside it does.
         QVERIFY(kvtest::key(m_view.get(), Qt::Key_Escape));
         QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+    }
+
+    // The favourites page, a film's card on it, the heart on the film's page, back: the
+    // server is told, and the favourites page no longer shows the film, without asking the
+    // server for its lists again. Marking it again brings it back.
+    void favouriteChangedHereShowsOnTheFavouritesPage()
+    {
+        kv::Json sources = kv::Json::array({source("ms0", "Film 1080p", "mkv", {{"Video", "H264"}})});
+        // The server keeps the flag it was last told.
+        auto favourite = std::make_shared<bool>(true);
+        m_emby.on("GET", itemPath("m1"), [sources, favourite](const kvtest::RecordedRequest &) {
+            return kvtest::FakeResponse::json(dumped(film("m1", sources, {{"IsFavorite", *favourite}, {"Played", false}})));
+        });
+        m_emby.on("POST", kUserPath + "/FavoriteItems/*", [favourite](const kvtest::RecordedRequest &request) {
+            *favourite = !request.path().endsWith("/Delete");
+            return kvtest::FakeResponse::fixture(QStringLiteral("user_data.json"));
+        });
+        m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
+        m_emby.on("GET", kUserPath + "/Items", [](const kvtest::RecordedRequest &request) {
+            const QString type = QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("IncludeItemTypes"));
+            if (type == u"Movie")
+                return kvtest::FakeResponse::json(
+                    R"({"Items":[{"Id":"m1","Name":"Film m1","Type":"Movie","UserData":{"IsFavorite":true}}],"TotalRecordCount":1})");
+            return kvtest::FakeResponse::json(R"({"Items":[],"TotalRecordCount":0})");
+        });
+        m_emby.on("GET", "/emby/Persons", kvtest::FakeResponse::json(R"({"Items":[],"TotalRecordCount":0})"));
+        const auto movieCards = [this] {
+            QQuickItem *row = one(QStringLiteral("movieRow"));
+            QList<QQuickItem *> lists;
+            QList<QQuickItem *> cards;
+            if (row && row->isVisible())
+                collect(row, QStringLiteral("list"), &lists);
+            for (QQuickItem *list : lists)
+                collect(list, QStringLiteral("mediaCardV"), &cards);
+            return cards;
+        };
+
+        const auto toggleAndGoBack = [this](const QByteArray &sent) {
+            auto *c = kv::Registry::instance().tryFind<EmbyMediaDetailController>(QStringLiteral("m1"));
+            QVERIFY(c);
+            QTRY_VERIFY(c->apiState() == APIState::success);
+            QTest::qWait(400); // the loading layer fades out
+            QVERIFY(one(QStringLiteral("favoriteButton"))->property("on").toBool() == c->isFavorite());
+            QVERIFY(click(one(QStringLiteral("favoriteButton"))));
+            QTRY_COMPARE(m_emby.requestsTo(sent).size(), 1);
+            // The app bar's, not the empty state's hidden one.
+            QQuickItem *back = nullptr;
+            for (QQuickItem *button : all(QStringLiteral("backButton")))
+                back = back ? back : (reallyVisible(button) ? button : nullptr);
+            QVERIFY(click(back));
+            QTRY_VERIFY(!kv::Registry::instance().isRegistered<EmbyMediaDetailController>(QStringLiteral("m1")));
+        };
+
+        QVERIFY(router.toNamed(QStringLiteral("/emby-favorite")));
+        QTRY_COMPARE(movieCards().size(), 1);
+        QTest::qWait(400);
+        m_emby.clearRequests();
+
+        QVERIFY(click(movieCards().value(0)));
+        QTRY_VERIFY(kv::Registry::instance().isRegistered<EmbyMediaDetailController>(QStringLiteral("m1")));
+        toggleAndGoBack(kUserPath + "/FavoriteItems/m1/Delete");
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(movieCards().size(), 0);
+
+        // With no card left to tap, the film's page opens from its route.
+        QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/m1")));
+        toggleAndGoBack(kUserPath + "/FavoriteItems/m1");
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE(movieCards().size(), 1);
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Items").size(), 0);
     }
 
     void togglesReachTheServer()

@@ -265,14 +265,19 @@ private slots:
         QCOMPARE(m_scheduler->pending(), 0);
     }
 
-    void withoutHomeControllerNothingIsHandedOn()
+    // The saved-server store is the save path whether or not the server list is open: a
+    // password the server accepted is kept; only the list's automatic sync needs the list.
+    void withoutHomeControllerTheChangeIsStoredWithoutSync()
     {
         store(current(), false);
+        m_prefs->setAutoSync(true);
+        m_prefs->setWebdavURL(QStringLiteral("http://127.0.0.1:1/dav"));
         auto c = make();
         Server changed = current();
         changed.password = QStringLiteral("other");
         runTask(c->saveInHome(changed));
-        QVERIFY(storedCurrent()["password"] == "pw");
+        QVERIFY(storedCurrent()["password"] == "other");
+        QCOMPARE(m_scheduler->pending(), 0);
     }
 
     // A stored entry that cannot be read stays: the change reaches the current server alone.

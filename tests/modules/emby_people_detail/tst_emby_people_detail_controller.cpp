@@ -229,7 +229,6 @@ private slots:
         tapped.Role = QStringLiteral("the tapped card");
         auto *page = open(tapped);
         QVERIFY(page);
-        QVERIFY(page->hasFavoriteUpdate());
         if (toggle)
             QVERIFY(kvtest::runTask(page->toggleFavorite()).finished());
         router.back();
@@ -246,7 +245,6 @@ private slots:
     {
         auto *page = open(personOf(QStringLiteral("p1"), QStringLiteral("Ada Lane")));
         QVERIFY(page);
-        QVERIFY(!page->hasFavoriteUpdate());
         QVERIFY(kvtest::runTask(page->toggleFavorite()).finished());
         router.back();
         QTest::qWait(20);

@@ -3,6 +3,7 @@
 
 #include "bindings/home_binding.h"
 #include "router/router.h"
+#include "service/saved_servers.h"
 #include "util/webdav_helper.h"
 
 #include <QScopeGuard>
@@ -375,14 +376,16 @@ private slots:
             runTask(c->resortServer(1, 0));
         const QStringList expected = operation == u"delete" ? QStringList{"B"} : QStringList{"B", "A"};
 
+        QCOMPARE(storedRemarks(m_prefs), expected);
         QCOMPARE(m_scheduler->pending(), syncs ? 1 : 0);
         QVERIFY(m_sync.calls.empty());
         if (!syncs)
             return;
         QCOMPARE(m_scheduler->delays.front(), 300ms);
 
-        // The run takes the list, the client and the threshold as they are when it starts.
-        c->setServers({b, a, server(QStringLiteral("C"), QStringLiteral("c"))});
+        // The run takes the list, the client and the threshold as they are when it starts;
+        // the list is the saved-server store's, whoever changed it since.
+        m_prefs->savedServers()->setServers({b, a, server(QStringLiteral("C"), QStringLiteral("c"))});
         m_prefs->setWebdavThreshold(42);
         m_sync.download = std::vector<Server>{server(QStringLiteral("remote"), QStringLiteral("r"))};
         m_scheduler->runAll();
@@ -395,7 +398,7 @@ private slots:
             QCOMPARE(call.baseUrl, QStringLiteral("http://127.0.0.1:1/dav/"));
         // The download of a change's own sync is not applied.
         QCOMPARE(remarksOf(c->servers()), (QStringList{"B", "A", "C"}));
-        QCOMPARE(storedRemarks(m_prefs), expected);
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"B", "A", "C"}));
     }
 
     void firstDisplaySync_data()

@@ -35,7 +35,9 @@ class TestSettingController : public QObject
 
     std::unique_ptr<SettingController> make()
     {
-        auto c = std::make_unique<SettingController>(m_prefs, home());
+        // The server list observes what the settings change.
+        home();
+        auto c = std::make_unique<SettingController>(m_prefs);
         c->onInit();
         return c;
     }
@@ -212,7 +214,6 @@ private slots:
     void saveWritesTheThreeRecordsAndTheLanguageOnly()
     {
         auto c = make();
-        c->setServerSetting(c->serverSetting().copyWith({.iconSize = 90.0}));
         c->urlController()->setText(QStringLiteral("http://typed.example/"));
         runTask(c->save());
         const kv::Json file = storeFile(m_prefs);

@@ -30,7 +30,7 @@ void EmbyEpisodeDetailController::onInit()
 {
     // Read before any load, so the first answer already sees the copies.
     readSettings();
-    findPageControllers();
+    findItemCache();
 
     if (!m_idGiven)
         return;

@@ -1,6 +1,7 @@
 #include "emby_favorite_controller.h"
 
 #include "api/emby_api.h"
+#include "service/item_cache.h"
 #include "service/prefs_service.h"
 
 Q_LOGGING_CATEGORY(lcEmbyFavorite, "kavul.emby_favorite")
@@ -26,6 +27,13 @@ EmbyFavoriteController::EmbyFavoriteController(PrefsService *prefs, EmbyAPI *api
     , m_prefs(prefs)
     , m_api(api)
 {
+    if (!m_prefs)
+        return;
+    // The detail pages report their changed flags to the cache.
+    connect(m_prefs->items(), &ItemCache::favoriteChanged, this, [this](const FavoriteChange &change) {
+        updateData(change.id, change.isFavorite ? QStringLiteral("add") : QStringLiteral("remove"), change.type,
+                   change.item, change.person);
+    });
 }
 
 EmbyFavoriteController::~EmbyFavoriteController() = default;

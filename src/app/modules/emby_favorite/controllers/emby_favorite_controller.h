@@ -20,9 +20,9 @@ class PrefsService;
 Q_DECLARE_LOGGING_CATEGORY(lcEmbyFavorite)
 
 // The user's favourites on the current server: movies, series and episodes as item lists,
-// and the favourite persons. Detail pages that close with a changed favourite flag patch
-// the lists in place through updateData, so the favourites page shows the change without
-// a reload.
+// and the favourite persons. Detail pages that close with a changed favourite flag report
+// it to the item cache; this controller follows the cache and patches the lists in place
+// through updateData, so the favourites page shows the change without a reload.
 class EmbyFavoriteController : public kv::Service
 {
     Q_OBJECT

@@ -1,7 +1,5 @@
 #include "emby_home_controller.h"
 
-#include "controllers/home_controller.h"
-
 #include "api/emby_api.h"
 #include "api/emby_client.h"
 #include "app/routes/route_names.h"
@@ -9,7 +7,9 @@
 #include "overlay/overlays.h"
 #include "registry/registry.h"
 #include "router/router.h"
+#include "service/item_cache.h"
 #include "service/prefs_service.h"
+#include "service/saved_servers.h"
 #include "util/image_url.h"
 
 #include <QJsonDocument>
@@ -84,6 +84,10 @@ EmbyHomeController::EmbyHomeController(PrefsService *prefs, EmbyAPI *api, std::o
     , m_api(api)
     , m_server(std::move(server))
 {
+    connect(m_prefs->savedServers(), &SavedServers::serverSettingChanged, this,
+            &EmbyHomeController::serverSettingChanged);
+    // A detail page changed what the resume row holds.
+    connect(m_prefs->items(), &ItemCache::playStateChanged, this, &EmbyHomeController::fetchResumes);
 }
 
 EmbyHomeController::~EmbyHomeController() = default;
@@ -99,7 +103,6 @@ void EmbyHomeController::onInit()
     if (m_api)
         m_api->setBaseURL(current ? *current : *m_server);
 
-    m_serverSetting = ServerSetting::deserialize(m_prefs->serverSetting());
     Q_EMIT serverSettingChanged();
     setSortIds(m_server->sortLibraryIds.value_or(QStringList()));
 
@@ -133,7 +136,7 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
     try {
         const std::vector<EmbyItem> cached = libraryCached();
         const bool useCache =
-            !cached.empty() && !refresh && m_serverSetting.enableHomeDataCache.value_or(true);
+            !cached.empty() && !refresh && serverSetting().enableHomeDataCache.value_or(true);
         std::vector<EmbyItem> loaded;
         if (useCache) {
             loaded = cached;
@@ -255,26 +258,9 @@ QCoro::Task<> EmbyHomeController::storeServer(Server::Changes changes)
     m_server = base.copyWith(changes);
     Q_EMIT serverChanged();
     m_prefs->setServer(*m_server);
-
-    auto *home = kv::Registry::instance().tryFind<HomeController>();
-    if (!home) {
-        co_await m_prefs->save();
-        co_return;
-    }
-    std::vector<Server> stored;
-    bool readable = true;
-    try {
-        for (const auto &entry : m_prefs->servers())
-            stored.push_back(Server::fromJson(entry));
-    } catch (const std::exception &error) {
-        // Handing over a list without the unreadable entry would delete it.
-        qCWarning(lcEmbyHome).noquote() << "stored servers cannot be read:" << errorText(error);
-        readable = false;
-    }
-    if (readable)
-        co_await home->saveServer(std::move(stored));
-    else
-        co_await m_prefs->save();
+    // The server list's save path, so its automatic sync follows.
+    SavedServers *saved = m_prefs->savedServers();
+    co_await saved->saveServer(saved->servers());
 }
 
 QCoro::Task<> EmbyHomeController::resortServer(int oldIndex, int newIndex)
@@ -420,9 +406,14 @@ void EmbyHomeController::updateVisible()
     m_visibleLibraries.setItems(std::move(shown));
 }
 
+const ServerSetting &EmbyHomeController::serverSetting() const
+{
+    return m_prefs->savedServers()->serverSetting();
+}
+
 QVariantMap EmbyHomeController::serverSettingMap() const
 {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(kv::dump(m_serverSetting.toJson()))).toVariant().toMap();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(kv::dump(serverSetting().toJson()))).toVariant().toMap();
 }
 
 bool EmbyHomeController::isLargeScreen() const

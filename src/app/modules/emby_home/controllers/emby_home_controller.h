@@ -105,9 +105,10 @@ public:
     Q_SIGNAL void sortLibraryIdsChanged();
     APIState apiState() const { return m_apiState; }
     Q_SIGNAL void apiStateChanged();
-    const ServerSetting &serverSetting() const { return m_serverSetting; }
+    // The saved-server store's, followed.
+    const ServerSetting &serverSetting() const;
     QVariantMap serverSettingMap() const;
-    bool enableHomeShimmer() const { return m_serverSetting.enableHomeShimmer.value_or(true); }
+    bool enableHomeShimmer() const { return serverSetting().enableHomeShimmer.value_or(true); }
     Q_SIGNAL void serverSettingChanged();
     // The store key isLargeScreen, read now.
     bool isLargeScreen() const;
@@ -140,6 +141,5 @@ private:
     QStringList m_showLibraryIds;
     QStringList m_sortLibraryIds;
     APIState m_apiState{APIState::idle};
-    ServerSetting m_serverSetting{ServerSetting::defaults()};
     std::optional<Server> m_server;
 };

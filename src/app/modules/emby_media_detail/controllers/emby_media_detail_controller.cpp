@@ -20,7 +20,7 @@ EmbyMediaDetailController::~EmbyMediaDetailController() = default;
 
 void EmbyMediaDetailController::onInit()
 {
-    findPageControllers();
+    findItemCache();
 
     if (!m_prefs) {
         qCWarning(lcEmbyMediaDetail) << "no settings service; nothing is loaded";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emby_detail_controller.h"
+#include "components/emby_detail_controller.h"
 
 #include "components/item_list_model.h"
 

@@ -2,11 +2,12 @@
 
 #include "api/emby_client.h"
 #include "api/server_api.h"
-#include "controllers/home_controller.h"
 #include "i18n/translations.h"
 #include "overlay/overlays.h"
 #include "registry/registry.h"
 #include "service/prefs_service.h"
+#include "service/saved_servers.h"
+#include "service/theme_service.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -23,16 +24,15 @@ EmbyMineController::EmbyMineController(PrefsService *prefs, ServerAPI *serverApi
 {
     if (!m_options.pinger)
         m_options.pinger = [](QString host) { return systemPing(std::move(host)); };
+    connect(m_prefs->theme(), &ThemeService::isDarkModeChanged, this, &EmbyMineController::isDarkModeChanged);
 }
 
 EmbyMineController::~EmbyMineController() = default;
 
 void EmbyMineController::onInit()
 {
-    m_isDarkMode = m_prefs->isDarkMode();
     const auto current = server();
     m_oldPassword = current ? current->password.value_or(QString()) : QString();
-    m_homeController = kv::Registry::instance().tryFind<HomeController>();
     m_mirrors = current ? current->mirrors.value_or(std::vector<ServerMirror>{}) : std::vector<ServerMirror>{};
     for (auto &m : m_mirrors)
         m.latency.reset();
@@ -40,7 +40,6 @@ void EmbyMineController::onInit()
 
 void EmbyMineController::onClose()
 {
-    m_homeController = nullptr;
 }
 
 std::optional<Server> EmbyMineController::server() const
@@ -48,18 +47,14 @@ std::optional<Server> EmbyMineController::server() const
     return m_prefs->server();
 }
 
-std::optional<std::vector<Server>> EmbyMineController::servers() const
+const std::vector<Server> &EmbyMineController::servers() const
 {
-    const kv::Json &json = m_prefs->servers();
-    if (!json.is_array())
-        return std::vector<Server>{};
-    try {
-        return kv::fromJson<std::vector<Server>>(json);
-    } catch (const std::exception &e) {
-        // Saving a list without the unreadable entry would delete it.
-        qCWarning(lcEmbyMine) << "the stored servers cannot be read:" << e.what();
-        return std::nullopt;
-    }
+    return m_prefs->savedServers()->servers();
+}
+
+bool EmbyMineController::isDarkMode() const
+{
+    return m_prefs->theme()->isDarkMode();
 }
 
 int EmbyMineController::getServerIndex(const std::vector<Server> &servers, const Server &server)
@@ -77,25 +72,16 @@ QCoro::Task<> EmbyMineController::saveInHome(Server server)
         qCWarning(lcEmbyMine) << "no current server; nothing is saved";
         co_return;
     }
-    std::optional<std::vector<Server>> stored = servers();
-    if (!stored) {
-        m_prefs->setServer(server);
-        co_await m_prefs->save();
-        co_return;
-    }
-    std::vector<Server> list = std::move(*stored);
+    std::vector<Server> list = servers();
     const int index = getServerIndex(list, server);
     if (index < 0) {
         qCWarning(lcEmbyMine) << "the server to save is not in the saved list";
         co_return;
     }
     list[std::size_t(index)] = std::move(server);
-    // The registry may have let the server list's controller go since onInit.
-    auto *home = kv::Registry::instance().tryFind<HomeController>();
-    if (!home)
-        co_return;
-    m_homeController = home;
-    co_await home->saveServer(std::move(list));
+    // The server list's save path: entries this version cannot read stay where they are,
+    // and the server list, when open, starts its automatic sync.
+    co_await m_prefs->savedServers()->saveServer(std::move(list));
 }
 
 QString EmbyMineController::passwordMismatchText()

@@ -19,7 +19,6 @@
 #include <optional>
 #include <vector>
 
-class HomeController;
 class PrefsService;
 class ServerAPI;
 
@@ -62,10 +61,11 @@ public:
     void onClose() override;
 
     std::optional<Server> server() const;
-    std::optional<std::vector<Server>> servers() const;
+    // The saved-server store's list.
+    const std::vector<Server> &servers() const;
     static int getServerIndex(const std::vector<Server> &servers, const Server &server);
-    // Replaces the server in the stored list and hands the list to HomeController.saveServer;
-    // without a HomeController, or when the server is not in the list, nothing is written.
+    // Replaces the server in the stored list and saves it through the saved-server store's
+    // save path; when the server is not in the list, nothing is written.
     QCoro::Task<> saveInHome(Server server);
 
     // Throws std::runtime_error with the message to show: a translated one when the
@@ -109,7 +109,8 @@ public:
     static QString mirrorAddress(const ServerMirror &mirror);
     Q_INVOKABLE static QColor latencyColor(const QString &latency, const QColor &fallback);
 
-    bool isDarkMode() const { return m_isDarkMode; }
+    // The theme service's, followed.
+    bool isDarkMode() const;
     Q_SIGNAL void isDarkModeChanged();
     bool isDragging() const { return m_isDragging; }
     void setIsDragging(bool value);
@@ -144,9 +145,7 @@ private:
     PrefsService *m_prefs;
     ServerAPI *m_serverApi;
     Options m_options;
-    HomeController *m_homeController{nullptr};
 
-    bool m_isDarkMode{false};
     bool m_isDragging{false};
     std::vector<ServerMirror> m_mirrors;
     QHash<QString, QString> m_latencies; // mirror id -> latency text

@@ -1,6 +1,6 @@
 #include "emby_people_detail_controller.h"
 
-#include "controllers/emby_favorite_controller.h"
+#include "service/item_cache.h"
 
 #include "api/emby_api.h"
 #include "registry/registry.h"
@@ -36,30 +36,23 @@ void EmbyPeopleDetailController::onInit()
         fetchItem();
         fetchAll();
     }
-    m_updateFavorite = kv::Registry::instance().tryFind<EmbyFavoriteController>();
-}
-
-bool EmbyPeopleDetailController::hasFavoriteUpdate() const
-{
-    return !m_updateFavorite.isNull();
+    m_items = m_prefs ? m_prefs->items() : nullptr;
 }
 
 void EmbyPeopleDetailController::onClose()
 {
-    if (!m_updateFavorite)
+    if (!m_items)
         return;
     const std::optional<bool> loaded =
         m_loadedPerson.UserData ? m_loadedPerson.UserData->IsFavorite : std::optional<bool>();
     // An absent state differs from both flags.
     if (loaded && *loaded == m_isFavorite)
         return;
-    const QString id = personId();
-    const QString action = m_isFavorite ? QStringLiteral("add") : QStringLiteral("remove");
-    const Person person = m_person;
+    FavoriteChange change{personId(), QStringLiteral("Person"), m_isFavorite, std::nullopt, m_person};
     // Runs after the close, even though this controller is gone by then.
-    QTimer::singleShot(0, m_updateFavorite.data(), [favorites = m_updateFavorite, id, action, person] {
-        if (favorites)
-            favorites->updateData(id, action, QStringLiteral("Person"), std::nullopt, person);
+    QTimer::singleShot(0, m_items.data(), [items = m_items, change] {
+        if (items)
+            items->reportFavorite(change);
     });
 }
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 class EmbyAPI;
-class EmbyFavoriteController;
+#include "service/item_cache.h"
 class PrefsService;
 
 Q_DECLARE_LOGGING_CATEGORY(lcEmbyPeopleDetail)
@@ -89,7 +89,7 @@ public:
     Q_SIGNAL void apiStateChanged();
 
     // Whether a favourites controller was found at onInit.
-    bool hasFavoriteUpdate() const;
+    ItemCache *itemCache() const { return m_items.data(); }
 
     // Emitted when fetchAll has ended, whatever its outcome (tests).
     Q_SIGNAL void itemsLoaded();
@@ -107,5 +107,5 @@ private:
     ItemListModel m_series;
     bool m_isFavorite{false};
     APIState m_apiState{APIState::idle};
-    QPointer<EmbyFavoriteController> m_updateFavorite;
+    QPointer<ItemCache> m_items;
 };

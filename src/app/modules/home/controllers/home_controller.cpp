@@ -5,6 +5,7 @@
 #include "overlay/overlays.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
+#include "service/saved_servers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,11 +77,29 @@ HomeController::HomeController(PrefsService *prefs, ServerAPI *serverApi, Option
     if (!m_options.sync)
         m_options.sync = [this](std::unique_ptr<WebDavClient> client, std::vector<Server> servers,
                                 SyncDownloadHandler onChange, int threshold) {
-            return syncServers(std::move(client), std::move(servers), std::move(onChange), threshold, m_unreadable);
+            return syncServers(std::move(client), std::move(servers), std::move(onChange), threshold,
+                               m_prefs->savedServers()->unreadable());
         };
     if (m_options.assetsFolder.isEmpty())
         m_options.assetsFolder = defaultAssetsFolder();
     m_tabs = {kv::tr(QStringLiteral("Yuan")), kv::tr(QStringLiteral("Fang"))};
+
+    SavedServers *saved = m_prefs->savedServers();
+    connect(saved, &SavedServers::serversChanged, this, &HomeController::followServers);
+    connect(saved, &SavedServers::replaced, this, [this] { setFilterServers(servers()); });
+    connect(saved, &SavedServers::saved, this, &HomeController::onServersSaved);
+    connect(saved, &SavedServers::serverSettingChanged, this, [this] {
+        // Until start-up has read it, the list shows the defaults.
+        if (m_loaded)
+            setServerSetting(m_prefs->savedServers()->serverSetting());
+    });
+    connect(saved, &SavedServers::showTypeChosen, this, &HomeController::toggleShowType);
+    connect(m_prefs, &PrefsService::isLargeScreenChanged, this, [this] {
+        if (m_isLargeScreen == m_prefs->isLargeScreen())
+            return;
+        m_isLargeScreen = m_prefs->isLargeScreen();
+        Q_EMIT isLargeScreenChanged();
+    });
 }
 
 HomeController::~HomeController() = default;
@@ -97,19 +116,10 @@ QCoro::Task<> HomeController::load()
     m_isLargeScreen = m_prefs->isLargeScreen();
     Q_EMIT isLargeScreenChanged();
 
+    SavedServers *saved = m_prefs->savedServers();
     const kv::Json &stored = m_prefs->servers();
-    m_unreadable.clear();
     if (stored.is_array() && !stored.empty()) {
-        std::vector<Server> list;
-        list.reserve(stored.size());
-        for (std::size_t i = 0; i < stored.size(); ++i) {
-            try {
-                list.push_back(Server::fromJson(stored[i]));
-            } catch (const kv::JsonError &error) {
-                qCWarning(lcHome) << "stored server" << i << "cannot be read, it is kept as it is:" << error.what();
-                m_unreadable.emplace_back(i, stored[i]);
-            }
-        }
+        std::vector<Server> list = saved->servers();
         m_servers.setServers(list);
         m_filterServers.setServers(std::move(list));
         Q_EMIT serversChanged();
@@ -119,7 +129,7 @@ QCoro::Task<> HomeController::load()
             co_return;
     }
 
-    setServerSetting(ServerSetting::deserialize(m_prefs->serverSetting()));
+    setServerSetting(saved->serverSetting());
     toggleShowType(m_serverSetting.showType.value_or(0));
     m_loaded = true;
     Q_EMIT loaded();
@@ -147,22 +157,24 @@ void HomeController::onClose()
 
 // ---- the list ----
 
-QCoro::Task<> HomeController::storeServers()
+QCoro::Task<> HomeController::storeServers(std::vector<Server> servers)
 {
-    m_prefs->setServers(serverList(servers(), m_unreadable));
+    m_prefs->savedServers()->setServers(std::move(servers));
     co_await m_prefs->save();
 }
 
-void HomeController::replaceServers(std::vector<Server> servers)
+void HomeController::followServers()
 {
     ++m_listRevision;
-    m_servers.setServers(std::move(servers));
+    m_servers.setServers(m_prefs->savedServers()->servers());
     Q_EMIT serversChanged();
 }
 
-void HomeController::setServers(std::vector<Server> servers)
+void HomeController::onServersSaved()
 {
-    replaceServers(std::move(servers));
+    setErrorMessage(QString());
+    if (m_prefs->autoSync() && !m_prefs->webdavURL().isEmpty())
+        scheduleSync();
 }
 
 void HomeController::setFilterServers(std::vector<Server> servers)
@@ -173,14 +185,8 @@ void HomeController::setFilterServers(std::vector<Server> servers)
 
 QCoro::Task<> HomeController::saveServer(std::vector<Server> servers)
 {
-    QPointer<HomeController> self(this);
-    replaceServers(std::move(servers));
-    co_await storeServers();
-    if (!self)
-        co_return;
-    setErrorMessage(QString());
-    if (m_prefs->autoSync() && !m_prefs->webdavURL().isEmpty())
-        scheduleSync();
+    // The store's saved() brings the rest of the save path here, whoever saved.
+    co_await m_prefs->savedServers()->saveServer(std::move(servers));
 }
 
 QCoro::Task<> HomeController::deleteServer(QString serverKey)
@@ -192,9 +198,8 @@ QCoro::Task<> HomeController::deleteServer(QString serverKey)
                      [&serverKey](const Server &s) { return s.serverKey.value_or(QString()) != serverKey; });
         return kept;
     };
-    replaceServers(keep(servers()));
     setFilterServers(keep(filterServers()));
-    co_await storeServers();
+    co_await storeServers(keep(servers()));
     if (!self)
         co_return;
     if (m_prefs->autoSync())
@@ -213,14 +218,8 @@ QCoro::Task<> HomeController::resortServer(int oldIndex, int newIndex)
     list.erase(list.begin() + oldIndex);
     newIndex = std::clamp(newIndex, 0, int(list.size()));
     list.insert(list.begin() + newIndex, std::move(moved));
-    replaceServers(list);
-    setFilterServers(std::move(list));
-    co_await storeServers();
-    if (!self)
-        co_return;
-    setErrorMessage(QString());
-    if (m_prefs->autoSync() && !m_prefs->webdavURL().isEmpty())
-        scheduleSync();
+    setFilterServers(list);
+    co_await saveServer(std::move(list));
 }
 
 QCoro::Task<std::optional<Server>> HomeController::selectServer(QString serverKey)
@@ -281,11 +280,8 @@ void HomeController::toggleShowType(int showType)
 
 void HomeController::changeIsLargeScreen(bool value)
 {
+    // The store's change signal brings the value here.
     m_prefs->setIsLargeScreen(value);
-    if (m_isLargeScreen == value)
-        return;
-    m_isLargeScreen = value;
-    Q_EMIT isLargeScreenChanged();
 }
 
 void HomeController::changeGridFocusIndex(int index)
@@ -348,9 +344,8 @@ void HomeController::startSync(SyncKind kind)
                 qCInfo(lcHome) << "the server list changed while the sync ran; the downloaded list is not applied";
                 return;
             }
-            self->replaceServers(downloaded);
-            self->setFilterServers(std::move(downloaded));
-            self->storeServers();
+            self->setFilterServers(downloaded);
+            self->storeServers(std::move(downloaded));
         };
     } else {
         // A change's own sync never takes the remote list over the local one.
@@ -373,28 +368,23 @@ void HomeController::startSync(SyncKind kind)
 // compared keep those dates, as the same records would.
 void HomeController::keepFilledDates(const std::vector<Server> &compared)
 {
-    const auto fill = [&compared](std::vector<Server> list, bool *changed) {
-        for (Server &server : list) {
-            if (server.date || !server.serverKey)
-                continue;
-            for (const Server &other : compared) {
-                if (other.serverKey == server.serverKey && other.date) {
-                    server.date = other.date;
-                    *changed = true;
-                    break;
-                }
+    const quint64 revision = m_listRevision;
+    m_prefs->savedServers()->keepFilledDates(compared);
+    // Dates are no change of the list.
+    m_listRevision = revision;
+    std::vector<Server> shown = filterServers();
+    bool changed = false;
+    for (Server &server : shown) {
+        if (server.date || !server.serverKey)
+            continue;
+        for (const Server &other : compared) {
+            if (other.serverKey == server.serverKey && other.date) {
+                server.date = other.date;
+                changed = true;
+                break;
             }
         }
-        return list;
-    };
-    bool changed = false;
-    std::vector<Server> all = fill(servers(), &changed);
-    if (changed) {
-        m_servers.setServers(std::move(all));
-        Q_EMIT serversChanged();
     }
-    changed = false;
-    std::vector<Server> shown = fill(filterServers(), &changed);
     if (changed)
         setFilterServers(std::move(shown));
 }

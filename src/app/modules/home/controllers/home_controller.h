@@ -198,10 +198,9 @@ public:
     bool isLoading() const { return m_isLoading; }
     Q_SIGNAL void isLoadingChanged();
 
-    // All saved servers in stored order, and the shown subset. The settings screens set
-    // both after their own sync downloads a list.
+    // All saved servers in stored order (the saved-server store's list, followed), and the
+    // shown subset, which becomes the whole list when the store's list is replaced.
     const std::vector<Server> &servers() const { return m_servers.servers(); }
-    void setServers(std::vector<Server> servers);
     const std::vector<Server> &filterServers() const { return m_filterServers.servers(); }
     void setFilterServers(std::vector<Server> servers);
     ServerListModel *serversModel() { return &m_servers; }
@@ -246,11 +245,12 @@ public:
 private:
     enum class SyncKind { FirstDisplay, AfterChange };
 
-    QCoro::Task<> storeServers();
+    QCoro::Task<> storeServers(std::vector<Server> servers);
+    void followServers();
+    void onServersSaved();
     void scheduleSync();
     void startSync(SyncKind kind);
     void keepFilledDates(const std::vector<Server> &compared);
-    void replaceServers(std::vector<Server> servers);
     void setErrorMessage(const QString &text);
     void setLoading(bool loading);
     void setShownIcons(std::vector<ServerIconData> icons);
@@ -277,10 +277,6 @@ private:
     // Counts user changes of the list, so a download of the first-display sync never
     // lands over a change made while that sync ran.
     quint64 m_listRevision{0};
-    // Stored entries that Server::fromJson refuses, verbatim, with their index in the stored
-    // list: every write puts them back there, so an entry this version cannot read is not
-    // lost (a later version, or the user's backup, may still read it).
-    UnreadableServers m_unreadable;
     bool m_isEdit{false};
     QString m_editKey;
     ServerSetting m_serverSetting{ServerSetting::defaults()};

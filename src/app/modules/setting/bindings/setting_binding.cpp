@@ -1,6 +1,5 @@
 #include "setting_binding.h"
 
-#include "controllers/home_controller.h"
 #include "controllers/setting_controller.h"
 #include "registry/registry.h"
 #include "router/page_controller.h"
@@ -10,7 +9,7 @@ void SettingBinding::dependencies(const kv::Route &)
 {
     kv::Registry::instance().lazyPut<SettingController>([] {
         auto &registry = kv::Registry::instance();
-        return new SettingController(registry.find<PrefsService>(), registry.find<HomeController>());
+        return new SettingController(registry.find<PrefsService>());
     });
 }
 

@@ -1,9 +1,9 @@
 #include "setting_controller.h"
 
-#include "controllers/home_controller.h"
 #include "i18n/translations.h"
 #include "service/prefs_service.h"
-#include "theme/theme.h"
+#include "service/saved_servers.h"
+#include "service/theme_service.h"
 #include "util/cache_util.h"
 
 #include <QPointer>
@@ -37,9 +37,14 @@ QVariantMap fieldsOf(const kv::Json &json)
 
 } // namespace
 
-SettingController::SettingController(PrefsService *prefs, HomeController *home, SyncRunner sync, QObject *parent)
-    : kv::Service(parent), m_prefs(prefs), m_home(home), m_sync(std::move(sync))
+SettingController::SettingController(PrefsService *prefs, SyncRunner sync, QObject *parent)
+    : kv::Service(parent), m_prefs(prefs), m_sync(std::move(sync))
 {
+    connect(m_prefs->theme(), &ThemeService::isDarkModeChanged, this, &SettingController::isDarkModeChanged);
+    connect(m_prefs->theme(), &ThemeService::themeColorChanged, this, &SettingController::themeColorChanged);
+    SavedServers *saved = m_prefs->savedServers();
+    connect(saved, &SavedServers::serverSettingChanged, this, &SettingController::serverSettingChanged);
+    connect(saved, &SavedServers::serversChanged, this, &SettingController::serversChanged);
     if (!m_sync)
         m_sync = [](std::unique_ptr<WebDavClient> client, std::vector<Server> servers, SyncDownloadHandler onChange,
                     int threshold) {
@@ -53,7 +58,6 @@ void SettingController::onInit()
 {
     readStore();
     setVersion(kVersion);
-    readServers();
     measureCacheSize();
 }
 
@@ -67,35 +71,15 @@ void SettingController::onClose()
 void SettingController::readStore()
 {
     setLangValue(m_prefs->lang());
-    setThemeColorValue(m_prefs->themeColor());
-    setDarkModeValue(m_prefs->isDarkMode());
     setLargeScreenValue(m_prefs->isLargeScreen());
     setAutoSyncValue(m_prefs->autoSync());
     setPlaySetting(PlaySetting::deserialize(m_prefs->playSetting()));
     setMpvSetting(MpvSetting::deserialize(m_prefs->mpvSetting()));
     setLibrarySetting(LibrarySetting::deserialize(m_prefs->librarySetting()));
-    setServerSetting(ServerSetting::deserialize(m_prefs->serverSetting()));
     m_urlController.setText(m_prefs->webdavURL());
     m_usernameController.setText(m_prefs->webdavUsername());
     m_passwordController.setText(m_prefs->webdavPassword());
     setThreshold(m_prefs->webdavThreshold());
-}
-
-void SettingController::readServers()
-{
-    const kv::Json &stored = m_prefs->servers();
-    if (!stored.is_array() || stored.empty())
-        return;
-    std::vector<Server> list;
-    list.reserve(stored.size());
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        try {
-            list.push_back(Server::fromJson(stored[i]));
-        } catch (const kv::JsonError &error) {
-            qCWarning(lcSetting) << "stored server" << i << "cannot be read:" << error.what();
-        }
-    }
-    setServers(std::move(list));
 }
 
 QCoro::Task<> SettingController::measureCacheSize()
@@ -123,8 +107,8 @@ QCoro::Task<> SettingController::save()
 
 QCoro::Task<> SettingController::saveServerSetting()
 {
-    m_prefs->setServerSetting(m_serverSetting.serialize());
-    m_home->setServerSetting(m_serverSetting);
+    SavedServers *saved = m_prefs->savedServers();
+    saved->setServerSetting(saved->serverSetting());
     co_await m_prefs->save();
 }
 
@@ -139,17 +123,13 @@ QCoro::Task<> SettingController::saveWebdavSetting()
 
 QCoro::Task<> SettingController::toggleDarkMode(bool value)
 {
-    setDarkModeValue(value);
-    m_prefs->setIsDarkMode(value);
-    installTheme();
+    m_prefs->theme()->changeDarkMode(value);
     co_await m_prefs->save();
 }
 
 QCoro::Task<> SettingController::changeThemeColor(int index)
 {
-    setThemeColorValue(index);
-    m_prefs->setThemeColor(index);
-    installTheme();
+    m_prefs->theme()->changeThemeColor(index);
     co_await m_prefs->save();
 }
 
@@ -165,7 +145,6 @@ QCoro::Task<> SettingController::toggleLargeScreen(bool value)
 {
     setLargeScreenValue(value);
     m_prefs->setIsLargeScreen(value);
-    m_home->changeIsLargeScreen(value);
     co_await m_prefs->save();
 }
 
@@ -198,21 +177,15 @@ QCoro::Task<> SettingController::resetAll()
     if (!self)
         co_return;
     readStore();
-    m_home->setServerSetting(m_serverSetting);
-    m_home->changeIsLargeScreen(m_isLargeScreen);
 }
 
 QCoro::Task<> SettingController::resetServer()
 {
-    QPointer<SettingController> self(this);
-    m_prefs->setServers(kv::Json::array());
-    co_await m_prefs->save();
-    if (!self)
-        co_return;
-    setServers({});
-    // The shown list too: saveServer replaces only the whole list.
-    m_home->setFilterServers({});
-    m_home->saveServer({});
+    // Nothing of the old list is kept, not even entries this version cannot read; a
+    // replaced list empties the server list's shown subset too.
+    SavedServers *saved = m_prefs->savedServers();
+    saved->replaceServers({});
+    co_await saved->saveServer({});
 }
 
 QCoro::Task<> SettingController::resetSetting(const PlaySetting &)
@@ -242,9 +215,7 @@ QCoro::Task<> SettingController::resetSetting(const LibrarySetting &)
 QCoro::Task<> SettingController::resetSetting(const ServerSetting &)
 {
     const ServerSetting defaults = ServerSetting::defaults();
-    m_prefs->setServerSetting(defaults.serialize());
-    setServerSetting(defaults);
-    m_home->setServerSetting(defaults);
+    m_prefs->savedServers()->setServerSetting(defaults);
     co_await m_prefs->save();
 }
 
@@ -257,7 +228,7 @@ QCoro::Task<SyncReport> SettingController::syncServer()
         co_return SyncReport{};
     // Named locals, not temporaries inside the co_await expression.
     std::unique_ptr<WebDavClient> client = webdavClientOf(*m_prefs);
-    std::vector<Server> compared = m_servers;
+    std::vector<Server> compared = servers();
     SyncDownloadHandler onChange = [self](std::vector<Server> downloaded) {
         if (self)
             self->onDownload(std::move(downloaded));
@@ -265,18 +236,9 @@ QCoro::Task<SyncReport> SettingController::syncServer()
     const int threshold = m_prefs->webdavThreshold();
     QCoro::Task<SyncReport> run = m_sync(std::move(client), std::move(compared), std::move(onChange), threshold);
     SyncReport report = co_await std::move(run);
-    if (self && report.outcome != SyncOutcome::Download) {
-        // The run filled in missing dates on the records it compared.
-        for (Server &server : self->m_servers) {
-            if (server.date)
-                continue;
-            for (const Server &compared : report.servers)
-                if (compared.serverKey == server.serverKey && compared.date) {
-                    server.date = compared.date;
-                    break;
-                }
-        }
-    }
+    // The run filled in missing dates on the records it compared.
+    if (prefs && report.outcome != SyncOutcome::Download)
+        prefs->savedServers()->keepFilledDates(report.servers);
     if (prefs)
         co_await prefs->save();
     co_return report;
@@ -286,14 +248,8 @@ void SettingController::onDownload(std::vector<Server> servers)
 {
     if (servers.empty())
         return;
-    kv::Json list = kv::Json::array();
-    for (const Server &server : servers)
-        list.push_back(server.toJson());
-    setServers(servers);
-    m_prefs->setServers(std::move(list));
+    m_prefs->savedServers()->replaceServers(std::move(servers));
     m_prefs->setSelected(QString());
-    m_home->setServers(servers);
-    m_home->setFilterServers(std::move(servers));
 }
 
 QCoro::Task<> SettingController::updatePlaySetting(PlaySetting::Changes changes)
@@ -316,10 +272,11 @@ QCoro::Task<> SettingController::updateLibrarySetting(LibrarySetting::Changes ch
 
 QCoro::Task<> SettingController::updateServerSetting(ServerSetting::Changes changes)
 {
-    setServerSetting(m_serverSetting.copyWith(changes));
+    SavedServers *saved = m_prefs->savedServers();
+    saved->setServerSetting(saved->serverSetting().copyWith(changes));
     saveServerSetting();
     if (changes.showType)
-        m_home->toggleShowType(*changes.showType);
+        saved->chooseShowType(*changes.showType);
     co_await save();
 }
 
@@ -394,7 +351,7 @@ QCoro::QmlTask SettingController::resetSettingOf(const QString &record)
     if (record == u"librarySetting")
         return resetSetting(m_librarySetting);
     if (record == u"serverSetting")
-        return resetSetting(m_serverSetting);
+        return resetSetting(serverSetting());
     return m_prefs->save();
 }
 
@@ -432,9 +389,14 @@ ServerSetting::Changes SettingController::serverChanges(const QVariantMap &map)
 
 // ---- state ----
 
-void SettingController::installTheme() const
+bool SettingController::isDarkMode() const
 {
-    kv::Theme::instance().setCurrent(m_isDarkMode ? m_prefs->darkTheme() : m_prefs->originTheme());
+    return m_prefs->theme()->isDarkMode();
+}
+
+int SettingController::themeColor() const
+{
+    return m_prefs->theme()->themeColor();
 }
 
 void SettingController::setLangValue(const QString &value)
@@ -445,13 +407,6 @@ void SettingController::setLangValue(const QString &value)
     Q_EMIT langChanged();
 }
 
-void SettingController::setDarkModeValue(bool value)
-{
-    if (m_isDarkMode == value)
-        return;
-    m_isDarkMode = value;
-    Q_EMIT isDarkModeChanged();
-}
 
 void SettingController::setLargeScreenValue(bool value)
 {
@@ -461,13 +416,6 @@ void SettingController::setLargeScreenValue(bool value)
     Q_EMIT isLargeScreenChanged();
 }
 
-void SettingController::setThemeColorValue(int value)
-{
-    if (m_themeColor == value)
-        return;
-    m_themeColor = value;
-    Q_EMIT themeColorChanged();
-}
 
 void SettingController::setAutoSyncValue(bool value)
 {
@@ -510,15 +458,19 @@ QVariantMap SettingController::librarySettingMap() const
     return fieldsOf(m_librarySetting.toJson());
 }
 
+const ServerSetting &SettingController::serverSetting() const
+{
+    return m_prefs->savedServers()->serverSetting();
+}
+
 void SettingController::setServerSetting(const ServerSetting &setting)
 {
-    m_serverSetting = setting;
-    Q_EMIT serverSettingChanged();
+    m_prefs->savedServers()->setServerSetting(setting);
 }
 
 QVariantMap SettingController::serverSettingMap() const
 {
-    return fieldsOf(m_serverSetting.toJson());
+    return fieldsOf(serverSetting().toJson());
 }
 
 void SettingController::setVersion(const QString &value)
@@ -545,10 +497,9 @@ void SettingController::setThreshold(int value)
     Q_EMIT thresholdChanged();
 }
 
-void SettingController::setServers(std::vector<Server> servers)
+const std::vector<Server> &SettingController::servers() const
 {
-    m_servers = std::move(servers);
-    Q_EMIT serversChanged();
+    return m_prefs->savedServers()->servers();
 }
 
 QList<QColor> SettingController::themeColors() const

@@ -20,15 +20,14 @@
 #include <memory>
 #include <vector>
 
-class HomeController;
 class PrefsService;
 
 Q_DECLARE_LOGGING_CATEGORY(lcSetting)
 
 // The one controller of the nine settings pages. It holds copies of the stored settings;
-// every action writes its store keys and saves at once. It keeps the server list's
-// HomeController up to date: large-screen flag, display settings, and the list after a
-// manual sync or a reset.
+// every action writes its store keys and saves at once. Dark mode and the theme colour are
+// the theme service's, the saved servers and their display settings the saved-server
+// store's: the server list observes those, so nothing here reaches into another screen.
 //
 // The records reach QML as maps of their present fields (an absent field is undefined);
 // the update* methods replace a record through copyWith with the fields of a map.
@@ -62,8 +61,8 @@ public:
 
     static inline const QString kVersion = QStringLiteral("1.0.69");
 
-    // Both services must be registered; `sync` defaults to syncServers.
-    SettingController(PrefsService *prefs, HomeController *home, SyncRunner sync = {}, QObject *parent = nullptr);
+    // `sync` defaults to syncServers.
+    explicit SettingController(PrefsService *prefs, SyncRunner sync = {}, QObject *parent = nullptr);
     ~SettingController() override;
 
     // Fills every copy from the store at once, then measures the cache size.
@@ -137,11 +136,11 @@ public:
     // State.
     QString lang() const { return m_lang; }
     Q_SIGNAL void langChanged();
-    bool isDarkMode() const { return m_isDarkMode; }
+    bool isDarkMode() const;
     Q_SIGNAL void isDarkModeChanged();
     bool isLargeScreen() const { return m_isLargeScreen; }
     Q_SIGNAL void isLargeScreenChanged();
-    int themeColor() const { return m_themeColor; }
+    int themeColor() const;
     Q_SIGNAL void themeColorChanged();
     bool autoSync() const { return m_autoSync; }
     Q_SIGNAL void autoSyncChanged();
@@ -158,7 +157,7 @@ public:
     void setLibrarySetting(const LibrarySetting &setting);
     QVariantMap librarySettingMap() const;
     Q_SIGNAL void librarySettingChanged();
-    const ServerSetting &serverSetting() const { return m_serverSetting; }
+    const ServerSetting &serverSetting() const;
     void setServerSetting(const ServerSetting &setting);
     QVariantMap serverSettingMap() const;
     Q_SIGNAL void serverSettingChanged();
@@ -175,43 +174,33 @@ public:
     void setThreshold(int value);
     Q_SIGNAL void thresholdChanged();
 
-    const std::vector<Server> &servers() const { return m_servers; }
-    int serverCount() const { return int(m_servers.size()); }
+    const std::vector<Server> &servers() const;
+    int serverCount() const { return int(servers().size()); }
     Q_SIGNAL void serversChanged();
 
     QList<QColor> themeColors() const;
 
 private:
     void setLangValue(const QString &value);
-    void setDarkModeValue(bool value);
     void setLargeScreenValue(bool value);
-    void setThemeColorValue(int value);
     void setAutoSyncValue(bool value);
     void setVersion(const QString &value);
     void setCacheSize(const QString &value);
-    void setServers(std::vector<Server> servers);
-    void readServers();
-    void installTheme() const;
     void onDownload(std::vector<Server> servers);
 
     PrefsService *m_prefs;
-    HomeController *m_home;
     SyncRunner m_sync;
 
     QString m_lang{QStringLiteral("Chinese")};
-    bool m_isDarkMode{false};
     bool m_isLargeScreen{false};
-    int m_themeColor{0};
     bool m_autoSync{true};
     PlaySetting m_playSetting{PlaySetting::defaults()};
     MpvSetting m_mpvSetting{MpvSetting::defaults()};
     LibrarySetting m_librarySetting{LibrarySetting::defaults()};
-    ServerSetting m_serverSetting{ServerSetting::defaults()};
     QString m_version{QStringLiteral("0.0.0")};
     QString m_cacheSize;
     TextEditingController m_urlController;
     TextEditingController m_usernameController;
     TextEditingController m_passwordController;
     int m_threshold{10};
-    std::vector<Server> m_servers;
 };

@@ -22,8 +22,7 @@
 #include <vector>
 
 class EmbyAPI;
-class EmbyFavoriteController;
-class EmbyHomeController;
+#include "service/item_cache.h"
 class PlayAPI;
 class PrefsService;
 
@@ -31,7 +30,8 @@ class PrefsService;
 // flags, the playback info and play URL, the chosen mirror, version, audio and subtitle
 // streams (with the library's preferred version and subtitle), the page's own copies of
 // the player settings (never written back to the store), the .strm probe, the toggles and
-// the reload after a player, and the favourites list's patch when the page closes.
+// the reload after a player; changed favourite and played states are reported to the item
+// cache, which the home page and the favourites observe.
 //
 // The pages' controllers derive from it and add their own rows and first load; they log
 // under their own category.
@@ -158,8 +158,7 @@ public:
     bool enableMPV() const { return m_playSetting.enableMPV.value_or(true); }
     QVariant backAction() const { return m_backAction; }
 
-    EmbyHomeController *homeController() const;
-    bool hasFavoriteUpdate() const { return !m_favorites.isNull(); }
+    ItemCache *itemCache() const { return m_items.data(); }
 
     // A route's "media" argument, when it is an item.
     static std::optional<EmbyItem> itemFrom(const QVariant &value);
@@ -175,8 +174,8 @@ protected:
     // Run after updateData has taken a reloaded item.
     virtual QCoro::Task<> reloaded();
 
-    // Finds the home and favourites controllers (either may be absent).
-    void findPageControllers();
+    // Takes the item cache of the settings service, where changed flags are reported.
+    void findItemCache();
     // The player and library setting copies of the store.
     void readSettings();
     // Binds the clients to the current server and lists its mirrors, choosing the first
@@ -210,8 +209,7 @@ protected:
     PrefsService *m_prefs{nullptr};
     QPointer<EmbyAPI> m_embyApi;
     QPointer<PlayAPI> m_playApi;
-    QPointer<EmbyHomeController> m_homeController;
-    QPointer<EmbyFavoriteController> m_favorites;
+    QPointer<ItemCache> m_items;
 
     QString m_id;
     EmbyItem m_item;

@@ -1,7 +1,4 @@
-#include "emby_detail_controller.h"
-
-#include "controllers/emby_favorite_controller.h"
-#include "controllers/emby_home_controller.h"
+#include "components/emby_detail_controller.h"
 
 #include "api/emby_api.h"
 #include "api/play_api.h"
@@ -9,6 +6,7 @@
 #include "overlay/overlays.h"
 #include "registry/registry.h"
 #include "router/callback.h"
+#include "service/item_cache.h"
 #include "service/prefs_service.h"
 #include "util/media_util.h"
 
@@ -80,21 +78,18 @@ EmbyDetailController::~EmbyDetailController() = default;
 
 void EmbyDetailController::onClose()
 {
-    if (!m_favorites)
+    if (!m_items)
         return;
     const std::optional<bool> loaded = m_item.UserData ? m_item.UserData->IsFavorite : std::nullopt;
     if (loaded == m_isFavorite)
         return;
-    // Run right after the close, against the favourites controller only: this one is
-    // about to be deleted.
-    QPointer<EmbyFavoriteController> favorites = m_favorites;
-    const QString id = m_id;
-    const QString action = m_isFavorite ? QStringLiteral("add") : QStringLiteral("remove");
-    const QString type = m_item.Type.value_or(QString());
-    const EmbyItem item = m_item;
-    QTimer::singleShot(0, favorites.data(), [favorites, id, action, type, item] {
-        if (favorites)
-            favorites->updateData(id, action, type, item);
+    // Told on the next turn of the event loop: this controller is about to be deleted, and
+    // the pages that observe the cache should not change while the router pops this one.
+    QPointer<ItemCache> items = m_items;
+    FavoriteChange change{m_id, m_item.Type.value_or(QString()), m_isFavorite, m_item, std::nullopt};
+    QTimer::singleShot(0, items.data(), [items, change] {
+        if (items)
+            items->reportFavorite(change);
     });
 }
 
@@ -107,11 +102,9 @@ std::optional<EmbyItem> EmbyDetailController::itemFrom(const QVariant &value)
     return std::nullopt;
 }
 
-void EmbyDetailController::findPageControllers()
+void EmbyDetailController::findItemCache()
 {
-    auto &registry = kv::Registry::instance();
-    m_homeController = registry.tryFind<EmbyHomeController>();
-    m_favorites = registry.tryFind<EmbyFavoriteController>();
+    m_items = m_prefs ? m_prefs->items() : nullptr;
 }
 
 void EmbyDetailController::readSettings()
@@ -231,7 +224,8 @@ QCoro::Task<> EmbyDetailController::togglePlayed()
     QPointer<EmbyDetailController> self(this);
     const bool value = !m_isPlayed;
     setIsPlayed(value);
-    QPointer<EmbyHomeController> home = m_homeController;
+    QPointer<ItemCache> items = m_items;
+    const QString id = m_id;
     const LogCategory log = m_log;
     try {
         if (m_embyApi)
@@ -241,14 +235,15 @@ QCoro::Task<> EmbyDetailController::togglePlayed()
     }
     if (self)
         co_await updateData();
-    if (home)
-        home->fetchResumes();
+    if (items)
+        items->reportPlayState(id);
 }
 
 QCoro::Task<> EmbyDetailController::updateData()
 {
     QPointer<EmbyDetailController> self(this);
-    QPointer<EmbyHomeController> home = m_homeController;
+    QPointer<ItemCache> items = m_items;
+    const QString id = m_id;
     const LogCategory log = m_log;
     const bool hadPercentage = m_item.UserData && m_item.UserData->PlayedPercentage;
     try {
@@ -256,8 +251,8 @@ QCoro::Task<> EmbyDetailController::updateData()
             throw std::runtime_error("no library client");
         std::optional<EmbyItem> loaded = co_await m_embyApi->getMedia(m_id);
         const bool hasPercentage = loaded && loaded->UserData && loaded->UserData->PlayedPercentage;
-        if (home && (hasPercentage || hadPercentage))
-            home->fetchResumes();
+        if (items && (hasPercentage || hadPercentage))
+            items->reportPlayState(id);
         if (!self)
             co_return;
         if (loaded && loaded->Id) {
@@ -438,11 +433,6 @@ QVariant EmbyDetailController::siteValue() const
 QVariant EmbyDetailController::serverValue() const
 {
     return m_server ? QVariant::fromValue(*m_server) : QVariant();
-}
-
-EmbyHomeController *EmbyDetailController::homeController() const
-{
-    return m_homeController.data();
 }
 
 // ---- state ----

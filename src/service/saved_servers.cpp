@@ -1,0 +1,135 @@
+#include "saved_servers.h"
+
+#include "service/prefs_service.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcSavedServers, "kavul.saved_servers")
+
+SavedServers::SavedServers(PrefsService *prefs, QObject *parent)
+    : QObject(parent), m_prefs(prefs)
+{
+    connect(m_prefs, &PrefsService::serversChanged, this, [this] {
+        if (m_writing)
+            return;
+        m_serversRead = false;
+        Q_EMIT serversChanged();
+    });
+    connect(m_prefs, &PrefsService::serverSettingChanged, this, [this] {
+        if (m_writing)
+            return;
+        m_settingRead = false;
+        Q_EMIT serverSettingChanged();
+    });
+}
+
+SavedServers::~SavedServers() = default;
+
+void SavedServers::readServers() const
+{
+    if (m_serversRead)
+        return;
+    m_serversRead = true;
+    m_servers.clear();
+    m_unreadable.clear();
+    const kv::Json &stored = m_prefs->servers();
+    if (!stored.is_array())
+        return;
+    m_servers.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        try {
+            m_servers.push_back(Server::fromJson(stored[i]));
+        } catch (const kv::JsonError &error) {
+            qCWarning(lcSavedServers) << "stored server" << i << "cannot be read, it is kept as it is:" << error.what();
+            m_unreadable.emplace_back(i, stored[i]);
+        }
+    }
+}
+
+const std::vector<Server> &SavedServers::servers() const
+{
+    readServers();
+    return m_servers;
+}
+
+const UnreadableServers &SavedServers::unreadable() const
+{
+    readServers();
+    return m_unreadable;
+}
+
+void SavedServers::writeServers()
+{
+    m_writing = true;
+    m_prefs->setServers(serverList(m_servers, m_unreadable));
+    m_writing = false;
+}
+
+void SavedServers::setServers(std::vector<Server> servers)
+{
+    readServers();
+    m_servers = std::move(servers);
+    writeServers();
+    Q_EMIT serversChanged();
+}
+
+QCoro::Task<> SavedServers::saveServer(std::vector<Server> servers)
+{
+    QPointer<SavedServers> self(this);
+    setServers(std::move(servers));
+    co_await m_prefs->save();
+    if (self)
+        Q_EMIT saved();
+}
+
+void SavedServers::replaceServers(std::vector<Server> servers)
+{
+    readServers();
+    m_unreadable.clear();
+    setServers(std::move(servers));
+    Q_EMIT replaced();
+}
+
+void SavedServers::keepFilledDates(const std::vector<Server> &compared)
+{
+    readServers();
+    bool changed = false;
+    for (Server &server : m_servers) {
+        if (server.date || !server.serverKey)
+            continue;
+        for (const Server &other : compared) {
+            if (other.serverKey == server.serverKey && other.date) {
+                server.date = other.date;
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (changed)
+        Q_EMIT serversChanged();
+}
+
+const ServerSetting &SavedServers::serverSetting() const
+{
+    if (!m_settingRead) {
+        m_settingRead = true;
+        m_setting = ServerSetting::deserialize(m_prefs->serverSetting());
+    }
+    return m_setting;
+}
+
+void SavedServers::setServerSetting(const ServerSetting &setting)
+{
+    m_setting = setting;
+    m_settingRead = true;
+    m_writing = true;
+    m_prefs->setServerSetting(m_setting.serialize());
+    m_writing = false;
+    Q_EMIT serverSettingChanged();
+}
+
+void SavedServers::chooseShowType(int showType)
+{
+    Q_EMIT showTypeChosen(showType);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "models/server.h"
+#include "models/settings.h"
+#include "util/webdav_helper.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+class PrefsService;
+
+// The saved servers and their display settings (store keys `servers` and
+// `serverSetting`), read and written in this one place. Screens observe it instead of
+// keeping copies that another screen has to update. A write of either key by anyone else
+// (a reset, the current server's write) is read again at the next access.
+class SavedServers : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SavedServers(PrefsService *prefs, QObject *parent = nullptr);
+    ~SavedServers() override;
+
+    // The stored list in stored order; entries Server::fromJson refuses are set aside, and
+    // every write puts them back at their places, so this version never drops them.
+    const std::vector<Server> &servers() const;
+    const UnreadableServers &unreadable() const;
+    // Replaces the list and writes the key; does not save the store.
+    void setServers(std::vector<Server> servers);
+    // The save path of the server list: setServers, save the store, then saved().
+    QCoro::Task<> saveServer(std::vector<Server> servers);
+    // A list that replaces the whole one from outside the server list (a downloaded backup,
+    // a reset): setServers, then replaced(), after which a shown subset is the whole list.
+    void replaceServers(std::vector<Server> servers);
+    // A sync fills absent dates into the records it compared; the in-memory records keep
+    // them as the same records would. Nothing is written.
+    void keepFilledDates(const std::vector<Server> &compared);
+
+    const ServerSetting &serverSetting() const;
+    // Writes the key; does not save the store.
+    void setServerSetting(const ServerSetting &setting);
+    // The settings page chose a layout of the server list.
+    void chooseShowType(int showType);
+
+Q_SIGNALS:
+    void serversChanged();
+    void saved();
+    void replaced();
+    void serverSettingChanged();
+    void showTypeChosen(int showType);
+
+private:
+    void readServers() const;
+    void writeServers();
+
+    PrefsService *m_prefs;
+    mutable bool m_serversRead{false};
+    mutable std::vector<Server> m_servers;
+    mutable UnreadableServers m_unreadable;
+    mutable bool m_settingRead{false};
+    mutable ServerSetting m_setting{ServerSetting::defaults()};
+    bool m_writing{false};
+};

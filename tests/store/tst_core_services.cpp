@@ -1,0 +1,213 @@
+// The shared state the screens observe, against a store in a temporary home: the saved
+// servers and their display settings (byte-for-byte round trips, unreadable entries kept in
+// place, writes by others seen), dark mode, and the item cache.
+#include "store_fixture.h"
+
+#include "models/settings.h"
+#include "service/item_cache.h"
+#include "service/prefs_service.h"
+#include "service/saved_servers.h"
+#include "service/theme_service.h"
+#include "theme/theme.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+using kv::Json;
+
+namespace {
+
+std::unique_ptr<PrefsService> startPrefs()
+{
+    auto prefs = std::make_unique<PrefsService>();
+    QCoro::waitFor(prefs->init());
+    return prefs;
+}
+
+void flush(PrefsService &prefs)
+{
+    QCoro::waitFor(prefs.storage()->flush());
+}
+
+Json serverJson(const char *remark, const char *host)
+{
+    Server s;
+    s.id = QStringLiteral("id-") + QString::fromUtf8(remark);
+    s.remark = QString::fromUtf8(remark);
+    s.scheme = QStringLiteral("http");
+    s.host = QString::fromUtf8(host);
+    s.port = 8096;
+    s.username = QStringLiteral("u");
+    s.date = kv::DateTime::parse(QStringLiteral("2024-05-01T18:30:05.123456"));
+    ServerMirror mirror;
+    mirror.id = QStringLiteral("m1");
+    mirror.host = QStringLiteral("mirror.example");
+    mirror.port = 443;
+    mirror.scheme = QStringLiteral("https");
+    mirror.isDefault = true;
+    s.mirrors = std::vector<ServerMirror>{mirror};
+    s.showLibraryIds = QStringList{QStringLiteral("l2"), QStringLiteral("l1")};
+    // What a read gives back (a mirror id is derived from its address), as the list is stored.
+    return Server::fromJson(s.toJson()).toJson();
+}
+
+} // namespace
+
+class TestCoreServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A list written as Server.toJson gives, read and written back through the save path,
+    // leaves the store file byte for byte as it was.
+    void serverListRoundTripKeepsTheBytes_data()
+    {
+        QTest::addColumn<QString>("servers");
+        const Json a = serverJson("A", "a.example");
+        const Json b = serverJson("B", "b.example");
+        const Json unreadable = Json{{"remark", "Broken"}, {"port", "not a number"}};
+        QTest::newRow("empty") << QString::fromStdString(kv::dump(Json::array()));
+        QTest::newRow("two servers") << QString::fromStdString(kv::dump(Json::array({a, b})));
+        QTest::newRow("an unreadable entry between") << QString::fromStdString(kv::dump(Json::array({a, unreadable, b})));
+        QTest::newRow("an unreadable entry first") << QString::fromStdString(kv::dump(Json::array({unreadable, a})));
+    }
+    void serverListRoundTripKeepsTheBytes()
+    {
+        QFETCH(QString, servers);
+        TempHome home;
+        QByteArray before;
+        {
+            auto prefs = startPrefs();
+            prefs->setServers(kv::parse(servers.toUtf8()));
+            prefs->setServerSetting(ServerSetting::defaults().copyWith({.iconSize = 80.0}).serialize());
+            QCoro::waitFor(prefs->save());
+            flush(*prefs);
+            before = TempHome::read(home.mainFile());
+        }
+        auto prefs = startPrefs();
+        SavedServers *saved = prefs->savedServers();
+        QCoro::waitFor(saved->saveServer(saved->servers()));
+        saved->setServerSetting(saved->serverSetting());
+        QCoro::waitFor(prefs->save());
+        flush(*prefs);
+        QCOMPARE(TempHome::read(home.mainFile()), before);
+        QCOMPARE(TempHome::read(home.backupFile()), before);
+    }
+
+    // Whoever writes the key, the list is read anew: the current server's write, a reset.
+    void writesByOthersAreSeen()
+    {
+        TempHome home;
+        auto prefs = startPrefs();
+        SavedServers *saved = prefs->savedServers();
+        prefs->setServers(Json::array({serverJson("A", "a.example"), serverJson("B", "b.example")}));
+        QCOMPARE(saved->servers().size(), std::size_t(2));
+
+        QSignalSpy changed(saved, &SavedServers::serversChanged);
+        prefs->setSelected(saved->servers()[1].serverKey.value());
+        Server current = *prefs->server();
+        current.remark = QStringLiteral("B2");
+        prefs->setServer(current);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(saved->servers()[1].remark, std::optional(QStringLiteral("B2")));
+
+        QCoro::waitFor(prefs->erase());
+        QVERIFY(saved->servers().empty());
+        QCOMPARE(changed.count(), 2);
+    }
+
+    // The save path tells its observers after the store is saved; a replaced list says so.
+    void saveAndReplaceSignals()
+    {
+        TempHome home;
+        auto prefs = startPrefs();
+        SavedServers *saved = prefs->savedServers();
+        prefs->setServers(Json::array({serverJson("A", "a.example"), Json{{"port", "x"}}}));
+        QSignalSpy changed(saved, &SavedServers::serversChanged);
+        QSignalSpy savedSpy(saved, &SavedServers::saved);
+        QSignalSpy replaced(saved, &SavedServers::replaced);
+
+        QCoro::waitFor(saved->saveServer(saved->servers()));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(savedSpy.count(), 1);
+        QCOMPARE(replaced.count(), 0);
+        QCOMPARE(prefs->servers().size(), std::size_t(2));
+
+        // A replacing list (a download, a reset) keeps nothing of the old one.
+        saved->replaceServers({});
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(savedSpy.count(), 1);
+        QVERIFY(prefs->servers().empty());
+    }
+
+    void serverSettingIsReadOnceAndFollowed()
+    {
+        TempHome home;
+        auto prefs = startPrefs();
+        SavedServers *saved = prefs->savedServers();
+        QCOMPARE(saved->serverSetting().serialize(), ServerSetting::defaults().serialize());
+
+        QSignalSpy changed(saved, &SavedServers::serverSettingChanged);
+        prefs->setServerSetting(QStringLiteral(R"({"iconSize":52.0,"showType":1})"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(saved->serverSetting().showType, std::optional(1));
+
+        saved->setServerSetting(saved->serverSetting().copyWith({.iconSize = 90.0}));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(prefs->serverSetting(), saved->serverSetting().serialize());
+        QCOMPARE(saved->serverSetting().iconSize, std::optional(90.0));
+    }
+
+    void darkModeIsOnePlace()
+    {
+        TempHome home;
+        auto prefs = startPrefs();
+        ThemeService *theme = prefs->theme();
+        QSignalSpy changed(theme, &ThemeService::isDarkModeChanged);
+        theme->changeDarkMode(true);
+        QVERIFY(theme->isDarkMode());
+        QVERIFY(prefs->isDarkMode());
+        QVERIFY(kv::Theme::instance().current().isDark());
+        QCOMPARE(changed.count(), 1);
+
+        // A reset of the store is seen too.
+        QCoro::waitFor(prefs->erase());
+        QVERIFY(!theme->isDarkMode());
+        QCOMPARE(changed.count(), 2);
+
+        theme->changeThemeColor(3);
+        QCOMPARE(prefs->themeColor(), 3);
+        QCOMPARE(kv::Theme::instance().current().seed, QColor::fromRgba(PrefsService::kThemeColors[3]));
+    }
+
+    void itemCacheTellsFavouritesAndPlayState()
+    {
+        TempHome home;
+        auto prefs = startPrefs();
+        ItemCache *items = prefs->items();
+        EmbyItem film;
+        film.Id = QStringLiteral("m1");
+        film.Type = QStringLiteral("Movie");
+        items->remember(film);
+
+        QSignalSpy favorite(items, &ItemCache::favoriteChanged);
+        QSignalSpy played(items, &ItemCache::playStateChanged);
+        items->reportFavorite({QStringLiteral("m1"), QStringLiteral("Movie"), true, film, std::nullopt});
+        QCOMPARE(favorite.count(), 1);
+        QCOMPARE(items->item(QStringLiteral("m1"))->UserData->IsFavorite, std::optional(true));
+        items->reportPlayState(QStringLiteral("m1"));
+        QCOMPARE(played.count(), 1);
+        QCOMPARE(played.at(0).at(0).toString(), QStringLiteral("m1"));
+
+        // Ids are unique per server only.
+        prefs->setSelected(QStringLiteral("another server"));
+        QVERIFY(!items->item(QStringLiteral("m1")));
+    }
+};
+
+QTEST_MAIN(TestCoreServices)
+#include "tst_core_services.moc"
