@@ -329,6 +329,20 @@ private slots:
         auto y = [&](const char *key) { return ViewFixture::findIn(list, QStringLiteral("row_") + QLatin1String(key))->y(); };
         QTRY_VERIFY(y("k3") < y("k1") && y("k1") < y("k0"));
         QTRY_VERIFY(!ViewFixture::findIn(list, QStringLiteral("row_k2")));
+
+        // Each row shows its place and its entry, and follows both: a kept row's content
+        // reads the new entry of its key.
+        auto shown = [&](const char *key) {
+            return ViewFixture::findIn(list, QStringLiteral("row_") + QLatin1String(key))
+                ->findChild<QQuickItem *>(QStringLiteral("dragText"))->property("text").toString();
+        };
+        QTRY_COMPARE(shown("k3"), QStringLiteral("0 three"));
+        QTRY_COMPARE(shown("k1"), QStringLiteral("1 one"));
+        QTRY_COMPARE(shown("k0"), QStringLiteral("2 zero"));
+        items[1] = QVariantMap{{QStringLiteral("key"), QStringLiteral("k1")}, {QStringLiteral("name"), QStringLiteral("uno")}};
+        m_f->root()->setProperty("dragItems", items);
+        QTRY_COMPARE(shown("k1"), QStringLiteral("1 uno"));
+        QCOMPARE(ViewFixture::findIn(list, QStringLiteral("row_k1")), rowK1.data());
     }
 };
 

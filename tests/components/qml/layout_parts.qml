@@ -150,7 +150,7 @@ Item {
             required property var modelData
             height: 50
             color: "lavender"
-            Text { text: dragRow.modelData.name }
+            Text { objectName: "dragText"; text: dragRow.index + " " + dragRow.modelData.name }
         }
         onReordered: (from, to) => root.reorders.push(from + ">" + to)
     }
