@@ -6,6 +6,7 @@
 #include "models/server.h"
 #include "models/settings.h"
 #include "registry/service.h"
+#include "service/item_cache.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -22,7 +23,6 @@
 #include <vector>
 
 class EmbyAPI;
-#include "service/item_cache.h"
 class PlayAPI;
 class PrefsService;
 

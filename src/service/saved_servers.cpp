@@ -91,11 +91,10 @@ void SavedServers::replaceServers(std::vector<Server> servers)
     Q_EMIT replaced();
 }
 
-void SavedServers::keepFilledDates(const std::vector<Server> &compared)
+bool SavedServers::fillDates(std::vector<Server> &list, const std::vector<Server> &compared)
 {
-    readServers();
     bool changed = false;
-    for (Server &server : m_servers) {
+    for (Server &server : list) {
         if (server.date || !server.serverKey)
             continue;
         for (const Server &other : compared) {
@@ -106,7 +105,13 @@ void SavedServers::keepFilledDates(const std::vector<Server> &compared)
             }
         }
     }
-    if (changed)
+    return changed;
+}
+
+void SavedServers::keepFilledDates(const std::vector<Server> &compared)
+{
+    readServers();
+    if (fillDates(m_servers, compared))
         Q_EMIT serversChanged();
 }
 

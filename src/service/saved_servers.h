@@ -38,6 +38,9 @@ public:
     // A sync fills absent dates into the records it compared; the in-memory records keep
     // them as the same records would. Nothing is written.
     void keepFilledDates(const std::vector<Server> &compared);
+    // Gives each server of `list` without a date the date of the server with its key in
+    // `compared`; true when one changed.
+    static bool fillDates(std::vector<Server> &list, const std::vector<Server> &compared);
 
     const ServerSetting &serverSetting() const;
     // Writes the key; does not save the store.

@@ -98,6 +98,35 @@ private slots:
         QCOMPARE(TempHome::read(home.backupFile()), before);
     }
 
+    // Credentials are protected in the file, so the bytes are not comparable there: the
+    // list read back after the save path is the list that was stored, and no password or
+    // token stands in clear.
+    void credentialsRoundTrip()
+    {
+        TempHome home;
+        Json list = Json::array({serverJson("A", "a.example")});
+        list[0]["password"] = "hunter2";
+        list[0]["token"] = "tok-9f8e7d";
+        list = Json::array({Server::fromJson(list[0]).toJson()});
+        {
+            auto prefs = startPrefs();
+            prefs->setServers(list);
+            QCoro::waitFor(prefs->save());
+            flush(*prefs);
+        }
+        {
+            auto prefs = startPrefs();
+            SavedServers *saved = prefs->savedServers();
+            QCoro::waitFor(saved->saveServer(saved->servers()));
+            flush(*prefs);
+        }
+        const QByteArray file = TempHome::read(home.mainFile());
+        QVERIFY(!file.contains("hunter2"));
+        QVERIFY(!file.contains("tok-9f8e7d"));
+        auto prefs = startPrefs();
+        QCOMPARE(QString::fromStdString(kv::dump(prefs->servers())), QString::fromStdString(kv::dump(list)));
+    }
+
     // Whoever writes the key, the list is read anew: the current server's write, a reset.
     void writesByOthersAreSeen()
     {

@@ -1,13 +1,16 @@
 // The home page on the real router, headless, against the fake Emby server: the continue
 // row, the library tiles and a row of latest items per visible library; hidden libraries,
 // the failure state with its Refresh, the placeholder switch, the title, the tiles' library
-// routes, the avatar, the refresh from the app bar and pull to refresh. Saves screenshots
+// routes, the avatar, the refresh from the app bar and pull to refresh, and the continue
+// row following a film marked played on its own page. Saves screenshots
 // of a full page in the light and the dark theme under the build folder.
 #include "emby_home_test_support.h"
 #include "view_test_support.h"
 
 #include "api/server_api.h"
+#include "bindings/emby_media_detail_binding.h"
 #include "bindings/emby_mine_binding.h"
+#include "controllers/emby_media_detail_controller.h"
 #include "controllers/home_controller.h"
 
 #include "components/rounded_image.h"
@@ -127,7 +130,13 @@ private slots:
                           stubRoute(QStringLiteral("/emby-library")),
                           stubRoute(QStringLiteral("/emby-search"), kv::Transition::None),
                           stubRoute(QStringLiteral("/emby-favorite"), kv::Transition::None),
-                          stubRoute(QStringLiteral("/emby-media-detail/:id")), stubRoute(QStringLiteral("/emby-episode-detail")),
+                          {QStringLiteral("/emby-media-detail/:id"), std::make_shared<EmbyMediaDetailBinding>(),
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")),
+                           kv::Transition::None, {}},
+                          stubRoute(QStringLiteral("/emby-episode-detail")), stubRoute(QStringLiteral("/emby-season")),
+                          stubRoute(QStringLiteral("/emby-people-detail")), stubRoute(QStringLiteral("/emby-library-item")),
+                          stubRoute(QStringLiteral("/player")), stubRoute(QStringLiteral("/fvp-player")),
+                          stubRoute(QStringLiteral("/screencast")),
                           {QStringLiteral("/emby-library-setting"), std::make_shared<EmbyMineBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/emby_library_setting_view.qml")),
                            kv::Transition::None, {}}});
@@ -157,6 +166,48 @@ private slots:
         QTest::qWait(50);
         router.reset();
         ui.close();
+    }
+
+    // A film of a latest row, marked played on its own page: the server is told, the page
+    // says so, and back on the home page the continue-playing row shows the server's new
+    // answer (here: nothing left to continue).
+    void playedOnADetailPageRefreshesTheContinueRow()
+    {
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
+        QTRY_VERIFY(!ui.onScreenItems(QStringLiteral("mediaCardV")).isEmpty());
+        QQuickItem *card = ui.onScreenItems(QStringLiteral("mediaCardV")).value(0);
+        const QString id = card->property("media").value<EmbyItem>().Id.value_or(QString());
+        QVERIFY(!id.isEmpty());
+        const kv::Json film = {{"Name", "Film"}, {"Id", id.toStdString()}, {"Type", "Movie"}, {"MediaType", "Video"},
+                               {"RunTimeTicks", 72000000000LL}, {"MediaSources", kv::Json::array()},
+                               {"UserData", {{"IsFavorite", false}, {"Played", false}}}};
+        m_emby.on("GET", kUserPath + "/Items/" + id.toUtf8(), kvtest::FakeResponse::json(QByteArray::fromStdString(kv::dump(film))));
+        m_emby.on("POST", "/emby/Items/" + id.toUtf8() + "/PlaybackInfo",
+                  kvtest::FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"s"})"));
+        m_emby.on("POST", kUserPath + "/PlayedItems/*", kvtest::FakeResponse::fixture(QStringLiteral("user_data.json")));
+
+        QVERIFY(ui.click(card));
+        QTRY_VERIFY(kv::Registry::instance().isRegistered<EmbyMediaDetailController>(id));
+        auto *detail = kv::Registry::instance().tryFind<EmbyMediaDetailController>(id);
+        QTRY_VERIFY(detail->apiState() == APIState::success);
+        QTest::qWait(400); // the loading layer fades out
+        m_emby.on("GET", kUserPath + "/Items/Resume", kvtest::FakeResponse::json(R"({"Items":[],"TotalRecordCount":0})"));
+        m_emby.clearRequests();
+
+        QVERIFY(ui.click(ui.one(QStringLiteral("playedButton"))));
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/PlayedItems/" + id.toUtf8()).size(), 1);
+        QTRY_VERIFY(ui.one(QStringLiteral("playedButton"))->property("on").toBool());
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), 1);
+
+        QQuickItem *back = nullptr;
+        for (QQuickItem *button : ui.onScreenItems(QStringLiteral("backButton")))
+            back = back ? back : button;
+        QVERIFY(ui.click(back));
+        QTRY_VERIFY(!kv::Registry::instance().isRegistered<EmbyMediaDetailController>(id));
+        QTRY_VERIFY(!ui.visible(QStringLiteral("continuePlay")));
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), 1);
     }
 
     void fullPage()

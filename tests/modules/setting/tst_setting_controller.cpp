@@ -377,6 +377,9 @@ private slots:
         QCOMPARE(m_homeController->serverSetting(), ServerSetting::defaults());
         QVERIFY(!m_homeController->isLargeScreen());
         QVERIFY(!c->isLargeScreen());
+        // The flag stands in the store as false, written at the next save.
+        runTask(m_prefs->save());
+        QCOMPARE_JSON(storeFile(m_prefs)["isLargeScreen"], kv::Json(false));
         // The locale in use is left as it was.
         QCOMPARE(kv::Translations::instance().locale(), QStringLiteral("en_US"));
     }

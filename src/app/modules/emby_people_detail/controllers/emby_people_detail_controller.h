@@ -5,6 +5,7 @@
 #include "models/emby_item.h"
 #include "models/server.h"
 #include "registry/service.h"
+#include "service/item_cache.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -19,7 +20,6 @@
 #include <vector>
 
 class EmbyAPI;
-#include "service/item_cache.h"
 class PrefsService;
 
 Q_DECLARE_LOGGING_CATEGORY(lcEmbyPeopleDetail)

@@ -373,19 +373,7 @@ void HomeController::keepFilledDates(const std::vector<Server> &compared)
     // Dates are no change of the list.
     m_listRevision = revision;
     std::vector<Server> shown = filterServers();
-    bool changed = false;
-    for (Server &server : shown) {
-        if (server.date || !server.serverKey)
-            continue;
-        for (const Server &other : compared) {
-            if (other.serverKey == server.serverKey && other.date) {
-                server.date = other.date;
-                changed = true;
-                break;
-            }
-        }
-    }
-    if (changed)
+    if (SavedServers::fillDates(shown, compared))
         setFilterServers(std::move(shown));
 }
 

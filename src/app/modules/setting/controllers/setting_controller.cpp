@@ -177,6 +177,9 @@ QCoro::Task<> SettingController::resetAll()
     if (!self)
         co_return;
     readStore();
+    // The large-screen flag is written back as read, as the server list's own change of it
+    // does; the store holds the key from here on.
+    m_prefs->setIsLargeScreen(m_isLargeScreen);
 }
 
 QCoro::Task<> SettingController::resetServer()
