@@ -1,5 +1,8 @@
 #include "emby_episode_detail_controller.h"
 
+#include "controllers/emby_favorite_controller.h"
+#include "controllers/emby_home_controller.h"
+
 #include "api/emby_api.h"
 #include "app/routes/route_names.h"
 #include "registry/registry.h"
@@ -30,7 +33,7 @@ void EmbyEpisodeDetailController::onInit()
 {
     // Read before any load, so the first answer already sees the copies.
     readSettings();
-    findPageControllers();
+    findPageControllers<EmbyHomeController, EmbyFavoriteController>();
 
     if (!m_idGiven)
         return;

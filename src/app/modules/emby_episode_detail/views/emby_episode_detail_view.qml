@@ -13,6 +13,6 @@ Page {
 
     EmbyEpisodeDesktop {
         anchors.fill: parent
-        controller: page.controller
+        episodeController: page.controller
     }
 }

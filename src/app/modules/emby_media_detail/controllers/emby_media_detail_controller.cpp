@@ -1,5 +1,8 @@
 #include "emby_media_detail_controller.h"
 
+#include "controllers/emby_favorite_controller.h"
+#include "controllers/emby_home_controller.h"
+
 #include "api/emby_api.h"
 #include "service/prefs_service.h"
 #include "util/media_util.h"
@@ -20,7 +23,7 @@ EmbyMediaDetailController::~EmbyMediaDetailController() = default;
 
 void EmbyMediaDetailController::onInit()
 {
-    findPageControllers();
+    findPageControllers<EmbyHomeController, EmbyFavoriteController>();
 
     if (!m_prefs) {
         qCWarning(lcEmbyMediaDetail) << "no settings service; nothing is loaded";

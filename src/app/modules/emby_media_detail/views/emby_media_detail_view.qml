@@ -13,6 +13,6 @@ Page {
 
     EmbyDetailDesktop {
         anchors.fill: parent
-        controller: page.controller
+        mediaController: page.controller
     }
 }

@@ -5,6 +5,7 @@
 #include "models/playback.h"
 #include "models/server.h"
 #include "models/settings.h"
+#include "registry/registry.h"
 #include "registry/service.h"
 
 #include <QLoggingCategory>
@@ -18,12 +19,11 @@
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class EmbyAPI;
-class EmbyFavoriteController;
-class EmbyHomeController;
 class PlayAPI;
 class PrefsService;
 
@@ -38,7 +38,8 @@ class PrefsService;
 class EmbyDetailController : public kv::Service
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("the detail pages' controllers derive from it")
 
     Q_PROPERTY(QString id READ id NOTIFY idChanged)
     Q_PROPERTY(QVariant item READ itemValue NOTIFY itemChanged)
@@ -68,6 +69,10 @@ class EmbyDetailController : public kv::Service
     Q_PROPERTY(QVariant backAction READ backAction CONSTANT)
     // The current server as read at onInit (the people row's images); undefined without one.
     Q_PROPERTY(QVariant server READ serverValue NOTIFY mirrorsChanged)
+    // The SelectedMedia the play and cast buttons hand on; null when the page has none.
+    Q_PROPERTY(QVariant selectedMedia READ selectedMediaValue NOTIFY selectedMediaChanged)
+    // The title the cast screen shows.
+    Q_PROPERTY(QString castTitle READ castTitle NOTIFY itemChanged)
 
 public:
     using LogCategory = const QLoggingCategory &(*)();
@@ -143,8 +148,10 @@ public:
     QVariantList audiosList() const;
     QVariantList subtitlesList() const;
     Q_SIGNAL void streamsChanged();
-    // The pages' selectedMedia property (each page makes its own value).
+    // Each page makes its own value.
+    virtual QVariant selectedMediaValue() const = 0;
     Q_SIGNAL void selectedMediaChanged();
+    virtual QString castTitle() const = 0;
 
     const PlaySetting &playSetting() const { return m_playSetting; }
     QVariant playSettingValue() const { return QVariant::fromValue(m_playSetting); }
@@ -156,7 +163,8 @@ public:
     bool enableMPV() const { return m_playSetting.enableMPV.value_or(true); }
     QVariant backAction() const { return m_backAction; }
 
-    EmbyHomeController *homeController() const;
+    // The home page's live controller found at the start; null without one.
+    QObject *homeController() const { return m_homeController.data(); }
     bool hasFavoriteUpdate() const { return !m_favorites.isNull(); }
 
     // A route's "media" argument, when it is an item.
@@ -173,7 +181,9 @@ protected:
     // Run after updateData has taken a reloaded item.
     virtual QCoro::Task<> reloaded();
 
-    // Finds the home and favourites controllers (either may be absent).
+    // Finds the home and favourites controllers (either may be absent). The pages name
+    // their types, so this part links neither page.
+    template <class Home, class Favorites>
     void findPageControllers();
     // The player and library setting copies of the store.
     void readSettings();
@@ -208,8 +218,12 @@ protected:
     PrefsService *m_prefs{nullptr};
     QPointer<EmbyAPI> m_embyApi;
     QPointer<PlayAPI> m_playApi;
-    QPointer<EmbyHomeController> m_homeController;
-    QPointer<EmbyFavoriteController> m_favorites;
+    QPointer<QObject> m_homeController;
+    QPointer<QObject> m_favorites;
+    // The home page's resume row reload, and the favourites list's patch (id, "add" or
+    // "remove", type, item); each empty without its page.
+    std::function<void()> m_fetchResumes;
+    std::function<void(QString, QString, QString, EmbyItem)> m_updateFavorites;
 
     QString m_id;
     EmbyItem m_item;
@@ -229,3 +243,25 @@ protected:
     LibrarySetting m_librarySetting{LibrarySetting::defaults()};
     QVariant m_backAction;
 };
+
+template <class Home, class Favorites>
+void EmbyDetailController::findPageControllers()
+{
+    auto &registry = kv::Registry::instance();
+    const QPointer<Home> home = registry.tryFind<Home>();
+    const QPointer<Favorites> favorites = registry.tryFind<Favorites>();
+    m_homeController = home.data();
+    m_favorites = favorites.data();
+    m_fetchResumes = nullptr;
+    m_updateFavorites = nullptr;
+    if (home)
+        m_fetchResumes = [home] {
+            if (home)
+                home->fetchResumes();
+        };
+    if (favorites)
+        m_updateFavorites = [favorites](QString id, QString action, QString type, EmbyItem item) {
+            if (favorites)
+                favorites->updateData(std::move(id), std::move(action), std::move(type), std::move(item));
+        };
+}

@@ -1,8 +1,5 @@
 #include "emby_detail_controller.h"
 
-#include "controllers/emby_favorite_controller.h"
-#include "controllers/emby_home_controller.h"
-
 #include "api/emby_api.h"
 #include "api/play_api.h"
 #include "i18n/translations.h"
@@ -87,14 +84,14 @@ void EmbyDetailController::onClose()
         return;
     // Run right after the close, against the favourites controller only: this one is
     // about to be deleted.
-    QPointer<EmbyFavoriteController> favorites = m_favorites;
+    const auto update = m_updateFavorites;
     const QString id = m_id;
     const QString action = m_isFavorite ? QStringLiteral("add") : QStringLiteral("remove");
     const QString type = m_item.Type.value_or(QString());
     const EmbyItem item = m_item;
-    QTimer::singleShot(0, favorites.data(), [favorites, id, action, type, item] {
-        if (favorites)
-            favorites->updateData(id, action, type, item);
+    QTimer::singleShot(0, m_favorites.data(), [update, id, action, type, item] {
+        if (update)
+            update(id, action, type, item);
     });
 }
 
@@ -105,13 +102,6 @@ std::optional<EmbyItem> EmbyDetailController::itemFrom(const QVariant &value)
     if (value.metaType() == QMetaType::fromType<EmbyItem>())
         return value.value<EmbyItem>();
     return std::nullopt;
-}
-
-void EmbyDetailController::findPageControllers()
-{
-    auto &registry = kv::Registry::instance();
-    m_homeController = registry.tryFind<EmbyHomeController>();
-    m_favorites = registry.tryFind<EmbyFavoriteController>();
 }
 
 void EmbyDetailController::readSettings()
@@ -231,7 +221,7 @@ QCoro::Task<> EmbyDetailController::togglePlayed()
     QPointer<EmbyDetailController> self(this);
     const bool value = !m_isPlayed;
     setIsPlayed(value);
-    QPointer<EmbyHomeController> home = m_homeController;
+    const auto fetchResumes = m_fetchResumes;
     const LogCategory log = m_log;
     try {
         if (m_embyApi)
@@ -241,14 +231,14 @@ QCoro::Task<> EmbyDetailController::togglePlayed()
     }
     if (self)
         co_await updateData();
-    if (home)
-        home->fetchResumes();
+    if (fetchResumes)
+        fetchResumes();
 }
 
 QCoro::Task<> EmbyDetailController::updateData()
 {
     QPointer<EmbyDetailController> self(this);
-    QPointer<EmbyHomeController> home = m_homeController;
+    const auto fetchResumes = m_fetchResumes;
     const LogCategory log = m_log;
     const bool hadPercentage = m_item.UserData && m_item.UserData->PlayedPercentage;
     try {
@@ -256,8 +246,8 @@ QCoro::Task<> EmbyDetailController::updateData()
             throw std::runtime_error("no library client");
         std::optional<EmbyItem> loaded = co_await m_embyApi->getMedia(m_id);
         const bool hasPercentage = loaded && loaded->UserData && loaded->UserData->PlayedPercentage;
-        if (home && (hasPercentage || hadPercentage))
-            home->fetchResumes();
+        if (fetchResumes && (hasPercentage || hadPercentage))
+            fetchResumes();
         if (!self)
             co_return;
         if (loaded && loaded->Id) {
@@ -438,11 +428,6 @@ QVariant EmbyDetailController::siteValue() const
 QVariant EmbyDetailController::serverValue() const
 {
     return m_server ? QVariant::fromValue(*m_server) : QVariant();
-}
-
-EmbyHomeController *EmbyDetailController::homeController() const
-{
-    return m_homeController.data();
 }
 
 // ---- state ----
