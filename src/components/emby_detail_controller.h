@@ -70,6 +70,10 @@ class EmbyDetailController : public kv::Service
     Q_PROPERTY(QVariant backAction READ backAction CONSTANT)
     // The current server as read at onInit (the people row's images); undefined without one.
     Q_PROPERTY(QVariant server READ serverValue NOTIFY mirrorsChanged)
+    // The SelectedMedia the play and cast buttons hand on; null when the page has none.
+    Q_PROPERTY(QVariant selectedMedia READ selectedMediaValue NOTIFY selectedMediaChanged)
+    // The title the cast screen shows.
+    Q_PROPERTY(QString castTitle READ castTitle NOTIFY itemChanged)
 
 public:
     using LogCategory = const QLoggingCategory &(*)();
@@ -145,8 +149,10 @@ public:
     QVariantList audiosList() const;
     QVariantList subtitlesList() const;
     Q_SIGNAL void streamsChanged();
-    // The pages' selectedMedia property (each page makes its own value).
+    // Each page makes its own value.
+    virtual QVariant selectedMediaValue() const = 0;
     Q_SIGNAL void selectedMediaChanged();
+    virtual QString castTitle() const = 0;
 
     const PlaySetting &playSetting() const { return m_playSetting; }
     QVariant playSettingValue() const { return QVariant::fromValue(m_playSetting); }

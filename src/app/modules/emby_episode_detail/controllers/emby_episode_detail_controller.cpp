@@ -1,5 +1,6 @@
 #include "emby_episode_detail_controller.h"
 
+
 #include "api/emby_api.h"
 #include "app/routes/route_names.h"
 #include "registry/registry.h"

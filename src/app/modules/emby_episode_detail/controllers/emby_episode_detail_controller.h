@@ -30,9 +30,6 @@ class EmbyEpisodeDetailController : public EmbyDetailController
 
     Q_PROPERTY(ItemListModel *episodes READ episodesModel CONSTANT)
     Q_PROPERTY(int episodeIndex READ episodeIndex NOTIFY episodeIndexChanged)
-    Q_PROPERTY(QVariant selectedMedia READ selectedMediaValue NOTIFY selectedMediaChanged)
-    // The cast title: the item's Name, "" when absent.
-    Q_PROPERTY(QString castTitle READ castTitle NOTIFY itemChanged)
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen CONSTANT)
 
 public:
@@ -61,8 +58,9 @@ public:
     int episodeIndex() const { return m_episodeIndex; }
     Q_SIGNAL void episodeIndexChanged();
     SelectedMedia selectedMedia() const;
-    QVariant selectedMediaValue() const { return QVariant::fromValue(selectedMedia()); }
-    QString castTitle() const { return m_item.Name.value_or(QString()); }
+    QVariant selectedMediaValue() const override { return QVariant::fromValue(selectedMedia()); }
+    // The item's Name, "" when absent.
+    QString castTitle() const override { return m_item.Name.value_or(QString()); }
     // The store key isLargeScreen, read now.
     bool isLargeScreen() const;
 

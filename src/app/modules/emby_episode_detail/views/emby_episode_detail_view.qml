@@ -15,6 +15,6 @@ Page {
 
     EmbyEpisodeDesktop {
         anchors.fill: parent
-        controller: page.controller
+        episodeController: page.controller
     }
 }

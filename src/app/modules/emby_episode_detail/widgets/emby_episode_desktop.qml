@@ -1,250 +1,38 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import kavul.framework
-import kavul.core
 import kavul.components
-import kavul.emby_media_detail
 import kavul.emby_episode_detail
 
-// The episode page body: the empty state after a failed load, else the app bar (series
-// name, played and favourite toggles, share and cast for videos) over one scroll of the top
-// block, the row of the season's episodes, the cast and the MediaInfo section.
-Item {
+// The episode page body: the detail frame with the series name as title, a cover that
+// opens the series, the episode's own detail line, and the row of the season's episodes.
+EmbyDetailPage {
     id: desktop
     objectName: "embyEpisodeDesktop"
 
-    required property EmbyEpisodeDetailController controller
+    required property EmbyEpisodeDetailController episodeController
 
-    readonly property var item: controller.item
-    readonly property bool isVideo: item !== undefined && item.MediaType === "Video"
-    readonly property bool hasId: item !== undefined && item.Id !== undefined && item.Id !== null
-    readonly property bool failed: controller.apiState === APIState.Failure
-    readonly property var people: item && item.People ? item.People : []
-    readonly property var genres: item && item.GenreItems ? item.GenreItems : []
-    readonly property int sourceCount: controller.sources.length
+    controller: episodeController
+    title: item && item.SeriesName ? item.SeriesName : ""
+    failureMessage: qsTr("Get_episode_detail_failed")
+    refreshAction: function () { desktop.episodeController.fetchDataAsync() }
+    detailLine: Component { EmbyEpisodeContent { media: desktop.item } }
+    playRowShown: item !== undefined && item.Id !== undefined && item.Id !== null
+    playButtonShown: episodeController.sources.length > 0
+    episodes: episodeController.episodes
 
-    function openOptions() {
-        Overlays.openBottomSheet("qrc:/qt/qml/kavul/emby_media_detail/widgets/emby_media_setting_dialog.qml",
-                                 { controller: desktop.controller })
+    onCoverTapped: {
+        if (desktop.item && desktop.item.SeriesId)
+            Router.toNamed("/emby-media-detail/" + desktop.item.SeriesId, {}, {}, false)
     }
 
-    EmptyData {
-        objectName: "emptyData"
-        anchors.fill: parent
-        visible: desktop.failed
-        message: qsTr("Get_episode_detail_failed")
-        refreshAction: function () { desktop.controller.fetchDataAsync() }
-    }
-
-    LoadingOverlay {
-        objectName: "loadingOverlay"
-        anchors.fill: parent
-        visible: !desktop.failed
-        isLoading: desktop.controller.apiState === APIState.Loading
-
-        Page {
-            anchors.fill: parent
-            background: Rectangle { color: Theme.current.surface }
-
-            header: ToolBar {
-                objectName: "appBar"
-                background: Rectangle { color: Theme.current.surface }
-
-                RowLayout {
-                    anchors.fill: parent
-                    spacing: 4
-
-                    ToolButton {
-                        objectName: "backButton"
-                        contentItem: Glyph { name: "arrow_back"; size: 24 }
-                        onClicked: Router.back()
-                    }
-                    Label {
-                        objectName: "title"
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        text: desktop.item && desktop.item.SeriesName ? desktop.item.SeriesName : ""
-                        font.pixelSize: 16
-                        font.bold: true
-                        elide: Text.ElideRight
-                        color: Theme.current.onSurface
-                    }
-                    ToolButton {
-                        objectName: "playedButton"
-                        readonly property bool on: desktop.controller.isPlayed
-                        contentItem: Text {
-                            font.family: Glyphs.family
-                            font.pixelSize: 28
-                            // check_circle, or its outline
-                            text: parent.on ? "\ue86c" : "\ue92d"
-                            color: parent.on ? "green" : Theme.current.onSurface
-                        }
-                        onClicked: desktop.controller.togglePlayedAsync()
-                    }
-                    ToolButton {
-                        objectName: "favoriteButton"
-                        readonly property bool on: desktop.controller.isFavorite
-                        contentItem: Text {
-                            font.family: Glyphs.family
-                            font.pixelSize: 28
-                            // favorite, or its outline
-                            text: parent.on ? "\ue87d" : "\ue87e"
-                            color: parent.on ? "#FFC45A65" : Theme.current.onSurface
-                        }
-                        onClicked: desktop.controller.toggleFavoriteAsync()
-                    }
-                    ShareButton {
-                        visible: desktop.isVideo
-                        url: desktop.controller.playUrl
-                    }
-                    CastscreenButton {
-                        visible: desktop.isVideo
-                        url: desktop.controller.playUrl
-                        title: desktop.controller.castTitle
-                        media: desktop.controller.selectedMedia
-                        playbackInfo: desktop.controller.playbackInfo
-                        backAction: desktop.controller.backAction
-                    }
-                    Item { width: 10; height: 1 }
-                }
-            }
-
-            Flickable {
-                id: scroll
-                objectName: "body"
-                anchors.fill: parent
-                contentWidth: width
-                contentHeight: content.implicitHeight
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
-
-                Column {
-                    id: content
-                    width: scroll.width
-                    spacing: 12
-
-                    Row {
-                        objectName: "top"
-                        x: 12
-                        width: parent.width - 24
-                        spacing: 16
-
-                        EmbyDetailPrimaryCover {
-                            id: cover
-                            media: desktop.item
-
-                            TapHandler {
-                                objectName: "coverTap"
-                                onTapped: {
-                                    if (desktop.item && desktop.item.SeriesId)
-                                        Router.toNamed("/emby-media-detail/" + desktop.item.SeriesId, {}, {}, false)
-                                }
-                            }
-                        }
-
-                        Column {
-                            width: parent.width - cover.width - 16
-                            spacing: 10
-
-                            Flow {
-                                width: parent.width
-                                spacing: 12
-
-                                EmbyEpisodeContent {
-                                    media: desktop.item
-                                }
-                                EmbyDetailGenres {
-                                    visible: desktop.genres.length > 0
-                                    genres: desktop.genres
-                                }
-                            }
-
-                            EmbyDetailMediaSelection {
-                                visible: desktop.isVideo
-                                mirrors: desktop.controller.mirrors
-                                sources: desktop.controller.sources
-                                audios: desktop.controller.audios
-                                subtitles: desktop.controller.subtitles
-                                mirrorIndex: desktop.controller.mirrorIndex
-                                mediaSourceIndex: desktop.controller.mediaSourceIndex
-                                audioIndex: desktop.controller.audioIndex
-                                subtitleIndex: desktop.controller.subtitleIndex
-                                mirrorAction: function (i) { desktop.controller.setMirrorIndex(i) }
-                                mediaSourceAction: function (i) { desktop.controller.setMediaSourceIndex(i) }
-                                audioAction: function (i) { desktop.controller.setAudioIndex(i) }
-                                subtitleAction: function (i) { desktop.controller.setSubtitleIndex(i) }
-                            }
-
-                            RowLayout {
-                                objectName: "playRow"
-                                visible: desktop.hasId
-                                width: parent.width
-
-                                PlayButton {
-                                    Layout.fillWidth: true
-                                    visible: desktop.sourceCount > 0
-                                    item: desktop.item
-                                    playBackinfo: desktop.controller.playbackInfo
-                                    site: desktop.controller.site
-                                    media: desktop.controller.selectedMedia
-                                    backAction: desktop.controller.backAction
-                                    enableMPV: desktop.controller.enableMPV
-                                    playerSetting: desktop.controller.playSetting
-                                    mpvSetting: desktop.controller.mpvSetting
-                                    // The play request copies the list when the button is pressed.
-                                    episodes: desktop.controller.episodes
-                                }
-                                Item {
-                                    Layout.fillWidth: true
-                                    visible: desktop.sourceCount === 0
-                                }
-                                ToolButton {
-                                    objectName: "moreButton"
-                                    contentItem: Glyph { name: "more_vert"; size: 28 }
-                                    onClicked: desktop.openOptions()
-                                }
-                            }
-
-                            EmbyDetailOverview {
-                                width: parent.width
-                                media: desktop.item
-                            }
-                        }
-                    }
-
-                    ListCardHhPositioned {
-                        objectName: "seasonRow"
-                        visible: desktop.controller.episodes.count > 0
-                        width: parent.width
-                        title: qsTr("All_episodes_of_season")
-                        items: desktop.controller.episodes
-                        currentIndex: desktop.controller.episodeIndex
-                        indexChangedAction: function (i) { desktop.controller.selectEpisodes(i) }
-                        tapAction: function (episode) { desktop.controller.changeEpisode(episode) }
-                    }
-
-                    EmbyDetailPeople {
-                        objectName: "peopleRow"
-                        visible: desktop.people.length > 0
-                        width: parent.width
-                        people: desktop.people
-                        server: desktop.controller.server
-                    }
-
-                    EmbyDetailStreams {
-                        objectName: "streams"
-                        visible: desktop.isVideo && hasSources
-                        x: 12
-                        width: parent.width - 24
-                        media: desktop.item
-                        mediaSources: desktop.item ? desktop.item.MediaSources : undefined
-                    }
-
-                    Item { width: 1; height: 100 }
-                }
-            }
-        }
+    ListCardHhPositioned {
+        objectName: "seasonRow"
+        visible: desktop.episodeController.episodes.count > 0
+        width: parent.width
+        title: qsTr("All_episodes_of_season")
+        items: desktop.episodeController.episodes
+        currentIndex: desktop.episodeController.episodeIndex
+        indexChangedAction: function (i) { desktop.episodeController.selectEpisodes(i) }
+        tapAction: function (episode) { desktop.episodeController.changeEpisode(episode) }
     }
 }

@@ -6,7 +6,6 @@ import QtQuick.Layouts
 import kavul.framework
 import kavul.core
 import kavul.components
-import kavul.emby_media_detail
 
 // The favourite persons: a title over a horizontal row of person cards with hover arrows.
 Column {

@@ -14,33 +14,17 @@ Q_LOGGING_CATEGORY(lcEmbyLibrary, "kavul.emby_library")
 namespace {
 
 const QString kDescending = QStringLiteral("Descending");
-const QString kAscending = QStringLiteral("Ascending");
 const QString kSeries = QStringLiteral("Series");
-
-void readParameter(const QVariantMap &parameters, QLatin1String name, QString *field)
-{
-    const QVariant value = parameters.value(name);
-    if (value.isValid() && !value.isNull())
-        *field = value.toString();
-}
 
 } // namespace
 
 EmbyLibraryController::EmbyLibraryController(PrefsService *prefs, EmbyAPI *api, const QVariantMap &parameters,
                                              QObject *parent)
-    : kv::Service(parent)
-    , m_prefs(prefs)
-    , m_api(api)
+    : PagedLibraryController(prefs, api, parameters, parent)
+    , m_allPageKey(parentId() + QStringLiteral("-all"))
     , m_tabs{kv::tr(QStringLiteral("All")), kv::tr(QStringLiteral("Genre")), kv::tr(QStringLiteral("Collection")),
              kv::tr(QStringLiteral("My_starred"))}
-    , m_paging(new PagingController(0, this))
 {
-    readParameter(parameters, routes::param::title, &m_title);
-    readParameter(parameters, routes::param::type, &m_type);
-    readParameter(parameters, routes::param::parentId, &m_parentId);
-    readParameter(parameters, routes::param::genreIds, &m_genreIds);
-    readParameter(parameters, routes::param::filter, &m_filter);
-    m_allPageKey = m_parentId + QStringLiteral("-all");
 }
 
 EmbyLibraryController::~EmbyLibraryController() = default;
@@ -49,68 +33,24 @@ void EmbyLibraryController::onInit()
 {
     m_currentTab = 0;
     m_librarySetting = LibrarySetting::deserialize(m_prefs->librarySetting());
-    const bool series = m_type == kSeries;
+    const bool series = type() == kSeries;
     const int stored = (series ? m_librarySetting.seriesSortIndex : m_librarySetting.allSortIndex).value_or(0);
-    m_sortIndex = stored >= 0 && stored < sortType().size() ? stored : 0;
-    m_currentSortOrder =
-        (series ? m_librarySetting.seriesSortOrder : m_librarySetting.allSortOrder).value_or(kDescending);
-    Q_EMIT sortChanged();
-
-    m_paging->setPageRequest([this](int pageKey) { return fetchPage(pageKey); });
-
-    if (const std::optional<Server> server = m_prefs->server(); server && m_api)
-        m_api->setBaseURL(*server);
-}
-
-void EmbyLibraryController::onClose()
-{
-    m_closed = true;
-    // Without a page request the refresh asks for nothing; it only drops what is under way.
-    m_paging->setPageRequest({});
-    m_paging->refresh();
+    setSort(stored >= 0 && stored < sortType().size() ? stored : 0,
+            (series ? m_librarySetting.seriesSortOrder : m_librarySetting.allSortOrder).value_or(kDescending));
+    PagedLibraryController::onInit();
 }
 
 // ---- the All grid ----
 
-QCoro::Task<PagingController::Page> EmbyLibraryController::fetchPage(int pageKey)
+void EmbyLibraryController::completeQuery(ItemsQuery &query, GetItemsOptions &) const
 {
-    // A failure propagates to the paging controller, which logs it and shows its state. An
-    // answer after a sort pick or the close is dropped there: the paging was refreshed.
-    std::vector<EmbyItem> items = co_await fetchData(pageKey);
-    const bool last = int(items.size()) < kPageSize;
-    co_return PagingController::Page{std::move(items), last};
-}
-
-QCoro::Task<std::vector<EmbyItem>> EmbyLibraryController::fetchData(int pageKey)
-{
-    QPointer<EmbyLibraryController> self(this);
-    if (!m_api)
-        throw std::runtime_error("no library client");
-    ItemsQuery query;
-    query.filters = m_filter;
-    query.genreIds = m_genreIds;
     query.includeItemTypes = QStringLiteral("Series,Movie,Video");
-    query.page = pageKey;
-    query.parentId = m_parentId;
-    query.sortBy = sortType().value(m_sortIndex).value;
-    query.sortOrder = m_currentSortOrder;
-    GetItemsOptions options;
-    options.throwErrors = true;
-    ItemsPage result = co_await m_api->getItems(std::move(query), std::move(options));
-    if (self && result.total > 0 && result.total != m_totalCount) {
-        m_totalCount = int(result.total);
-        Q_EMIT totalCountChanged();
-    }
-    co_return std::move(result.items);
 }
 
-void EmbyLibraryController::toggleSort(int index)
+void EmbyLibraryController::takeTotal(qint64 total)
 {
-    m_sortIndex = index;
-    m_currentSortOrder = m_currentSortOrder == kDescending ? kAscending : kDescending;
-    Q_EMIT sortChanged();
-    if (!m_closed)
-        m_paging->refresh();
+    if (total > 0)
+        setTotalCount(int(total));
 }
 
 // ---- the lazy tabs ----
@@ -175,7 +115,7 @@ QCoro::Task<> EmbyLibraryController::fetchGenres()
 {
     return loadTab({&m_genreState, &m_genreTotal, &m_genres, &EmbyLibraryController::genreChanged,
                     "Fetch_genres_failed"},
-                   [this] { return m_api->getGenres(m_parentId); });
+                   [this] { return m_api->getGenres(parentId()); });
 }
 
 QCoro::Task<> EmbyLibraryController::fetchCollections()
@@ -186,7 +126,7 @@ QCoro::Task<> EmbyLibraryController::fetchCollections()
                        ItemsQuery query;
                        query.includeItemTypes = QStringLiteral("BoxSet");
                        query.page = 0;
-                       query.parentId = m_parentId;
+                       query.parentId = parentId();
                        query.sortBy = QStringLiteral("SortName");
                        query.sortOrder = kDescending;
                        return m_api->getItems(std::move(query));
@@ -200,9 +140,9 @@ QCoro::Task<> EmbyLibraryController::fetchFavorite()
                    [this] {
                        ItemsQuery query;
                        query.filters = QStringLiteral("IsFavorite");
-                       query.includeItemTypes = m_type;
+                       query.includeItemTypes = type();
                        query.page = 0;
-                       query.parentId = m_parentId;
+                       query.parentId = parentId();
                        query.sortBy = QStringLiteral("SortName");
                        query.sortOrder = kDescending;
                        return m_api->getItems(std::move(query));
@@ -214,7 +154,7 @@ void EmbyLibraryController::openItemList(const QVariant &value) const
     if (value.metaType() != QMetaType::fromType<EmbyItem>())
         return;
     const EmbyItem item = value.value<EmbyItem>();
-    QVariantMap parameters{{routes::param::parentId, m_parentId}, {routes::param::filter, QString()}};
+    QVariantMap parameters{{routes::param::parentId, parentId()}, {routes::param::filter, QString()}};
     if (item.Id)
         parameters.insert(routes::param::genreIds, *item.Id);
     if (item.Name)

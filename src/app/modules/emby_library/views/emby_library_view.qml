@@ -16,41 +16,13 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
-        objectName: "appBar"
-        implicitHeight: bar.height + tabBar.height
-        background: Rectangle { color: Theme.current.surface }
-
-        Item {
-            id: bar
-            width: parent.width
-            height: 56
-
-            ToolButton {
-                objectName: "backButton"
-                anchors.left: parent.left
-                anchors.leftMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
-                contentItem: Glyph { name: "arrow_back" }
-                onClicked: Router.back()
-            }
-
-            Label {
-                objectName: "title"
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 120)
-                text: page.controller.title
-                font.pixelSize: 18
-                elide: Text.ElideRight
-                color: Theme.current.onSurface
-            }
-        }
+    header: LibraryAppBar {
+        title: page.controller.title
+        bottomHeight: tabBar.height
 
         TabBar {
             id: tabBar
             objectName: "tabBar"
-            anchors.top: bar.bottom
-            anchors.left: parent.left
             width: Math.min(parent.width, contentWidth)
             currentIndex: page.controller.currentTab
             background: Rectangle { color: Theme.current.surface }

@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import kavul.framework
 import kavul.core
 import kavul.components
-import kavul.emby_library
 import kavul.emby_library_item
 
 // The films and series that match the route's filter, in a paged grid under an app bar
@@ -17,44 +16,14 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
-        objectName: "appBar"
-        implicitHeight: bar.height + countBar.height
-        background: Rectangle { color: Theme.current.surface }
-
-        Item {
-            id: bar
-            width: parent.width
-            height: 56
-
-            ToolButton {
-                objectName: "backButton"
-                anchors.left: parent.left
-                anchors.leftMargin: 4
-                anchors.verticalCenter: parent.verticalCenter
-                contentItem: Glyph { name: "arrow_back" }
-                onClicked: Router.back()
-            }
-
-            Label {
-                objectName: "title"
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 120)
-                text: page.controller.title
-                font.pixelSize: 18
-                elide: Text.ElideRight
-                color: Theme.current.onSurface
-            }
-        }
+    header: LibraryAppBar {
+        title: page.controller.title
+        bottomHeight: 38
 
         RowLayout {
-            id: countBar
-            anchors.top: bar.bottom
-            anchors.left: parent.left
-            anchors.right: parent.right
+            anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 12
-            height: 38
 
             Label {
                 objectName: "count"

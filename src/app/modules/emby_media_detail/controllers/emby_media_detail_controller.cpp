@@ -1,5 +1,6 @@
 #include "emby_media_detail_controller.h"
 
+
 #include "api/emby_api.h"
 #include "service/prefs_service.h"
 #include "util/media_util.h"

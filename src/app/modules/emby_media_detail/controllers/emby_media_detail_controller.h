@@ -31,10 +31,6 @@ class EmbyMediaDetailController : public EmbyDetailController
     Q_PROPERTY(ItemListModel *similar READ similarModel CONSTANT)
     Q_PROPERTY(ItemListModel *nextUps READ nextUpsModel CONSTANT)
     Q_PROPERTY(ItemListModel *seasons READ seasonsModel CONSTANT)
-    // A SelectedMedia, or null (a series without next-up episodes).
-    Q_PROPERTY(QVariant selectedMedia READ selectedMediaValue NOTIFY selectedMediaChanged)
-    // The cast title: a series' SeriesName when set, else the item's Name ("" when absent).
-    Q_PROPERTY(QString castTitle READ castTitle NOTIFY itemChanged)
 
 public:
     // `media`: the route's "media" argument, shown until the item is loaded.
@@ -59,8 +55,10 @@ public:
     const std::vector<EmbyItem> &nextUps() const { return m_nextUps.items(); }
     const std::vector<EmbyItem> &seasons() const { return m_seasons.items(); }
     std::optional<SelectedMedia> selectedMedia() const;
-    QVariant selectedMediaValue() const;
-    QString castTitle() const;
+    // Null for a series without next-up episodes.
+    QVariant selectedMediaValue() const override;
+    // A series' SeriesName when set, else the item's Name ("" when absent).
+    QString castTitle() const override;
 
 private:
     QCoro::Task<> load(bool isFirst, bool probe);

@@ -15,6 +15,6 @@ Page {
 
     EmbyDetailDesktop {
         anchors.fill: parent
-        controller: page.controller
+        mediaController: page.controller
     }
 }

@@ -4,7 +4,6 @@ import QtQuick.Layouts
 import kavul.framework
 import kavul.core
 import kavul.components
-import kavul.emby_media_detail
 import kavul.emby_people_detail
 
 // The person page: the person's name and the favourite heart in the app bar; the loading

@@ -5,7 +5,6 @@ import QtQuick.Controls
 import kavul.framework
 import kavul.core
 import kavul.components
-import kavul.emby_media_detail
 
 // "Actor": a horizontal row of person cards with hover arrows.
 Column {

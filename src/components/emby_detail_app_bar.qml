@@ -1,0 +1,79 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+
+// The app bar of the detail pages: back, the centred title, the played and favourite
+// toggles and, for videos, the share and cast buttons, then a 10-pixel gap.
+ToolBar {
+    id: appBar
+    objectName: "appBar"
+
+    required property EmbyDetailController controller
+    property string title
+    property bool isVideo
+
+    background: Rectangle { color: Theme.current.surface }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 4
+
+        ToolButton {
+            objectName: "backButton"
+            contentItem: Glyph { name: "arrow_back"; size: 24 }
+            onClicked: Router.back()
+        }
+        Label {
+            objectName: "title"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: appBar.title
+            font.pixelSize: 16
+            font.bold: true
+            elide: Text.ElideRight
+            color: Theme.current.onSurface
+        }
+        ToolButton {
+            id: played
+            objectName: "playedButton"
+            readonly property bool on: appBar.controller.isPlayed
+            contentItem: Text {
+                font.family: Glyphs.family
+                font.pixelSize: 28
+                // check_circle, or its outline
+                text: played.on ? "\ue86c" : "\ue92d"
+                color: played.on ? "green" : Theme.current.onSurface
+            }
+            onClicked: appBar.controller.togglePlayedAsync()
+        }
+        ToolButton {
+            id: favorite
+            objectName: "favoriteButton"
+            readonly property bool on: appBar.controller.isFavorite
+            contentItem: Text {
+                font.family: Glyphs.family
+                font.pixelSize: 28
+                // favorite, or its outline
+                text: favorite.on ? "\ue87d" : "\ue87e"
+                color: favorite.on ? "#FFC45A65" : Theme.current.onSurface
+            }
+            onClicked: appBar.controller.toggleFavoriteAsync()
+        }
+        ShareButton {
+            visible: appBar.isVideo
+            url: appBar.controller.playUrl
+        }
+        CastscreenButton {
+            visible: appBar.isVideo
+            url: appBar.controller.playUrl
+            title: appBar.controller.castTitle
+            media: appBar.controller.selectedMedia
+            playbackInfo: appBar.controller.playbackInfo
+            backAction: appBar.controller.backAction
+        }
+        Item { width: 10; height: 1 }
+    }
+}

@@ -1,0 +1,200 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.core
+import kavul.components
+
+// The frame of the media and episode pages: the empty state after a failed load, else the
+// loading overlay over the app bar and one scroll of the top block (cover, detail line and
+// genres, the choosers, the play row with the options button, the overview), the page's
+// own rows, the cast row and, for videos, the MediaInfo section.
+Item {
+    id: desktop
+
+    required property EmbyDetailController controller
+    property string title
+    property string failureMessage
+    // Runs the load again from the empty state.
+    property var refreshAction
+    // The detail line beside the genres.
+    property Component detailLine
+    property bool playRowShown
+    property bool playButtonShown: true
+    // The season's episodes the player may move through (the episode page), else null.
+    property var episodes: null
+    // The rows between the top block and the cast row, and those between the cast row and
+    // the MediaInfo section.
+    default property alias rows: middle.data
+    property alias lowerRows: lower.data
+
+    signal coverTapped()
+
+    readonly property var item: controller.item
+    readonly property bool isVideo: item !== undefined && item.MediaType === "Video"
+    readonly property bool failed: controller.apiState === APIState.Failure
+    readonly property var people: item && item.People ? item.People : []
+    readonly property var genres: item && item.GenreItems ? item.GenreItems : []
+
+    function openOptions() {
+        Overlays.openBottomSheet(Qt.resolvedUrl("emby_media_setting_dialog.qml"), { controller: desktop.controller })
+    }
+
+    EmptyData {
+        objectName: "emptyData"
+        anchors.fill: parent
+        visible: desktop.failed
+        message: desktop.failureMessage
+        refreshAction: desktop.refreshAction
+    }
+
+    LoadingOverlay {
+        objectName: "loadingOverlay"
+        anchors.fill: parent
+        visible: !desktop.failed
+        isLoading: desktop.controller.apiState === APIState.Loading
+
+        Page {
+            anchors.fill: parent
+            background: Rectangle { color: Theme.current.surface }
+
+            header: EmbyDetailAppBar {
+                controller: desktop.controller
+                title: desktop.title
+                isVideo: desktop.isVideo
+            }
+
+            Flickable {
+                id: scroll
+                objectName: "body"
+                anchors.fill: parent
+                contentWidth: width
+                contentHeight: content.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                Column {
+                    id: content
+                    width: scroll.width
+                    spacing: 12
+
+                    // The top block: the cover and, beside it, the details.
+                    Row {
+                        objectName: "top"
+                        x: 12
+                        width: parent.width - 24
+                        spacing: 16
+
+                        EmbyDetailPrimaryCover {
+                            id: cover
+                            media: desktop.item
+
+                            TapHandler {
+                                objectName: "coverTap"
+                                onTapped: desktop.coverTapped()
+                            }
+                        }
+
+                        Column {
+                            width: parent.width - cover.width - 16
+                            spacing: 10
+
+                            Flow {
+                                width: parent.width
+                                spacing: 12
+                                Loader { sourceComponent: desktop.detailLine }
+                                EmbyDetailGenres {
+                                    visible: desktop.genres.length > 0
+                                    genres: desktop.genres
+                                }
+                            }
+
+                            EmbyDetailMediaSelection {
+                                visible: desktop.isVideo
+                                mirrors: desktop.controller.mirrors
+                                sources: desktop.controller.sources
+                                audios: desktop.controller.audios
+                                subtitles: desktop.controller.subtitles
+                                mirrorIndex: desktop.controller.mirrorIndex
+                                mediaSourceIndex: desktop.controller.mediaSourceIndex
+                                audioIndex: desktop.controller.audioIndex
+                                subtitleIndex: desktop.controller.subtitleIndex
+                                mirrorAction: function (i) { desktop.controller.setMirrorIndex(i) }
+                                mediaSourceAction: function (i) { desktop.controller.setMediaSourceIndex(i) }
+                                audioAction: function (i) { desktop.controller.setAudioIndex(i) }
+                                subtitleAction: function (i) { desktop.controller.setSubtitleIndex(i) }
+                            }
+
+                            RowLayout {
+                                objectName: "playRow"
+                                visible: desktop.playRowShown
+                                width: parent.width
+
+                                PlayButton {
+                                    Layout.fillWidth: true
+                                    visible: desktop.playButtonShown
+                                    item: desktop.item
+                                    playBackinfo: desktop.controller.playbackInfo
+                                    site: desktop.controller.site
+                                    media: desktop.controller.selectedMedia
+                                    backAction: desktop.controller.backAction
+                                    enableMPV: desktop.controller.enableMPV
+                                    playerSetting: desktop.controller.playSetting
+                                    mpvSetting: desktop.controller.mpvSetting
+                                    // The play request copies the list when the button is pressed.
+                                    episodes: desktop.episodes
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                    visible: !desktop.playButtonShown
+                                }
+                                ToolButton {
+                                    objectName: "moreButton"
+                                    contentItem: Glyph { name: "more_vert"; size: 28 }
+                                    onClicked: desktop.openOptions()
+                                }
+                            }
+
+                            EmbyDetailOverview { width: parent.width; media: desktop.item }
+                        }
+                    }
+
+                    Column {
+                        id: middle
+                        width: parent.width
+                        spacing: 12
+                        // Empty, it is as high as nothing, and the outer column leaves it
+                        // out with its gap.
+                    }
+
+                    EmbyDetailPeople {
+                        objectName: "peopleRow"
+                        visible: desktop.people.length > 0
+                        width: parent.width
+                        people: desktop.people
+                        server: desktop.controller.server
+                    }
+
+                    Column {
+                        id: lower
+                        width: parent.width
+                        spacing: 12
+                    }
+
+                    EmbyDetailStreams {
+                        objectName: "streams"
+                        visible: desktop.isVideo && hasSources
+                        x: 12
+                        width: parent.width - 24
+                        media: desktop.item
+                        mediaSources: desktop.item ? desktop.item.MediaSources : undefined
+                    }
+
+                    Item { width: 1; height: 100 }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+
+// The two caption lines of a portrait card: the item's name, then a smaller second line.
+Column {
+    id: content
+    property var media
+    property string subtitle
+
+    spacing: 2
+    topPadding: 4
+
+    Label {
+        objectName: "title"
+        width: content.width
+        text: content.media && content.media.Name !== undefined ? content.media.Name : ""
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        color: Theme.current.onSurface
+    }
+
+    Label {
+        objectName: "subtitle"
+        width: content.width
+        text: content.subtitle
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.pixelSize: 12
+        color: Theme.current.outline
+    }
+}
