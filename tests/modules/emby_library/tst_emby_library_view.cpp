@@ -160,7 +160,7 @@ private slots:
         QTRY_COMPARE(library->pagingController()->count(), 30);
         auto *grid = ui.one("allGrid");
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-        QTRY_COMPARE(library->pagingController()->status(), PagingController::SubsequentPageError);
+        QTRY_COMPARE(library->pagingController()->status(), PagedListModel::SubsequentPageError);
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
         QQuickItem *error = nullptr;
         QTRY_VERIFY((error = ui.one("customNewPageError", grid)) && ui.onScreen(error));
@@ -170,7 +170,7 @@ private slots:
         fail = false;
         ui.click(ui.one("tapArea", error));
         QTRY_COMPARE(library->pagingController()->count(), 42);
-        QCOMPARE(library->pagingController()->status(), PagingController::Completed);
+        QCOMPARE(library->pagingController()->status(), PagedListModel::Completed);
     }
 
     void tabTapLoadsAndSwipeDoesNot()

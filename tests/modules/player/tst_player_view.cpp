@@ -88,7 +88,9 @@ class TestPlayerView : public QObject
     // Moves the pointer over the video until the bars show.
     void showBars()
     {
-        for (int i = 0; i < 40 && !visible(QStringLiteral("controls")); ++i) {
+        // A move even when the bars show: they may be about to hide, and it restarts their
+        // auto-hide.
+        for (int i = 0; i < 40 && (i == 0 || !visible(QStringLiteral("controls"))); ++i) {
             kvtest::move(ui.window(), QPoint(400 + i % 2 * 9, 220 + i % 3));
             QTest::qWait(50);
         }

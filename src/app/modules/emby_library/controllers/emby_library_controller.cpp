@@ -33,7 +33,7 @@ EmbyLibraryController::EmbyLibraryController(PrefsService *prefs, EmbyAPI *api, 
     , m_api(api)
     , m_tabs{kv::tr(QStringLiteral("All")), kv::tr(QStringLiteral("Genre")), kv::tr(QStringLiteral("Collection")),
              kv::tr(QStringLiteral("My_starred"))}
-    , m_paging(new PagingController(0, this))
+    , m_paging(new PagedListModel(0, this))
 {
     readParameter(parameters, routes::param::title, &m_title);
     readParameter(parameters, routes::param::type, &m_type);
@@ -72,13 +72,13 @@ void EmbyLibraryController::onClose()
 
 // ---- the All grid ----
 
-QCoro::Task<PagingController::Page> EmbyLibraryController::fetchPage(int pageKey)
+QCoro::Task<PagedListModel::Page> EmbyLibraryController::fetchPage(int pageKey)
 {
     // A failure propagates to the paging controller, which logs it and shows its state. An
     // answer after a sort pick or the close is dropped there: the paging was refreshed.
     std::vector<EmbyItem> items = co_await fetchData(pageKey);
     const bool last = int(items.size()) < kPageSize;
-    co_return PagingController::Page{std::move(items), last};
+    co_return PagedListModel::Page{std::move(items), last};
 }
 
 QCoro::Task<std::vector<EmbyItem>> EmbyLibraryController::fetchData(int pageKey)

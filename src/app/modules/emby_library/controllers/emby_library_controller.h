@@ -3,7 +3,7 @@
 #include "api/api_state.h"
 #include "api/emby_api.h"
 #include "components/item_list_model.h"
-#include "components/paging_controller.h"
+#include "components/paged_list_model.h"
 #include "models/settings.h"
 #include "registry/service.h"
 #include "util/library_type.h"
@@ -49,7 +49,7 @@ class EmbyLibraryController : public kv::Service
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     // The selected tab (the tab controller's index).
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
-    Q_PROPERTY(PagingController *pagingController READ pagingController CONSTANT)
+    Q_PROPERTY(PagedListModel *pagingController READ pagingController CONSTANT)
     Q_PROPERTY(APIStates::APIState genreState READ genreState NOTIFY genreChanged)
     Q_PROPERTY(int genreTotal READ genreTotal NOTIFY genreChanged)
     Q_PROPERTY(ItemListModel *genres READ genres CONSTANT)
@@ -84,7 +84,7 @@ public:
     // A genre or collection card: opens the filtered item list with its id as genre filter.
     Q_INVOKABLE void openItemList(const QVariant &item) const;
 
-    QCoro::Task<PagingController::Page> fetchPage(int pageKey);
+    QCoro::Task<PagedListModel::Page> fetchPage(int pageKey);
     QCoro::Task<std::vector<EmbyItem>> fetchData(int pageKey);
     QCoro::Task<> fetchGenres();
     QCoro::Task<> fetchCollections();
@@ -111,7 +111,7 @@ public:
     void setCurrentTab(int index);
     Q_SIGNAL void currentTabChanged();
 
-    PagingController *pagingController() const { return m_paging; }
+    PagedListModel *pagingController() const { return m_paging; }
 
     APIState genreState() const { return m_genreState; }
     int genreTotal() const { return m_genreTotal; }
@@ -160,6 +160,6 @@ private:
     int m_favoriteTotal{0};
     ItemListModel m_favorites;
     int m_currentTab{0};
-    PagingController *m_paging;
+    PagedListModel *m_paging;
     bool m_closed{false};
 };

@@ -2,7 +2,7 @@
 
 #include "api/emby_api.h"
 #include "components/item_list_model.h"
-#include "components/paging_controller.h"
+#include "components/paged_list_model.h"
 #include "registry/service.h"
 #include "util/library_type.h"
 
@@ -44,7 +44,7 @@ class EmbyLibraryItemController : public kv::Service
     Q_PROPERTY(int pageSize READ pageSize CONSTANT)
     Q_PROPERTY(QString currentSortOrder READ currentSortOrder NOTIFY sortChanged)
     Q_PROPERTY(ItemListModel *loadedItems READ loadedItems CONSTANT)
-    Q_PROPERTY(PagingController *pagingController READ pagingController CONSTANT)
+    Q_PROPERTY(PagedListModel *pagingController READ pagingController CONSTANT)
     // The window's shorter side is at least 600.
     Q_PROPERTY(bool isTablet READ isTablet NOTIFY isTabletChanged)
 
@@ -68,7 +68,7 @@ public:
     // The sort button's action: the picked entry, the order flipped, the grid from page 0.
     Q_INVOKABLE void toggleSort(int index);
 
-    QCoro::Task<PagingController::Page> fetchPage(int pageKey);
+    QCoro::Task<PagedListModel::Page> fetchPage(int pageKey);
     QCoro::Task<std::vector<EmbyItem>> fetchData(int pageKey);
 
     // False without a window.
@@ -91,7 +91,7 @@ public:
     Q_SIGNAL void sortChanged();
     // The items the grid has loaded: the paging's own list.
     ItemListModel *loadedItems() const { return m_paging; }
-    PagingController *pagingController() const { return m_paging; }
+    PagedListModel *pagingController() const { return m_paging; }
 
 private:
     QWindow *window() const;
@@ -108,7 +108,7 @@ private:
     int m_totalCount{0};
     int m_sortIndex{0};
     QString m_currentSortOrder{QStringLiteral("Descending")};
-    PagingController *m_paging;
+    PagedListModel *m_paging;
     bool m_closed{false};
     bool m_tablet{false};
     QMetaObject::Connection m_widthConnection;
