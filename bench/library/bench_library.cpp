@@ -11,7 +11,7 @@
 
 #include "api/emby_api.h"
 #include "components/image_cache.h"
-#include "components/paging_controller.h"
+#include "components/paged_list_model.h"
 #include "models/server.h"
 
 #include <QElapsedTimer>
@@ -86,15 +86,15 @@ int main(int argc, char **argv)
     api.onInit();
     api.setBaseURL(server);
 
-    PagingController paging;
-    paging.setPageRequest([&api](int key) -> QCoro::Task<PagingController::Page> {
+    PagedListModel paging;
+    paging.setPageRequest([&api](int key) -> QCoro::Task<PagedListModel::Page> {
         ItemsQuery query;
         query.page = key;
         GetItemsOptions options;
         options.throwErrors = true;
         ItemsPage result = co_await api.getItems(std::move(query), std::move(options));
         const bool last = result.items.size() < size_t(kPageSize);
-        co_return PagingController::Page{std::move(result.items), last};
+        co_return PagedListModel::Page{std::move(result.items), last};
     });
 
     QQuickView view;
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
         const double y = std::min(grid->property("contentY").toDouble() + 240, end);
         grid->setProperty("contentY", y);
         QTest::qWait(16);
-        if (paging.status() == PagingController::Completed && y >= end && y == lastY)
+        if (paging.status() == PagedListModel::Completed && y >= end && y == lastY)
             break;
         lastY = y;
     }

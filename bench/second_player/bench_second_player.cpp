@@ -170,17 +170,17 @@ struct Qml6Player : Player
 struct MpvBenchPlayer : Player
 {
     std::unique_ptr<MpvPlayer> player;
-    std::unique_ptr<MpvVideoController> video;
+    std::unique_ptr<MpvVideo> video;
     MpvVideoOutput *output{nullptr};
 
     explicit MpvBenchPlayer(QQuickItem *root)
     {
         player = std::make_unique<MpvPlayer>(MpvOptions{{"vo", "null"}}, "warn");
-        video = std::make_unique<MpvVideoController>(player.get(), false);
+        video = std::make_unique<MpvVideo>(player.get(), false);
         output = new MpvVideoOutput(root);
         output->setWidth(root->width());
         output->setHeight(root->height());
-        output->setController(video.get());
+        output->setVideo(video.get());
     }
     void open(const QString &url) override
     {

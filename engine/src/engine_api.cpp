@@ -1,11 +1,11 @@
-// The C interface of engine.h over ViewController.
+// The C interface of engine.h over EngineView.
 #include "last_error.h"
 #include "system_fonts.h"
-#include "view_controller.h"
+#include "engine_view.h"
 
 #include <QQuickView>
 
-using kavul::engine::ViewController;
+using kavul::engine::EngineView;
 
 extern "C" {
 
@@ -15,29 +15,29 @@ KavulViewController *kavul_view_controller_create(int width, int height, const K
         kavul::engine::setLastError("no project");
         return nullptr;
     }
-    auto *controller = ViewController::create(width, height, *project);
+    auto *controller = EngineView::create(width, height, *project);
     return controller ? controller->handle() : nullptr;
 }
 
 void kavul_view_controller_destroy(KavulViewController *controller)
 {
-    ViewController::destroy(ViewController::fromHandle(controller));
+    EngineView::destroy(EngineView::fromHandle(controller));
 }
 
 KavulEngine *kavul_view_controller_get_engine(KavulViewController *controller)
 {
-    return controller ? ViewController::fromHandle(controller)->engineHandle() : nullptr;
+    return controller ? EngineView::fromHandle(controller)->engineHandle() : nullptr;
 }
 
 KavulView *kavul_view_controller_get_view(KavulViewController *controller)
 {
-    return controller ? ViewController::fromHandle(controller)->viewHandle() : nullptr;
+    return controller ? EngineView::fromHandle(controller)->viewHandle() : nullptr;
 }
 
 void kavul_view_controller_force_redraw(KavulViewController *controller)
 {
     if (controller)
-        ViewController::fromHandle(controller)->forceRedraw();
+        EngineView::fromHandle(controller)->forceRedraw();
 }
 
 const char *kavul_last_error(void)
@@ -47,20 +47,20 @@ const char *kavul_last_error(void)
 
 intptr_t kavul_view_get_native_window(KavulView *view)
 {
-    if (!view || !view->controller->view())
+    if (!view || !view->owner->view())
         return 0;
-    return static_cast<intptr_t>(view->controller->view()->winId());
+    return static_cast<intptr_t>(view->owner->view()->winId());
 }
 
 double kavul_view_get_scale_factor(KavulView *view)
 {
-    QQuickView *window = view ? view->controller->view() : nullptr;
+    QQuickView *window = view ? view->owner->view() : nullptr;
     return window ? window->devicePixelRatio() : 1.0;
 }
 
 void kavul_view_resize(KavulView *view, int width, int height)
 {
-    QQuickView *window = view ? view->controller->view() : nullptr;
+    QQuickView *window = view ? view->owner->view() : nullptr;
     if (!window || width <= 0 || height <= 0)
         return;
     const qreal ratio = window->devicePixelRatio();
@@ -70,13 +70,13 @@ void kavul_view_resize(KavulView *view, int width, int height)
 void kavul_view_show(KavulView *view, const char *title_utf8, int x, int y)
 {
     if (view)
-        view->controller->show(QString::fromUtf8(title_utf8 ? title_utf8 : ""), x, y);
+        view->owner->show(QString::fromUtf8(title_utf8 ? title_utf8 : ""), x, y);
 }
 
 void kavul_engine_set_next_frame_callback(KavulEngine *engine, KavulVoidCallback callback, void *user_data)
 {
     if (engine)
-        engine->controller->setNextFrameCallback(callback, user_data);
+        engine->owner->setNextFrameCallback(callback, user_data);
 }
 
 void kavul_engine_reload_system_fonts(KavulEngine *engine)
@@ -89,12 +89,12 @@ KavulPluginRegistrar *kavul_engine_get_registrar_for_plugin(KavulEngine *engine,
 {
     if (!engine || !plugin_name)
         return nullptr;
-    return engine->controller->registrar(plugin_name)->handle();
+    return engine->owner->registrar(plugin_name)->handle();
 }
 
 int kavul_engine_run(KavulEngine *engine)
 {
-    return engine ? engine->controller->run() : 1;
+    return engine ? engine->owner->run() : 1;
 }
 
 #if !defined(_WIN32)

@@ -13,7 +13,7 @@ Item {
     id: box
     objectName: "customFirstPageError"
 
-    property PagingController pagingController
+    property PagedListModel pagingController
 
     implicitHeight: column.implicitHeight + 32
 

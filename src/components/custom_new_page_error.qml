@@ -11,7 +11,7 @@ Item {
     id: box
     objectName: "customNewPageError"
 
-    property PagingController pagingController
+    property PagedListModel pagingController
 
     implicitWidth: column.implicitWidth + 40
     implicitHeight: column.implicitHeight + 40

@@ -17,7 +17,7 @@ PagedLibraryController::PagedLibraryController(PrefsService *prefs, EmbyAPI *api
     : kv::Service(parent)
     , m_prefs(prefs)
     , m_api(api)
-    , m_paging(new PagingController(0, this))
+    , m_paging(new PagedListModel(0, this))
 {
     readParameter(parameters, routes::param::title, &m_title);
     readParameter(parameters, routes::param::type, &m_type);
@@ -51,13 +51,13 @@ void PagedLibraryController::onClose()
     m_paging->refresh();
 }
 
-QCoro::Task<PagingController::Page> PagedLibraryController::fetchPage(int pageKey)
+QCoro::Task<PagedListModel::Page> PagedLibraryController::fetchPage(int pageKey)
 {
     // A failure propagates to the paging controller, which logs it and shows its state. An
     // answer after a sort pick or the close is dropped there: the paging was refreshed.
     std::vector<EmbyItem> items = co_await fetchData(pageKey);
     const bool last = int(items.size()) < kPageSize;
-    co_return PagingController::Page{std::move(items), last};
+    co_return PagedListModel::Page{std::move(items), last};
 }
 
 QCoro::Task<std::vector<EmbyItem>> PagedLibraryController::fetchData(int pageKey)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/emby_api.h"
-#include "components/paging_controller.h"
+#include "components/paged_list_model.h"
 #include "registry/service.h"
 #include "util/library_type.h"
 
@@ -39,7 +39,7 @@ class PagedLibraryController : public kv::Service
     Q_PROPERTY(QString currentSortOrder READ currentSortOrder NOTIFY sortChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
     Q_PROPERTY(int pageSize READ pageSize CONSTANT)
-    Q_PROPERTY(PagingController *pagingController READ pagingController CONSTANT)
+    Q_PROPERTY(PagedListModel *pagingController READ pagingController CONSTANT)
 
 public:
     static constexpr int kPageSize = 30;
@@ -58,7 +58,7 @@ public:
     // The sort button's action: the picked entry, the order flipped, the grid from page 0.
     Q_INVOKABLE void toggleSort(int index);
 
-    QCoro::Task<PagingController::Page> fetchPage(int pageKey);
+    QCoro::Task<PagedListModel::Page> fetchPage(int pageKey);
     QCoro::Task<std::vector<EmbyItem>> fetchData(int pageKey);
 
     QString title() const { return m_title; }
@@ -73,7 +73,7 @@ public:
     int totalCount() const { return m_totalCount; }
     Q_SIGNAL void totalCountChanged();
     int pageSize() const { return kPageSize; }
-    PagingController *pagingController() const { return m_paging; }
+    PagedListModel *pagingController() const { return m_paging; }
 
 protected:
     // `parameters`: the route's "title", "type", "parentId", "genreIds" and "filter"; each
@@ -94,7 +94,7 @@ protected:
 
     PrefsService *m_prefs;
     QPointer<EmbyAPI> m_api;
-    PagingController *m_paging;
+    PagedListModel *m_paging;
     bool m_closed{false};
 
 private:

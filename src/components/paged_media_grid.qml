@@ -4,7 +4,7 @@ import kavul.framework
 import kavul.core
 import kavul.components
 
-// A paged grid of portrait cards on a PagingController: the first page is asked for when
+// A paged grid of portrait cards on a PagedListModel: the first page is asked for when
 // the grid is shown, each later one when the view comes within one row of the end. The
 // first page's loading, error and empty states cover the grid; a later page's progress and
 // error sit below the cells, across the whole width.
@@ -12,16 +12,16 @@ GridView {
     id: grid
     objectName: "pagedMediaGrid"
 
-    property PagingController paging: null
+    property PagedListModel paging: null
     property int columns: 3
     // Cell width to height.
     property real aspectRatio: 0.6
     readonly property real spacing: 12
     readonly property real cardWidth: Math.max(1, (width - spacing) / Math.max(1, columns) - spacing)
-    readonly property int status: paging ? paging.status : PagingController.LoadingFirstPage
+    readonly property int status: paging ? paging.status : PagedListModel.LoadingFirstPage
 
     function requestIfNearEnd() {
-        if (!paging || paging.loading || status !== PagingController.Ongoing)
+        if (!paging || paging.loading || status !== PagedListModel.Ongoing)
             return
         // From the rows themselves: contentHeight lags behind a page just appended.
         const end = Math.ceil(paging.count / Math.max(1, columns)) * cellHeight
@@ -66,16 +66,16 @@ GridView {
     // loading flag, so asking for a page never changes the layout that asked.
     footer: Item {
         width: grid.width - 2 * grid.spacing
-        height: grid.status === PagingController.Ongoing || grid.status === PagingController.SubsequentPageError ? 96 : 0
+        height: grid.status === PagedListModel.Ongoing || grid.status === PagedListModel.SubsequentPageError ? 96 : 0
         BusyIndicator {
             objectName: "newPageProgress"
             anchors.centerIn: parent
-            visible: grid.status === PagingController.Ongoing && grid.paging.loading
+            visible: grid.status === PagedListModel.Ongoing && grid.paging.loading
             running: visible
         }
         CustomNewPageError {
             anchors.centerIn: parent
-            visible: grid.status === PagingController.SubsequentPageError
+            visible: grid.status === PagedListModel.SubsequentPageError
             pagingController: grid.paging
         }
     }
@@ -84,20 +84,20 @@ GridView {
         objectName: "firstPageProgress"
         parent: grid
         anchors.centerIn: parent
-        visible: grid.status === PagingController.LoadingFirstPage
+        visible: grid.status === PagedListModel.LoadingFirstPage
         running: visible
     }
 
     CustomFirstPageError {
         parent: grid
         anchors.fill: parent
-        visible: grid.status === PagingController.FirstPageError
+        visible: grid.status === PagedListModel.FirstPageError
         pagingController: grid.paging
     }
 
     CustomNoItemsFoundIndicator {
         parent: grid
         anchors.fill: parent
-        visible: grid.status === PagingController.NoItemsFound
+        visible: grid.status === PagedListModel.NoItemsFound
     }
 }

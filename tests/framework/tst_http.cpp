@@ -1,5 +1,5 @@
 #include "http/http_client.h"
-#include "http_test_server.h"
+#include "fake_emby_server.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -13,8 +13,8 @@ using kv::HttpRequest;
 using kv::HttpResponse;
 using kv::Json;
 using kv::Query;
-using kvtest::HttpTestServer;
-using Reply = HttpTestServer::Reply;
+using kvtest::FakeEmbyServer;
+using Reply = kvtest::FakeResponse;
 
 Q_DECLARE_METATYPE(kv::Query)
 
@@ -23,7 +23,7 @@ class TestHttp : public QObject
     Q_OBJECT
 
 private:
-    HttpTestServer m_server;
+    FakeEmbyServer m_server;
     std::unique_ptr<HttpClient> m_client;
 
     HttpResponse get(const QString &path, Query query = {})
@@ -34,12 +34,12 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_server.listen());
-        m_server.route("GET", "/ok", Reply::text("fine"));
-        m_server.route("POST", "/ok", Reply::text("fine"));
-        m_server.route("DELETE", "/ok", Reply::text("fine"));
-        m_server.route("GET", "/hop/*", [](const HttpTestServer::Request &r) {
-            const int left = r.path.mid(5).toInt();
+        QVERIFY(m_server.start());
+        m_server.on("GET", "/ok", Reply::text("fine"));
+        m_server.on("POST", "/ok", Reply::text("fine"));
+        m_server.on("DELETE", "/ok", Reply::text("fine"));
+        m_server.on("GET", "/hop/*", [](const kvtest::RecordedRequest &r) {
+            const int left = r.path().mid(5).toInt();
             return left == 0 ? Reply::text("end") : Reply::redirect("/hop/" + QByteArray::number(left - 1));
         });
     }
@@ -168,8 +168,8 @@ private slots:
         QCOMPARE(query.toEncoded(), encoded);
         QVERIFY(get(QStringLiteral("/ok"), query).ok());
         const auto sent = m_server.lastRequest();
-        QCOMPARE(sent.path, "/ok");
-        QCOMPARE(sent.query, encoded); // reaches the server exactly as encoded
+        QCOMPARE(sent.path(), "/ok");
+        QCOMPARE(sent.query(), encoded); // reaches the server exactly as encoded
     }
 
     void pathSegments_data()
@@ -186,9 +186,9 @@ private slots:
         QFETCH(QString, segment);
         QFETCH(QString, encoded);
         QCOMPARE(kv::encodePathSegment(segment), encoded);
-        m_server.route("GET", "/items/*", Reply::text("item"));
+        m_server.on("GET", "/items/*", Reply::text("item"));
         QVERIFY(get("/items/" + kv::encodePathSegment(segment)).ok());
-        QCOMPARE(m_server.lastRequest().path, "/items/" + encoded.toLatin1());
+        QCOMPARE(m_server.lastRequest().path(), "/items/" + encoded.toLatin1());
     }
 
     void timeoutWhileHeadersDoNotArrive_data()
@@ -201,9 +201,9 @@ private slots:
     {
         QFETCH(QString, path);
         Reply late = Reply::text("too late");
-        late.headerDelayMs = 3000;
-        m_server.route("GET", "/late", late);
-        m_server.route("GET", "/to-late", Reply::redirect("/late"));
+        late.delayMs = 3000;
+        m_server.on("GET", "/late", late);
+        m_server.on("GET", "/to-late", Reply::redirect("/late"));
         m_client->setTimeout(300);
         QElapsedTimer clock;
         clock.start();
@@ -221,7 +221,7 @@ private slots:
         Reply slow = Reply::json(R"({"Items":[1,2,3],"TotalRecordCount":3})");
         slow.dripBytes = 14;
         slow.dripIntervalMs = 450;
-        m_server.route("GET", "/slow-body", slow);
+        m_server.on("GET", "/slow-body", slow);
         m_client->setTimeout(300);
         QElapsedTimer clock;
         clock.start();
@@ -254,14 +254,14 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QStringList, sent);
         QFETCH(QString, failure);
-        m_server.route("*", "/moved", Reply::redirect("/ok", 302));
-        m_server.route("*", "/moved-keep", Reply::redirect(m_server.url("/ok").toLatin1(), 307));
+        m_server.on("*", "/moved", Reply::redirect("/ok", 302));
+        m_server.on("*", "/moved-keep", Reply::redirect(m_server.url("/ok").toLatin1(), 307));
         const Json body{{"PositionTicks", 10}};
         const auto r = method == "POST" ? QCoro::waitFor(m_client->post(path, body)) : get(path);
 
         QStringList seen;
         for (const auto &request : m_server.requests())
-            seen << QString::fromLatin1(request.method + ' ' + request.path);
+            seen << QString::fromLatin1(request.method + ' ' + request.path());
         QCOMPARE(seen, sent); // each hop exactly once
         if (failure.isEmpty()) {
             QVERIFY2(r.ok(), qPrintable(r.statusText));
@@ -304,12 +304,9 @@ private slots:
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
         QFETCH(bool, isJson);
-        Reply reply;
-        reply.status = status;
-        reply.body = body;
-        if (!contentType.isEmpty())
-            reply.headers = {{"Content-Type", contentType}};
-        m_server.route("GET", "/decode", reply);
+        Reply reply = Reply::json(body, status);
+        reply.contentType = contentType; // empty: no Content-Type header
+        m_server.on("GET", "/decode", reply);
         const auto r = get(QStringLiteral("/decode"));
         QCOMPARE(r.statusCode, status);
         QCOMPARE(r.ok(), status == 200);
@@ -326,7 +323,7 @@ private slots:
         QTest::addColumn<QString>("baseUrl");
         QTest::addColumn<QString>("textStart");
         QTest::newRow("connection refused")
-            << QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::unusedPort()) << "Connection refused";
+            << QStringLiteral("http://127.0.0.1:%1").arg(FakeEmbyServer::unusedPort()) << "Connection refused";
         QTest::newRow("bad port") << "http://127.0.0.1:99999" << "Can not connect to server. Reason: ";
         QTest::newRow("no base address") << "" << "Can not connect to server. Reason: ";
         QTest::newRow("broken host") << "http://[::1" << "Can not connect to server. Reason: ";
@@ -353,8 +350,8 @@ private slots:
     void clientReleasedWhileRequestRuns()
     {
         Reply late = Reply::text("late");
-        late.headerDelayMs = 300;
-        m_server.route("GET", "/late-ok", late);
+        late.delayMs = 300;
+        m_server.on("GET", "/late-ok", late);
         bool hookRan = false;
         m_client->addResponseHook([&](const HttpRequest &, HttpResponse &) { hookRan = true; });
         auto task = m_client->get(QStringLiteral("/late-ok"));

@@ -4,6 +4,8 @@
 #include "router/page_controller.h"
 #include "router/router.h"
 
+#include "fake_emby_server.h"
+
 #include <QJSEngine>
 #include <QPointer>
 #include <QQmlEngine>
@@ -11,10 +13,7 @@
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
-#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -87,38 +86,16 @@ QUrl fixture(const QString &file)
                                + file);
 }
 
-// Serves one QML file, /remote_page.qml, over HTTP on 127.0.0.1, answering after `delayMs`.
-class SlowQmlServer : public QTcpServer
+// Serves one QML file, /remote_page.qml, answering every request after `delayMs`.
+void serveSlowQml(kvtest::FakeEmbyServer &server, const QByteArray &body, int delayMs)
 {
-public:
-    SlowQmlServer(QByteArray body, int delayMs) : m_body(std::move(body)), m_delayMs(delayMs)
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_requests[socket] += socket->readAll();
-                    const QByteArray request = m_requests[socket];
-                    if (!request.contains("\r\n\r\n"))
-                        return;
-                    const bool page = request.startsWith("GET /remote_page.qml ");
-                    QTimer::singleShot(m_delayMs, socket, [this, socket, page] {
-                        const QByteArray body = page ? m_body : QByteArray();
-                        socket->write((page ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found")
-                                      + QByteArray("\r\nConnection: close\r\nContent-Length: ")
-                                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                        socket->disconnectFromHost();
-                    });
-                });
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-
-private:
-    QByteArray m_body;
-    int m_delayMs;
-    QHash<QTcpSocket *, QByteArray> m_requests;
-};
+    kvtest::FakeResponse page = kvtest::FakeResponse::text(body);
+    page.delayMs = delayMs;
+    server.on("GET", "/remote_page.qml", page);
+    kvtest::FakeResponse missing = kvtest::FakeResponse::empty(404);
+    missing.delayMs = delayMs;
+    server.setFallback(missing);
+}
 
 } // namespace
 
@@ -534,12 +511,13 @@ private slots:
 
     void pageLoadingOverTheNetworkOpensWhenReady()
     {
-        SlowQmlServer server("import QtQuick\nItem { objectName: \"remotePage\" }\n", 100);
-        QVERIFY(server.isListening());
+        kvtest::FakeEmbyServer server;
+        QVERIFY(server.start());
+        serveSlowQml(server, "import QtQuick\nItem { objectName: \"remotePage\" }\n", 100);
         router.setRoutes({
             {QStringLiteral("/plain"), nullptr, fixture(QStringLiteral("plain_page.qml")), kv::Transition::Standard, {}},
             {QStringLiteral("/remote"), std::make_shared<PageBinding>(),
-             QUrl(QStringLiteral("http://127.0.0.1:%1/remote_page.qml").arg(server.serverPort())),
+             QUrl(server.url(QStringLiteral("/remote_page.qml"))),
              kv::Transition::Standard, {}},
         });
         showView();

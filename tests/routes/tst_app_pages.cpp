@@ -101,7 +101,10 @@ class TstAppPages : public QObject
     {
         view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setSource(QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + "/tests/routes/root.qml"));
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(640, 480);
+        // The product's root view: theme, router view and overlay layer.
+        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")));
         QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

@@ -4,7 +4,7 @@
 #include "callbacks.h"
 #include "external_player.h"
 #include "media_card_info.h"
-#include "paging_controller.h"
+#include "paged_list_model.h"
 #include "play_request.h"
 
 #include "generated/translations.h"
@@ -535,34 +535,34 @@ private slots:
 
     void paging()
     {
-        PagingController paging(0);
+        PagedListModel paging(0);
         QList<int> asked;
         bool fail = false;
-        paging.setPageRequest([&](int page) -> QCoro::Task<PagingController::Page> {
+        paging.setPageRequest([&](int page) -> QCoro::Task<PagedListModel::Page> {
             asked << page;
             QTimer timer;
             timer.start(5);
             co_await timer;
             if (fail)
                 throw std::runtime_error("fetch data failed");
-            PagingController::Page result;
+            PagedListModel::Page result;
             for (int i = 0; i < (page < 2 ? 3 : 1); ++i)
                 result.items.push_back(item(QStringLiteral("p%1-%2").arg(page).arg(i), QStringLiteral("Movie")));
             result.last = page == 2;
             co_return result;
         });
-        QCOMPARE(paging.status(), PagingController::LoadingFirstPage);
+        QCOMPARE(paging.status(), PagedListModel::LoadingFirstPage);
         QVERIFY(paging.canFetchMore({}));
 
         paging.fetchMore({});
         QVERIFY(paging.isLoading());
         QVERIFY(!paging.canFetchMore({})); // one request at a time
         QTRY_COMPARE(paging.count(), 3);
-        QCOMPARE(paging.status(), PagingController::Ongoing);
+        QCOMPARE(paging.status(), PagedListModel::Ongoing);
 
         fail = true;
         paging.requestNextPage();
-        QTRY_COMPARE(paging.status(), PagingController::SubsequentPageError);
+        QTRY_COMPARE(paging.status(), PagedListModel::SubsequentPageError);
         QCOMPARE(paging.error(), QStringLiteral("fetch data failed"));
         QCOMPARE(paging.count(), 3);
         QVERIFY(!paging.canFetchMore({}));
@@ -571,7 +571,7 @@ private slots:
         paging.retryLastFailedRequest();
         QTRY_COMPARE(paging.count(), 6);
         paging.requestNextPage();
-        QTRY_COMPARE(paging.status(), PagingController::Completed);
+        QTRY_COMPARE(paging.status(), PagedListModel::Completed);
         QCOMPARE(paging.count(), 7);
         QCOMPARE(asked, (QList<int>{0, 1, 1, 2}));
         QVERIFY(!paging.canFetchMore({}));
@@ -580,26 +580,26 @@ private slots:
         paging.refresh();
         QCOMPARE(paging.count(), 0);
         paging.refresh();
-        QTRY_COMPARE(paging.status(), PagingController::Ongoing);
+        QTRY_COMPARE(paging.status(), PagedListModel::Ongoing);
         QTest::qWait(30);
         QCOMPARE(paging.count(), 3);
     }
 
     void pagingFirstPageStates()
     {
-        PagingController paging(1);
+        PagedListModel paging(1);
         bool fail = true;
-        paging.setPageRequest([&](int) -> QCoro::Task<PagingController::Page> {
+        paging.setPageRequest([&](int) -> QCoro::Task<PagedListModel::Page> {
             if (fail)
                 throw std::runtime_error("no answer");
-            co_return PagingController::Page{{}, true};
+            co_return PagedListModel::Page{{}, true};
         });
         paging.requestNextPage();
-        QTRY_COMPARE(paging.status(), PagingController::FirstPageError);
+        QTRY_COMPARE(paging.status(), PagedListModel::FirstPageError);
         QCOMPARE(paging.error(), QStringLiteral("no answer"));
         fail = false;
         paging.retryLastFailedRequest();
-        QTRY_COMPARE(paging.status(), PagingController::NoItemsFound);
+        QTRY_COMPARE(paging.status(), PagedListModel::NoItemsFound);
         QCOMPARE(paging.nextPageKey(), 2);
     }
 

@@ -5,7 +5,7 @@
 #include "view_fixture.h"
 #include "view_test_support.h"
 
-#include "paging_controller.h"
+#include "paged_list_model.h"
 
 #include "generated/translations.h"
 #include "models/emby_item.h"
@@ -486,18 +486,18 @@ private slots:
 
     void pagingStates()
     {
-        PagingController paging;
+        PagedListModel paging;
         int requests = 0;
-        paging.setPageRequest([&](int) -> QCoro::Task<PagingController::Page> {
+        paging.setPageRequest([&](int) -> QCoro::Task<PagedListModel::Page> {
             ++requests;
             throw std::runtime_error("fetch data failed");
-            co_return PagingController::Page{};
+            co_return PagedListModel::Page{};
         });
         open(QStringLiteral("states.qml"), {{"paging", QVariant::fromValue(static_cast<QObject *>(&paging))}});
         QVERIFY(!inside(QStringLiteral("firstPageError"), QStringLiteral("error"))->isVisible());
 
         paging.requestNextPage();
-        QTRY_COMPARE(paging.status(), PagingController::FirstPageError);
+        QTRY_COMPARE(paging.status(), PagedListModel::FirstPageError);
         QQuickItem *error = inside(QStringLiteral("firstPageError"), QStringLiteral("error"));
         QVERIFY(error->isVisible());
         QCOMPARE(error->property("text").toString(), QStringLiteral("fetch data failed"));

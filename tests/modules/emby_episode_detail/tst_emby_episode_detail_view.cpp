@@ -6,8 +6,7 @@
 #include "../../fixtures/hand.h"
 #include "episode_test_support.h"
 #include "stack_test_support.h"
-
-#include "components/image_cache.h"
+#include "screen_test.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -15,36 +14,13 @@
 
 using namespace episodetest;
 
-namespace {
+using kvtest::collect;
 
-QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
-                               + name);
-}
-
-void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
-}
-
-} // namespace
-
-class TestEmbyEpisodeDetailView : public QObject
+class TestEmbyEpisodeDetailView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
     kv::Registry &registry = kv::Registry::instance();
-    std::unique_ptr<QQuickView> m_view;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
@@ -68,7 +44,7 @@ class TestEmbyEpisodeDetailView : public QObject
 
     bool click(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        return kvtest::click(m_view.get(), item, at);
+        return kvtest::click(ui.window(), item, at);
     }
 
     void serveItem(const kv::Json &item) { m_emby.on("GET", kItemPath, kvtest::FakeResponse::json(dump(item))); }
@@ -107,37 +83,24 @@ class TestEmbyEpisodeDetailView : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_images.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
-        const QUrl stub = testQml(QStringLiteral("stub_page.qml"));
+        QVERIFY(startScreens());
+        const auto stub = [](const char *name) {
+            return kvtest::stubRoute(QString::fromLatin1(name), kv::Transition::None);
+        };
         router.setRoutes({
-            {QStringLiteral("/home"), nullptr, stub, kv::Transition::None, {}},
+            stub("/home"),
             episodeRoute(QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_episode_detail/views/emby_episode_detail_view.qml"))),
-            {QStringLiteral("/emby-media-detail/:id"), nullptr, stub, kv::Transition::None, {}},
-            {QStringLiteral("/player"), nullptr, stub, kv::Transition::None, {}},
-            {QStringLiteral("/fvp-player"), nullptr, stub, kv::Transition::None, {}},
+            stub("/emby-media-detail/:id"),
+            stub("/player"),
+            stub("/fvp-player"),
         });
 
-        m_view = std::make_unique<QQuickView>();
-        installImageCache(m_view->engine(), m_images.path());
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 720);
-        m_view->setSource(testQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(ui.show(m_images.path()));
     }
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         serveEpisode(m_emby);
         storeServers(m_prefs, {server()});
         drainSnackbars();
@@ -155,7 +118,7 @@ private slots:
         drainSnackbars();
     }
 
-    void cleanupTestCase() { m_view.reset(); }
+    void cleanupTestCase() { ui.close(); }
 
     void showsTheLoadedEpisode()
     {
@@ -354,7 +317,7 @@ private slots:
         QList<QQuickItem *> settings;
         QTRY_VERIFY([&] {
             settings.clear();
-            collect(m_view->contentItem(), QStringLiteral("embyMediaSetting"), &settings);
+            collect(ui.window()->contentItem(), QStringLiteral("embyMediaSetting"), &settings);
             return !settings.isEmpty();
         }());
         QCOMPARE(settings[0]->property("type").toString(), QStringLiteral("Episode"));
@@ -403,7 +366,7 @@ private slots:
         QTRY_COMPARE(router.current()->page(), lower);
         QTest::qWait(400);
         m_emby.clearRequests();
-        QVERIFY(kvtest::handClick(m_view.get(), child(lower, QStringLiteral("favoriteButton"))));
+        QVERIFY(kvtest::handClick(ui.window(), child(lower, QStringLiteral("favoriteButton"))));
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/e2").size(), 1);
         QCOMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/e3").size(), 0);
     }

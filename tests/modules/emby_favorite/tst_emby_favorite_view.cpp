@@ -2,6 +2,7 @@
 // rows and their requests, the more actions, rows absent for empty or failed lists, the
 // lists patched in place, a person card's tap, and no current server.
 #include "browse_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/emby_favorite_binding.h"
 #include "controllers/emby_favorite_controller.h"
@@ -26,16 +27,10 @@ QByteArray itemsOf(const QByteArray &type, int count)
 
 } // namespace
 
-class TestEmbyFavoriteView : public QObject
+class TestEmbyFavoriteView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
-    ViewHarness m_view;
     QHash<QString, kvtest::FakeResponse> m_answers; // by IncludeItemTypes
 
     EmbyFavoriteController *openPage()
@@ -49,27 +44,24 @@ class TestEmbyFavoriteView : public QObject
     {
         QStringList titles;
         for (const char *name : {"movieRow", "seriesRow", "episodeRow", "favoritePerson"}) {
-            QQuickItem *row = m_view.one(QString::fromLatin1(name));
+            QQuickItem *row = ui.one(QString::fromLatin1(name));
             if (row && row->isVisible())
                 titles << (row->property("title").isValid() ? row->property("title").toString()
-                                                            : m_view.one(QStringLiteral("title"), row)->property("text").toString());
+                                                            : ui.one(QStringLiteral("title"), row)->property("text").toString());
         }
         return titles;
     }
 
     int cardsIn(const QString &row) const
     {
-        QQuickItem *item = m_view.one(row);
-        return item ? int(m_view.all(QStringLiteral("mediaCardV"), m_view.one(QStringLiteral("list"), item)).size()) : 0;
+        QQuickItem *item = ui.one(row);
+        return item ? int(ui.all(QStringLiteral("mediaCardV"), ui.one(QStringLiteral("list"), item)).size()) : 0;
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
+        QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-favorite"), std::make_shared<EmbyFavoriteBinding>(),
                            modulePage(QStringLiteral("emby_favorite"), QStringLiteral("emby_favorite_view.qml")),
@@ -82,9 +74,7 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         m_answers.clear();
         m_answers.insert(QStringLiteral("Movie"), kvtest::FakeResponse::json(itemsOf("Movie", 2)));
         m_answers.insert(QStringLiteral("Series"), kvtest::FakeResponse::json(itemsOf("Series", 1)));
@@ -94,28 +84,23 @@ private slots:
         });
         m_emby.on("GET", "/emby/Persons", kvtest::FakeResponse::fixture(QStringLiteral("persons.json")));
         storeServers(m_prefs, {serverOf(m_emby)});
-        drainSnackbars();
-        QVERIFY(m_view.show(m_images.path()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openScreens());
     }
 
     void cleanup()
     {
-        QTest::qWait(50);
-        router.reset();
-        m_view.reset();
-        QCoreApplication::processEvents();
+        closeScreens();
     }
 
     void fourRowsFromFourLoads()
     {
         QVERIFY(openPage());
         QTRY_COMPARE(rowTitles(), (QStringList{"Starred movie", "Starred tv", "Starred episode", "Starred person"}));
-        QCOMPARE(m_view.one(QStringLiteral("title"), m_view.one(QStringLiteral("appBar")))->property("text").toString(),
+        QCOMPARE(ui.one(QStringLiteral("title"), ui.one(QStringLiteral("appBar")))->property("text").toString(),
                  QStringLiteral("My starred"));
-        QCOMPARE(m_view.one(QStringLiteral("sidebarNav"))->property("selectedIndex").toInt(), 2);
+        QCOMPARE(ui.one(QStringLiteral("sidebarNav"))->property("selectedIndex").toInt(), 2);
         QTRY_COMPARE(cardsIn(QStringLiteral("movieRow")), 2);
-        QTRY_COMPARE(m_view.all(QStringLiteral("peopleCard"), m_view.one(QStringLiteral("personList"))).size(), 2);
+        QTRY_COMPARE(ui.all(QStringLiteral("peopleCard"), ui.one(QStringLiteral("personList"))).size(), 2);
 
         const auto items = m_emby.requestsTo(kUserPath + "/Items");
         QCOMPARE(items.size(), 3);
@@ -152,7 +137,7 @@ private slots:
         QVERIFY(openPage());
         QTRY_COMPARE(rowTitles().size(), 4);
         QTest::qWait(50);
-        m_view.click(m_view.one(QStringLiteral("moreButton"), m_view.one(row)));
+        ui.click(ui.one(QStringLiteral("moreButton"), ui.one(row)));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library-item"));
         const QVariantMap parameters = router.current()->parameters();
         QCOMPARE(parameters.value("type").toString(), type);
@@ -199,12 +184,12 @@ private slots:
     void aPersonCardOpensThePersonPage()
     {
         QVERIFY(openPage());
-        QTRY_COMPARE(m_view.all(QStringLiteral("peopleCard"), m_view.one(QStringLiteral("personList"))).size(), 2);
+        QTRY_COMPARE(ui.all(QStringLiteral("peopleCard"), ui.one(QStringLiteral("personList"))).size(), 2);
         QTest::qWait(50);
         // The person row is the fourth: tall enough to show it without scrolling.
-        m_view.window()->resize(1280, 1400);
+        ui.window()->resize(1280, 1400);
         QTest::qWait(50);
-        m_view.click(m_view.all(QStringLiteral("peopleCard"), m_view.one(QStringLiteral("personList"))).value(1));
+        ui.click(ui.all(QStringLiteral("peopleCard"), ui.one(QStringLiteral("personList"))).value(1));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-people-detail"));
         QCOMPARE(router.current()->parameter(QStringLiteral("id")), QStringLiteral("p2"));
         QCOMPARE(router.current()->argument(QStringLiteral("person")).value<Person>().Name,
@@ -219,7 +204,7 @@ private slots:
         QTest::qWait(150);
         QCOMPARE(m_emby.requests().size(), 0);
         QCOMPARE(rowTitles(), QStringList());
-        QVERIFY(m_view.visible(QStringLiteral("sidebarNav")));
+        QVERIFY(ui.visible(QStringLiteral("sidebarNav")));
     }
 };
 

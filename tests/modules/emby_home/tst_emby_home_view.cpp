@@ -6,6 +6,7 @@
 // of a full page in the light and the dark theme under the build folder.
 #include "emby_home_test_support.h"
 #include "view_test_support.h"
+#include "screen_test.h"
 
 #include "api/server_api.h"
 #include "bindings/emby_media_detail_binding.h"
@@ -51,16 +52,10 @@ QByteArray picture(const QByteArray &path)
 
 } // namespace
 
-class TestEmbyHomeView : public QObject
+class TestEmbyHomeView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
-    kvtest::ViewHarness ui;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
@@ -122,10 +117,7 @@ class TestEmbyHomeView : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
+        QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")), homeRoute(), stubRoute(QStringLiteral("/emby-mine")),
                           stubRoute(QStringLiteral("/emby-library")),
                           stubRoute(QStringLiteral("/emby-search"), kv::Transition::None),
@@ -144,9 +136,7 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         serveHome(m_emby);
         m_emby.on("GET", "/emby/Items/*", [](const kvtest::RecordedRequest &request) {
             kvtest::FakeResponse response;
@@ -155,17 +145,13 @@ private slots:
             return response;
         });
         storeServers(m_prefs, {server()});
-        drainSnackbars();
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
-        QVERIFY(ui.show(m_images.path()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openScreens());
     }
 
     void cleanup()
     {
-        QTest::qWait(50);
-        router.reset();
-        ui.close();
+        closeScreens();
     }
 
     // A film of a latest row, marked played on its own page: the server is told, the page

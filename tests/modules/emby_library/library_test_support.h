@@ -7,7 +7,7 @@
 #include "emby_home_test_support.h"
 
 #include "api/emby_api.h"
-#include "components/paging_controller.h"
+#include "components/paged_list_model.h"
 
 #include <QUrlQuery>
 
@@ -99,10 +99,10 @@ inline EmbyAPI *registerLibraryClient()
 }
 
 // Requests pages until the paging stops (complete, empty or failed) or `limit` requests.
-inline void pageToEnd(PagingController *paging, int limit = 20)
+inline void pageToEnd(PagedListModel *paging, int limit = 20)
 {
     for (int i = 0; i < limit; ++i) {
-        if (paging->status() != PagingController::LoadingFirstPage && paging->status() != PagingController::Ongoing)
+        if (paging->status() != PagedListModel::LoadingFirstPage && paging->status() != PagedListModel::Ongoing)
             return;
         paging->requestNextPage();
         QTRY_VERIFY_WITH_TIMEOUT(!paging->isLoading(), 10000);

@@ -179,11 +179,11 @@ private slots:
         QTest::addColumn<QStringList>("starts");
         QTest::addColumn<int>("status");
 
-        QTest::newRow("empty library") << 0 << QStringList{"0"} << int(PagingController::NoItemsFound);
-        QTest::newRow("29 items") << 29 << QStringList{"0"} << int(PagingController::Completed);
-        QTest::newRow("exactly 30") << 30 << QStringList{"0", "30"} << int(PagingController::Completed);
-        QTest::newRow("exactly 60") << 60 << QStringList{"0", "30", "60"} << int(PagingController::Completed);
-        QTest::newRow("61 items") << 61 << QStringList{"0", "30", "60"} << int(PagingController::Completed);
+        QTest::newRow("empty library") << 0 << QStringList{"0"} << int(PagedListModel::NoItemsFound);
+        QTest::newRow("29 items") << 29 << QStringList{"0"} << int(PagedListModel::Completed);
+        QTest::newRow("exactly 30") << 30 << QStringList{"0", "30"} << int(PagedListModel::Completed);
+        QTest::newRow("exactly 60") << 60 << QStringList{"0", "30", "60"} << int(PagedListModel::Completed);
+        QTest::newRow("61 items") << 61 << QStringList{"0", "30", "60"} << int(PagedListModel::Completed);
     }
 
     void pagingStops()
@@ -195,7 +195,7 @@ private slots:
 
         auto *library = open();
         QVERIFY(library);
-        PagingController *paging = library->pagingController();
+        PagedListModel *paging = library->pagingController();
         pageToEnd(paging);
         QCOMPARE(startIndexes(m_emby), starts);
         QCOMPARE(int(paging->status()), status);
@@ -227,7 +227,7 @@ private slots:
     {
         auto *library = open();
         QVERIFY(library);
-        PagingController *paging = library->pagingController();
+        PagedListModel *paging = library->pagingController();
         pageToEnd(paging, 2);
         QCOMPARE(paging->count(), 60);
         const QString before = storedLibrarySetting();
@@ -273,18 +273,18 @@ private slots:
         });
         auto *library = open();
         QVERIFY(library);
-        PagingController *paging = library->pagingController();
+        PagedListModel *paging = library->pagingController();
         pageToEnd(paging);
-        QCOMPARE(paging->status(), PagingController::FirstPageError);
+        QCOMPARE(paging->status(), PagedListModel::FirstPageError);
         QCOMPARE(paging->error(), QStringLiteral("fetch data failed"));
 
         // "Try_again" starts from the first page.
         failFirst = false;
         paging->refresh();
         QTRY_VERIFY(!paging->isLoading());
-        QCOMPARE(paging->status(), PagingController::Ongoing);
+        QCOMPARE(paging->status(), PagedListModel::Ongoing);
         pageToEnd(paging);
-        QCOMPARE(paging->status(), PagingController::SubsequentPageError);
+        QCOMPARE(paging->status(), PagedListModel::SubsequentPageError);
         QCOMPARE(paging->count(), 30);
 
         // A tap on the later page's error repeats that page.
@@ -293,7 +293,7 @@ private slots:
         paging->retryLastFailedRequest();
         QTRY_VERIFY(!paging->isLoading());
         QCOMPARE(startIndexes(m_emby), QStringList{"30"});
-        QCOMPARE(paging->status(), PagingController::Completed);
+        QCOMPARE(paging->status(), PagedListModel::Completed);
         QCOMPARE(paging->count(), 40);
     }
 
@@ -303,7 +303,7 @@ private slots:
         auto *library = open();
         QVERIFY(library);
         pageToEnd(library->pagingController());
-        QCOMPARE(library->pagingController()->status(), PagingController::FirstPageError);
+        QCOMPARE(library->pagingController()->status(), PagedListModel::FirstPageError);
     }
 
     void answersAfterCloseAreDropped_data()
@@ -324,7 +324,7 @@ private slots:
         });
         auto *library = open();
         QVERIFY(library);
-        QPointer<PagingController> paging = library->pagingController();
+        QPointer<PagedListModel> paging = library->pagingController();
         QPointer<EmbyLibraryController> guard = library;
         paging->requestNextPage();
         QVERIFY(m_emby.waitForRequests(1));

@@ -5,6 +5,7 @@
 #include "library_test_support.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
+#include "screen_test.h"
 
 #include "router/page_controller.h"
 #include "theme/theme.h"
@@ -14,15 +15,10 @@
 
 using namespace librarytest;
 
-class TestEmbyLibraryView : public QObject
+class TestEmbyLibraryView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
-    kvtest::ViewHarness ui;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
@@ -44,11 +40,8 @@ class TestEmbyLibraryView : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(startScreens());
         registerLibraryClient();
-        QVERIFY(m_emby.start());
         router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/emby-library"), std::make_shared<EmbyLibraryBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_library/views/emby_library_view.qml")),
@@ -59,22 +52,16 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         serveLibrary(m_emby, 75);
         storeServers(m_prefs, {server()});
-        drainSnackbars();
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
-        QVERIFY(ui.show());
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openScreens());
     }
 
     void cleanup()
     {
-        QTest::qWait(50);
-        router.reset();
-        ui.close();
+        closeScreens();
     }
 
     void cleanupTestCase()
@@ -173,7 +160,7 @@ private slots:
         QTRY_COMPARE(library->pagingController()->count(), 30);
         auto *grid = ui.one("allGrid");
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-        QTRY_COMPARE(library->pagingController()->status(), PagingController::SubsequentPageError);
+        QTRY_COMPARE(library->pagingController()->status(), PagedListModel::SubsequentPageError);
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
         QQuickItem *error = nullptr;
         QTRY_VERIFY((error = ui.one("customNewPageError", grid)) && ui.onScreen(error));
@@ -183,7 +170,7 @@ private slots:
         fail = false;
         ui.click(ui.one("tapArea", error));
         QTRY_COMPARE(library->pagingController()->count(), 42);
-        QCOMPARE(library->pagingController()->status(), PagingController::Completed);
+        QCOMPARE(library->pagingController()->status(), PagedListModel::Completed);
     }
 
     void tabTapLoadsAndSwipeDoesNot()

@@ -171,7 +171,7 @@ private slots:
         serveLibrary(m_emby, 200);
         auto *list = open({{"title", "Drama"}, {"type", "Movie"}});
         QVERIFY(list);
-        PagingController *paging = list->pagingController();
+        PagedListModel *paging = list->pagingController();
         pageToEnd(paging, 3);
         QCOMPARE(countText(list), QStringLiteral("200/90"));
 
@@ -206,7 +206,7 @@ private slots:
         });
         auto *list = open({{"title", "Drama"}});
         QVERIFY(list);
-        PagingController *paging = list->pagingController();
+        PagedListModel *paging = list->pagingController();
         pageToEnd(paging, 1);
         paging->requestNextPage();
         QVERIFY(m_emby.waitForRequests(2));
@@ -215,7 +215,7 @@ private slots:
         QTRY_VERIFY(!paging->isLoading());
         QCOMPARE(paging->count(), 30);
         QCOMPARE(countText(list), QStringLiteral("200/30"));
-        QCOMPARE(paging->status(), PagingController::Ongoing);
+        QCOMPARE(paging->status(), PagedListModel::Ongoing);
     }
 
     void laterPageFailureKeepsEarlierPages()
@@ -228,9 +228,9 @@ private slots:
         });
         auto *list = open({{"title", "Drama"}});
         QVERIFY(list);
-        PagingController *paging = list->pagingController();
+        PagedListModel *paging = list->pagingController();
         pageToEnd(paging);
-        QCOMPARE(paging->status(), PagingController::SubsequentPageError);
+        QCOMPARE(paging->status(), PagedListModel::SubsequentPageError);
         QCOMPARE(paging->count(), 30);
         QCOMPARE(countText(list), QStringLiteral("100/30"));
     }
@@ -244,7 +244,7 @@ private slots:
         });
         auto *list = open({{"title", "Drama"}});
         QVERIFY(list);
-        QPointer<PagingController> paging = list->pagingController();
+        QPointer<PagedListModel> paging = list->pagingController();
         paging->requestNextPage();
         QVERIFY(m_emby.waitForRequests(1));
         router.back();

@@ -4,6 +4,7 @@
 #include "library_test_support.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
+#include "screen_test.h"
 
 #include "router/page_controller.h"
 #include "theme/theme.h"
@@ -13,15 +14,10 @@
 
 using namespace librarytest;
 
-class TestEmbyLibraryItemView : public QObject
+class TestEmbyLibraryItemView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
-    kvtest::ViewHarness ui;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
@@ -39,10 +35,7 @@ class TestEmbyLibraryItemView : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
+        QVERIFY(startScreens());
         router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/emby-library-item"), std::make_shared<EmbyLibraryItemBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_library_item/views/emby_library_item_view.qml")),
@@ -52,9 +45,7 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         serveLibrary(m_emby, 75);
         storeServers(m_prefs, {server()});
         drainSnackbars();
@@ -63,9 +54,7 @@ private slots:
 
     void cleanup()
     {
-        QTest::qWait(50);
-        router.reset();
-        ui.close();
+        closeScreens();
     }
 
     void cleanupTestCase()

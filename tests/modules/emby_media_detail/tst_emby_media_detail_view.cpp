@@ -6,6 +6,7 @@
 #include "../../fixtures/hand.h"
 #include "media_detail_test_support.h"
 #include "stack_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/emby_favorite_binding.h"
 #include "components/image_cache.h"
@@ -21,25 +22,12 @@ using namespace detailtest;
 
 namespace {
 
-QUrl homeQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/emby_home/qml/")
-                               + name);
-}
-
 kv::RouteDef stub(const char *name)
 {
-    return {QString::fromLatin1(name), nullptr, homeQml(QStringLiteral("stub_page.qml")), kv::Transition::None, {}};
+    return kvtest::stubRoute(QString::fromLatin1(name), kv::Transition::None);
 }
 
-void collect(QQuickItem *from, const QString &name, QList<QQuickItem *> *out)
-{
-    for (QQuickItem *child : from->childItems()) {
-        if (child->objectName() == name)
-            out->append(child);
-        collect(child, name, out);
-    }
-}
+using kvtest::collect;
 
 bool reallyVisible(QQuickItem *item)
 {
@@ -48,52 +36,26 @@ bool reallyVisible(QQuickItem *item)
 
 } // namespace
 
-class TestEmbyMediaDetailView : public QObject
+class TestEmbyMediaDetailView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
-    std::unique_ptr<QQuickView> m_view;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
-    QList<QQuickItem *> all(const QString &name) const
-    {
-        QList<QQuickItem *> out;
-        collect(m_view->contentItem(), name, &out);
-        return out;
-    }
+    QList<QQuickItem *> all(const QString &name) const { return ui.all(name, ui.window()->contentItem()); }
     QQuickItem *one(const QString &name) const { return all(name).value(0); }
     bool visible(const QString &name) const { return reallyVisible(one(name)); }
 
     bool click(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        return kvtest::click(m_view.get(), item, at);
+        return kvtest::click(ui.window(), item, at);
     }
 
     // Scrolls the page body so that `item` is in view.
     bool scrollTo(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        return kvtest::scrollTo(m_view.get(), item, at);
-    }
-
-    void showRoot()
-    {
-        m_view = std::make_unique<QQuickView>();
-        installImageCache(m_view->engine(), m_images.path());
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 720);
-        m_view->setSource(homeQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        return kvtest::scrollTo(ui.window(), item, at);
     }
 
     EmbyMediaDetailController *openPage(const QString &id, bool wait = true)
@@ -128,10 +90,7 @@ class TestEmbyMediaDetailView : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
+        QVERIFY(startScreens());
         router.setRoutes({stub("/home"),
                           {QStringLiteral("/emby-media-detail/:id"), std::make_shared<EmbyMediaDetailBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")),
@@ -146,23 +105,18 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         m_emby.on("GET", "/emby/Items/*", kvtest::FakeResponse::json(R"({"Items":[{"Id":"sim1","Name":"Similar one","Type":"Movie"}],"TotalRecordCount":1})"));
         m_emby.on("POST", kUserPath + "/FavoriteItems/*", kvtest::FakeResponse::fixture(QStringLiteral("user_data.json")));
         m_emby.on("POST", kUserPath + "/PlayedItems/*", kvtest::FakeResponse::fixture(QStringLiteral("user_data.json")));
         storeServers(m_prefs, {server()});
-        drainSnackbars();
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
-        showRoot();
+        QVERIFY(openScreens());
     }
 
     void cleanup()
     {
-        router.reset();
-        m_view.reset();
-        QCoreApplication::processEvents();
+        closeScreens();
         drainSnackbars();
     }
 
@@ -247,15 +201,15 @@ private slots:
         title = titles.first();
         QCOMPARE(title->property("text").toString(), QStringLiteral("External player"));
         for (QQuickItem *part : {title, one("potplayerButton"), one("vlcButton"), one("copyButton")})
-            QVERIFY2(kvtest::reachable(m_view.get(), part), qPrintable(kvtest::whyUnreachable(m_view.get(), part)));
+            QVERIFY2(kvtest::reachable(ui.window(), part), qPrintable(kvtest::whyUnreachable(ui.window(), part)));
 
         // A short drag lets it spring back; a long one closes it.
-        QVERIFY(kvtest::drag(m_view.get(), title, kvtest::centreOf(title), QPoint(0, 20), 5, 20));
+        QVERIFY(kvtest::drag(ui.window(), title, kvtest::centreOf(title), QPoint(0, 20), 5, 20));
         QTest::qWait(300);
         QVERIFY(kv::Overlays::instance().bottomSheetOpen());
-        const int room = int(m_view->height() - 2 - title->mapToScene(kvtest::centreOf(title)).y());
+        const int room = int(ui.window()->height() - 2 - title->mapToScene(kvtest::centreOf(title)).y());
         QVERIFY2(room > 60, qPrintable(QString::number(room)));
-        QVERIFY(kvtest::drag(m_view.get(), title, kvtest::centreOf(title), QPoint(0, room), 10, 20));
+        QVERIFY(kvtest::drag(ui.window(), title, kvtest::centreOf(title), QPoint(0, room), 10, 20));
         QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
     }
 
@@ -273,13 +227,13 @@ private slots:
         QVERIFY(rows);
         const QRectF box = dialog->mapRectToScene(kvtest::rectOf(dialog));
         const qreal rowsHeight = rows->property("contentHeight").toReal();
-        QVERIFY2(box.height() <= m_view->height() * 2.0 / 3.0 + 0.5, qPrintable(QString::number(box.height())));
-        QVERIFY2(box.height() < m_view->height() * 2.0 / 3.0 - 1, "a film's few rows do not fill two thirds");
+        QVERIFY2(box.height() <= ui.window()->height() * 2.0 / 3.0 + 0.5, qPrintable(QString::number(box.height())));
+        QVERIFY2(box.height() < ui.window()->height() * 2.0 / 3.0 - 1, "a film's few rows do not fill two thirds");
         QVERIFY2(qAbs(rows->height() - rowsHeight) < 1, qPrintable(QStringLiteral("%1 vs %2").arg(rows->height()).arg(rowsHeight)));
-        QVERIFY2(qAbs(box.bottom() - m_view->height()) < 1, qPrintable(QString::number(box.bottom())));
+        QVERIFY2(qAbs(box.bottom() - ui.window()->height()) < 1, qPrintable(QString::number(box.bottom())));
         QVERIFY(box.top() >= 50);
         // Escape closes it, as a tap beside it does.
-        QVERIFY(kvtest::key(m_view.get(), Qt::Key_Escape));
+        QVERIFY(kvtest::key(ui.window(), Qt::Key_Escape));
         QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
     }
 
@@ -411,7 +365,7 @@ private slots:
         QCOMPARE(under(lower, "title")->property("text").toString(), QStringLiteral("Film m1"));
         QCOMPARE(under(lower, "playButton")->property("media").value<SelectedMedia>().id, QStringLiteral("m1"));
         m_emby.clearRequests();
-        QVERIFY(kvtest::handClick(m_view.get(), under(lower, "favoriteButton")));
+        QVERIFY(kvtest::handClick(ui.window(), under(lower, "favoriteButton")));
         QVERIFY(m_emby.waitForRequests(1));
         QCOMPARE(m_emby.lastRequest().path(), kUserPath + "/FavoriteItems/m1");
     }

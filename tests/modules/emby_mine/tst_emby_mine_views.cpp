@@ -22,41 +22,34 @@ private:
     PrefsService *m_prefs{nullptr};
     std::unique_ptr<ServerAPI> m_api;
     EmbyMineController *m_controller{nullptr};
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
 
-    void open(const QString &file)
+    // The page `file` on the router in the product's root view, given the test's controller
+    // as its route's binding would; `route` is the name it is opened under.
+    bool open(const QString &file, QSize size = QSize(480, 720), const QString &route = QStringLiteral("/emby-mine"))
     {
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(480, 720);
-        m_view->setInitialProperties({{"controller", QVariant::fromValue(m_controller)}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_mine/views/") + file));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        auto &router = kv::Router::instance();
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
+                          {route, nullptr, kvtest::modulePage(QStringLiteral("emby_mine"), file), kv::Transition::None,
+                           [this](const kv::Route &) { return QVariantMap{{"controller", QVariant::fromValue(m_controller)}}; }}});
+        if (!ui.show(size))
+            return false;
+        router.toNamed(QStringLiteral("/home"));
+        router.toNamed(route);
+        return QTest::qWaitFor([&] { return router.currentRouteName() == route && ui.page(); });
     }
 
     QQuickItem *item(const QString &name) const
     {
-        return m_view->rootObject()->findChild<QQuickItem *>(name);
+        return ui.page()->findChild<QQuickItem *>(name);
     }
 
-    // The mirror page in the application's themed root, on the router, in a 1280 x 720 window.
-    bool openMirrorPage(kvtest::ViewHarness &ui, bool dark)
+    // The mirror page in a 1280 x 720 window.
+    bool openMirrorPage(bool dark)
     {
         kv::Theme::instance().setCurrent(dark ? m_prefs->darkTheme() : m_prefs->originTheme());
-        auto &router = kv::Router::instance();
-        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
-                          {QStringLiteral("/emby-mirror"), nullptr, kvtest::modulePage("emby_mine", "emby_mirror_view.qml"),
-                           kv::Transition::None,
-                           [this](const kv::Route &) { return QVariantMap{{"controller", QVariant::fromValue(m_controller)}}; }}});
-        if (!ui.show())
-            return false;
-        router.toNamed(QStringLiteral("/home"));
-        router.toNamed(QStringLiteral("/emby-mirror"));
-        return QTest::qWaitFor([&] { return ui.page() && ui.page()->objectName() == u"embyMirrorView"; });
+        return open(QStringLiteral("emby_mirror_view.qml"), QSize(1280, 720), QStringLiteral("/emby-mirror"))
+               && QTest::qWaitFor([&] { return ui.page()->objectName() == u"embyMirrorView"; });
     }
 
     // Whether every character of the text item's text has a glyph in the font it is drawn with.
@@ -100,7 +93,11 @@ private slots:
             EmbyMineController::Options{[](QString) -> QCoro::Task<PingResult> { co_return PingResult{PingResult::Reply, 350}; }}));
     }
 
-    void cleanup() { m_view.reset(); }
+    void cleanup()
+    {
+        kv::Router::instance().reset();
+        ui.close();
+    }
 
     void pagesLoad_data()
     {
@@ -113,13 +110,13 @@ private slots:
     void pagesLoad()
     {
         QFETCH(QString, file);
-        open(file);
+        QVERIFY(open(file));
     }
 
     void userPageDividersFollowDarkMode()
     {
-        open(QStringLiteral("emby_mine_view.qml"));
-        const auto dividers = m_view->rootObject()->findChildren<QQuickItem *>(QStringLiteral("settingDivider"));
+        QVERIFY(open(QStringLiteral("emby_mine_view.qml")));
+        const auto dividers = ui.page()->findChildren<QQuickItem *>(QStringLiteral("settingDivider"));
         QCOMPARE(dividers.size(), 3);
         for (auto *divider : dividers)
             QCOMPARE(divider->property("color").value<QColor>(), QColor(0xFF424242));
@@ -127,7 +124,7 @@ private slots:
 
     void mirrorRowsShowLatency()
     {
-        open(QStringLiteral("emby_mirror_view.qml"));
+        QVERIFY(open(QStringLiteral("emby_mirror_view.qml")));
         QQuickItem *main = item(QStringLiteral("mainSiteRow"));
         QVERIFY(main);
         auto latencyOf = [](QQuickItem *row) {
@@ -157,8 +154,7 @@ private slots:
     void mirrorPageInAWindow()
     {
         QFETCH(bool, dark);
-        kvtest::ViewHarness ui;
-        QVERIFY(openMirrorPage(ui, dark));
+        QVERIFY(openMirrorPage(dark));
 
         QQuickItem *speed = ui.one(QStringLiteral("speedButton"));
         QVERIFY(kvtest::reachable(ui.window(), speed));
@@ -198,7 +194,6 @@ private slots:
         QVERIFY(background);
         QTRY_COMPARE(background->property("color").value<QColor>().rgb(), kv::Theme::instance().current().primary.rgb());
         kvtest::key(ui.window(), Qt::Key_Escape);
-        kv::Router::instance().reset();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "bindings/emby_people_detail_binding.h"
 #include "controllers/emby_people_detail_controller.h"
 #include "stack_test_support.h"
+#include "screen_test.h"
 
 #include <QTemporaryDir>
 
@@ -25,16 +26,10 @@ Person ada()
 
 } // namespace
 
-class TestEmbyPeopleDetailView : public QObject
+class TestEmbyPeopleDetailView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
-    ViewHarness m_view;
     kvtest::FakeResponse m_person;
     QByteArray m_series;
 
@@ -48,16 +43,13 @@ class TestEmbyPeopleDetailView : public QObject
 
     QString text(const QString &name, QQuickItem *under = nullptr) const
     {
-        return m_view.one(name, under)->property("text").toString();
+        return ui.one(name, under)->property("text").toString();
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
+        QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-people-detail"), std::make_shared<EmbyPeopleDetailBinding>(),
                            modulePage(QStringLiteral("emby_people_detail"), QStringLiteral("emby_people_detail_view.qml")),
@@ -67,9 +59,7 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         m_person = kvtest::FakeResponse::fixture(QStringLiteral("person.json"));
         m_series = R"({"Items":[{"Name":"Show","Id":"t1","Type":"Series"}],"TotalRecordCount":1})";
         m_emby.on("GET", "/emby/Persons/*", [this](const kvtest::RecordedRequest &) { return m_person; });
@@ -79,17 +69,12 @@ private slots:
         });
         m_emby.on("POST", kUserPath + "/FavoriteItems/*", kvtest::FakeResponse::json(R"({"IsFavorite":false})"));
         storeServers(m_prefs, {serverOf(m_emby)});
-        drainSnackbars();
-        QVERIFY(m_view.show(m_images.path()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openScreens());
     }
 
     void cleanup()
     {
-        QTest::qWait(50);
-        router.reset();
-        m_view.reset();
-        QCoreApplication::processEvents();
+        closeScreens();
     }
 
     void titleHeartAndRows()
@@ -97,14 +82,14 @@ private slots:
         auto *page = openPage();
         QVERIFY(page);
         QCOMPARE(text(QStringLiteral("title")), QStringLiteral("Ada Lane"));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow")));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("seriesRow")));
-        QCOMPARE(m_view.one(QStringLiteral("movieRow"))->property("title").toString(), QStringLiteral("Acted movie"));
-        QCOMPARE(m_view.one(QStringLiteral("seriesRow"))->property("title").toString(), QStringLiteral("Acted tv"));
+        QTRY_VERIFY(ui.visible(QStringLiteral("movieRow")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("seriesRow")));
+        QCOMPARE(ui.one(QStringLiteral("movieRow"))->property("title").toString(), QStringLiteral("Acted movie"));
+        QCOMPARE(ui.one(QStringLiteral("seriesRow"))->property("title").toString(), QStringLiteral("Acted tv"));
         QTRY_COMPARE(text(QStringLiteral("heart")), QStringLiteral("\ue87d"));
-        QCOMPARE(m_view.one(QStringLiteral("heart"))->property("color").value<QColor>(), QColor(0xC4, 0x5A, 0x65));
+        QCOMPARE(ui.one(QStringLiteral("heart"))->property("color").value<QColor>(), QColor(0xC4, 0x5A, 0x65));
 
-        m_view.click(m_view.one(QStringLiteral("favoriteButton")));
+        ui.click(ui.one(QStringLiteral("favoriteButton")));
         QCOMPARE(text(QStringLiteral("heart")), QStringLiteral("\ue87e"));
         QVERIFY(m_emby.waitForRequests(m_emby.requests().size() + 1));
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/p1/Delete").size(), 1);
@@ -125,10 +110,10 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, title);
         QVERIFY(openPage());
-        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow")));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("seriesRow")));
-        QQuickItem *more = m_view.one(QStringLiteral("moreButton"), m_view.one(row));
-        m_view.click(more);
+        QTRY_VERIFY(ui.visible(QStringLiteral("movieRow")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("seriesRow")));
+        QQuickItem *more = ui.one(QStringLiteral("moreButton"), ui.one(row));
+        ui.click(more);
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library-item"));
         const QVariantMap parameters = router.current()->parameters();
         QCOMPARE(parameters.value("type").toString(), type);
@@ -145,9 +130,9 @@ private slots:
         m_series = R"({"Items":[],"TotalRecordCount":0})";
         auto *page = openPage();
         QVERIFY(page);
-        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("movieRow")));
         QTest::qWait(100);
-        QVERIFY(!m_view.visible(QStringLiteral("seriesRow")));
+        QVERIFY(!ui.visible(QStringLiteral("seriesRow")));
     }
 
     void failureWithRefresh()
@@ -155,16 +140,16 @@ private slots:
         m_person = kvtest::FakeResponse::empty(404);
         auto *page = openPage();
         QVERIFY(page);
-        QTRY_VERIFY(m_view.visible(QStringLiteral("failure")));
-        QCOMPARE(text(QStringLiteral("message"), m_view.one(QStringLiteral("failure"))), QStringLiteral("Get people failed"));
+        QTRY_VERIFY(ui.visible(QStringLiteral("failure")));
+        QCOMPARE(text(QStringLiteral("message"), ui.one(QStringLiteral("failure"))), QStringLiteral("Get people failed"));
         QCOMPARE(text(QStringLiteral("title")), QStringLiteral("Ada Lane"));
-        QVERIFY(!m_view.visible(QStringLiteral("content")));
+        QVERIFY(!ui.visible(QStringLiteral("content")));
 
         m_person = kvtest::FakeResponse::fixture(QStringLiteral("person.json"));
         m_emby.clearRequests();
-        m_view.click(m_view.one(QStringLiteral("refreshButton"), m_view.one(QStringLiteral("failure"))));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("content")));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow")));
+        ui.click(ui.one(QStringLiteral("refreshButton"), ui.one(QStringLiteral("failure"))));
+        QTRY_VERIFY(ui.visible(QStringLiteral("content")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("movieRow")));
         QCOMPARE(m_emby.requestsTo(kUserPath + "/Items").size(), 0);
     }
 
@@ -173,10 +158,10 @@ private slots:
         m_person.delayMs = 400;
         auto *page = openPage();
         QVERIFY(page);
-        QTRY_VERIFY(m_view.visible(QStringLiteral("shimmer")));
-        QVERIFY(!m_view.visible(QStringLiteral("content")));
-        QTRY_VERIFY_WITH_TIMEOUT(m_view.visible(QStringLiteral("content")), 5000);
-        QVERIFY(!m_view.visible(QStringLiteral("shimmer")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("shimmer")));
+        QVERIFY(!ui.visible(QStringLiteral("content")));
+        QTRY_VERIFY_WITH_TIMEOUT(ui.visible(QStringLiteral("content")), 5000);
+        QVERIFY(!ui.visible(QStringLiteral("shimmer")));
     }
 
     // A second person's page over the first (from a film of the first): the upper page asks
@@ -191,8 +176,8 @@ private slots:
                 R"({"Name":"Bo Reed","Id":"p2","Type":"Person","UserData":{"IsFavorite":false}})");
         });
         QVERIFY(openPage());
-        QQuickItem *lower = m_view.page();
-        QTRY_VERIFY(m_view.visible(QStringLiteral("movieRow"), lower));
+        QQuickItem *lower = ui.page();
+        QTRY_VERIFY(ui.visible(QStringLiteral("movieRow"), lower));
         QTRY_COMPARE(text(QStringLiteral("heart"), lower), QStringLiteral("\ue87d"));
 
         m_emby.clearRequests();
@@ -201,7 +186,7 @@ private slots:
         bo.Name = QStringLiteral("Bo Reed");
         QVERIFY(router.toNamed(QStringLiteral("/emby-people-detail"), {{QStringLiteral("id"), QStringLiteral("p2")}},
                                {{QStringLiteral("person"), QVariant::fromValue(bo)}}));
-        QQuickItem *upper = m_view.page();
+        QQuickItem *upper = ui.page();
         QVERIFY(upper && upper != lower);
         QCOMPARE(text(QStringLiteral("title"), upper), QStringLiteral("Bo Reed"));
         QTRY_COMPARE(text(QStringLiteral("heart"), upper), QStringLiteral("\ue87e"));
@@ -210,15 +195,15 @@ private slots:
             QCOMPARE(queryValue(request, QStringLiteral("PersonIds")), QStringLiteral("p2"));
 
         QQuickItem *back = nullptr;
-        QTRY_VERIFY((back = kvtest::reachableOne(m_view, QStringLiteral("backButton"), upper)));
-        QVERIFY(kvtest::handClick(m_view, back));
-        QTRY_COMPARE(m_view.page(), lower);
+        QTRY_VERIFY((back = kvtest::reachableOne(ui, QStringLiteral("backButton"), upper)));
+        QVERIFY(kvtest::handClick(ui, back));
+        QTRY_COMPARE(ui.page(), lower);
         QCOMPARE(text(QStringLiteral("title"), lower), QStringLiteral("Ada Lane"));
         QCOMPARE(text(QStringLiteral("heart"), lower), QStringLiteral("\ue87d"));
-        QVERIFY(m_view.visible(QStringLiteral("movieRow"), lower));
+        QVERIFY(ui.visible(QStringLiteral("movieRow"), lower));
         m_emby.clearRequests();
-        QTRY_VERIFY(kvtest::reachable(m_view, m_view.one(QStringLiteral("favoriteButton"), lower)));
-        QVERIFY(kvtest::handClick(m_view, m_view.one(QStringLiteral("favoriteButton"), lower)));
+        QTRY_VERIFY(kvtest::reachable(ui, ui.one(QStringLiteral("favoriteButton"), lower)));
+        QVERIFY(kvtest::handClick(ui, ui.one(QStringLiteral("favoriteButton"), lower)));
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/p1/Delete").size(), 1);
         QCOMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/p2/Delete").size(), 0);
     }

@@ -2,6 +2,7 @@
 // chips that open the detail page, typing and Enter, the result grid, the clear button,
 // the no-match and failure messages, and the side navigation.
 #include "browse_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/emby_search_binding.h"
 #include "controllers/emby_search_controller.h"
@@ -20,16 +21,10 @@ const QByteArray kSuggestions = R"({"Items":[
 
 } // namespace
 
-class TestEmbySearchView : public QObject
+class TestEmbySearchView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
-    ViewHarness m_view;
     QHash<QString, kvtest::FakeResponse> m_answers;
 
     EmbySearchController *openPage()
@@ -45,7 +40,7 @@ class TestEmbySearchView : public QObject
     QStringList chipTexts() const
     {
         QStringList texts;
-        for (QQuickItem *chip : m_view.shown(QStringLiteral("searchText")))
+        for (QQuickItem *chip : ui.shown(QStringLiteral("searchText")))
             texts << chip->property("text").toString();
         return texts;
     }
@@ -53,26 +48,23 @@ class TestEmbySearchView : public QObject
     QStringList cardIds() const
     {
         QStringList ids;
-        for (QQuickItem *card : m_view.shown(QStringLiteral("mediaCardV"), m_view.one(QStringLiteral("resultGrid"))))
+        for (QQuickItem *card : ui.shown(QStringLiteral("mediaCardV"), ui.one(QStringLiteral("resultGrid"))))
             ids << card->property("media").value<EmbyItem>().Id.value_or(QString());
         return ids;
     }
 
     void submit(const QString &text)
     {
-        QQuickItem *field = m_view.one(QStringLiteral("searchField"));
+        QQuickItem *field = ui.one(QStringLiteral("searchField"));
         field->setProperty("text", QString());
-        m_view.type(field, text);
-        m_view.key(Qt::Key_Return);
+        ui.type(field, text);
+        ui.key(Qt::Key_Return);
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
+        QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-search"), std::make_shared<EmbySearchBinding>(),
                            modulePage(QStringLiteral("emby_search"), QStringLiteral("emby_search_view.qml")),
@@ -84,9 +76,7 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         m_answers.clear();
         m_emby.on("GET", kUserPath + "/Items", [this](const kvtest::RecordedRequest &request) {
             if (queryValue(request, QStringLiteral("SortBy")) == QLatin1String("IsFavoriteOrLiked,Random"))
@@ -95,31 +85,26 @@ private slots:
                                    kvtest::FakeResponse::fixture(QStringLiteral("empty_items.json")));
         });
         storeServers(m_prefs, {serverOf(m_emby)});
-        drainSnackbars();
-        QVERIFY(m_view.show(m_images.path()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openScreens());
     }
 
     void cleanup()
     {
-        QTest::qWait(50);
-        router.reset();
-        m_view.reset();
-        QCoreApplication::processEvents();
+        closeScreens();
     }
 
     void suggestionChipsOpenTheDetailPage()
     {
         QVERIFY(openPage());
         QTRY_COMPARE(chipTexts(), (QStringList{"Sunny Days", "Night Shift", "Episode suggestion"}));
-        QCOMPARE(m_view.one(QStringLiteral("sidebarNav"))->property("selectedIndex").toInt(), 1);
-        QCOMPARE(m_view.one(QStringLiteral("searchField"))->property("placeholderText").toString(),
+        QCOMPARE(ui.one(QStringLiteral("sidebarNav"))->property("selectedIndex").toInt(), 1);
+        QCOMPARE(ui.one(QStringLiteral("searchField"))->property("placeholderText").toString(),
                  QStringLiteral("Search movie or tv"));
-        QVERIFY(!m_view.visible(QStringLiteral("resultArea")));
+        QVERIFY(!ui.visible(QStringLiteral("resultArea")));
 
         // Every suggestion opens the detail page, an episode too, with the item as "media".
-        QList<QQuickItem *> chips = m_view.shown(QStringLiteral("searchText"));
-        m_view.click(chips.value(2));
+        QList<QQuickItem *> chips = ui.shown(QStringLiteral("searchText"));
+        ui.click(chips.value(2));
         QTRY_COMPARE(router.current()->path(), QStringLiteral("/emby-media-detail/r3"));
         QCOMPARE(router.current()->argument(QStringLiteral("media")).value<EmbyItem>().Name,
                  std::optional<QString>(QStringLiteral("Episode suggestion")));
@@ -133,11 +118,11 @@ private slots:
         submit(QStringLiteral("harbour"));
         QCOMPARE(search->query(), QStringLiteral("harbour"));
         QTRY_COMPARE(cardIds(), (QStringList{"m9", "s9"}));
-        QVERIFY(!m_view.visible(QStringLiteral("suggestionArea")));
-        QVERIFY(!m_view.one(QStringLiteral("searchField"))->hasActiveFocus());
+        QVERIFY(!ui.visible(QStringLiteral("suggestionArea")));
+        QVERIFY(!ui.one(QStringLiteral("searchField"))->hasActiveFocus());
 
         // A card opens the item's page.
-        m_view.click(m_view.shown(QStringLiteral("mediaCardV"), m_view.one(QStringLiteral("resultGrid"))).value(0));
+        ui.click(ui.shown(QStringLiteral("mediaCardV"), ui.one(QStringLiteral("resultGrid"))).value(0));
         QTRY_COMPARE(router.current()->path(), QStringLiteral("/emby-media-detail/m9"));
     }
 
@@ -160,14 +145,14 @@ private slots:
         QVERIFY(openPage());
         m_answers.insert(QStringLiteral("zz"), answer);
         submit(QStringLiteral("zz"));
-        QTRY_VERIFY(m_view.visible(shown));
-        QCOMPARE(m_view.one(QStringLiteral("message"), m_view.one(shown))->property("text").toString(), message);
-        QVERIFY(!m_view.visible(QStringLiteral("resultGrid")));
+        QTRY_VERIFY(ui.visible(shown));
+        QCOMPARE(ui.one(QStringLiteral("message"), ui.one(shown))->property("text").toString(), message);
+        QVERIFY(!ui.visible(QStringLiteral("resultGrid")));
 
         // Typing on without submitting keeps the message.
-        m_view.type(m_view.one(QStringLiteral("searchField")), QStringLiteral("q"));
+        ui.type(ui.one(QStringLiteral("searchField")), QStringLiteral("q"));
         QTest::qWait(50);
-        QVERIFY(m_view.visible(shown));
+        QVERIFY(ui.visible(shown));
     }
 
     void clearShowsSuggestionsAndKeepsResults()
@@ -178,15 +163,15 @@ private slots:
         submit(QStringLiteral("harbour"));
         QTRY_COMPARE(cardIds().size(), 2);
 
-        m_view.click(m_view.one(QStringLiteral("clearButton")));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("suggestionArea")));
-        QCOMPARE(m_view.one(QStringLiteral("searchField"))->property("text").toString(), QString());
+        ui.click(ui.one(QStringLiteral("clearButton")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("suggestionArea")));
+        QCOMPARE(ui.one(QStringLiteral("searchField"))->property("text").toString(), QString());
         QVERIFY(search->query().isEmpty());
         QCOMPARE(EmbySearchStates::toString(search->searchState()), QStringLiteral("EmbySearchState.result"));
 
         // Typing again shows the earlier results until the next search.
         m_emby.clearRequests();
-        m_view.type(m_view.one(QStringLiteral("searchField")), QStringLiteral("x"));
+        ui.type(ui.one(QStringLiteral("searchField")), QStringLiteral("x"));
         QTRY_COMPARE(cardIds(), (QStringList{"m9", "s9"}));
         QCOMPARE(m_emby.requestsTo(kUserPath + "/Items").size(), 0);
     }
@@ -195,14 +180,14 @@ private slots:
     {
         auto *search = openPage();
         QVERIFY(search);
-        QQuickItem *field = m_view.one(QStringLiteral("searchField"));
-        QVERIFY(m_view.click(field));
+        QQuickItem *field = ui.one(QStringLiteral("searchField"));
+        QVERIFY(ui.click(field));
         m_emby.clearRequests();
-        m_view.key(Qt::Key_Return);
+        ui.key(Qt::Key_Return);
         QTest::qWait(50);
         QCOMPARE(m_emby.requestsTo(kUserPath + "/Items").size(), 0);
         QCOMPARE(EmbySearchStates::toString(search->searchState()), QStringLiteral("EmbySearchState.idle"));
-        m_view.type(field, QStringLiteral("a"));
+        ui.type(field, QStringLiteral("a"));
         QTRY_COMPARE(cardIds(), (QStringList{"r1", "r2", "r3"}));
     }
 
@@ -210,7 +195,7 @@ private slots:
     {
         QVERIFY(openPage());
         const int depth = router.depth();
-        m_view.click(m_view.one(QStringLiteral("navFavorite")));
+        ui.click(ui.one(QStringLiteral("navFavorite")));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-favorite"));
         QCOMPARE(router.depth(), depth);
     }

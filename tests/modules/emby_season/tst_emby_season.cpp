@@ -5,6 +5,7 @@
 #include "emby_home_test_support.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/emby_season_binding.h"
 #include "controllers/emby_season_controller.h"
@@ -45,17 +46,11 @@ EmbyItem season(const QString &backdrop, const QString &logo)
 
 } // namespace
 
-class TestEmbySeason : public QObject
+class TestEmbySeason : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
     kv::Registry &registry = kv::Registry::instance();
-    kvtest::ViewHarness ui;
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
 
@@ -83,11 +78,7 @@ class TestEmbySeason : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        QVERIFY(m_images.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
+        QVERIFY(startScreens());
         router.setRoutes({
             kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
             {QStringLiteral("/emby-season"), std::make_shared<EmbySeasonBinding>(),
@@ -98,9 +89,7 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
+        resetScreens();
         m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::fixture(QStringLiteral("episode_season.json")));
         storeServers(m_prefs, {server()});
         // The home page's binding registered the library client the season page uses.

@@ -5,6 +5,7 @@
 #include "../player/player_test_support.h"
 #include "../player/xvfb_display.h"
 #include "view_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/fvp_player_binding.h"
 #include "components/image_cache.h"
@@ -42,17 +43,11 @@ double changed(const QImage &a, const QImage &b)
 
 } // namespace
 
-class TestFvpPlayerBlackbox : public QObject
+class TestFvpPlayerBlackbox : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_media;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
-    kvtest::ViewHarness ui;
 
     QQuickItem *visibleItem(const QString &name) const { return ui.onScreenItems(name).value(0); }
 
@@ -69,12 +64,10 @@ class TestFvpPlayerBlackbox : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid() && m_media.isValid() && m_images.isValid());
+        QVERIFY(m_media.isValid());
         const QString clip = playertest::makeVideo(m_media.path(), 40);
         QVERIFY2(!clip.isEmpty(), "ffmpeg could not make the clip");
-        QVERIFY(m_emby.start());
-        detailtest::useEnglish();
-        m_prefs = detailtest::registerPrefs(m_home.path());
+        QVERIFY(startScreens());
         detailtest::storeServers(m_prefs, {detailtest::serverAt(m_emby.host(), m_emby.port())});
         PlaySetting setting = PlaySetting::defaults();
         setting.enableMPV = false;
@@ -103,8 +96,7 @@ private Q_SLOTS:
                            kv::Transition::None, {}},
                           kvtest::stubRoute(QStringLiteral("/player"))});
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
-        QVERIFY(ui.show(m_images.path()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openScreens());
     }
 
     void cleanupTestCase()

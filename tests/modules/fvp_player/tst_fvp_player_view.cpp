@@ -5,6 +5,7 @@
 // the picture, the screen kept awake while playing.
 #include "fvp_test_support.h"
 #include "view_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/fvp_player_binding.h"
 #include "controllers/fvp_player_controller.h"
@@ -28,32 +29,21 @@ namespace {
 
 constexpr int kWait = 30000;
 
-QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/fvp_player/qml/")
-                               + name);
-}
-
 using kvtest::collect;
 
 } // namespace
 
-class TestFvpPlayerView : public QObject
+class TestFvpPlayerView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
     QTemporaryDir m_media;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
     PlayAPI *m_play{nullptr};
-    kv::Router &router = kv::Router::instance();
-    std::unique_ptr<QQuickView> m_view;
 
     QList<QQuickItem *> all(const QString &name) const
     {
         QList<QQuickItem *> out;
-        collect(m_view->contentItem(), name, &out);
+        collect(ui.window()->contentItem(), name, &out);
         return out;
     }
     QQuickItem *one(const QString &name) const
@@ -75,13 +65,13 @@ class TestFvpPlayerView : public QObject
         QQuickItem *item = nullptr;
         if (!QTest::qWaitFor([&] { return (item = one(name)) != nullptr; }, kWait))
             return false;
-        return kvtest::click(m_view.get(), item);
+        return kvtest::click(ui.window(), item);
     }
     void moveMouse()
     {
         static int dx = 0;
         dx = (dx + 7) % 50;
-        kvtest::move(m_view.get(), QPoint(300 + dx, 200));
+        kvtest::move(ui.window(), QPoint(300 + dx, 200));
     }
 
     FvpPlayerController *openPlayer(const SelectedMedia &media, const std::vector<EmbyItem> &episodes)
@@ -124,22 +114,12 @@ private Q_SLOTS:
         // As the detail page below the player would have left it.
         m_play = kv::Registry::instance().put(new PlayAPI);
         m_play->setBaseURL(server);
-        router.setRoutes({{QStringLiteral("/home"), nullptr, testQml(QStringLiteral("stub_page.qml")),
-                           kv::Transition::None, {}},
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/fvp-player"), std::make_shared<FvpPlayerBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/fvp_player/views/fvp_player_view.qml")),
                            kv::Transition::None, {}}});
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 720);
-        m_view->setSource(testQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openScreens());
     }
 
     void cleanup()
@@ -186,22 +166,22 @@ private Q_SLOTS:
         };
         engine->seekTo(4'000'000);
         QTRY_VERIFY_WITH_TIMEOUT(landed(4'000'000), kWait);
-        kvtest::key(m_view.get(), Qt::Key_J);
+        kvtest::key(ui.window(), Qt::Key_J);
         QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
-        kvtest::key(m_view.get(), Qt::Key_Right);
+        kvtest::key(ui.window(), Qt::Key_Right);
         QTRY_VERIFY_WITH_TIMEOUT(landed(2'000'000), kWait);
-        kvtest::key(m_view.get(), Qt::Key_Left);
+        kvtest::key(ui.window(), Qt::Key_Left);
         QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
-        kvtest::key(m_view.get(), Qt::Key_I);
+        kvtest::key(ui.window(), Qt::Key_I);
         QTRY_VERIFY_WITH_TIMEOUT(landed(engine->duration()), kWait);
         // Back at the start before playing on, else play would begin at the end and stop.
         engine->seekTo(0);
         QTRY_VERIFY_WITH_TIMEOUT(landed(0), kWait);
         for (int i = 0; i < 12; ++i)
-            kvtest::key(m_view.get(), Qt::Key_Up);
+            kvtest::key(ui.window(), Qt::Key_Up);
         QTRY_COMPARE(engine->volume(), 1.0);
 
-        kvtest::key(m_view.get(), Qt::Key_Space);
+        kvtest::key(ui.window(), Qt::Key_Space);
         QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying() && awake.held(), kWait);
         // The bars may have hidden during the keys: the mouse brings them back.
         moveMouse();
@@ -234,7 +214,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         const auto rows = all(QStringLiteral("fitRow"));
         QCOMPARE(rows.size(), 5);
-        QVERIFY(kvtest::click(m_view.get(), rows[2]));
+        QVERIFY(kvtest::click(ui.window(), rows[2]));
         QTRY_COMPARE(c->videoFit(), 2);
         QTRY_COMPARE(all(QStringLiteral("fitRow")).size(), 0);
 
@@ -253,7 +233,7 @@ private Q_SLOTS:
             labels << (label.isEmpty() ? QString() : label.first()->property("text").toString());
         }
         QCOMPARE(labels, (QStringList{QStringLiteral("Inner"), QStringLiteral("Outer")}));
-        QVERIFY(kvtest::click(m_view.get(), tracks[0]));
+        QVERIFY(kvtest::click(ui.window(), tracks[0]));
         QTRY_COMPARE(all(QStringLiteral("trackRow")).size(), 0);
         QTest::qWait(300);
         QCOMPARE(inits.size(), 0);
@@ -270,7 +250,7 @@ private Q_SLOTS:
             values << value->property("text").toString();
         QCOMPARE(values, (QStringList{QStringLiteral("h264"), QStringLiteral("8.00 Mbps"), QStringLiteral("160x120"),
                                       QStringLiteral("aac"), QStringLiteral("48000 Hz")}));
-        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("pictureArea")), QPointF(200, 400)));
+        QVERIFY(kvtest::clickAtScene(ui.window(), one(QStringLiteral("pictureArea")), QPointF(200, 400)));
         QTRY_VERIFY(!one(QStringLiteral("paramsTitle")));
 
         // Episode drawer: the played mark on the first, the current card is the first. The
@@ -290,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(cards[0]->property("played").toBool());
         QVERIFY(!cards[1]->property("current").toBool());
         QVERIFY(!cards[1]->property("played").toBool());
-        QVERIFY(kvtest::click(m_view.get(), cards[1]));
+        QVERIFY(kvtest::click(ui.window(), cards[1]));
         QTRY_COMPARE(c->title(), QStringLiteral("Two"));
         QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("e2"), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(c->started() && one(QStringLiteral("videoContainer")), kWait);
@@ -347,12 +327,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(std::exchange(before, engine->position()) == engine->position()
                                      && (QTest::qWait(200), before == engine->position()),
                                  kWait);
-        kvtest::move(m_view.get(), inArea(0.25));
-        QVERIFY(kvtest::press(m_view.get(), area, area->mapFromScene(inArea(0.25))));
+        kvtest::move(ui.window(), inArea(0.25));
+        QVERIFY(kvtest::press(ui.window(), area, area->mapFromScene(inArea(0.25))));
         QTRY_VERIFY(controls->property("seekLabelVisible").toBool());
         QTRY_COMPARE(prop(QStringLiteral("seekLabel"), "opacity").toDouble(), 1.0);
         QVERIFY(!hideTimer->property("running").toBool());
-        kvtest::move(m_view.get(), inArea(0.75));
+        kvtest::move(ui.window(), inArea(0.75));
         QTRY_VERIFY(qAbs(controls->property("seekLabelPosition").toDouble() - 0.75 * double(duration)) < 0.02 * double(duration));
         const qint64 target = qint64(controls->property("seekLabelPosition").toDouble());
         QTRY_COMPARE(prop(QStringLiteral("seekLabelText"), "text").toString(),
@@ -362,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(engine->position(), before);
         QCOMPARE(prop(QStringLiteral("positionIndicator"), "text").toString(),
                  DurationExtension::label(before, duration) + QStringLiteral(" / ") + total);
-        kvtest::release(m_view.get(), inArea(0.75));
+        kvtest::release(ui.window(), inArea(0.75));
         QTRY_VERIFY(!controls->property("seekLabelVisible").toBool());
         QVERIFY(hideTimer->property("running").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > target - 1'000'000 && engine->position() <= target + 200'000, kWait);
@@ -385,14 +365,14 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("volumeIcon")));
         QTRY_COMPARE(engine->volume(), 1.0);
         const auto wheel = [this](QPoint at, int delta) {
-            QWheelEvent event(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            QWheelEvent event(at, ui.window()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                               Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(m_view.get(), &event);
+            QCoreApplication::sendEvent(ui.window(), &event);
         };
         QQuickItem *icon = one(QStringLiteral("volumeIcon"));
         QVERIFY(icon);
         const QPoint onIcon = icon->mapToScene(QPointF(icon->width() / 2, icon->height() / 2)).toPoint();
-        QVERIFY(kvtest::hover(m_view.get(), icon));
+        QVERIFY(kvtest::hover(ui.window(), icon));
         wheel(onIcon, -120);
         QTRY_VERIFY(qAbs(engine->volume() - 0.9) < 1e-6);
         QTRY_COMPARE(prop(QStringLiteral("volumeIcon"), "iconName").toString(), QStringLiteral("volume_up"));
@@ -404,42 +384,42 @@ private Q_SLOTS:
 
         // Taps in the bottom band (60 px above the edge) do nothing while the bars are built;
         // 70 px above the edge a tap plays; with the bars gone the band plays too.
-        const int height = m_view->height();
+        const int height = ui.window()->height();
         const QPoint band(8, height - 60);
         const QPoint above(8, height - 70);
-        kvtest::move(m_view.get(), band);
+        kvtest::move(ui.window(), band);
         QTRY_VERIFY(controls->property("mount").toBool());
-        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("fvpPlayerView")), band));
+        QVERIFY(kvtest::clickAtScene(ui.window(), one(QStringLiteral("fvpPlayerView")), band));
         QTest::qWait(300);
         QVERIFY(!engine->isPlaying());
-        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("fvpPlayerView")), above));
+        QVERIFY(kvtest::clickAtScene(ui.window(), one(QStringLiteral("fvpPlayerView")), above));
         QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying(), kWait);
         engine->pause();
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
-        kvtest::move(m_view.get(), band);
+        kvtest::move(ui.window(), band);
         QTRY_VERIFY_WITH_TIMEOUT(!controls->property("mount").toBool(), 15000);
-        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("fvpPlayerView")), band));
+        QVERIFY(kvtest::clickAtScene(ui.window(), one(QStringLiteral("fvpPlayerView")), band));
         QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying(), kWait);
 
         // Three downward drag steps from 0.5 leave 0.2; two upward ones give 0.4.
         engine->setVolume(0.5);
-        QVERIFY(kvtest::press(m_view.get(), one(QStringLiteral("fvpPlayerView")),
+        QVERIFY(kvtest::press(ui.window(), one(QStringLiteral("fvpPlayerView")),
                               one(QStringLiteral("fvpPlayerView"))->mapFromScene(QPointF(400, 300))));
         for (int y : {310, 320, 330})
-            kvtest::move(m_view.get(), QPoint(400, y));
+            kvtest::move(ui.window(), QPoint(400, y));
         QTRY_VERIFY(qAbs(engine->volume() - 0.2) < 1e-6);
         for (int y : {320, 310})
-            kvtest::move(m_view.get(), QPoint(400, y));
+            kvtest::move(ui.window(), QPoint(400, y));
         QTRY_VERIFY(qAbs(engine->volume() - 0.4) < 1e-6);
-        kvtest::release(m_view.get(), QPoint(400, 310));
+        kvtest::release(ui.window(), QPoint(400, 310));
 
         // Arrow keys at the edges of the range.
         moveMouse();
         engine->setVolume(0.95);
-        kvtest::key(m_view.get(), Qt::Key_Up);
+        kvtest::key(ui.window(), Qt::Key_Up);
         QTRY_COMPARE(engine->volume(), 1.0);
         engine->setVolume(0.05);
-        kvtest::key(m_view.get(), Qt::Key_Down);
+        kvtest::key(ui.window(), Qt::Key_Down);
         QTRY_COMPARE(engine->volume(), 0.0);
     }
 
@@ -455,28 +435,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = one(QStringLiteral("volumeButton"))) != nullptr);
-        QVERIFY(kvtest::move(m_view.get(), button->mapToScene(QPointF(10, button->height() / 2)).toPoint()));
+        QVERIFY(kvtest::move(ui.window(), button->mapToScene(QPointF(10, button->height() / 2)).toPoint()));
         QQuickItem *slider = nullptr;
         QTRY_VERIFY((slider = one(QStringLiteral("volumeSlider"))) != nullptr);
         QTRY_COMPARE(one(QStringLiteral("volumePanel"))->width(), 82.0);
         const qreal y = slider->height() / 2;
         const QPoint from = slider->mapToScene(QPointF(slider->width() * 0.9, y)).toPoint();
         const QPoint to = slider->mapToScene(QPointF(slider->width() * 0.5, y)).toPoint();
-        QVERIFY(kvtest::press(m_view.get(), slider, QPointF(slider->width() * 0.9, y)));
+        QVERIFY(kvtest::press(ui.window(), slider, QPointF(slider->width() * 0.9, y)));
         for (int i = 1; i <= 4; ++i)
-            QVERIFY(kvtest::move(m_view.get(), from + (to - from) * i / 4));
-        QVERIFY(kvtest::release(m_view.get(), to));
+            QVERIFY(kvtest::move(ui.window(), from + (to - from) * i / 4));
+        QVERIFY(kvtest::release(ui.window(), to));
         QTRY_VERIFY(engine->volume() > 0.2 && engine->volume() < 0.8);
         const double dragged = engine->volume();
         const qint64 position = engine->position();
 
         // The pipeline lands on the key frame at or before the target.
-        QVERIFY(kvtest::key(m_view.get(), Qt::Key_Right));
+        QVERIFY(kvtest::key(ui.window(), Qt::Key_Right));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > position + 1'300'000
                                          && engine->position() <= position + 2'050'000,
                                  kWait);
         QCOMPARE(engine->volume(), dragged);
-        QVERIFY(kvtest::key(m_view.get(), Qt::Key_Up));
+        QVERIFY(kvtest::key(ui.window(), Qt::Key_Up));
         QTRY_VERIFY(qAbs(engine->volume() - std::min(1.0, dragged + 0.1)) < 1e-6);
     }
 

@@ -6,7 +6,9 @@
 // light and dark under <build>/artifacts.
 #include "home_test_support.h"
 
-#include "../../fixtures/hand.h"
+#include "view_test_support.h"
+
+#include "router/page_controller.h"
 
 #include "theme/theme.h"
 #include "router/router.h"
@@ -61,16 +63,16 @@ class TestHomeView : public QObject
     std::shared_ptr<FakeScheduler> m_scheduler;
     FakeSync m_sync;
     HomeController *m_controller{nullptr};
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
     kv::Router &m_router = kv::Router::instance();
 
     // Popups live in the window's overlay, beside the root item.
-    QQuickItem *item(const QString &name) const { return findIn(m_view->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return findIn(ui.window()->contentItem(), name); }
 
     bool key(QEvent::Type type, int k, bool autoRepeat = false,
              const std::source_location at = std::source_location::current())
     {
-        return kvtest::keyEvent(m_view.get(), type, k, autoRepeat, at);
+        return kvtest::keyEvent(ui.window(), type, k, autoRepeat, at);
     }
     bool press(int k, bool autoRepeat = false, const std::source_location at = std::source_location::current())
     {
@@ -83,7 +85,7 @@ class TestHomeView : public QObject
 
     bool typeText(const QString &text, const std::source_location at = std::source_location::current())
     {
-        return kvtest::typeText(m_view.get(), text, at);
+        return kvtest::typeText(ui.window(), text, at);
     }
 
     QPoint centreOf(QQuickItem *it) const { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
@@ -105,20 +107,14 @@ class TestHomeView : public QObject
         QTRY_VERIFY(m_controller->isLoaded());
     }
 
+    // The route of `page` on top, in the product's root view in the active window; its
+    // page is built anew.
     void open(const QUrl &page, QSize size = {1280, 720})
     {
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(size);
-        m_view->setInitialProperties({{"page", page}, {"controller", QVariant::fromValue(m_controller)}});
-        m_view->setSource(QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/home/qml/home_root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(ui.show(size));
+        QVERIFY(ui.activate());
+        if (page == kSelectIconView && m_router.currentRouteName() != u"/select-icon")
+            QVERIFY(m_router.toNamed(QStringLiteral("/select-icon")));
         QTRY_VERIFY(item(page == kHomeView ? QStringLiteral("homeView") : QStringLiteral("selectIconView")));
     }
 
@@ -131,7 +127,7 @@ class TestHomeView : public QObject
 
     QString focusedName() const
     {
-        for (QQuickItem *it = m_view->activeFocusItem(); it; it = it->parentItem()) {
+        for (QQuickItem *it = ui.window()->activeFocusItem(); it; it = it->parentItem()) {
             const QString name = it->objectName();
             if (name == u"settingsButton" || name == u"serverKeyboardGrid" || name == u"serverKeyboardList")
                 return name;
@@ -166,7 +162,7 @@ class TestHomeView : public QObject
 
     bool drag(QQuickItem *handle, int dy, const std::source_location at = std::source_location::current())
     {
-        return kvtest::drag(m_view.get(), handle, kvtest::centreOf(handle), QPoint(0, dy), 10, 30, at);
+        return kvtest::drag(ui.window(), handle, kvtest::centreOf(handle), QPoint(0, dy), 10, 30, at);
     }
 
 private slots:
@@ -177,9 +173,15 @@ private slots:
         m_prefs = registerPrefs(m_home.path());
         m_api = std::make_unique<ServerAPI>();
         m_api->onInit();
-        QList<kv::RouteDef> routes;
-        for (const char *name : {"/home", "/save-server", "/select-icon", "/emby-home", "/global-search", "/setting"})
-            routes.append({QString::fromLatin1(name), std::make_shared<NoBinding>(), QUrl(), kv::Transition::None, {}});
+        // The two pages get the test's controller as their route's binding would; the
+        // routes they open show a stand-in page.
+        const auto withController = [this](const kv::Route &) { return kv::controllerProperty(m_controller); };
+        QList<kv::RouteDef> routes{
+            {QStringLiteral("/home"), std::make_shared<NoBinding>(), kHomeView, kv::Transition::None, withController},
+            {QStringLiteral("/select-icon"), std::make_shared<NoBinding>(), kSelectIconView, kv::Transition::None,
+             withController}};
+        for (const char *name : {"/save-server", "/emby-home", "/global-search", "/setting"})
+            routes.append(kvtest::stubRoute(QString::fromLatin1(name), kv::Transition::None));
         m_router.setRoutes(routes);
     }
 
@@ -198,7 +200,7 @@ private slots:
             kv::Overlays::instance().closeDialog();
         while (kv::Overlays::instance().bottomSheetOpen())
             kv::Overlays::instance().closeBottomSheet();
-        m_view.reset();
+        ui.close();
         kv::Registry::instance().remove<HomeController>();
         m_controller = nullptr;
         m_router.reset();
@@ -242,11 +244,11 @@ private slots:
         start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
         open(kHomeView);
         QQuickItem *field = item(QStringLiteral("searchField"));
-        QVERIFY(kvtest::click(m_view.get(), field));
+        QVERIFY(kvtest::click(ui.window(), field));
         typeText(QStringLiteral("-a"));
         // Typing alone does not filter.
         QCOMPARE(m_controller->filterServers().size(), std::size_t(3));
-        kvtest::key(m_view.get(), Qt::Key_Return);
+        kvtest::key(ui.window(), Qt::Key_Return);
         QVERIFY(!field->hasActiveFocus());
         QCOMPARE(remarksOf(m_controller->filterServers()), (QStringList{"den-a", "barn-a"}));
         QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(2)"));
@@ -255,11 +257,11 @@ private slots:
 
         QQuickItem *toggle = item(QStringLiteral("toggleShowTypeButton"));
         QCOMPARE(toggle->property("glyph").toString(), QStringLiteral("view_list"));
-        kvtest::click(m_view.get(), toggle);
+        kvtest::click(ui.window(), toggle);
         QCOMPARE(m_controller->showType(), 1);
         QTRY_VERIFY(item(QStringLiteral("serverList")));
         QCOMPARE(toggle->property("glyph").toString(), QStringLiteral("grid_view"));
-        kvtest::click(m_view.get(), toggle);
+        kvtest::click(ui.window(), toggle);
         QTRY_VERIFY(item(QStringLiteral("serverGrid")));
     }
 
@@ -268,9 +270,9 @@ private slots:
         start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
         open(kHomeView, {640, 720});
         QTRY_COMPARE(item(QStringLiteral("serverGrid"))->property("crossAxisCount").toInt(), 4);
-        m_view->resize(641, 720);
+        ui.window()->resize(641, 720);
         QTRY_COMPARE(item(QStringLiteral("serverGrid"))->property("crossAxisCount").toInt(), 8);
-        m_view->resize(640, 720);
+        ui.window()->resize(640, 720);
         QTRY_COMPARE(item(QStringLiteral("serverGrid"))->property("crossAxisCount").toInt(), 4);
     }
 
@@ -281,13 +283,13 @@ private slots:
         m_controller->doSearch(QStringLiteral("-a"));
         QTRY_VERIFY(item(QStringLiteral("serverCard1")));
         QQuickItem *card = item(QStringLiteral("serverCard1"));
-        QVERIFY(kvtest::press(m_view.get(), card));
+        QVERIFY(kvtest::press(ui.window(), card));
         QTest::qWait(1000);
-        QVERIFY(kvtest::release(m_view.get(), centreOf(card)));
+        QVERIFY(kvtest::release(ui.window(), centreOf(card)));
         QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
         QTRY_VERIFY(item(QStringLiteral("dialogEdit")));
         QCOMPARE(item(QStringLiteral("dialogTitle"))->property("text").toString(), QStringLiteral("barn-a"));
-        kvtest::click(m_view.get(), item(QStringLiteral("dialogEdit")));
+        kvtest::click(ui.window(), item(QStringLiteral("dialogEdit")));
         QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
         QVERIFY(m_controller->isEdit());
         QCOMPARE(m_controller->remark(), QStringLiteral("barn-a"));
@@ -302,7 +304,7 @@ private slots:
         QTRY_VERIFY(item(QStringLiteral("serverRow0")));
         // The row's menu: Delete removes that server at once.
         QQuickItem *menu = findIn(item(QStringLiteral("serverRow0")), QStringLiteral("menuButton"));
-        kvtest::click(m_view.get(), menu);
+        kvtest::click(ui.window(), menu);
         QTRY_VERIFY(item(QStringLiteral("menuDelete")) && item(QStringLiteral("menuDelete"))->isVisible());
         for (const auto &[entry, glyph] : {std::pair{"menuEdit", "edit"}, std::pair{"menuDelete", "delete"}}) {
             QQuickItem *icon = findIn(item(QString::fromLatin1(entry)), QStringLiteral("menuIcon"));
@@ -310,7 +312,7 @@ private slots:
             QCOMPARE(icon->property("name").toString(), QString::fromLatin1(glyph));
             QVERIFY(!icon->property("text").toString().isEmpty());
         }
-        kvtest::click(m_view.get(), item(QStringLiteral("menuDelete")));
+        kvtest::click(ui.window(), item(QStringLiteral("menuDelete")));
         QTRY_COMPARE(remarksOf(m_controller->servers()), (QStringList{"loft", "barn-a"}));
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"loft", "barn-a"}));
         QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(2)"));
@@ -396,7 +398,7 @@ private slots:
         QVERIFY(findIn(item(QStringLiteral("serverCard0")), QStringLiteral("cardFocusRing"))->isVisible());
         QVERIFY(!findIn(item(QStringLiteral("serverCard1")), QStringLiteral("cardFocusRing"))->isVisible());
 
-        kvtest::key(m_view.get(), Qt::Key_Tab);
+        kvtest::key(ui.window(), Qt::Key_Tab);
         QTRY_VERIFY(item(QStringLiteral("serverCard1"))->hasActiveFocus());
         // A held key opens nothing.
         press(key, true);
@@ -474,7 +476,7 @@ private slots:
         // The whole sheet stands in the window: its three buttons can be clicked.
         QTest::qWait(300); // the sheet's enter transition
         for (const char *button : {"sheetAddServer", "sheetSearch", "sheetSetting"}) {
-            const QString why = kvtest::whyUnreachable(m_view.get(), item(QString::fromLatin1(button)));
+            const QString why = kvtest::whyUnreachable(ui.window(), item(QString::fromLatin1(button)));
             QVERIFY2(why.isEmpty(), qPrintable(why));
         }
 
@@ -482,7 +484,7 @@ private slots:
         m_controller->setFilterServers(m_controller->servers());
         m_controller->jumpServer(1);
         QVERIFY(m_controller->isEdit());
-        QVERIFY(kvtest::click(m_view.get(), item(QStringLiteral("sheetAddServer"))));
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("sheetAddServer"))));
         QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
         QVERIFY(!m_controller->isEdit());
         QCOMPARE(m_controller->remark(), QString());
@@ -576,10 +578,10 @@ private slots:
 
         // Enter searches, ignoring case.
         QQuickItem *field = item(QStringLiteral("iconSearchField"));
-        QVERIFY(kvtest::click(m_view.get(), field));
+        QVERIFY(kvtest::click(ui.window(), field));
         typeText(QStringLiteral("MOVIE"));
         QCOMPARE(m_controller->iconSearchText(), QString());
-        kvtest::key(m_view.get(), Qt::Key_Return);
+        kvtest::key(ui.window(), Qt::Key_Return);
         QCOMPARE(m_controller->iconSearchText(), QStringLiteral("MOVIE"));
         QTRY_COMPARE(item(QStringLiteral("iconGrid0"))->property("itemCount").toInt(), 1);
         QCOMPARE(findIn(item(QStringLiteral("iconCell0")), QStringLiteral("iconName"))->property("text").toString(),
@@ -587,7 +589,7 @@ private slots:
 
         // A tap picks the icon and goes back.
         const QString url = m_controller->shownIcons().front().url.value();
-        kvtest::click(m_view.get(), item(QStringLiteral("iconCell0")));
+        kvtest::click(ui.window(), item(QStringLiteral("iconCell0")));
         QCOMPARE(m_controller->logo(), url);
         QCOMPARE(m_router.currentRouteName(), QStringLiteral("/home"));
 
@@ -595,7 +597,7 @@ private slots:
         open(kSelectIconView);
         QCOMPARE(item(QStringLiteral("iconSearchField"))->property("text").toString(), QString());
         QTRY_COMPARE(item(QStringLiteral("iconGrid0"))->property("itemCount").toInt(), 1);
-        kvtest::click(m_view.get(), item(QStringLiteral("iconTab1")));
+        kvtest::click(ui.window(), item(QStringLiteral("iconTab1")));
         QCOMPARE(m_controller->tabIndex(), 1);
         QTRY_COMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), 0);
     }
@@ -620,7 +622,7 @@ private slots:
             const qreal w = pages->width();
             const int dx = int(w * (toNext ? -0.6 : 0.6));
             const QPoint from = pages->mapToScene(QPointF(toNext ? w * 0.8 : w * 0.2, pages->height() * 0.75)).toPoint();
-            QVERIFY(kvtest::drag(m_view.get(), pages, pages->mapFromScene(from), QPoint(dx, 0), 10, 20));
+            QVERIFY(kvtest::drag(ui.window(), pages, pages->mapFromScene(from), QPoint(dx, 0), 10, 20));
         };
 
         swipe(true);
@@ -646,7 +648,7 @@ private slots:
         swipe(false);
         QTRY_COMPARE(m_controller->tabIndex(), 0);
         QCOMPARE(m_controller->shownIcons().size(), std::size_t(1));
-        kvtest::click(m_view.get(), item(QStringLiteral("iconTab1")));
+        kvtest::click(ui.window(), item(QStringLiteral("iconTab1")));
         QCOMPARE(m_controller->tabIndex(), 1);
         QTRY_VERIFY(!flick->property("moving").toBool());
         QCOMPARE(m_controller->tabIndex(), 1);
@@ -682,7 +684,7 @@ private slots:
         QTRY_COMPARE(findIn(item(showType == 0 ? QStringLiteral("serverCard0") : QStringLiteral("serverRow0")),
                             QStringLiteral("leadingImage"))->property("status").toInt(), 2);
         QTest::qWait(200);
-        const QImage shot = m_view->grabWindow();
+        const QImage shot = ui.window()->grabWindow();
         QVERIFY(!shot.isNull());
         const QString dir = qEnvironmentVariable("KAVUL_BINARY_DIR") + QStringLiteral("/artifacts");
         QDir().mkpath(dir);

@@ -1,6 +1,6 @@
 #include "home_test_support.h"
 
-#include "../../fixtures/hand.h"
+#include "view_test_support.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -46,11 +46,11 @@ private:
     std::unique_ptr<ServerAPI> m_api;
     kvtest::FakeEmbyServer m_emby;
     HomeController *m_controller{nullptr};
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
 
     QQuickItem *item(const QString &name) const
     {
-        return m_view->rootObject()->findChild<QQuickItem *>(name);
+        return ui.page()->findChild<QQuickItem *>(name);
     }
 
     QQuickItem *input(const QString &field) const
@@ -63,20 +63,20 @@ private:
         return item(field)->findChild<QQuickItem *>(QStringLiteral("error"))->property("text").toString();
     }
 
+    // The form on the router in the product's root view, given the test's controller as
+    // its route's binding would, in the active window.
     void open()
     {
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(480, 720);
-        m_view->setInitialProperties({{"controller", QVariant::fromValue(m_controller)}});
-        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        auto &router = kv::Router::instance();
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
+                          {QStringLiteral("/save-server"), nullptr, kvtest::modulePage(QStringLiteral("home"), QStringLiteral("save_server_view.qml")),
+                           kv::Transition::None,
+                           [this](const kv::Route &) { return QVariantMap{{"controller", QVariant::fromValue(m_controller)}}; }}});
+        QVERIFY(ui.show(QSize(480, 720)));
+        QVERIFY(ui.activate());
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(router.toNamed(QStringLiteral("/save-server")));
+        QTRY_VERIFY(router.currentRouteName() == u"/save-server" && ui.page());
     }
 
     // The form opened to edit `s`, the one saved server.
@@ -95,7 +95,7 @@ private:
 
     void clickSubmit()
     {
-        kvtest::click(m_view.get(), item(QStringLiteral("submitButton")));
+        kvtest::click(ui.window(), item(QStringLiteral("submitButton")));
     }
 
 private slots:
@@ -121,7 +121,11 @@ private slots:
         m_controller->jumpServer(-1);
     }
 
-    void cleanup() { m_view.reset(); }
+    void cleanup()
+    {
+        kv::Router::instance().reset();
+        ui.close();
+    }
 
     void addFormFocusMoves()
     {
@@ -129,28 +133,28 @@ private slots:
         QCOMPARE(item(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Add server"));
         QVERIFY(!item(QStringLiteral("logoField"))->isVisible());
         QVERIFY(!item(QStringLiteral("selectIconButton"))->isVisible());
-        QCOMPARE(focusedField(m_view.get()), QStringLiteral("remarkField"));
+        QCOMPARE(focusedField(ui.window()), QStringLiteral("remarkField"));
 
         const QStringList order{"urlField", "usernameField", "passwordField", "eyeButton", "submitButton", "remarkField"};
         for (const QString &expected : order) {
-            sendKey(m_view.get(), QEvent::KeyPress, Qt::Key_Down);
-            sendKey(m_view.get(), QEvent::KeyRelease, Qt::Key_Down);
-            QCOMPARE(focusedField(m_view.get()), expected);
+            sendKey(ui.window(), QEvent::KeyPress, Qt::Key_Down);
+            sendKey(ui.window(), QEvent::KeyRelease, Qt::Key_Down);
+            QCOMPARE(focusedField(ui.window()), expected);
         }
-        sendKey(m_view.get(), QEvent::KeyPress, Qt::Key_Up);
-        QCOMPARE(focusedField(m_view.get()), QStringLiteral("submitButton"));
+        sendKey(ui.window(), QEvent::KeyPress, Qt::Key_Up);
+        QCOMPARE(focusedField(ui.window()), QStringLiteral("submitButton"));
         // Repeats and releases do not move the focus.
-        sendKey(m_view.get(), QEvent::KeyPress, Qt::Key_Up, true);
-        sendKey(m_view.get(), QEvent::KeyRelease, Qt::Key_Up);
-        QCOMPARE(focusedField(m_view.get()), QStringLiteral("submitButton"));
+        sendKey(ui.window(), QEvent::KeyPress, Qt::Key_Up, true);
+        sendKey(ui.window(), QEvent::KeyRelease, Qt::Key_Up);
+        QCOMPARE(focusedField(ui.window()), QStringLiteral("submitButton"));
 
         // Enter moves from a field to the next; from the password to Submit.
-        QVERIFY(kvtest::click(m_view.get(), input(QStringLiteral("urlField"))));
-        kvtest::key(m_view.get(), Qt::Key_Return);
-        QCOMPARE(focusedField(m_view.get()), QStringLiteral("usernameField"));
-        QVERIFY(kvtest::click(m_view.get(), input(QStringLiteral("passwordField"))));
-        kvtest::key(m_view.get(), Qt::Key_Return);
-        QCOMPARE(focusedField(m_view.get()), QStringLiteral("submitButton"));
+        QVERIFY(kvtest::click(ui.window(), input(QStringLiteral("urlField"))));
+        kvtest::key(ui.window(), Qt::Key_Return);
+        QCOMPARE(focusedField(ui.window()), QStringLiteral("usernameField"));
+        QVERIFY(kvtest::click(ui.window(), input(QStringLiteral("passwordField"))));
+        kvtest::key(ui.window(), Qt::Key_Return);
+        QCOMPARE(focusedField(ui.window()), QStringLiteral("submitButton"));
     }
 
     void editFormShowsLogoAndFlag()
@@ -164,13 +168,13 @@ private slots:
         QCOMPARE(input(QStringLiteral("logoField"))->property("text").toString(), QStringLiteral("http://logo.example/x.png"));
         QCOMPARE(input(QStringLiteral("urlField"))->property("text").toString(), m_emby.baseUrl());
 
-        sendKey(m_view.get(), QEvent::KeyPress, Qt::Key_Down);
-        QCOMPARE(focusedField(m_view.get()), QStringLiteral("logoField"));
+        sendKey(ui.window(), QEvent::KeyPress, Qt::Key_Down);
+        QCOMPARE(focusedField(ui.window()), QStringLiteral("logoField"));
 
         // The eye shows and hides the password.
         QQuickItem *password = input(QStringLiteral("passwordField"));
         QCOMPARE(password->property("echoMode").toInt(), 2); // TextInput.Password
-        QVERIFY(kvtest::click(m_view.get(), item(QStringLiteral("eyeButton"))));
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("eyeButton"))));
         QVERIFY(m_controller->passwordVisible());
         QCOMPARE(password->property("echoMode").toInt(), 0); // TextInput.Normal
         // A new opening hides it again.
@@ -196,8 +200,8 @@ private slots:
             QQuickItem *caption = item(QString::fromLatin1(field))->findChild<QQuickItem *>(QStringLiteral("label"));
             QVERIFY2(caption, field);
             QCOMPARE(caption->property("text").toString(), QString::fromLatin1(label));
-            QVERIFY2(kvtest::whyUnreachable(m_view.get(), caption).isEmpty(),
-                     qPrintable(kvtest::whyUnreachable(m_view.get(), caption)));
+            QVERIFY2(kvtest::whyUnreachable(ui.window(), caption).isEmpty(),
+                     qPrintable(kvtest::whyUnreachable(ui.window(), caption)));
             // Above its field, not over it.
             const QRectF labelBox = caption->mapRectToScene(kvtest::rectOf(caption));
             QQuickItem *in = input(QString::fromLatin1(field));
@@ -247,11 +251,11 @@ private slots:
             return response;
         });
         open();
-        typeText(m_view.get(), QStringLiteral("Den"));
-        QVERIFY(kvtest::click(m_view.get(), input(QStringLiteral("urlField"))));
-        typeText(m_view.get(), m_emby.baseUrl());
-        QVERIFY(kvtest::click(m_view.get(), input(QStringLiteral("usernameField"))));
-        typeText(m_view.get(), QStringLiteral("alice"));
+        typeText(ui.window(), QStringLiteral("Den"));
+        QVERIFY(kvtest::click(ui.window(), input(QStringLiteral("urlField"))));
+        typeText(ui.window(), m_emby.baseUrl());
+        QVERIFY(kvtest::click(ui.window(), input(QStringLiteral("usernameField"))));
+        typeText(ui.window(), QStringLiteral("alice"));
         QCOMPARE(m_controller->url(), m_emby.baseUrl());
 
         QQuickItem *submit = item(QStringLiteral("submitButton"));

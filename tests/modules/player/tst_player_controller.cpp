@@ -124,7 +124,7 @@ class TestPlayerController : public QObject
             return nullptr;
         auto *controller = kv::findPageController<PlayerController>(*route);
         connect(controller, &PlayerController::playerChanged, m_output,
-                [this, controller] { m_output->setController(controller->videoController()); });
+                [this, controller] { m_output->setVideo(controller->videoController()); });
         if (waitForStart) {
             QSignalSpy finished(controller, &PlayerController::initFinished);
             if (!finished.wait(20000))

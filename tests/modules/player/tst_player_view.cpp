@@ -33,12 +33,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/player/qml/")
-                               + name);
-}
-
 using kvtest::collect;
 
 QByteArray playbackInfo(const QByteArray &item, const QByteArray &streams = QByteArray())
@@ -70,14 +64,14 @@ class TestPlayerView : public QObject
     kvtest::FakeEmbyServer m_fake;
     std::optional<Server> m_server;
     kv::Router &router = kv::Router::instance();
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
     QVariantList m_handedBack;
     QByteArray m_streams;
 
     QQuickItem *one(const QString &name) const
     {
         QList<QQuickItem *> out;
-        collect(m_view->contentItem(), name, &out);
+        collect(ui.window()->contentItem(), name, &out);
         return out.value(0);
     }
     bool visible(const QString &name) const
@@ -89,13 +83,15 @@ class TestPlayerView : public QObject
     // on top.
     void click(QQuickItem *item, const std::source_location at = std::source_location::current())
     {
-        QVERIFY(kvtest::click(m_view.get(), item, at));
+        QVERIFY(kvtest::click(ui.window(), item, at));
     }
     // Moves the pointer over the video until the bars show.
     void showBars()
     {
-        for (int i = 0; i < 40 && !visible(QStringLiteral("controls")); ++i) {
-            kvtest::move(m_view.get(), QPoint(400 + i % 2 * 9, 220 + i % 3));
+        // A move even when the bars show: they may be about to hide, and it restarts their
+        // auto-hide.
+        for (int i = 0; i < 40 && (i == 0 || !visible(QStringLiteral("controls"))); ++i) {
+            kvtest::move(ui.window(), QPoint(400 + i % 2 * 9, 220 + i % 3));
             QTest::qWait(50);
         }
         QTRY_VERIFY(visible(QStringLiteral("controls")));
@@ -117,7 +113,7 @@ class TestPlayerView : public QObject
     }
     void key(Qt::Key k, const std::source_location at = std::source_location::current())
     {
-        QVERIFY(kvtest::key(m_view.get(), k, Qt::NoModifier, at));
+        QVERIFY(kvtest::key(ui.window(), k, Qt::NoModifier, at));
     }
 
     PlayerController *open(const QString &id, const QString &type, MpvSetting setting, QVariantMap extra = {})
@@ -172,19 +168,11 @@ private slots:
         });
         playertest::serveVideo(m_fake, "/emby/videos/*", video);
 
-        router.setRoutes({{QStringLiteral("/home"), nullptr, testQml(QStringLiteral("stub_page.qml")),
-                           kv::Transition::None, {}},
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/player"), std::make_shared<PlayerBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")), kv::Transition::None,
                            {}}});
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(960, 540);
-        m_view->setSource(testQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(ui.show({}, QSize(960, 540)));
     }
 
     void init()
@@ -195,7 +183,7 @@ private slots:
         m_fake.clearRequests();
         m_handedBack.clear();
         m_streams.clear();
-        kvtest::move(m_view.get(), QPoint(1, 1));
+        kvtest::move(ui.window(), QPoint(1, 1));
     }
 
     void cleanup()
@@ -219,8 +207,8 @@ private slots:
         QVERIFY(!visible(QStringLiteral("controls")));
         QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
 
-        kvtest::move(m_view.get(), QPoint(480, 200));
-        kvtest::move(m_view.get(), QPoint(490, 210));
+        kvtest::move(ui.window(), QPoint(480, 200));
+        kvtest::move(ui.window(), QPoint(490, 210));
         QTRY_VERIFY(visible(QStringLiteral("controls")));
         QVERIFY(visible(QStringLiteral("topBar")));
         QCOMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Title of film-1"));
@@ -232,7 +220,7 @@ private slots:
         QVERIFY(visible(QStringLiteral("fullScreenButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 10000);
 
-        kvtest::move(m_view.get(), QPoint(400, 200));
+        kvtest::move(ui.window(), QPoint(400, 200));
         QTRY_VERIFY(visible(QStringLiteral("backButton")));
         click(one(QStringLiteral("backButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
@@ -253,8 +241,7 @@ private slots:
         QVERIFY(c);
         MpvPlayer *p = c->player();
         QTRY_COMPARE(p->volume(), 50.0);
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(ui.activate());
         QQuickItem *page = one(QStringLiteral("playerView"));
         QVERIFY(page);
         spaceToggles(p, "at the start");
@@ -273,12 +260,12 @@ private slots:
             const QPointF gap = bar->mapToScene(QPointF(bar->width() * 0.55, bar->height() / 2));
             // Between the bottom bar's buttons the click lands on the controls' band.
             QQuickItem *target = bar == bottomBar ? one(QStringLiteral("bottomControlsBand")) : bar;
-            QVERIFY(kvtest::clickAtScene(m_view.get(), target, gap));
+            QVERIFY(kvtest::clickAtScene(ui.window(), target, gap));
             QTest::qWait(300);
             QVERIFY2(!p->playing(), qPrintable(bar->objectName()));
         }
         // A click on the video plays.
-        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
+        QVERIFY(kvtest::clickAtScene(ui.window(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(p->playing());
         key(Qt::Key_Space);
         QTRY_VERIFY(!p->playing());
@@ -287,14 +274,14 @@ private slots:
         showBars();
         QQuickItem *seekBar = one(QStringLiteral("seekBar"));
         QVERIFY(seekBar);
-        QQuickTest::qWaitForPolish(m_view.get());
+        QQuickTest::qWaitForPolish(ui.window());
         const qreal y = seekBar->height() / 2;
         const QPoint from = seekBar->mapToScene(QPointF(seekBar->width() * 0.2, y)).toPoint();
         const QPoint to = seekBar->mapToScene(QPointF(seekBar->width() * 0.5, y)).toPoint();
-        QVERIFY(kvtest::press(m_view.get(), seekBar, QPointF(seekBar->width() * 0.2, y)));
+        QVERIFY(kvtest::press(ui.window(), seekBar, QPointF(seekBar->width() * 0.2, y)));
         for (int i = 1; i <= 6; ++i)
-            QVERIFY(kvtest::move(m_view.get(), from + (to - from) * i / 6));
-        QVERIFY(kvtest::release(m_view.get(), to));
+            QVERIFY(kvtest::move(ui.window(), from + (to - from) * i / 6));
+        QVERIFY(kvtest::release(ui.window(), to));
         QTRY_VERIFY2(std::abs(p->positionSeconds() - 4.0) < 0.8, qPrintable(QString::number(p->positionSeconds())));
         const double landed = p->positionSeconds();
         key(Qt::Key_Right);
@@ -338,7 +325,7 @@ private slots:
             click(one(QString::fromLatin1(m.button)));
             QTRY_VERIFY2(menu->property("opened").toBool(), m.button);
             QList<QQuickItem *> rows;
-            QTRY_VERIFY((rows = kvtest::findAll(m_view->contentItem(), QString::fromLatin1(m.row)), rows.size() > m.pick));
+            QTRY_VERIFY((rows = kvtest::findAll(ui.window()->contentItem(), QString::fromLatin1(m.row)), rows.size() > m.pick));
             click(rows.at(m.pick));
             QTRY_VERIFY2(!menu->property("visible").toBool(), m.button);
             spaceToggles(p, m.button);
@@ -396,7 +383,7 @@ private slots:
 
         // Two clicks on the video: full screen, playback as it was.
         const bool playing = p->playing();
-        QVERIFY(kvtest::doubleClick(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
+        QVERIFY(kvtest::doubleClick(ui.window(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(page->property("fullScreen").toBool());
         QTRY_COMPARE(p->playing(), playing);
         key(Qt::Key_Escape);
@@ -416,8 +403,7 @@ private slots:
                                           {{QStringLiteral("episodes"), episodes}});
         QVERIFY(c);
         MpvPlayer *p = c->player();
-        m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(ui.activate());
         showBars();
         click(one(QStringLiteral("nextButton")));
         QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("ep-2"), 10000);
@@ -451,8 +437,8 @@ private slots:
         click(one(QStringLiteral("videoparamsButton")));
         QTRY_VERIFY(panel->property("opened").toBool());
         QList<QQuickItem *> labels;
-        QTRY_VERIFY((labels = kvtest::findAll(m_view->contentItem(), QStringLiteral("paramLabel")), labels.size() == 5));
-        const QList<QQuickItem *> values = kvtest::findAll(m_view->contentItem(), QStringLiteral("paramValue"));
+        QTRY_VERIFY((labels = kvtest::findAll(ui.window()->contentItem(), QStringLiteral("paramLabel")), labels.size() == 5));
+        const QList<QQuickItem *> values = kvtest::findAll(ui.window()->contentItem(), QStringLiteral("paramValue"));
         QCOMPARE(values.size(), 5);
         QCOMPARE(values.at(0)->property("text").toString(), QStringLiteral("mpeg4"));
         QCOMPARE(values.at(2)->property("text").toString(), QStringLiteral("160x90"));
@@ -472,10 +458,10 @@ private slots:
         QTRY_VERIFY(awake.held());
         QSignalSpy changes(&awake, &ScreenAwake::heldChanged);
 
-        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
+        QVERIFY(kvtest::clickAtScene(ui.window(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(!p->playing());
         QTRY_VERIFY(!awake.held());
-        QVERIFY(kvtest::clickAtScene(m_view.get(), one(QStringLiteral("playerView")), QPointF(480, 250)));
+        QVERIFY(kvtest::clickAtScene(ui.window(), one(QStringLiteral("playerView")), QPointF(480, 250)));
         QTRY_VERIFY(p->playing());
         QTRY_VERIFY(awake.held());
         QCOMPARE(changes.size(), 2);
@@ -495,8 +481,8 @@ private slots:
         PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"), MpvSetting::defaults(),
                                           {{QStringLiteral("episodes"), episodes}});
         QVERIFY(c);
-        kvtest::move(m_view.get(), QPoint(480, 200));
-        kvtest::move(m_view.get(), QPoint(490, 200));
+        kvtest::move(ui.window(), QPoint(480, 200));
+        kvtest::move(ui.window(), QPoint(490, 200));
         QTRY_VERIFY(visible(QStringLiteral("nextButton")));
         QVERIFY(visible(QStringLiteral("previousButton")));
         click(one(QStringLiteral("nextButton")));
@@ -525,8 +511,8 @@ private slots:
     {
         PlayerController *c = openPlaying(QStringLiteral("film-4"), QStringLiteral("Movie"), MpvSetting::defaults());
         QVERIFY(c);
-        kvtest::move(m_view.get(), QPoint(480, 200));
-        kvtest::move(m_view.get(), QPoint(490, 210));
+        kvtest::move(ui.window(), QPoint(480, 200));
+        kvtest::move(ui.window(), QPoint(490, 210));
         QTRY_VERIFY(visible(QStringLiteral("controls")));
         QQuickItem *topBar = one(QStringLiteral("topBar"));
         QVERIFY(topBar);
@@ -547,11 +533,11 @@ private slots:
         QVERIFY(menu);
         QSignalSpy fitChanged(c, &PlayerController::videoFitChanged);
         for (int round = 0; round < 2; ++round) {
-            kvtest::move(m_view.get(), QPoint(480 + round, 220));
+            kvtest::move(ui.window(), QPoint(480 + round, 220));
             click(boxfit);
             QTRY_VERIFY(menu->property("opened").toBool());
             QList<QQuickItem *> rows;
-            QTRY_VERIFY((rows.clear(), collect(m_view->contentItem(), QStringLiteral("fitRow"), &rows), rows.size() == 5));
+            QTRY_VERIFY((rows.clear(), collect(ui.window()->contentItem(), QStringLiteral("fitRow"), &rows), rows.size() == 5));
             click(rows.at(3));
             QTRY_COMPARE(fitChanged.size(), round + 1);
             QCOMPARE(c->videoFit(), 3);
@@ -576,7 +562,7 @@ private slots:
         QVERIFY(!one(QStringLiteral("playRateButton")));
         // Moves to a new point each time, so every try is a real pointer move.
         for (int i = 0; i < 40 && !visible(QStringLiteral("playRateButton")); ++i) {
-            kvtest::move(m_view.get(), QPoint(400 + i % 2 * 7, 200 + i % 3));
+            kvtest::move(ui.window(), QPoint(400 + i % 2 * 7, 200 + i % 3));
             QTest::qWait(250);
         }
         QTRY_VERIFY(visible(QStringLiteral("playRateButton")));

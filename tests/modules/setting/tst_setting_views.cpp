@@ -3,6 +3,7 @@
 // control changes the stored record at once.
 #include "setting_test_support.h"
 #include "../../components/view_fixture.h"
+#include "view_test_support.h"
 
 #include "bindings/setting_binding.h"
 #include "router/router.h"
@@ -22,11 +23,6 @@ using namespace settingtest;
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(kv::toQString(kv::dump(actual)), kv::toQString(kv::dump(expected)))
 
 namespace {
-
-QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/setting/qml/") + name);
-}
 
 constexpr auto findIn = &comptest::ViewFixture::findIn<QQuickItem>;
 
@@ -50,11 +46,11 @@ class TestSettingViews : public QObject
     std::shared_ptr<FakeScheduler> m_scheduler = std::make_shared<FakeScheduler>();
     HomeController *m_homeController{nullptr};
     kv::Router &router = kv::Router::instance();
-    std::unique_ptr<QQuickView> m_view;
+    kvtest::ViewHarness ui;
 
     SettingController *controller() const { return kv::Registry::instance().tryFind<SettingController>(); }
     QQuickItem *page() const { return router.current() ? router.current()->page() : nullptr; }
-    QQuickItem *item(const QString &name) const { return findIn(m_view->contentItem(), name); }
+    QQuickItem *item(const QString &name) const { return findIn(ui.window()->contentItem(), name); }
     QQuickItem *part(const char *row, const char *name) const
     {
         return findIn(item(QString::fromLatin1(row)), QString::fromLatin1(name));
@@ -67,30 +63,30 @@ class TestSettingViews : public QObject
     {
         if (target && target->isVisible()) {
             const QPointF centre = target->mapToScene(kvtest::centreOf(target));
-            if (!QRectF(QPointF(0, 0), QSizeF(m_view->size())).contains(centre)
-                && !kvtest::scrollTo(m_view.get(), target, at))
+            if (!QRectF(QPointF(0, 0), QSizeF(ui.window()->size())).contains(centre)
+                && !kvtest::scrollTo(ui.window(), target, at))
                 return false;
         }
-        return kvtest::click(m_view.get(), target, at);
+        return kvtest::click(ui.window(), target, at);
     }
     // A click on a control drawn disabled.
     bool clickDisabled(QQuickItem *target, const std::source_location at = std::source_location::current()) const
     {
         if (target && target->isVisible()
-            && !QRectF(QPointF(0, 0), QSizeF(m_view->size())).contains(target->mapToScene(kvtest::centreOf(target)))
-            && !kvtest::scrollTo(m_view.get(), target, at))
+            && !QRectF(QPointF(0, 0), QSizeF(ui.window()->size())).contains(target->mapToScene(kvtest::centreOf(target)))
+            && !kvtest::scrollTo(ui.window(), target, at))
             return false;
-        return kvtest::clickDisabled(m_view.get(), target, at);
+        return kvtest::clickDisabled(ui.window(), target, at);
     }
     // Opens the row's dropdown and clicks the entry at `index` in its list.
     bool pick(const char *row, int index, const std::source_location at = std::source_location::current()) const
     {
         QQuickItem *box = part(row, "dropdown");
         if (box && box->isVisible()
-            && !QRectF(QPointF(0, 0), QSizeF(m_view->size())).contains(box->mapToScene(kvtest::centreOf(box)))
-            && !kvtest::scrollTo(m_view.get(), box, at))
+            && !QRectF(QPointF(0, 0), QSizeF(ui.window()->size())).contains(box->mapToScene(kvtest::centreOf(box)))
+            && !kvtest::scrollTo(ui.window(), box, at))
             return false;
-        return kvtest::pick(m_view.get(), box, index, at);
+        return kvtest::pick(ui.window(), box, index, at);
     }
 
     // Opens "/setting" (making the controller), then `route` on top of it.
@@ -116,23 +112,14 @@ private slots:
         m_homeController = kv::Registry::instance().put(
             new HomeController(m_prefs, m_api.get(), HomeController::Options{m_scheduler, {}, sourceDir()}));
 
-        QList<kv::RouteDef> routes{{QStringLiteral("/home"), nullptr, testQml(QStringLiteral("stub_page.qml")),
-                                    kv::Transition::None, {}}};
+        QList<kv::RouteDef> routes{kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None)};
         for (const auto &p : kPages)
             routes.append({QString::fromLatin1(p[0]), std::make_shared<SettingBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/setting/views/") + QString::fromLatin1(p[1])),
                            kv::Transition::None, {}});
         router.setRoutes(routes);
 
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        kv::Translations::instance().attachEngine(m_view->engine());
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(1280, 720);
-        m_view->setSource(testQml(QStringLiteral("root.qml")));
-        QVERIFY2(m_view->status() == QQuickView::Ready, qPrintable(m_view->errors().value(0).toString()));
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(ui.show());
     }
 
     void init()
@@ -148,7 +135,7 @@ private slots:
     void cleanupTestCase()
     {
         router.reset();
-        m_view.reset();
+        ui.close();
     }
 
     void pagesLoadOnOneController_data()
@@ -202,7 +189,7 @@ private slots:
         QQuickItem *label = findIn(page(), QStringLiteral("pageTitle"));
         QVERIFY(bar && label);
         QCOMPARE(label->property("text").toString(), title);
-        const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
+        const QRectF window(QPointF(0, 0), QSizeF(ui.window()->size()));
         const QRectF barBox = bar->mapRectToScene(kvtest::rectOf(bar));
         const QRectF titleBox = label->mapRectToScene(kvtest::rectOf(label));
         QVERIFY2(barBox.height() >= 40, qPrintable(QString::number(barBox.height())));
@@ -247,7 +234,7 @@ private slots:
         QVERIFY(header);
         QCOMPARE(header->property("text").toString(), QStringLiteral("Theme color"));
         QCOMPARE(drawnIn(header), family);
-        QVERIFY(kvtest::key(m_view.get(), Qt::Key_Escape));
+        QVERIFY(kvtest::key(ui.window(), Qt::Key_Escape));
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
@@ -382,10 +369,10 @@ private slots:
         QVERIFY(slider);
         int writes = 0;
         connect(m_prefs, &PrefsService::playSettingChanged, this, [&writes] { ++writes; });
-        QVERIFY(kvtest::scrollTo(m_view.get(), slider));
+        QVERIFY(kvtest::scrollTo(ui.window(), slider));
         const QPointF left = slider->mapToScene(QPointF(slider->property("leftPadding").toReal(), slider->height() / 2));
         const qreal width = slider->property("availableWidth").toReal();
-        QVERIFY(kvtest::drag(m_view.get(), slider, slider->mapFromScene(left), QPointF(width, 0).toPoint(), 5));
+        QVERIFY(kvtest::drag(ui.window(), slider, slider->mapFromScene(left), QPointF(width, 0).toPoint(), 5));
         QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, "playSetting")["skipOpeningThreshold"])), kv::toQString(kv::dump(kv::Json(300.0))));
         QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
         disconnect(m_prefs, &PrefsService::playSettingChanged, this, nullptr);
@@ -521,11 +508,11 @@ private slots:
         QQuickItem *before = stepper->nextItemInFocusChain(false);
         QVERIFY(before && before != stepper);
         Q_UNUSED(before);
-        QVERIFY(kvtest::tabTo(m_view.get(), stepper));
+        QVERIFY(kvtest::tabTo(ui.window(), stepper));
         QVERIFY(part(rowName, "focusFrame")->isVisible());
 
         for (int k : keys)
-            kvtest::key(m_view.get(), Qt::Key(k));
+            kvtest::key(ui.window(), Qt::Key(k));
         QCOMPARE(valueText(rowName), shown);
         const std::string name = field.toStdString();
         QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, qPrintable(key))[name])),
@@ -687,8 +674,8 @@ private slots:
         QVERIFY(router.toNamed(QStringLiteral("/sync-setting")));
         QTRY_VERIFY(item(QStringLiteral("usernameField")));
         QVERIFY(click(item(QStringLiteral("usernameField"))));
-        kvtest::key(m_view.get(), 'm');
-        kvtest::key(m_view.get(), 'e');
+        kvtest::key(ui.window(), 'm');
+        kvtest::key(ui.window(), 'e');
         click(item(QStringLiteral("submitButton")));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/setting"));
         const kv::Json file = storeFile(m_prefs);
@@ -709,38 +696,38 @@ private slots:
         QQuickItem *startSync = item(QStringLiteral("startSyncButton"));
         QQuickItem *submit = item(QStringLiteral("submitButton"));
         QVERIFY(click(url));
-        kvtest::key(m_view.get(), Qt::Key_Down);
+        kvtest::key(ui.window(), Qt::Key_Down);
         QTRY_VERIFY(username->hasActiveFocus());
-        kvtest::key(m_view.get(), Qt::Key_Down);
+        kvtest::key(ui.window(), Qt::Key_Down);
         QVERIFY(password->hasActiveFocus());
-        kvtest::key(m_view.get(), Qt::Key_Down);
+        kvtest::key(ui.window(), Qt::Key_Down);
         QVERIFY(threshold->hasActiveFocus());
 
         // The threshold steps from the keyboard, within its bounds.
-        kvtest::key(m_view.get(), Qt::Key_Right);
-        kvtest::key(m_view.get(), Qt::Key_Plus);
+        kvtest::key(ui.window(), Qt::Key_Right);
+        kvtest::key(ui.window(), Qt::Key_Plus);
         QCOMPARE(controller()->threshold(), 12);
         QCOMPARE(valueText("thresholdRow"), QStringLiteral("12.0"));
         for (int i = 0; i < 10; ++i)
-            kvtest::key(m_view.get(), Qt::Key_Left);
+            kvtest::key(ui.window(), Qt::Key_Left);
         QCOMPARE(controller()->threshold(), 5);
         QVERIFY(!part("thresholdRow", "minusButton")->isEnabled());
         QVERIFY(threshold->hasActiveFocus());
 
-        kvtest::key(m_view.get(), Qt::Key_Down);
+        kvtest::key(ui.window(), Qt::Key_Down);
         QVERIFY(startSync->hasActiveFocus());
-        kvtest::key(m_view.get(), Qt::Key_Down);
+        kvtest::key(ui.window(), Qt::Key_Down);
         QVERIFY(submit->hasActiveFocus());
-        kvtest::key(m_view.get(), Qt::Key_Up);
+        kvtest::key(ui.window(), Qt::Key_Up);
         QVERIFY(startSync->hasActiveFocus());
-        kvtest::key(m_view.get(), Qt::Key_Up);
+        kvtest::key(ui.window(), Qt::Key_Up);
         QVERIFY(threshold->hasActiveFocus());
-        kvtest::key(m_view.get(), Qt::Key_Up);
+        kvtest::key(ui.window(), Qt::Key_Up);
         QVERIFY(password->hasActiveFocus());
-        kvtest::key(m_view.get(), Qt::Key_Up);
+        kvtest::key(ui.window(), Qt::Key_Up);
         QVERIFY(username->hasActiveFocus());
         QVERIFY(click(password));
-        kvtest::key(m_view.get(), Qt::Key_Return);
+        kvtest::key(ui.window(), Qt::Key_Return);
         QVERIFY(submit->hasActiveFocus());
         QCOMPARE(router.currentRouteName(), QStringLiteral("/sync-setting"));
         QCOMPARE(m_prefs->webdavThreshold(), 10);
@@ -754,7 +741,7 @@ private slots:
         QVERIFY(item(QStringLiteral("submitButton"))->isVisible());
         // The hidden threshold is not in the arrow-key order.
         QVERIFY(click(item(QStringLiteral("passwordField"))));
-        kvtest::key(m_view.get(), Qt::Key_Down);
+        kvtest::key(ui.window(), Qt::Key_Down);
         QTRY_VERIFY(item(QStringLiteral("startSyncButton"))->hasActiveFocus());
     }
 

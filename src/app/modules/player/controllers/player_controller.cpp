@@ -223,7 +223,7 @@ void PlayerController::initPlayer()
         setErrorText(reason);
     });
     m_videoController =
-        std::make_unique<MpvVideoController>(m_player.get(), setting.enableHardwareAcceleration.value_or(false));
+        std::make_unique<MpvVideo>(m_player.get(), setting.enableHardwareAcceleration.value_or(false));
     Q_EMIT playerChanged();
 }
 

@@ -107,7 +107,7 @@ class PlayerController : public kv::Service
     Q_PROPERTY(QVariantList subtitleSelects READ subtitleSelectsValue NOTIFY selectsChanged)
     Q_PROPERTY(QVariantList audioSelects READ audioSelectsValue NOTIFY selectsChanged)
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
-    Q_PROPERTY(MpvVideoController *videoController READ videoController NOTIFY playerChanged)
+    Q_PROPERTY(MpvVideo *videoController READ videoController NOTIFY playerChanged)
     Q_PROPERTY(QVariant media READ mediaValue NOTIFY requestChanged)
     Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY requestChanged)
     // The subtitle style of the settings record in force (not the observable copies):
@@ -195,7 +195,7 @@ public:
     const std::vector<TrackSelect> &subtitleSelects() const { return m_subtitleSelects; }
     const std::vector<TrackSelect> &audioSelects() const { return m_audioSelects; }
     MpvPlayer *player() const { return m_player.get(); }
-    MpvVideoController *videoController() const { return m_videoController.get(); }
+    MpvVideo *videoController() const { return m_videoController.get(); }
     const SelectedMedia &media() const { return m_media; }
     bool isEpisode() const { return m_media.type == QLatin1String("Episode"); }
     const std::optional<MpvSetting> &playerSetting() const { return m_playerSetting; }
@@ -273,7 +273,7 @@ private:
     std::optional<MpvSetting> m_playerSetting;
     SelectedMedia m_media;
     QVariant m_onBack;
-    std::unique_ptr<MpvVideoController> m_videoController;
+    std::unique_ptr<MpvVideo> m_videoController;
     std::unique_ptr<MpvPlayer> m_player;
     int m_orientation{Portrait};
     std::optional<Orientation> m_originOrientation;

@@ -12,7 +12,7 @@
 
 #include <qcoro/qcorosignal.h>
 
-MpvVideoController::MpvVideoController(MpvPlayer *player, bool hardwareDecoding, QObject *parent)
+MpvVideo::MpvVideo(MpvPlayer *player, bool hardwareDecoding, QObject *parent)
     : QObject(parent)
     , m_player(player)
     , m_hardware(hardwareDecoding)
@@ -28,29 +28,29 @@ MpvVideoController::MpvVideoController(MpvPlayer *player, bool hardwareDecoding,
     player->setPropertyText("keepaspect", QStringLiteral("no"));
 }
 
-QCoro::Task<> MpvVideoController::waitForView(std::chrono::milliseconds timeout)
+QCoro::Task<> MpvVideo::waitForView(std::chrono::milliseconds timeout)
 {
     if (!m_viewAttached || m_rendering)
         co_return;
-    QPointer<MpvVideoController> self(this);
-    co_await qCoro(this, &MpvVideoController::renderingChanged, timeout);
+    QPointer<MpvVideo> self(this);
+    co_await qCoro(this, &MpvVideo::renderingChanged, timeout);
     Q_UNUSED(self);
 }
 
-void MpvVideoController::pause()
+void MpvVideo::pause()
 {
     if (m_player)
         m_player->pause();
 }
 
-void MpvVideoController::softwareRendering()
+void MpvVideo::softwareRendering()
 {
     // No graphics processor to decode on: probing for one at every file only costs time.
     if (m_player && m_hardware)
         m_player->setPropertyText("hwdec", QStringLiteral("no"));
 }
 
-void MpvVideoController::setRendering(bool rendering)
+void MpvVideo::setRendering(bool rendering)
 {
     if (rendering == m_rendering)
         return;
@@ -104,19 +104,19 @@ public:
     void synchronize(QQuickFramebufferObject *item) override
     {
         auto *output = static_cast<MpvVideoOutput *>(item);
-        MpvVideoController *controller = output->controller();
-        MpvHandle handle = controller ? controller->handle() : MpvHandle();
+        MpvVideo *video = output->video();
+        MpvHandle handle = video ? video->handle() : MpvHandle();
         if (handle != m_handle) {
             release();
             m_handle = handle;
             m_target = output->updateTarget();
-            m_controller = controller;
+            m_video = video;
             if (m_handle)
                 create();
         }
-        if (m_controller && m_frames > 0) {
+        if (m_video && m_frames > 0) {
             for (int i = 0; i < m_frames; ++i)
-                m_controller->frameRendered();
+                m_video->frameRendered();
             m_frames = 0;
         }
     }
@@ -163,11 +163,11 @@ private:
             return;
         }
         m_api->render_context_set_update_callback(m_context, onUpdate, m_target.get());
-        if (m_controller) {
+        if (m_video) {
             const bool software = softwareGl();
             QMetaObject::invokeMethod(
-                m_controller,
-                [c = m_controller, software] {
+                m_video,
+                [c = m_video, software] {
                     if (!c)
                         return;
                     if (software)
@@ -193,7 +193,7 @@ private:
     MpvHandle m_handle;
     mpv_render_context *m_context{nullptr};
     std::shared_ptr<MpvUpdateTarget> m_target; // kept until the callback is gone
-    QPointer<MpvVideoController> m_controller;
+    QPointer<MpvVideo> m_video;
     int m_frames{0};
 };
 
@@ -218,13 +218,13 @@ QQuickFramebufferObject::Renderer *MpvVideoOutput::createRenderer() const
     return new MpvRenderer;
 }
 
-void MpvVideoOutput::setController(MpvVideoController *controller)
+void MpvVideoOutput::setVideo(MpvVideo *video)
 {
-    if (controller == m_controller)
+    if (video == m_video)
         return;
-    m_controller = controller;
+    m_video = video;
     attachIfRenderable();
-    Q_EMIT controllerChanged();
+    Q_EMIT videoChanged();
     update();
 }
 
@@ -238,8 +238,8 @@ void MpvVideoOutput::itemChange(ItemChange change, const ItemChangeData &value)
 void MpvVideoOutput::attachIfRenderable()
 {
     QQuickWindow *w = window();
-    if (!m_controller || !w)
+    if (!m_video || !w)
         return;
     if (w->rendererInterface()->graphicsApi() == QSGRendererInterface::OpenGL)
-        m_controller->attachView();
+        m_video->attachView();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The video output of an MpvPlayer: libmpv's render interface (OpenGL) drawn by a Qt Quick
-// item. The controller sets the engine up for it; the item draws whatever controller it is
-// given, from the first frame its window renders with OpenGL.
+// item. MpvVideo sets the engine up for it; the item (MpvVideoOutput) draws whatever
+// MpvVideo it is given, from the first frame its window renders with OpenGL.
 
 #include "mpv_player.h"
 
@@ -17,7 +17,7 @@
 #include <memory>
 #include <mutex>
 
-class MpvVideoController : public QObject
+class MpvVideo : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -29,7 +29,7 @@ public:
     // Points the engine at the render interface ("vo" "libmpv", "vid" "auto") with "hwdec"
     // "auto-safe" or "no"; "no" as well once the view turns out to render without a
     // graphics processor.
-    MpvVideoController(MpvPlayer *player, bool hardwareDecoding, QObject *parent = nullptr);
+    MpvVideo(MpvPlayer *player, bool hardwareDecoding, QObject *parent = nullptr);
 
     MpvPlayer *player() const { return m_player; }
     MpvHandle handle() const { return m_player ? m_player->handle() : MpvHandle(); }
@@ -37,7 +37,7 @@ public:
 
     // True once a view's renderer is set up on the engine.
     bool rendering() const { return m_rendering; }
-    // Whether a view that can render (OpenGL) has been given this controller.
+    // Whether a view that can render (OpenGL) has been given this video.
     bool viewAttached() const { return m_viewAttached; }
     // Waits until the attached view renders, at most `timeout`; at once without a view.
     QCoro::Task<> waitForView(std::chrono::milliseconds timeout = std::chrono::seconds(3));
@@ -75,7 +75,7 @@ class MpvVideoOutput : public QQuickFramebufferObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MpvVideoController *controller READ controller WRITE setController NOTIFY controllerChanged)
+    Q_PROPERTY(MpvVideo *video READ video WRITE setVideo NOTIFY videoChanged)
 
 public:
     explicit MpvVideoOutput(QQuickItem *parent = nullptr);
@@ -83,12 +83,12 @@ public:
 
     Renderer *createRenderer() const override;
 
-    MpvVideoController *controller() const { return m_controller; }
+    MpvVideo *video() const { return m_video; }
     const std::shared_ptr<MpvUpdateTarget> &updateTarget() const { return m_target; }
-    void setController(MpvVideoController *controller);
+    void setVideo(MpvVideo *video);
 
 signals:
-    void controllerChanged();
+    void videoChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -96,6 +96,6 @@ protected:
 private:
     void attachIfRenderable();
 
-    QPointer<MpvVideoController> m_controller;
+    QPointer<MpvVideo> m_video;
     std::shared_ptr<MpvUpdateTarget> m_target;
 };

@@ -140,7 +140,7 @@ Rectangle {
         MpvVideoOutput {
             id: output
             objectName: "videoOutput"
-            controller: view.controller.videoController
+            video: view.controller.videoController
             width: videoBox.fitted.width
             height: videoBox.fitted.height
             anchors.centerIn: parent

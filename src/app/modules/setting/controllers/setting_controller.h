@@ -3,7 +3,7 @@
 #include "models/server.h"
 #include "models/settings.h"
 #include "registry/service.h"
-#include "text_editing_controller.h"
+#include "text_field_state.h"
 #include "util/webdav_helper.h"
 
 #include <QColor>
@@ -48,9 +48,9 @@ class SettingController : public kv::Service
     Q_PROPERTY(QVariantMap serverSetting READ serverSettingMap NOTIFY serverSettingChanged)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
     Q_PROPERTY(QString cacheSize READ cacheSize NOTIFY cacheSizeChanged)
-    Q_PROPERTY(TextEditingController *urlController READ urlController CONSTANT)
-    Q_PROPERTY(TextEditingController *usernameController READ usernameController CONSTANT)
-    Q_PROPERTY(TextEditingController *passwordController READ passwordController CONSTANT)
+    Q_PROPERTY(TextFieldState *urlController READ urlController CONSTANT)
+    Q_PROPERTY(TextFieldState *usernameController READ usernameController CONSTANT)
+    Q_PROPERTY(TextFieldState *passwordController READ passwordController CONSTANT)
     Q_PROPERTY(int threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
     Q_PROPERTY(int serverCount READ serverCount NOTIFY serversChanged)
     Q_PROPERTY(QList<QColor> themeColors READ themeColors CONSTANT)
@@ -167,9 +167,9 @@ public:
     QString cacheSize() const { return m_cacheSize; }
     Q_SIGNAL void cacheSizeChanged();
 
-    TextEditingController *urlController() { return &m_urlController; }
-    TextEditingController *usernameController() { return &m_usernameController; }
-    TextEditingController *passwordController() { return &m_passwordController; }
+    TextFieldState *urlController() { return &m_urlController; }
+    TextFieldState *usernameController() { return &m_usernameController; }
+    TextFieldState *passwordController() { return &m_passwordController; }
     int threshold() const { return m_threshold; }
     void setThreshold(int value);
     Q_SIGNAL void thresholdChanged();
@@ -199,8 +199,8 @@ private:
     LibrarySetting m_librarySetting{LibrarySetting::defaults()};
     QString m_version{QStringLiteral("0.0.0")};
     QString m_cacheSize;
-    TextEditingController m_urlController;
-    TextEditingController m_usernameController;
-    TextEditingController m_passwordController;
+    TextFieldState m_urlController;
+    TextFieldState m_usernameController;
+    TextFieldState m_passwordController;
     int m_threshold{10};
 };

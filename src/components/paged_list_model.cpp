@@ -1,4 +1,4 @@
-#include "paging_controller.h"
+#include "paged_list_model.h"
 
 #include <QPointer>
 
@@ -6,41 +6,41 @@
 
 Q_LOGGING_CATEGORY(lcPaging, "kavul.components.paging")
 
-PagingController::PagingController(int firstPageKey, QObject *parent)
+PagedListModel::PagedListModel(int firstPageKey, QObject *parent)
     : ItemListModel(parent)
     , m_firstPageKey(firstPageKey)
     , m_nextPageKey(firstPageKey)
 {
 }
 
-PagingController::~PagingController() = default;
+PagedListModel::~PagedListModel() = default;
 
-void PagingController::setPageRequest(PageRequest request)
+void PagedListModel::setPageRequest(PageRequest request)
 {
     m_request = std::move(request);
 }
 
-bool PagingController::canFetchMore(const QModelIndex &parent) const
+bool PagedListModel::canFetchMore(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_request || m_loading)
         return false;
     return m_status == LoadingFirstPage || m_status == Ongoing;
 }
 
-void PagingController::fetchMore(const QModelIndex &parent)
+void PagedListModel::fetchMore(const QModelIndex &parent)
 {
     if (!parent.isValid())
         requestNextPage();
 }
 
-void PagingController::requestNextPage()
+void PagedListModel::requestNextPage()
 {
     if (!canFetchMore({}))
         return;
     load(m_nextPageKey, m_generation);
 }
 
-void PagingController::refresh()
+void PagedListModel::refresh()
 {
     ++m_generation;
     // Reset before clearing: a view that asks for more while the rows go must get the
@@ -52,7 +52,7 @@ void PagingController::refresh()
     requestNextPage();
 }
 
-void PagingController::retryLastFailedRequest()
+void PagedListModel::retryLastFailedRequest()
 {
     if (!hasError())
         return;
@@ -60,9 +60,9 @@ void PagingController::retryLastFailedRequest()
     requestNextPage();
 }
 
-QCoro::Task<> PagingController::load(int pageKey, quint64 generation)
+QCoro::Task<> PagedListModel::load(int pageKey, quint64 generation)
 {
-    QPointer<PagingController> self(this);
+    QPointer<PagedListModel> self(this);
     setLoading(true);
     Q_EMIT pageRequested(pageKey);
     const bool first = count() == 0;
@@ -101,7 +101,7 @@ QCoro::Task<> PagingController::load(int pageKey, quint64 generation)
         setStatus(Ongoing);
 }
 
-void PagingController::setStatus(Status status, const QString &error)
+void PagedListModel::setStatus(Status status, const QString &error)
 {
     if (status == m_status && error == m_error)
         return;
@@ -110,7 +110,7 @@ void PagingController::setStatus(Status status, const QString &error)
     Q_EMIT statusChanged();
 }
 
-void PagingController::setLoading(bool loading)
+void PagedListModel::setLoading(bool loading)
 {
     if (loading == m_loading)
         return;

@@ -18,21 +18,21 @@ Q_DECLARE_LOGGING_CATEGORY(lcPaging)
 // fetchMore, called when the view reaches the end of the list), and the three paging states
 // (CustomFirstPageError, CustomNewPageError, CustomNoItemsFoundIndicator) follow `status`.
 //
-//   auto *paging = new PagingController(0, this);
-//   paging->setPageRequest([this](int page) -> QCoro::Task<PagingController::Page> {
+//   auto *paging = new PagedListModel(0, this);
+//   paging->setPageRequest([this](int page) -> QCoro::Task<PagedListModel::Page> {
 //       ItemsQuery query;                  // named, never braced temporaries in a co_await:
 //       query.page = page;                 // GCC 12 destroys those twice
 //       GetItemsOptions options;
 //       options.throwErrors = true;
 //       ItemsPage result = co_await m_api->getItems(std::move(query), std::move(options));
 //       const bool last = result.items.size() < 30;
-//       co_return PagingController::Page{std::move(result.items), last};
+//       co_return PagedListModel::Page{std::move(result.items), last};
 //   });
 //
 // A request that throws ends in an error state with the exception's text; the items loaded
 // so far stay. refresh() forgets everything and starts at the first page; an answer to a
 // request made before the refresh is dropped.
-class PagingController : public ItemListModel
+class PagedListModel : public ItemListModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -61,8 +61,8 @@ public:
     };
     using PageRequest = std::function<QCoro::Task<Page>(int pageKey)>;
 
-    explicit PagingController(int firstPageKey = 0, QObject *parent = nullptr);
-    ~PagingController() override;
+    explicit PagedListModel(int firstPageKey = 0, QObject *parent = nullptr);
+    ~PagedListModel() override;
 
     void setPageRequest(PageRequest request);
 

@@ -6,7 +6,7 @@
 
 // The text of one form field, held by a controller so the field shows it again when its
 // page is rebuilt.
-class TextEditingController : public QObject
+class TextFieldState : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS

@@ -1,4 +1,4 @@
-#include "view_controller.h"
+#include "engine_view.h"
 
 #include "engine_log.h"
 #include "last_error.h"
@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 namespace kavul::engine {
 namespace {
 
-// The application object the engine started, shared by every controller of the process.
+// The application object the engine started, shared by every EngineView of the process.
 struct OwnedApplication
 {
     std::unique_ptr<QGuiApplication> app;
@@ -72,12 +72,12 @@ constexpr auto kReadyWarningDelay = 10s;
 
 } // namespace
 
-ViewController::ViewController(const KavulProject &project)
+EngineView::EngineView(const KavulProject &project)
     : m_project(project)
 {
 }
 
-ViewController::~ViewController()
+EngineView::~EngineView()
 {
     m_readyWatchdog.stop();
     disconnect(m_swapConnection);
@@ -85,44 +85,44 @@ ViewController::~ViewController()
     m_view.reset();
 }
 
-void ViewController::destroy(ViewController *controller)
+void EngineView::destroy(EngineView *engineView)
 {
-    if (!controller)
+    if (!engineView)
         return;
-    const bool release = controller->m_releasesApplication;
-    delete controller;
+    const bool release = engineView->m_releasesApplication;
+    delete engineView;
     // The application object goes last, after every window of the engine.
     if (release)
         releaseApplication();
 }
 
-ViewController *ViewController::create(int width, int height, const KavulProject &project)
+EngineView *EngineView::create(int width, int height, const KavulProject &project)
 {
     clearLastError();
     if (width <= 0 || height <= 0) {
         setLastError("view size must be positive, got " + std::to_string(width) + " x " + std::to_string(height));
         return nullptr;
     }
-    auto *controller = new ViewController(project);
-    controller->m_releasesApplication = acquireApplication();
-    if (!controller->start(width, height)) {
-        destroy(controller);
+    auto *engineView = new EngineView(project);
+    engineView->m_releasesApplication = acquireApplication();
+    if (!engineView->start(width, height)) {
+        destroy(engineView);
         return nullptr;
     }
-    return controller;
+    return engineView;
 }
 
-ViewController *ViewController::fromHandle(KavulViewController *handle)
+EngineView *EngineView::fromHandle(KavulViewController *handle)
 {
-    return reinterpret_cast<ViewController *>(handle);
+    return reinterpret_cast<EngineView *>(handle);
 }
 
-KavulViewController *ViewController::handle()
+KavulViewController *EngineView::handle()
 {
     return reinterpret_cast<KavulViewController *>(this);
 }
 
-bool ViewController::start(int width, int height)
+bool EngineView::start(int width, int height)
 {
     m_view = std::make_unique<QQuickView>();
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -149,7 +149,7 @@ bool ViewController::start(int width, int height)
     return true;
 }
 
-bool ViewController::runApplicationEntry()
+bool EngineView::runApplicationEntry()
 {
     const QString path = QString::fromStdString(m_project.appLibraryPath);
     if (!QFileInfo(path).isFile()) {
@@ -183,7 +183,7 @@ bool ViewController::runApplicationEntry()
     m_context.assets_path = m_project.assetsPath.c_str();
     m_context.qml_engine = m_view->engine();
     m_context.window = static_cast<QQuickWindow *>(m_view.get());
-    m_context.content_ready = &ViewController::onContentReady;
+    m_context.content_ready = &EngineView::onContentReady;
     m_context.engine_private = this;
 
     qCDebug(lcEngine) << "running the application entry of" << path << "with" << m_context.argc << "arguments";
@@ -196,13 +196,13 @@ bool ViewController::runApplicationEntry()
     return true;
 }
 
-void ViewController::onContentReady(KavulAppContext *context)
+void EngineView::onContentReady(KavulAppContext *context)
 {
     if (context && context->engine_private)
-        static_cast<ViewController *>(context->engine_private)->contentReady();
+        static_cast<EngineView *>(context->engine_private)->contentReady();
 }
 
-void ViewController::contentReady()
+void EngineView::contentReady()
 {
     if (m_contentReady)
         return;
@@ -211,14 +211,14 @@ void ViewController::contentReady()
     scheduleFrame();
 }
 
-void ViewController::setNextFrameCallback(KavulVoidCallback callback, void *userData)
+void EngineView::setNextFrameCallback(KavulVoidCallback callback, void *userData)
 {
     m_frameCallback = callback;
     m_frameUserData = userData;
     scheduleFrame();
 }
 
-void ViewController::forceRedraw()
+void EngineView::forceRedraw()
 {
     if (m_view && m_view->isExposed())
         m_view->update();
@@ -229,15 +229,15 @@ void ViewController::forceRedraw()
 // Frames are drawn once the application has its first screen in the view, and only
 // on the next turn of the event loop, so the callback never runs inside the call that
 // asked for it.
-void ViewController::scheduleFrame()
+void EngineView::scheduleFrame()
 {
     if (!m_frameCallback || !m_contentReady || m_frameScheduled)
         return;
     m_frameScheduled = true;
-    QMetaObject::invokeMethod(this, &ViewController::drawFrame, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &EngineView::drawFrame, Qt::QueuedConnection);
 }
 
-void ViewController::drawFrame()
+void EngineView::drawFrame()
 {
     m_frameScheduled = false;
     if (!m_frameCallback || !m_view)
@@ -246,7 +246,7 @@ void ViewController::drawFrame()
         // Shown, or being mapped: the callback follows the next frame on screen.
         disconnect(m_swapConnection);
         m_swapConnection = connect(m_view.get(), &QQuickWindow::frameSwapped, this,
-                                   &ViewController::fireFrameCallback, Qt::QueuedConnection);
+                                   &EngineView::fireFrameCallback, Qt::QueuedConnection);
         m_view->update();
         return;
     }
@@ -256,7 +256,7 @@ void ViewController::drawFrame()
     fireFrameCallback();
 }
 
-void ViewController::fireFrameCallback()
+void EngineView::fireFrameCallback()
 {
     disconnect(m_swapConnection);
     const auto callback = m_frameCallback;
@@ -272,7 +272,7 @@ void ViewController::fireFrameCallback()
 #endif
 }
 
-void ViewController::show(const QString &title, int x, int y)
+void EngineView::show(const QString &title, int x, int y)
 {
     if (!m_view)
         return;
@@ -281,7 +281,7 @@ void ViewController::show(const QString &title, int x, int y)
     m_view->show();
 }
 
-PluginRegistrar *ViewController::registrar(const std::string &name)
+PluginRegistrar *EngineView::registrar(const std::string &name)
 {
     auto &slot = m_registrars[name];
     if (!slot)
@@ -289,7 +289,7 @@ PluginRegistrar *ViewController::registrar(const std::string &name)
     return slot.get();
 }
 
-int ViewController::run()
+int EngineView::run()
 {
     if (!QGuiApplication::instance())
         return 1;

@@ -19,36 +19,37 @@ class QLibrary;
 class QQuickView;
 
 namespace kavul::engine {
-class ViewController;
+class EngineView;
 }
 
-// The C handles; each points back at its controller.
+// The C handles; each points back at the EngineView that owns it.
 struct KavulEngine
 {
-    kavul::engine::ViewController *controller;
+    kavul::engine::EngineView *owner;
 };
 struct KavulView
 {
-    kavul::engine::ViewController *controller;
+    kavul::engine::EngineView *owner;
 };
 
 namespace kavul::engine {
 
-// Owns the view, its QML engine and (when it started it) the Qt application; runs the
+// The C API's view controller (KavulViewController). Owns the view, its QML engine and
+// (when it started it) the Qt application; runs the
 // application library's entry and tells the host when its first screen is ready to show
 // (the host shows the window then) and, for a shown view, when the next frame is on screen.
-class ViewController : public QObject
+class EngineView : public QObject
 {
     Q_OBJECT
 
 public:
     // nullptr on failure, with the reason in kavul_last_error().
-    static ViewController *create(int width, int height, const KavulProject &project);
-    // Deletes the controller, then the application object when this was its last user.
-    static void destroy(ViewController *controller);
-    ~ViewController() override;
+    static EngineView *create(int width, int height, const KavulProject &project);
+    // Deletes the view, then the application object when this was its last user.
+    static void destroy(EngineView *engineView);
+    ~EngineView() override;
 
-    static ViewController *fromHandle(KavulViewController *handle);
+    static EngineView *fromHandle(KavulViewController *handle);
     KavulViewController *handle();
     KavulEngine *engineHandle() { return &m_engineHandle; }
     KavulView *viewHandle() { return &m_viewHandle; }
@@ -61,7 +62,7 @@ public:
     int run();
 
 private:
-    explicit ViewController(const KavulProject &project);
+    explicit EngineView(const KavulProject &project);
     bool start(int width, int height);
     bool runApplicationEntry();
     static void onContentReady(KavulAppContext *context);

@@ -1,7 +1,0 @@
-import QtQuick
-import QtQuick.Controls
-
-// Stands in for the pages the home page opens.
-Page {
-    objectName: "stubPage"
-}

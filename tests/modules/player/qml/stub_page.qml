@@ -1,6 +1,0 @@
-import QtQuick
-
-// The page under the player.
-Item {
-    objectName: "stubPage"
-}

@@ -1,7 +1,0 @@
-import QtQuick
-import QtQuick.Controls
-
-// Stands in for the server list under the settings pages.
-Page {
-    objectName: "stubPage"
-}
