@@ -7,9 +7,10 @@ import kavul.framework
 // `upFocusItem`. Only presses act; releases and repeats are swallowed. While the grid has
 // the focus no other key reaches the handlers above it.
 //
-// The grid itself is the focus node: give it the focus with forceActiveFocus().
+// The grid itself is the focus node: the screen gives it the focus, or a user tabs to it.
 FocusScope {
     id: root
+    activeFocusOnTab: true
 
     property int crossAxisCount: 4
     property alias model: grid.model

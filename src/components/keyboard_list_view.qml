@@ -8,6 +8,8 @@ import kavul.framework
 // swallowed, and so is every other key while the list has the focus.
 FocusScope {
     id: root
+    // A user can tab to the list as to the grid.
+    activeFocusOnTab: true
 
     property alias model: list.model
     // Builds one row; it sees `index` and `modelData` (an array entry, or the row's roles).
