@@ -8,9 +8,11 @@ import QtQuick
 // the handlers above it.
 //
 // A view supplies `step` (where an arrow key leads), `count`, and its item view as its
-// child; the view itself is the focus node: give it the focus with forceActiveFocus().
+// child; the view itself is the focus node: the screen gives it the focus, or a user tabs
+// to it.
 FocusScope {
     id: root
+    activeFocusOnTab: true
 
     // Builds one entry; it sees `index` and `modelData` (an array entry, or the row's roles).
     property Component delegate

@@ -1,5 +1,6 @@
-// KeyboardGridView and KeyboardListView headless: focus-index moves, Enter, the hand-over
-// of the keyboard focus on ArrowUp from the first entry, presses only.
+// KeyboardGridView and KeyboardListView headless: the keyboard focus reached by Tab,
+// focus-index moves, Enter, the hand-over of the keyboard focus on ArrowUp from the first
+// entry, presses only.
 #include "view_fixture.h"
 
 #include <QVariantList>
@@ -17,13 +18,21 @@ class TestKeyboardViews : public QObject
     QVariantList taps() const { return root()->property("taps").toList(); }
     QStringList above() const { return root()->property("above").toStringList(); }
 
+    // The screen's index, then the keyboard focus as a user brings it to the view: a click
+    // on the header button above it, then Tab to the grid, which comes next, or Shift+Tab
+    // to the list, the last control (the grid keeps every key it is given, Tab too).
     void focusOn(const char *view, const char *indexProperty, int index)
     {
         root()->setProperty(indexProperty, index);
+        QQuickItem *target = m_f->find(QString::fromLatin1(view));
+        if (!target->hasActiveFocus()) {
+            QVERIFY(m_f->click(m_f->find(QStringLiteral("upButton"))));
+            QVERIFY(upButtonFocused());
+            QVERIFY(kvtest::key(m_f->view.get(), Qt::Key_Tab,
+                                qstrcmp(view, "grid") == 0 ? Qt::NoModifier : Qt::ShiftModifier));
+        }
+        QVERIFY2(target->hasActiveFocus(), qPrintable(kvtest::hand_detail::describe(m_f->view->activeFocusItem())));
         QMetaObject::invokeMethod(root(), "reset");
-        // The screen hands the view the focus (as the server list's controller does at start).
-        m_f->find(QString::fromLatin1(view))->forceActiveFocus();
-        QVERIFY(m_f->find(QString::fromLatin1(view))->hasActiveFocus());
     }
 
     bool upButtonFocused() const { return m_f->find(QStringLiteral("upButton"))->hasActiveFocus(); }

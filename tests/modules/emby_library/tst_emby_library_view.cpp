@@ -204,6 +204,49 @@ private slots:
         QCOMPARE(ui.one("count", tabView("libraryFavoriteView"))->property("text").toString(), QStringLiteral("41 Items"));
     }
 
+    // A tap on the first tab after a swipe to the second brings the first page back into
+    // the window, whether the tap comes while the pages still snap or after they rest.
+    void tapAfterSwipeMovesThePages_data()
+    {
+        QTest::addColumn<bool>("waitForRest");
+        QTest::newRow("tap while the pages snap") << false;
+        QTest::newRow("tap once they rest") << true;
+    }
+
+    void tapAfterSwipeMovesThePages()
+    {
+        QFETCH(bool, waitForRest);
+        auto *library = openPage();
+        QVERIFY(library);
+        QTRY_VERIFY(cardsIn("libraryAllView") > 0);
+        QQuickItem *area = ui.one("tabArea");
+        QQuickItem *flick = area->property("contentItem").value<QQuickItem *>();
+        QVERIFY(flick);
+        const auto leftEdgeOf = [](QQuickItem *view) { return view->mapToScene(QPointF(0, 0)).x(); };
+
+        QVERIFY(kvtest::drag(ui.window(), area, QPointF(area->width() * 0.8, area->height() * 0.6),
+                             QPoint(-int(area->width() * 0.6), 0), 10, 20));
+        QTRY_COMPARE(ui.one("tabBar")->property("currentIndex").toInt(), 1);
+        if (waitForRest) {
+            QTRY_VERIFY(!flick->property("moving").toBool());
+            QVERIFY(qAbs(leftEdgeOf(tabView("libraryGenreView"))) < 0.5);
+        }
+
+        QVERIFY(ui.click(ui.one("tab0")));
+        QTRY_VERIFY(!flick->property("moving").toBool());
+        QTest::qWait(300);
+        QTRY_VERIFY(qAbs(leftEdgeOf(tabView("libraryAllView"))) < 0.5);
+        QCOMPARE(ui.one("tabBar")->property("currentIndex").toInt(), 0);
+        QCOMPARE(library->currentTab(), 0);
+        QVERIFY(ui.onScreen(ui.all("mediaCardV", tabView("libraryAllView")).value(0)));
+
+        // And on to the third tab by a tap, and back to the first.
+        QVERIFY(ui.click(ui.one("tab2")));
+        QTRY_VERIFY(qAbs(leftEdgeOf(tabView("libraryCollectionView"))) < 0.5);
+        QVERIFY(ui.click(ui.one("tab0")));
+        QTRY_VERIFY(qAbs(leftEdgeOf(tabView("libraryAllView"))) < 0.5);
+    }
+
     void failedTabShowsOnlyItsHeader()
     {
         m_emby.on("GET", "/emby/Genres", kvtest::FakeResponse::json(R"({"Items": {}, "TotalRecordCount": 1})"));

@@ -50,6 +50,7 @@ QQuickItem *findIn(QQuickItem *from, const QString &name)
 
 const QUrl kHomeView{QStringLiteral("qrc:/qt/qml/kavul/home/views/home_view.qml")};
 const QUrl kSelectIconView{QStringLiteral("qrc:/qt/qml/kavul/home/views/select_icon_view.qml")};
+const QUrl kSaveServerView{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_server_view.qml")};
 
 } // namespace
 
@@ -115,7 +116,11 @@ class TestHomeView : public QObject
         QVERIFY(ui.activate());
         if (page == kSelectIconView && m_router.currentRouteName() != u"/select-icon")
             QVERIFY(m_router.toNamed(QStringLiteral("/select-icon")));
-        QTRY_VERIFY(item(page == kHomeView ? QStringLiteral("homeView") : QStringLiteral("selectIconView")));
+        if (page == kSaveServerView && m_router.currentRouteName() != u"/save-server")
+            QVERIFY(m_router.toNamed(QStringLiteral("/save-server")));
+        QTRY_VERIFY(item(page == kHomeView         ? QStringLiteral("homeView")
+                         : page == kSaveServerView ? QStringLiteral("saveServerView")
+                                                   : QStringLiteral("selectIconView")));
     }
 
     static std::vector<Server> three()
@@ -179,8 +184,10 @@ private slots:
         QList<kv::RouteDef> routes{
             {QStringLiteral("/home"), std::make_shared<NoBinding>(), kHomeView, kv::Transition::None, withController},
             {QStringLiteral("/select-icon"), std::make_shared<NoBinding>(), kSelectIconView, kv::Transition::None,
+             withController},
+            {QStringLiteral("/save-server"), std::make_shared<NoBinding>(), kSaveServerView, kv::Transition::None,
              withController}};
-        for (const char *name : {"/save-server", "/emby-home", "/global-search", "/setting"})
+        for (const char *name : {"/emby-home", "/global-search", "/setting"})
             routes.append(kvtest::stubRoute(QString::fromLatin1(name), kv::Transition::None));
         m_router.setRoutes(routes);
     }
@@ -600,6 +607,63 @@ private slots:
         kvtest::click(ui.window(), item(QStringLiteral("iconTab1")));
         QCOMPARE(m_controller->tabIndex(), 1);
         QTRY_COMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), 0);
+    }
+
+    // An icon picked for a server shows in the edit form's Logo field as its picture and
+    // its name, not as the hundreds of characters of its data address; Submit stores the
+    // address itself. Cleared, the field takes a typed address again.
+    void pickedIconShowsByItsName()
+    {
+        kvtest::FakeEmbyServer emby;
+        QVERIFY(emby.start());
+        serveSignIn(emby);
+        start({server(QStringLiteral("Den"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), emby.port())},
+              QStringLiteral("{}"));
+        m_controller->jumpServer(0);
+        m_router.toNamed(QStringLiteral("/save-server"));
+        open(kSaveServerView);
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("selectIconButton"))));
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/select-icon"));
+        open(kSelectIconView);
+        QTRY_VERIFY(item(QStringLiteral("iconCell1")));
+        const QString name = findIn(item(QStringLiteral("iconCell1")), QStringLiteral("iconName"))->property("text").toString();
+        QVERIFY(!name.isEmpty());
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("iconCell1"))));
+        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/save-server"));
+
+        open(kSaveServerView);
+        QQuickItem *field = item(QStringLiteral("logoField"));
+        QQuickItem *input = findIn(field, QStringLiteral("input"));
+        QCOMPARE(input->property("text").toString(), name);
+        QVERIFY(input->property("readOnly").toBool());
+        QQuickItem *preview = findIn(field, QStringLiteral("preview"));
+        QTRY_COMPARE(preview->property("status").toInt(), 2); // Ready: the icon's picture
+        QVERIFY2(kvtest::reachable(ui.window(), preview), qPrintable(kvtest::whyUnreachable(ui.window(), preview)));
+
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("submitButton"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_controller->isLoading(), 10000);
+        QCOMPARE(m_controller->errorMessage(), QString());
+        const kv::Json stored = storedServers(m_prefs);
+        QVERIFY(stored.is_array() && stored.size() == 1);
+        const QString logo = kv::toQString(stored[0]["logo"].get<std::string>());
+        QVERIFY(logo.startsWith(QLatin1String("data:image/")));
+        QCOMPARE(logo, m_controller->yuanIcons()[1].url.value());
+
+        // Cleared: an empty field that takes what is typed, shown as typed.
+        m_controller->jumpServer(0);
+        m_router.toNamed(QStringLiteral("/save-server"));
+        open(kSaveServerView);
+        field = item(QStringLiteral("logoField"));
+        input = findIn(field, QStringLiteral("input"));
+        QCOMPARE(input->property("text").toString(), name);
+        QVERIFY(kvtest::click(ui.window(), findIn(field, QStringLiteral("clearButton"))));
+        QCOMPARE(input->property("text").toString(), QString());
+        QVERIFY(!input->property("readOnly").toBool());
+        QVERIFY(!findIn(field, QStringLiteral("clearButton"))->isVisible());
+        QVERIFY(!findIn(field, QStringLiteral("preview"))->isVisible());
+        QVERIFY(kvtest::typeInto(ui.window(), input, QStringLiteral("http://logo.example/x.png")));
+        QCOMPARE(input->property("text").toString(), QStringLiteral("http://logo.example/x.png"));
+        QCOMPARE(m_controller->logo(), QStringLiteral("http://logo.example/x.png"));
     }
 
     // A swipe between the pages selects the other tab; the shown icons stay until the next

@@ -35,7 +35,12 @@ Page {
                     objectName: "tab" + index
                     text: modelData
                     width: implicitWidth + 24
-                    onClicked: page.controller.onTabChanged(index)
+                    onClicked: {
+                        // A tap while the pages still snap after a swipe wins over the snap,
+                        // which would otherwise carry them back to the swiped-to page.
+                        tabArea.contentItem.cancelFlick()
+                        page.controller.onTabChanged(index)
+                    }
                 }
             }
         }

@@ -606,6 +606,7 @@ QCoro::Task<> HomeController::loadServerIcon()
     Q_EMIT yuanIconsChanged();
     m_fangIcons = std::move(sets[1]);
     Q_EMIT fangIconsChanged();
+    Q_EMIT logoNameChanged();
     setShownIcons(m_yuanIcons);
 }
 
@@ -681,12 +682,39 @@ QVariantList HomeController::shownIconsList() const
         Q_EMIT signal();                                                                                     \
     }
 KV_SETTER(setRemark, m_remark, remarkChanged)
-KV_SETTER(setLogo, m_logo, logoChanged)
 KV_SETTER(setUrl, m_url, urlChanged)
 KV_SETTER(setUsername, m_username, usernameChanged)
 KV_SETTER(setPassword, m_password, passwordChanged)
 KV_SETTER(setSearchText, m_searchText, searchTextChanged)
 #undef KV_SETTER
+
+void HomeController::setLogo(const QString &text)
+{
+    if (m_logo == text)
+        return;
+    m_logo = text;
+    Q_EMIT logoChanged();
+    Q_EMIT logoNameChanged();
+}
+
+QString HomeController::logoName() const
+{
+    static const QLatin1String dataPrefix("data:");
+    if (!m_logo.startsWith(dataPrefix))
+        return {};
+    for (const auto *set : {&m_yuanIcons, &m_fangIcons}) {
+        for (const ServerIconData &icon : *set) {
+            if (icon.url == m_logo && icon.name && !icon.name->isEmpty())
+                return *icon.name;
+        }
+    }
+    // "data:image/svg+xml;base64,..." gives "image/svg+xml".
+    qsizetype end = dataPrefix.size();
+    while (end < m_logo.size() && m_logo[end] != u';' && m_logo[end] != u',')
+        ++end;
+    const QString type = m_logo.mid(dataPrefix.size(), std::min<qsizetype>(end - dataPrefix.size(), 40));
+    return type.isEmpty() ? QStringLiteral("data") : type;
+}
 
 void HomeController::setPasswordVisible(bool visible)
 {

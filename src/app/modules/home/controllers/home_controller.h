@@ -44,6 +44,9 @@ class HomeController : public kv::Service
     // The five text fields of the server form.
     Q_PROPERTY(QString remark READ remark WRITE setRemark NOTIFY remarkChanged)
     Q_PROPERTY(QString logo READ logo WRITE setLogo NOTIFY logoChanged)
+    // What the Logo field shows for a bundled icon (a data address of hundreds of base64
+    // characters): the icon's name, else its picture type; empty for any other logo.
+    Q_PROPERTY(QString logoName READ logoName NOTIFY logoNameChanged)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
@@ -181,6 +184,8 @@ public:
     QString logo() const { return m_logo; }
     void setLogo(const QString &text);
     Q_SIGNAL void logoChanged();
+    QString logoName() const;
+    Q_SIGNAL void logoNameChanged();
     QString url() const { return m_url; }
     void setUrl(const QString &text);
     Q_SIGNAL void urlChanged();

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.home
 
 // "/save-server": adds a server to the saved list or edits one. The texts and flags live
@@ -28,6 +29,8 @@ Page {
         const list = [remarkField]
         if (logoField.visible)
             list.push(logoField)
+        if (logoField.clearable)
+            list.push(logoField.clearButton)
         list.push(urlField, usernameField, passwordField, eyeButton, submitButton)
         return list
     }
@@ -152,15 +155,25 @@ Page {
                     onTextEdited: page.controller.remark = text
                     onAccepted: page.focusAfter(remarkField)
                 }
+                // A picked bundled icon shows as its picture and name, not as its data
+                // address; clearing it makes the field editable again.
                 FormField {
                     id: logoField
                     objectName: "logoField"
+                    readonly property bool pickedIcon: page.controller.logoName !== ""
                     visible: page.controller.isEdit
                     label: qsTr("Logo")
                     iconSource: page.icon("logo")
-                    text: page.controller.logo
+                    preview: page.controller.logo
+                    readOnly: pickedIcon
+                    clearable: pickedIcon
+                    text: pickedIcon ? page.controller.logoName : page.controller.logo
                     onTextEdited: page.controller.logo = text
                     onAccepted: page.focusAfter(logoField)
+                    onCleared: {
+                        page.controller.logo = ""
+                        logoField.forceActiveFocus()
+                    }
                 }
                 FormField {
                     id: urlField
@@ -232,10 +245,17 @@ Page {
         property alias text: input.text
         property alias echoMode: input.echoMode
         property alias inputMethodHints: input.inputMethodHints
+        property alias readOnly: input.readOnly
         property url iconSource
+        // A picture the field's text stands for, shown before the text when it loads.
+        property string preview: ""
+        // Shows a button at the end that empties the field (cleared()).
+        property bool clearable: false
+        readonly property Item clearButton: clear
         property string error: ""
         signal textEdited()
         signal accepted()
+        signal cleared()
 
         Layout.fillWidth: true
         implicitHeight: fieldColumn.implicitHeight
@@ -262,6 +282,16 @@ Page {
                     sourceSize.height: 24
                     Layout.alignment: Qt.AlignVCenter
                 }
+                RoundedImage {
+                    id: previewImage
+                    objectName: "preview"
+                    Layout.preferredWidth: 32
+                    Layout.preferredHeight: 32
+                    Layout.alignment: Qt.AlignVCenter
+                    radius: 16
+                    source: field.preview
+                    visible: field.preview !== "" && status !== RoundedImage.Error
+                }
                 TextField {
                     id: input
                     objectName: "input"
@@ -271,6 +301,16 @@ Page {
                     Accessible.name: caption.text
                     onTextEdited: field.textEdited()
                     onAccepted: field.accepted()
+                }
+                ToolButton {
+                    id: clear
+                    objectName: "clearButton"
+                    visible: field.clearable
+                    Accessible.name: qsTr("Clear")
+                    contentItem: Glyph { name: "close" }
+                    onClicked: field.cleared()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                 }
             }
             Label {
