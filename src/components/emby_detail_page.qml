@@ -19,7 +19,7 @@ Item {
     // Runs the load again from the empty state.
     property var refreshAction
     // The detail line beside the genres.
-    property Component detailLine
+    property alias detailLine: lineSlot.data
     property bool playRowShown
     property bool playButtonShown: true
     // The season's episodes the player may move through (the episode page), else null.
@@ -104,7 +104,11 @@ Item {
                             Flow {
                                 width: parent.width
                                 spacing: 12
-                                Loader { sourceComponent: desktop.detailLine }
+                                Item {
+                                    id: lineSlot
+                                    implicitWidth: childrenRect.width
+                                    implicitHeight: childrenRect.height
+                                }
                                 EmbyDetailGenres {
                                     visible: desktop.genres.length > 0
                                     genres: desktop.genres

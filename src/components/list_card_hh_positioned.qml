@@ -42,43 +42,22 @@ Column {
         id: wrapper
         objectName: "wrapper"
         width: row.width
-        height: sizer.implicitHeight
+        height: list.cardHeight
         listView: list
         initialIndex: row.currentIndex
         lastIndex: row.itemCount - 1
         duration: 300
         indexChangedAction: row.indexChangedAction
 
-        MediaCardH {
-            id: sizer
-            visible: false
-            enabled: false
-            width: row.cardWidth
-            imageHeight: row.imageHeight
-            media: row.firstItem
-        }
-
-        ListView {
+        LandscapeCardList {
             id: list
-            objectName: "list"
             anchors.fill: parent
-            orientation: ListView.Horizontal
-            spacing: 12
-            leftMargin: 12
-            rightMargin: 12
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
             model: row.items
-            delegate: MediaCardH {
-                // Model rows give their item role, arrays their entries.
-                required property var model
-                required property int index
-                width: row.cardWidth
-                imageHeight: row.imageHeight
-                media: model.item !== undefined ? model.item : model.modelData
-                highlighted: index === row.currentIndex
-                tapAction: row.tapAction
-            }
+            cardWidth: row.cardWidth
+            imageHeight: row.imageHeight
+            firstItem: row.firstItem
+            highlightedIndex: row.currentIndex
+            tapAction: row.tapAction
             Component.onCompleted: positionViewAtIndex(row.currentIndex, ListView.Beginning)
         }
     }

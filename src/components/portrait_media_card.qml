@@ -1,7 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
-import kavul.framework
 import kavul.components
 
 // A portrait card of one library item: the poster with the unplayed-count and rating

@@ -3,12 +3,6 @@
 # LINKS_FILE holds one line per screen module: <target>=<its link libraries, ;-separated>.
 cmake_minimum_required(VERSION 3.25)
 
-# Links that the screens' shared parts still have to leave; each is removed here with the
-# move that ends it.
-set(known_links
-    # The filtered item list derives from the library's controller.
-    "kavul_emby_library_item>kavul_emby_library"
-)
 
 file(STRINGS ${LINKS_FILE} lines)
 set(modules "")
@@ -28,10 +22,6 @@ foreach(line IN LISTS lines)
         # A generator expression around a target, e.g. $<LINK_ONLY:kavul_home>.
         string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" link "${link}")
         if(link STREQUAL module OR NOT link IN_LIST modules)
-            continue()
-        endif()
-        if("${module}>${link}" IN_LIST known_links)
-            message(STATUS "known link, to be removed: ${module} -> ${link}")
             continue()
         endif()
         message(SEND_ERROR "${module} links the screen module ${link}")

@@ -8,7 +8,9 @@
 
 #include "api/emby_api.h"
 #include "components/paged_list_model.h"
+#include "router/router.h"
 
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 namespace librarytest {
@@ -108,5 +110,74 @@ inline void pageToEnd(PagedListModel *paging, int limit = 20)
         QTRY_VERIFY_WITH_TIMEOUT(!paging->isLoading(), 10000);
     }
 }
+
+inline kv::RouteDef stubRoute(const char *name)
+{
+    return {QString::fromLatin1(name), nullptr, QUrl(QStringLiteral("qrc:/none.qml")), kv::Transition::Standard, {}};
+}
+
+// The set-up the library page's and the item list's controller tests share: a store in a
+// temporary home, the fake server as the current server with a library of 75 items, and
+// the router on "/home" before each test; the store flushed before the home goes.
+class LibraryControllerFixture : public QObject
+{
+    Q_OBJECT
+
+protected:
+    // `registerClient`: a library client is registered up front, as the home page would.
+    LibraryControllerFixture(QList<kv::RouteDef> routes, bool registerClient)
+        : m_routes(std::move(routes))
+        , m_registerClient(registerClient)
+    {
+    }
+
+    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    kvtest::FakeEmbyServer m_emby;
+    kv::Router &router = kv::Router::instance();
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        if (m_registerClient)
+            registerLibraryClient();
+        QVERIFY(m_emby.start());
+        router.setRoutes(m_routes);
+    }
+
+    void init()
+    {
+        router.reset();
+        kvtest::runTask(m_prefs->erase());
+        m_emby.clearRequests();
+        serveLibrary(m_emby, 75);
+        storeServers(m_prefs, {server()});
+        drainSnackbars();
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+    }
+
+    void cleanup()
+    {
+        router.reset();
+        QCoreApplication::processEvents();
+    }
+
+    // The store's worker stops with its service, before the temporary home goes.
+    void cleanupTestCase()
+    {
+        kvtest::runTask(m_prefs->storage()->flush());
+        kv::Registry::instance().reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    QList<kv::RouteDef> m_routes;
+    bool m_registerClient;
+};
 
 } // namespace librarytest

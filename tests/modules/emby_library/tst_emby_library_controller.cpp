@@ -18,11 +18,6 @@ kv::RouteDef libraryRoute()
             kv::Transition::Standard, {}};
 }
 
-kv::RouteDef stubRoute(const char *name)
-{
-    return {QString::fromLatin1(name), nullptr, QUrl(QStringLiteral("qrc:/none.qml")), kv::Transition::Standard, {}};
-}
-
 QVariantMap libraryParameters(const QString &type = QStringLiteral("Movie"))
 {
     return {{"title", "Films"}, {"type", type}, {"parentId", "lib-films"}, {"genreIds", ""}, {"filter", ""}};
@@ -30,17 +25,17 @@ QVariantMap libraryParameters(const QString &type = QStringLiteral("Movie"))
 
 } // namespace
 
-class TestEmbyLibraryController : public QObject
+class TestEmbyLibraryController : public LibraryControllerFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
+public:
+    TestEmbyLibraryController()
+        : LibraryControllerFixture({stubRoute("/home"), libraryRoute(), stubRoute("/emby-library-item")}, true)
+    {
+    }
 
-    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
-
+private:
     EmbyLibraryController *open(const QVariantMap &parameters = libraryParameters())
     {
         kv::Route *route = router.toNamed(QStringLiteral("emby-library"), parameters);
@@ -62,41 +57,6 @@ class TestEmbyLibraryController : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        registerLibraryClient();
-        QVERIFY(m_emby.start());
-        router.setRoutes({stubRoute("/home"), libraryRoute(), stubRoute("/emby-library-item")});
-    }
-
-    void init()
-    {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
-        serveLibrary(m_emby, 75);
-        storeServers(m_prefs, {server()});
-        drainSnackbars();
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
-    }
-
-    void cleanup()
-    {
-        router.reset();
-        QCoreApplication::processEvents();
-    }
-
-    // The store's worker stops with its service, before the temporary home goes.
-    void cleanupTestCase()
-    {
-        kvtest::runTask(m_prefs->storage()->flush());
-        kv::Registry::instance().reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     void routeParameters()
     {
         auto *library = open({{"title", "Shows"}, {"type", "Series"}, {"parentId", "lib-shows"},

@@ -18,24 +18,19 @@ kv::RouteDef itemRoute()
             QUrl(QStringLiteral("qrc:/none.qml")), kv::Transition::Standard, {}};
 }
 
-kv::RouteDef stubRoute(const char *name)
-{
-    return {QString::fromLatin1(name), nullptr, QUrl(QStringLiteral("qrc:/none.qml")), kv::Transition::Standard, {}};
-}
-
 } // namespace
 
-class TestEmbyLibraryItemController : public QObject
+class TestEmbyLibraryItemController : public LibraryControllerFixture
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
-    kvtest::FakeEmbyServer m_emby;
-    kv::Router &router = kv::Router::instance();
+public:
+    TestEmbyLibraryItemController()
+        : LibraryControllerFixture({stubRoute("/home"), itemRoute()}, false)
+    {
+    }
 
-    Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
-
+private:
     EmbyLibraryItemController *open(const QVariantMap &parameters)
     {
         kv::Route *route = router.toNamed(QStringLiteral("emby-library-item"), parameters);
@@ -50,39 +45,6 @@ class TestEmbyLibraryItemController : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        QVERIFY(m_emby.start());
-        router.setRoutes({stubRoute("/home"), itemRoute()});
-    }
-
-    void init()
-    {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_emby.clearRequests();
-        serveLibrary(m_emby, 75);
-        storeServers(m_prefs, {server()});
-        drainSnackbars();
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
-    }
-
-    void cleanup()
-    {
-        router.reset();
-        QCoreApplication::processEvents();
-    }
-
-    void cleanupTestCase()
-    {
-        kvtest::runTask(m_prefs->storage()->flush());
-        kv::Registry::instance().reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     void queryKeys_data()
     {
         QTest::addColumn<QVariantMap>("parameters");

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import kavul.framework
 import kavul.components
@@ -15,7 +16,7 @@ EmbyDetailPage {
     title: item && item.SeriesName ? item.SeriesName : ""
     failureMessage: qsTr("Get_episode_detail_failed")
     refreshAction: function () { desktop.episodeController.fetchDataAsync() }
-    detailLine: Component { EmbyEpisodeContent { media: desktop.item } }
+    detailLine: EmbyEpisodeContent { media: desktop.item }
     playRowShown: item !== undefined && item.Id !== undefined && item.Id !== null
     playButtonShown: episodeController.sources.length > 0
     episodes: episodeController.episodes

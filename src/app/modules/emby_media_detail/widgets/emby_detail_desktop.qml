@@ -1,5 +1,4 @@
 import QtQuick
-import kavul.framework
 import kavul.components
 import kavul.emby_media_detail
 
@@ -16,7 +15,7 @@ EmbyDetailPage {
     title: item && item.Name ? item.Name : ""
     failureMessage: qsTr("Get_media_detail_failed")
     refreshAction: function () { desktop.mediaController.refresh() }
-    detailLine: Component { EmbyDetailContent { media: desktop.item } }
+    detailLine: EmbyDetailContent { media: desktop.item }
     playRowShown: item !== undefined && item.Id !== undefined && item.Id !== null
                   && controller.selectedMedia !== null && controller.selectedMedia !== undefined
 
