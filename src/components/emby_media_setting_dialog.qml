@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls
 import kavul.framework
 import kavul.components
-import kavul.emby_media_detail
 
 // The per-title options dialog of the media page, shown as a sheet at the bottom of the
 // screen: as tall as its rows, but at most two thirds of the screen's height and 50 pixels

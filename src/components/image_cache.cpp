@@ -75,7 +75,7 @@ void ImageDownloads::cancel(quint64 ticket)
     it->second.tickets.removeOne(ticket);
     if (!it->second.tickets.isEmpty())
         return;
-    QNetworkReply *reply = it->second.reply;
+    const QPointer<QNetworkReply> reply = it->second.reply;
     m_jobs.erase(it);
     if (reply) {
         reply->disconnect(this);
@@ -91,6 +91,8 @@ void ImageDownloads::finished(const Key &key)
         return;
     Job job = std::move(it->second);
     m_jobs.erase(it);
+    if (!job.reply)
+        return;
     job.reply->deleteLater();
     QByteArray bytes;
     QString error;

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 #include <QUrl>
@@ -74,7 +76,9 @@ public:
 private:
     struct Job
     {
-        QNetworkReply *reply{nullptr};
+        // Replies are children of their manager, which may go first (an engine torn
+        // down while its images still wait).
+        QPointer<QNetworkReply> reply;
         QList<quint64> tickets;
     };
     using Key = std::pair<QNetworkAccessManager *, QUrl>;
