@@ -245,6 +245,43 @@ private slots:
         QVERIFY2(light > 0.8, qPrintable(QString::number(light)));
     }
 
+    // The server form's Submit, reached by the add button, is readable in both themes: its
+    // text stands out from the button's colour.
+    void submitReadsInBothThemes_data()
+    {
+        QTest::addColumn<QByteArray>("store");
+        QTest::newRow("light") << QByteArray(R"({"isDarkMode":false})");
+        QTest::newRow("dark") << QByteArray(R"({"isDarkMode":true})");
+    }
+
+    void submitReadsInBothThemes()
+    {
+        QFETCH(QByteArray, store);
+        auto started = startWith(store);
+        QVERIFY(started);
+        QTRY_VERIFY(started->ready);
+        QQuickWindow *window = started->window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(shownItem(window->contentItem(), QStringLiteral("addButton")));
+        QVERIFY(kvtest::click(window, shownItem(window->contentItem(), QStringLiteral("addButton"))));
+        QQuickItem *submit = nullptr;
+        QTRY_VERIFY((submit = shownItem(window->contentItem(), QStringLiteral("submitButton"))) != nullptr);
+        QVERIFY(kvtest::reachable(window, submit));
+        QTest::qWait(300); // the page has slid in
+        const QRect box = submit->mapRectToScene(kvtest::rectOf(submit)).toRect().adjusted(6, 10, -6, -10);
+        const QImage shot = window->grabWindow().copy(box);
+        // The button's colour at its left end, where no text lies; the text is the pixel
+        // that differs most from it.
+        const double ground = shot.pixelColor(2, shot.height() / 2).lightnessF();
+        double contrast = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                contrast = std::max(contrast, std::abs(shot.pixelColor(x, y).lightnessF() - ground));
+        }
+        QVERIFY2(contrast > 0.4, qPrintable(QStringLiteral("text against the button: %1").arg(contrast)));
+    }
+
     // Images of the first screen already go through the disk cache the cache helpers measure.
     void imagesUseTheDiskCache()
     {

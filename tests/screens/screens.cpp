@@ -13,6 +13,7 @@
 #include "../modules/screencast/fake_ssdp.h"
 #include "fake_emby_server.h"
 
+#include "controllers/home_controller.h"
 #include "controllers/screencast_controller.h"
 #include "dlna/control_point.h"
 
@@ -456,6 +457,8 @@ int main(int argc, char **argv)
     const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     // The program finds its assets in its data folder, as the host starts it.
     QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
+    // The icon picker reads its sets from there too (the program's folder is one level up).
+    HomeController::setDefaultAssetsFolder(QDir::currentPath());
     const bool dark = QByteArray(argv[2]) == "dark";
     QDir().mkpath(outDir);
 
@@ -523,6 +526,15 @@ int main(int argc, char **argv)
         {QStringLiteral("server-list"), {}, false},
         {QStringLiteral("save-server"), {{QStringLiteral("/save-server")}}},
         {QStringLiteral("select-icon"), {{QStringLiteral("/select-icon")}}},
+        // The edit form as a user reaches it, with a bundled icon picked for the server.
+        {QStringLiteral("save-server-picked-icon"), {}, true,
+         [](QQuickWindow *w) {
+             for (const char *name : {"toggleShowTypeButton", "menuButton", "menuEdit", "selectIconButton", "iconCell1"}) {
+                 clickNamed(w, QString::fromLatin1(name));
+                 QTest::qWait(500);
+             }
+         },
+         1000, QStringLiteral("saveServerView")},
         {QStringLiteral("setting"), {{QStringLiteral("/setting")}}},
         {QStringLiteral("server-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/server-setting")}}},
         {QStringLiteral("library-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/library-setting")}}},
