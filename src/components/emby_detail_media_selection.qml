@@ -28,8 +28,11 @@ Column {
     property int subtitleIndex: 0
     property int mirrorIndex: 0
 
-    // Three quarters of the screen width less 20.
-    property real selectWidth: (Window.window ? Window.window.width : 800) * 0.75 - 20
+    // Three quarters of the screen width less 20, but no wider than the room the page
+    // gives the choosers (`maxWidth`), so that no chooser and no open list runs past the
+    // window's edge beside the cover.
+    property real maxWidth: Infinity
+    property real selectWidth: Math.min((Window.window ? Window.window.width : 800) * 0.75 - 20, maxWidth)
 
     readonly property var mirrorOptions: {
         const out = []

@@ -117,6 +117,7 @@ Item {
 
                             EmbyDetailMediaSelection {
                                 visible: desktop.isVideo
+                                maxWidth: parent.width
                                 mirrors: desktop.controller.mirrors
                                 sources: desktop.controller.sources
                                 audios: desktop.controller.audios

@@ -1,5 +1,6 @@
 // Start-up of the application library against real store files in a temporary home.
 #include "app_root.h"
+#include "../fixtures/hand.h"
 #include "components/image_cache.h"
 #include "i18n/translations.h"
 #include "mpv/mpv_library.h"
@@ -25,6 +26,20 @@
 #include <dlfcn.h>
 
 namespace {
+
+// The first item of that name a user can see.
+QQuickItem *shownItem(QQuickItem *from, const QString &name)
+{
+    if (!from || !from->isVisible())
+        return nullptr;
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *hit = shownItem(child, name))
+            return hit;
+    }
+    return nullptr;
+}
 
 // Messages of the start-up category, while installed.
 QStringList g_startMessages;
@@ -175,6 +190,96 @@ private slots:
         QCOMPARE(kv::Router::instance().currentRouteName(), QStringLiteral("/home"));
         QCOMPARE(kv::Router::instance().depth(), 1);
         QVERIFY(!started->window->contentItem()->childItems().isEmpty());
+    }
+
+    // A dropdown list that a settings page opens is drawn in the theme: dark while dark mode
+    // is on, light once the user has turned it off on the settings page. (On an X display:
+    // the offscreen platform draws the list dark even when it is not.)
+    void pageDropdownsFollowTheTheme()
+    {
+        auto started = startWith(QByteArray(R"({"isDarkMode":true})"));
+        QVERIFY(started);
+        QTRY_VERIFY(started->ready);
+        QQuickWindow *window = started->window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto item = [window](const char *name) { return shownItem(window->contentItem(), QString::fromLatin1(name)); };
+
+        // The lightness of the open list's background, at its right edge where no text lies.
+        const auto listLightness = [&]() -> double {
+            QQuickItem *box = nullptr;
+            const auto pageUp = [&] {
+                QQuickItem *page = kv::Router::instance().current() ? kv::Router::instance().current()->page() : nullptr;
+                box = page && page->objectName() == u"librarySettingView" ? shownItem(page, QStringLiteral("dropdown")) : nullptr;
+                return box != nullptr;
+            };
+            if (!QTest::qWaitFor(pageUp) || !kvtest::click(window, box))
+                return -1;
+            auto *popup = box->property("popup").value<QObject *>();
+            if (!popup || !QTest::qWaitFor([popup] { return popup->property("opened").toBool(); }))
+                return -1;
+            auto *background = popup->property("background").value<QQuickItem *>();
+            if (!background)
+                return -1;
+            const QPointF at = background->mapToScene(QPointF(background->width() - 4, background->height() / 2));
+            const double lightness = window->grabWindow().pixelColor(at.toPoint()).lightnessF();
+            // A press beside the list closes it (on the page's empty area below the rows).
+            QQuickItem *scroll = shownItem(kv::Router::instance().current()->page(), QStringLiteral("scroll"));
+            kvtest::clickAt(window, scroll, QPointF(100, scroll->height() - 40));
+            (void)QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); });
+            return lightness;
+        };
+
+        QVERIFY(kvtest::click(window, item("settingButton")));
+        QTRY_VERIFY(item("librarySettingRow"));
+        QVERIFY(kvtest::click(window, item("librarySettingRow")));
+        const double dark = listLightness();
+        QVERIFY2(dark >= 0 && dark < 0.4, qPrintable(QString::number(dark)));
+
+        QVERIFY(kvtest::click(window, item("backButton")));
+        QTRY_VERIFY(item("darkModeRow"));
+        QVERIFY(kvtest::click(window, item("darkModeRow")));
+        QTRY_VERIFY(!kv::Theme::instance().current().isDark());
+        QVERIFY(kvtest::click(window, item("librarySettingRow")));
+        const double light = listLightness();
+        QVERIFY2(light > 0.8, qPrintable(QString::number(light)));
+    }
+
+    // The server form's Submit, reached by the add button, is readable in both themes: its
+    // text stands out from the button's colour.
+    void submitReadsInBothThemes_data()
+    {
+        QTest::addColumn<QByteArray>("store");
+        QTest::newRow("light") << QByteArray(R"({"isDarkMode":false})");
+        QTest::newRow("dark") << QByteArray(R"({"isDarkMode":true})");
+    }
+
+    void submitReadsInBothThemes()
+    {
+        QFETCH(QByteArray, store);
+        auto started = startWith(store);
+        QVERIFY(started);
+        QTRY_VERIFY(started->ready);
+        QQuickWindow *window = started->window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(shownItem(window->contentItem(), QStringLiteral("addButton")));
+        QVERIFY(kvtest::click(window, shownItem(window->contentItem(), QStringLiteral("addButton"))));
+        QQuickItem *submit = nullptr;
+        QTRY_VERIFY((submit = shownItem(window->contentItem(), QStringLiteral("submitButton"))) != nullptr);
+        QVERIFY(kvtest::reachable(window, submit));
+        QTest::qWait(300); // the page has slid in
+        const QRect box = submit->mapRectToScene(kvtest::rectOf(submit)).toRect().adjusted(6, 10, -6, -10);
+        const QImage shot = window->grabWindow().copy(box);
+        // The button's colour at its left end, where no text lies; the text is the pixel
+        // that differs most from it.
+        const double ground = shot.pixelColor(2, shot.height() / 2).lightnessF();
+        double contrast = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                contrast = std::max(contrast, std::abs(shot.pixelColor(x, y).lightnessF() - ground));
+        }
+        QVERIFY2(contrast > 0.4, qPrintable(QStringLiteral("text against the button: %1").arg(contrast)));
     }
 
     // Images of the first screen already go through the disk cache the cache helpers measure.

@@ -4,12 +4,18 @@
 // primary buttons) have a size and lie inside the window, the back button where a click
 // reaches it.
 //
-//   kavul_screens <output folder> <light|dark>
+//   kavul_screens <output folder> <light|dark> [names to take, a regular expression]
 //
 // Exits with 1 when a check fails (each failure on a line of its own), 2 when a page does not
 // open. scripts/screenshots.sh runs it for both themes under Xvfb.
 #include "../fixtures/hand.h"
+#include "../modules/screencast/fake_renderer.h"
+#include "../modules/screencast/fake_ssdp.h"
 #include "fake_emby_server.h"
+
+#include "controllers/home_controller.h"
+#include "controllers/screencast_controller.h"
+#include "dlna/control_point.h"
 
 #include "app_root.h"
 #include "models/emby_item.h"
@@ -38,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -162,6 +169,15 @@ Server savedServer(quint16 port)
     s.password = QStringLiteral("password");
     s.userId = QStringLiteral("user-1");
     s.token = QStringLiteral("token-1");
+    // A second address on the loopback, so the detail pages' mirror choice has two entries.
+    ServerMirror lan;
+    lan.remark = QStringLiteral("Second address");
+    lan.scheme = QStringLiteral("http");
+    lan.host = QStringLiteral("127.0.0.2");
+    lan.port = port;
+    lan.isVisible = true;
+    lan.isDefault = false;
+    s.mirrors = std::vector<ServerMirror>{lan};
     s.serverKey = encodeServerRemark(s);
     return s;
 }
@@ -207,6 +223,7 @@ struct Shot
     bool back{true};   // the page has a back button
     std::function<void(QQuickWindow *)> action{}; // then, before the picture
     int settleMs{1200};
+    QString shows{}; // the object the action must have brought up, when it opens one
 };
 
 QList<QQuickItem *> itemsIn(QQuickItem *from)
@@ -340,10 +357,34 @@ QQuickItem *find(QQuickItem *from, const QString &name)
     return nullptr;
 }
 
+// Whether the item or popup of that name is up: a shown item, or an open popup (a menu)
+// declared in a shown item.
+bool isUp(QQuickWindow *window, const QString &name)
+{
+    if (find(window->contentItem(), name))
+        return true;
+    for (QQuickItem *item : itemsIn(window->contentItem())) {
+        if (!shown(item))
+            continue;
+        for (QObject *child : item->children()) {
+            if (child->objectName() == name && child->inherits("QQuickPopup") && child->property("opened").toBool())
+                return true;
+        }
+    }
+    return false;
+}
+
+// Clicks the first shown, enabled item of that name.
 void clickNamed(QQuickWindow *window, const QString &name)
 {
     QTest::qWait(300);
-    QQuickItem *item = find(window->contentItem(), name);
+    QQuickItem *item = nullptr;
+    for (QQuickItem *candidate : itemsIn(window->contentItem())) {
+        if (candidate->objectName() == name && shown(candidate) && (!item || (candidate->isEnabled() && !item->isEnabled())))
+            item = candidate;
+        if (item && item->isEnabled())
+            break;
+    }
     if (!item || !kvtest::reachable(window, item)) {
         qWarning().noquote() << "cannot click" << name << (item ? kvtest::whyUnreachable(window, item) : QString());
         return;
@@ -360,11 +401,46 @@ void showPlayerControls(QQuickWindow *window)
     QTest::mouseMove(window, QPoint(650, 310));
 }
 
-// The large-screen menu sheet of the server list, as Escape on its settings button opens it.
-void openMenuSheet(QQuickWindow *window)
+// Large-screen mode as a user turns it on: the server list's settings button, the switch of
+// the large-screen row, back to the list.
+void enterLargeScreen(QQuickWindow *window)
 {
-    if (auto *page = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("homeView")))
-        QMetaObject::invokeMethod(page, "bottomsheet");
+    clickNamed(window, QStringLiteral("settingButton"));
+    QTest::qWait(600);
+    clickNamed(window, QStringLiteral("largeScreenRow"));
+    QTest::qWait(300);
+    clickNamed(window, QStringLiteral("backButton"));
+    QTest::qWait(600);
+}
+
+// The detail page's cast button, once the page has loaded its item.
+void openCastScreen(QQuickWindow *window)
+{
+    QTest::qWait(1500);
+    clickNamed(window, QStringLiteral("castscreenButton"));
+}
+
+// Finds the test renderer through the test SSDP responder on 127.0.0.1 (no multicast), so
+// the cast screen opens on it as on the devices an earlier visit found.
+bool findRenderer(casttest::FakeSsdp &ssdp, casttest::FakeRenderer &renderer)
+{
+    if (!renderer.start())
+        return false;
+    renderer.friendlyName = QStringLiteral("Living room TV");
+    ssdp.locations = {renderer.location()};
+    auto *searcher = new DlnaControlPoint(ssdp.options(200), QCoreApplication::instance());
+    bool found = false;
+    [](DlnaControlPoint *point, bool *found) -> QCoro::Task<> {
+        DlnaDeviceManager *manager = co_await point->start();
+        QObject::connect(manager, &DlnaDeviceManager::devicesChanged, manager, [found](const QList<Device> &devices) {
+            ScreencastController::cacheDeviceList() = devices;
+            *found = *found || !devices.isEmpty();
+        });
+    }(searcher, &found);
+    if (!QTest::qWaitFor([&] { return found; }, 10000))
+        return false;
+    searcher->stop();
+    return true;
 }
 
 } // namespace
@@ -381,6 +457,8 @@ int main(int argc, char **argv)
     const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     // The program finds its assets in its data folder, as the host starts it.
     QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
+    // The icon picker reads its sets from there too (the program's folder is one level up).
+    HomeController::setDefaultAssetsFolder(QDir::currentPath());
     const bool dark = QByteArray(argv[2]) == "dark";
     QDir().mkpath(outDir);
 
@@ -400,6 +478,13 @@ int main(int argc, char **argv)
         QFile store(home.path() + QStringLiteral("/Documents/pelto.gs"));
         if (!store.open(QIODevice::WriteOnly) || store.write(storeFile(server, dark)) < 0)
             return 2;
+    }
+
+    casttest::FakeSsdp ssdp;
+    casttest::FakeRenderer renderer;
+    if (!findRenderer(ssdp, renderer)) {
+        qCritical("the test renderer was not found");
+        return 2;
     }
 
     QQmlEngine engine;
@@ -439,9 +524,17 @@ int main(int argc, char **argv)
 
     QList<Shot> shots{
         {QStringLiteral("server-list"), {}, false},
-        {QStringLiteral("server-list-menu-sheet"), {}, false, [](QQuickWindow *window) { openMenuSheet(window); }, 1000},
         {QStringLiteral("save-server"), {{QStringLiteral("/save-server")}}},
         {QStringLiteral("select-icon"), {{QStringLiteral("/select-icon")}}},
+        // The edit form as a user reaches it, with a bundled icon picked for the server.
+        {QStringLiteral("save-server-picked-icon"), {}, true,
+         [](QQuickWindow *w) {
+             for (const char *name : {"toggleShowTypeButton", "menuButton", "menuEdit", "selectIconButton", "iconCell1"}) {
+                 clickNamed(w, QString::fromLatin1(name));
+                 QTest::qWait(500);
+             }
+         },
+         1000, QStringLiteral("saveServerView")},
         {QStringLiteral("setting"), {{QStringLiteral("/setting")}}},
         {QStringLiteral("server-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/server-setting")}}},
         {QStringLiteral("library-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/library-setting")}}},
@@ -462,6 +555,13 @@ int main(int argc, char **argv)
         {QStringLiteral("detail-options-sheet"),
          {embyHome, {QStringLiteral("/emby-media-detail/m1"), id(QStringLiteral("m1")), {{QStringLiteral("media"), QVariant::fromValue(film)}}}},
          false, [](QQuickWindow *w) { QTest::qWait(1500); clickNamed(w, QStringLiteral("moreButton")); }, 1500},
+        {QStringLiteral("screencast"),
+         {embyHome, {QStringLiteral("/emby-media-detail/m1"), id(QStringLiteral("m1")), {{QStringLiteral("media"), QVariant::fromValue(film)}}}},
+         true, openCastScreen, 1200, QStringLiteral("deviceCard_0")},
+        {QStringLiteral("screencast-dialog"),
+         {embyHome, {QStringLiteral("/emby-media-detail/m1"), id(QStringLiteral("m1")), {{QStringLiteral("media"), QVariant::fromValue(film)}}}},
+         false, [](QQuickWindow *w) { openCastScreen(w); QTest::qWait(1000); clickNamed(w, QStringLiteral("deviceCard_0")); }, 1500,
+         QStringLiteral("dlnaDialog")},
         {QStringLiteral("episode-detail"),
          {embyHome, {QStringLiteral("/emby-episode-detail"), id(QStringLiteral("e2")), {{QStringLiteral("media"), QVariant::fromValue(episode)}}}},
          true, {}, 2500},
@@ -505,12 +605,52 @@ int main(int argc, char **argv)
                       {QStringLiteral("site"), QVariant::fromValue(site)},
                       {QStringLiteral("playerSetting"), QVariant::fromValue(PlaySetting::defaults())}}}},
          true, showPlayerControls, 300},
+        // The dropdowns and menus the pages open, each as a click opens it.
+        {QStringLiteral("server-list-row-menu"), {}, false,
+         [](QQuickWindow *w) { clickNamed(w, QStringLiteral("toggleShowTypeButton")); clickNamed(w, QStringLiteral("menuButton")); },
+         800, QStringLiteral("serverMenu")},
+        {QStringLiteral("library-setting-dropdown"), {{QStringLiteral("/setting")}, {QStringLiteral("/library-setting")}},
+         false, [](QQuickWindow *w) { clickNamed(w, QStringLiteral("dropdown")); }, 800},
+        {QStringLiteral("detail-mirror-dropdown"),
+         {embyHome, {QStringLiteral("/emby-media-detail/m1"), id(QStringLiteral("m1")), {{QStringLiteral("media"), QVariant::fromValue(film)}}}},
+         false, [](QQuickWindow *w) { QTest::qWait(1500); clickNamed(w, QStringLiteral("dropdown")); }, 800},
+        {QStringLiteral("library-sort-menu"),
+         {embyHome, {QStringLiteral("/emby-library"), {{QStringLiteral("parentId"), QStringLiteral("lib-films")},
+                                                        {QStringLiteral("title"), QStringLiteral("Films")},
+                                                        {QStringLiteral("type"), QStringLiteral("Movie")}}}},
+         false, [](QQuickWindow *w) { QTest::qWait(1500); clickNamed(w, QStringLiteral("sortButton")); }, 800},
+        {QStringLiteral("mirror-row-menu"), {embyHome, mine, {QStringLiteral("/emby-mirror")}}, false,
+         [](QQuickWindow *w) { clickNamed(w, QStringLiteral("menuButton")); }, 800, QStringLiteral("rowMenu")},
+        {QStringLiteral("player-fit-menu"),
+         {embyHome, {QStringLiteral("/player"), {},
+                     {{QStringLiteral("media"), QVariant::fromValue(selected)},
+                      {QStringLiteral("playBackinfo"), QVariant::fromValue(playback)},
+                      {QStringLiteral("site"), QVariant::fromValue(site)},
+                      {QStringLiteral("playerSetting"), QVariant::fromValue(MpvSetting::defaults())}}}},
+         false, [](QQuickWindow *w) { showPlayerControls(w); clickNamed(w, QStringLiteral("boxfitButton")); }, 500,
+         QStringLiteral("fitMenu")},
+        // Large-screen mode, turned on through its setting by the first of these and kept
+        // for the rest.
+        {QStringLiteral("large-server-list"), {}, false, enterLargeScreen, 800, QStringLiteral("largeScreen")},
+        {QStringLiteral("large-server-list-menu-sheet"), {}, false,
+         [](QQuickWindow *w) { QTest::qWait(300); clickNamed(w, QStringLiteral("settingsButton")); }, 1000,
+         QStringLiteral("homeMenuSheet")},
+        {QStringLiteral("large-setting"), {{QStringLiteral("/setting")}}},
+        {QStringLiteral("large-player-setting"), {{QStringLiteral("/setting")}, {QStringLiteral("/player-setting")}}},
+        {QStringLiteral("large-detail-options-sheet"),
+         {embyHome, {QStringLiteral("/emby-media-detail/m1"), id(QStringLiteral("m1")), {{QStringLiteral("media"), QVariant::fromValue(film)}}}},
+         false, [](QQuickWindow *w) { QTest::qWait(1500); clickNamed(w, QStringLiteral("moreButton")); }, 1500,
+         QStringLiteral("mediaSettingDialog")},
     };
 
     auto &router = kv::Router::instance();
     QStringList problems;
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    // A third argument picks the pictures to take by their names (a regular expression).
+    const QRegularExpression only(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("."));
     for (const Shot &shot : shots) {
+        if (!only.match(shot.file).hasMatch())
+            continue;
         router.offAllNamed(QStringLiteral("/home"));
         QTest::qWait(300);
         bool opened = true;
@@ -518,14 +658,17 @@ int main(int argc, char **argv)
             opened = opened && router.toNamed(step.route, step.parameters, step.arguments);
             QTest::qWait(400);
         }
-        kv::Route *route = router.current();
-        if (!opened || !route || !route->page()) {
+        if (!opened || !router.current() || !router.current()->page()) {
             problems << QStringLiteral("%1 (%2): the page did not open").arg(shot.file, theme);
             continue;
         }
         if (shot.action)
             shot.action(&window);
+        // The action may have opened a page of its own.
+        kv::Route *route = router.current();
         QTest::qWait(shot.settleMs);
+        if (!shot.shows.isEmpty() && !isUp(&window, shot.shows))
+            problems << QStringLiteral("%1 (%2): %3 did not open").arg(shot.file, theme, shot.shows);
         QQuickTest::qWaitForPolish(&window);
         const QImage image = window.grabWindow();
         const QString file = outDir + QLatin1Char('/') + shot.file + QLatin1Char('-') + theme + QStringLiteral(".png");
@@ -536,6 +679,8 @@ int main(int argc, char **argv)
         kv::Overlays::instance().dismissSnackbar();
         while (kv::Overlays::instance().bottomSheetOpen())
             kv::Overlays::instance().closeBottomSheet();
+        while (kv::Overlays::instance().dialogOpen())
+            kv::Overlays::instance().closeDialog();
     }
     router.offAllNamed(QStringLiteral("/home"));
     QTest::qWait(300);

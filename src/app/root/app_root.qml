@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls.Material
 import kavul.framework
 
@@ -14,6 +15,27 @@ Item {
     Material.accent: Theme.current.primary
     Material.background: Theme.current.surface
     Material.foreground: Theme.current.onSurface
+
+    // Menus and dropdown lists open in the window's popup layer, outside this item, where
+    // they take the window's style: the window follows the theme as well.
+    Binding {
+        target: root.Window.window
+        property: "Material.theme"
+        value: root.Material.theme
+        when: root.Window.window !== null
+    }
+    Binding {
+        target: root.Window.window
+        property: "Material.accent"
+        value: root.Material.accent
+        when: root.Window.window !== null
+    }
+    Binding {
+        target: root.Window.window
+        property: "Material.primary"
+        value: root.Material.primary
+        when: root.Window.window !== null
+    }
 
     Rectangle {
         anchors.fill: parent

@@ -4,6 +4,7 @@
 // the per-title options dialog editing only the page's copies; and a favourite changed here
 // showing on the favourites page underneath.
 #include "../../fixtures/hand.h"
+#include "detail_mirror_support.h"
 #include "media_detail_test_support.h"
 #include "stack_test_support.h"
 #include "screen_test.h"
@@ -166,6 +167,40 @@ private slots:
         QCOMPARE(router.current()->parameter("genreIds"), QStringLiteral("42"));
         QCOMPARE(router.current()->parameter("type"), QStringLiteral("Video"));
         QCOMPARE(router.current()->parameter("parentId"), QString());
+    }
+
+    // Beside the cover the choosers, and the list a chooser opens, stay inside the window;
+    // the second mirror picked from the list is the one the play button hands on.
+    void choosersAndTheirListsStayInTheWindow()
+    {
+        Server s = server();
+        s.mirrors = std::vector<ServerMirror>{detailmirrors::httpsMirror(QStringLiteral("Second address"),
+                                                                         QStringLiteral("mirror.invalid"), 8920, false)};
+        storeServers(m_prefs, {s});
+        serveFilm();
+        QVERIFY(openPage("m1"));
+        QTRY_VERIFY(visible("mirrorSelect"));
+        const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
+        for (const char *name : {"mirrorSelect", "versionSelect", "audioSelect", "subtitleSelect"}) {
+            QQuickItem *box = kvtest::findAll(one(QString::fromLatin1(name)), QStringLiteral("dropdown")).value(0);
+            QVERIFY2(box, name);
+            const QRectF shown = box->mapRectToScene(kvtest::rectOf(box));
+            QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("%1 at %2 + %3").arg(QString::fromLatin1(name)).arg(shown.x()).arg(shown.width())));
+        }
+
+        QQuickItem *mirrors = kvtest::findAll(one(QStringLiteral("mirrorSelect")), QStringLiteral("dropdown")).value(0);
+        QVERIFY(click(mirrors));
+        auto *popup = mirrors->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *list = popup->property("background").value<QQuickItem *>();
+        const QRectF listBox = list->mapRectToScene(kvtest::rectOf(list));
+        QVERIFY2(window.contains(listBox), qPrintable(QStringLiteral("the list spans %1 to %2").arg(listBox.left()).arg(listBox.right())));
+        auto *entries = popup->property("contentItem").value<QQuickItem *>();
+        QQuickItem *second = nullptr;
+        QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, second), Q_ARG(int, 1));
+        QVERIFY(click(second));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        QTRY_COMPARE(one("playButton")->property("site").value<ServerMirror>().host, QStringLiteral("mirror.invalid"));
     }
 
     // A video whose item lists no sources shows no MediaInfo section, not even its title.

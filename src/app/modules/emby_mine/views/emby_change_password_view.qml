@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.emby_mine
 
 // The password change: old, new and repeated password; "Submit" closes the page once the
@@ -62,13 +63,12 @@ Page {
             text: page.controller.repeatPassword
             onTextChanged: if (page.controller) page.controller.repeatPassword = text
         }
-        Button {
+        SubmitButton {
             objectName: "submitButton"
             Layout.topMargin: 20
             Layout.fillWidth: true
             Layout.preferredHeight: 50
             text: qsTr("Submit")
-            highlighted: true
             onClicked: page.controller.submitPassword().then(function (ok) { if (ok) Router.back() })
         }
         Item { Layout.fillHeight: true }

@@ -166,12 +166,11 @@ Page {
                 onTextChanged: if (page.controller) page.controller.url = text
             }
             Label { id: urlError; objectName: "urlError"; color: Theme.current.error; visible: text !== "" }
-            Button {
+            SubmitButton {
                 objectName: "submitButton"
                 Layout.topMargin: 10
                 Layout.fillWidth: true
                 Layout.preferredHeight: 50
-                highlighted: true
                 text: qsTr("Submit")
                 onClicked: page.controller.submitMirror().then(function (result) {
                     urlError.text = result.error

@@ -221,12 +221,11 @@ Page {
                     }
                 }
 
-                Button {
+                SubmitButton {
                     id: submitButton
                     objectName: "submitButton"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    highlighted: true
                     enabled: !page.controller.isLoading
                     text: qsTr("Submit")
                     onClicked: page.submitPressed()

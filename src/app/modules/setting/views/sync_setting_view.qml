@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.setting
 
 // "/sync-setting": the WebDAV form. Typing changes nothing stored until "Submit" or
@@ -118,13 +119,12 @@ SettingPage {
                     onClicked: page.controller.startSync()
                     Keys.onReturnPressed: clicked()
                 }
-                Button {
+                SubmitButton {
                     id: submitNode
                     objectName: "submitButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
                     text: qsTr("Submit")
-                    highlighted: true
                     onClicked: page.controller.submitWebdav().then(function () { Router.back() })
                     Keys.onReturnPressed: clicked()
                 }
