@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls.Material
 import kavul.framework
 
@@ -13,9 +14,13 @@ Item {
     Material.background: Theme.current.surface
     Material.foreground: Theme.current.onSurface
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.current.surface
+    // The background is the window's clear colour, not an item: a video drawn into the
+    // window under the scene stays visible.
+    Binding {
+        target: root.Window.window
+        property: "color"
+        value: Theme.current.surface
+        when: root.Window.window !== null
     }
 
     RouterView {
