@@ -55,6 +55,7 @@ Times measure(PrefsService *prefs, ServerAPI *api, int count, int showType)
     QObject::connect(view.get(), &QQuickWindow::frameSwapped, view.get(), [&] { swapped = true; });
     QElapsedTimer timer;
     timer.start();
+    view->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/kavul/home/views/home_view.qml")));
     view->show();
     while (!swapped)

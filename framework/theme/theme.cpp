@@ -4,14 +4,19 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJSEngine>
+
+#include <mutex>
 
 namespace kv {
 
-ThemeData ThemeData::fromSeed(QColor seed, Brightness brightness, const QString &fontFamily)
+namespace {
+
+ThemeData schemeOf(QColor seed, ThemeData::Brightness brightness)
 {
     const auto p = hct::CorePalette::fromSeed(seed.rgba());
-    const bool dark = brightness == Brightness::Dark;
+    const bool dark = brightness == ThemeData::Brightness::Dark;
     // Light tones first, dark tones second.
     auto tone = [dark](const hct::TonalPalette &palette, double light, double darkTone) {
         return QColor::fromRgb(palette.tone(dark ? darkTone : light));
@@ -20,7 +25,6 @@ ThemeData ThemeData::fromSeed(QColor seed, Brightness brightness, const QString 
     ThemeData t;
     t.brightness = brightness;
     t.seed = seed;
-    t.fontFamily = fontFamily;
     t.primary = tone(p.primary, 40, 80);
     t.onPrimary = tone(p.primary, 100, 20);
     t.primaryContainer = tone(p.primary, 90, 30);
@@ -54,6 +58,31 @@ ThemeData ThemeData::fromSeed(QColor seed, Brightness brightness, const QString 
     return t;
 }
 
+} // namespace
+
+ThemeData ThemeData::fromSeed(QColor seed, Brightness brightness, const QString &fontFamily)
+{
+    // The colour maths costs milliseconds per scheme, and start-up alone asks for the same
+    // seed's schemes several times; a program sees a handful of seeds.
+    static std::mutex lock;
+    static QHash<quint64, ThemeData> schemes;
+    const quint64 key = (quint64(seed.rgba()) << 1) | (brightness == Brightness::Dark ? 1 : 0);
+    ThemeData t;
+    {
+        std::lock_guard guard(lock);
+        const auto it = schemes.constFind(key);
+        if (it != schemes.cend())
+            t = *it;
+    }
+    if (!t.seed.isValid()) {
+        t = schemeOf(seed, brightness);
+        std::lock_guard guard(lock);
+        schemes.insert(key, t);
+    }
+    t.fontFamily = fontFamily;
+    return t;
+}
+
 QString chineseFontFamily()
 {
 #ifdef _WIN32
@@ -73,9 +102,14 @@ QString chineseFontFamily()
     return chinese.isEmpty() ? QString() : chinese.first();
 }
 
-Theme::Theme()
-    : m_current(ThemeData::fromSeed(QColor(0xFF5E35B1), ThemeData::Brightness::Light))
+Theme::Theme() = default;
+
+const ThemeData &Theme::current() const
 {
+    // Built on first read: the application sets its own theme before anything reads one.
+    if (!m_current)
+        m_current = ThemeData::fromSeed(QColor(0xFF5E35B1), ThemeData::Brightness::Light);
+    return *m_current;
 }
 
 Theme &Theme::instance()
@@ -93,7 +127,7 @@ Theme *Theme::create(QQmlEngine *, QJSEngine *)
 
 void Theme::setCurrent(const ThemeData &theme)
 {
-    if (theme == m_current)
+    if (m_current && theme == *m_current)
         return;
     m_current = theme;
     applyFont(theme.fontFamily);

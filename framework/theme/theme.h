@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -97,9 +99,9 @@ public:
     static Theme &instance();
     static Theme *create(QQmlEngine *, QJSEngine *);
 
-    const ThemeData &current() const { return m_current; }
+    const ThemeData &current() const;
     void setCurrent(const ThemeData &theme);
-    bool isDark() const { return m_current.isDark(); }
+    bool isDark() const { return current().isDark(); }
 
 Q_SIGNALS:
     void currentChanged();
@@ -107,7 +109,7 @@ Q_SIGNALS:
 private:
     Theme();
     static void applyFont(const QString &family);
-    ThemeData m_current;
+    mutable std::optional<ThemeData> m_current;
 };
 
 } // namespace kv

@@ -28,7 +28,17 @@ ListView {
     interactive: !shrinkWrap
     clip: !shrinkWrap
     boundsBehavior: Flickable.StopAtBounds
-    model: rows
+    // Rows come and go at the end as the count changes; a count model would rebuild every
+    // row (and every cell) at each change.
+    model: ListModel { id: rowModel }
+    onRowsChanged: syncRows()
+    Component.onCompleted: syncRows()
+    function syncRows() {
+        if (rowModel.count > rows)
+            rowModel.remove(rows, rowModel.count - rows)
+        while (rowModel.count < rows)
+            rowModel.append({})
+    }
     // A row rebuilt after scrolling back keeps nothing; cells read their state from outside.
     reuseItems: false
 

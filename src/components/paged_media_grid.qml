@@ -25,7 +25,10 @@ GridView {
             return
         // From the rows themselves: contentHeight lags behind a page just appended.
         const end = Math.ceil(paging.count / Math.max(1, columns)) * cellHeight
-        if (contentY + height >= end - cellHeight)
+        // Once the user scrolls, a screen ahead, so the next page is in before its rows
+        // come into view; a page just opened asks only when its rows end within the window.
+        const ahead = contentY > 0 ? Math.max(cellHeight, height) : cellHeight
+        if (contentY + height >= end - ahead)
             paging.requestNextPage()
     }
 

@@ -18,10 +18,12 @@
 
 namespace {
 
-// Decoded images shared by every item; touched on the UI thread only. Cost in KiB.
+// Decoded images shared by every item; touched on the UI thread only. Cost in KiB. About
+// three screens of posters: enough to scroll back without decoding again, while a long
+// list scrolled to its end does not keep hundreds of them.
 QCache<QString, QImage> &memoryCache()
 {
-    static QCache<QString, QImage> cache(24 * 1024);
+    static QCache<QString, QImage> cache(8 * 1024);
     return cache;
 }
 

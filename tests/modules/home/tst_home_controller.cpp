@@ -6,6 +6,7 @@
 #include "service/saved_servers.h"
 #include "util/webdav_helper.h"
 
+#include <QAbstractItemModelTester>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -274,6 +275,55 @@ private slots:
         c->doSearch(text);
         QCOMPARE(remarksOf(c->filterServers()), shown);
         QCOMPARE(c->servers().size(), std::size_t(4));
+    }
+
+    void searchKeepsTheRowsBothResultsShow_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("all, then a part") << "" << "ta" << QStringList{"beta", "delta", "beta-2"};
+        QTest::newRow("a part, then all") << "ta" << "" << QStringList{"alpha", "beta", "gamma", "delta", "beta-2"};
+        QTest::newRow("two overlapping parts") << "a-" << "beta" << QStringList{"beta", "beta-2"};
+        QTest::newRow("nothing in common") << "alpha" << "gamma" << QStringList{"gamma"};
+        QTest::newRow("to none and back") << "none" << "e" << QStringList{"beta", "delta", "beta-2"};
+    }
+
+    // The shown list changes row by row: the cards of servers both results show stay
+    // (a view keeps a delegate whose row survives), and the model's signals stay consistent.
+    void searchKeepsTheRowsBothResultsShow()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QStringList, shown);
+        std::vector<Server> list;
+        for (const char *remark : {"alpha", "beta", "gamma", "delta", "beta-2"})
+            list.push_back(server(QString::fromLatin1(remark), QString::fromLatin1(remark) + QStringLiteral(".example")));
+        store(list);
+        auto c = make();
+        ServerListModel *model = c->filterServersModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        c->doSearch(first);
+        QList<std::pair<QPersistentModelIndex, QString>> before;
+        for (int row = 0; row < model->rowCount(); ++row)
+            before.append({QPersistentModelIndex(model->index(row)), model->index(row).data(ServerListModel::RemarkRole).toString()});
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(model, &ServerListModel::listChanged);
+
+        c->doSearch(second);
+        QCOMPARE(remarksOf(c->filterServers()), shown);
+        QStringList rows;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row).data(ServerListModel::RemarkRole).toString();
+        QCOMPARE(rows, shown);
+        QCOMPARE(model->count(), int(shown.size()));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changed.count(), first == second ? 0 : 1);
+        for (const auto &[index, remark] : before) {
+            QCOMPARE(index.isValid(), shown.contains(remark));
+            if (index.isValid())
+                QCOMPARE(index.data(ServerListModel::RemarkRole).toString(), remark);
+        }
     }
 
     void selectStoresTheKey()

@@ -503,6 +503,59 @@ private slots:
                      playertest::glRendersOnProcessor() ? QStringLiteral("no") : QStringLiteral("auto-safe"));
     }
 
+    void videoShowsInTheWindow_data()
+    {
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<QRect>("picture");
+        QTest::newRow("contain: the whole 16:9 window") << 1 << QRect(0, 0, 960, 540);
+        QTest::newRow("original size: 160 x 90 in the middle") << 5 << QRect(400, 225, 160, 90);
+    }
+
+    // What the user sees: the clip's colours where the fit puts the picture, with the page
+    // and the root drawing nothing over them, and black around it.
+    void videoShowsInTheWindow()
+    {
+        QFETCH(int, fit);
+        QFETCH(QRect, picture);
+        PlayerController *c = openPlaying(QStringLiteral("film-6"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        c->setVideoFit(fit);
+        QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
+        QVERIFY(!visible(QStringLiteral("controls")));
+        const auto dark = [](QRgb p) { return qRed(p) < 24 && qGreen(p) < 24 && qBlue(p) < 24; };
+        // Share of the samples in `area` (window coordinates) that are coloured, and black.
+        const auto shares = [&](const QImage &shot, const QRect &area) {
+            int coloured = 0, black = 0, all = 0;
+            const qreal k = shot.width() / 960.0;
+            for (int y = area.top(); y <= area.bottom(); y += 3) {
+                for (int x = area.left(); x <= area.right(); x += 3) {
+                    const QRgb p = shot.pixel(int(x * k), int(y * k));
+                    ++all;
+                    if (dark(p))
+                        ++black;
+                    else if (qMax(qMax(qRed(p), qGreen(p)), qBlue(p)) - qMin(qMin(qRed(p), qGreen(p)), qBlue(p)) > 40)
+                        ++coloured;
+                }
+            }
+            return std::pair{double(coloured) / qMax(1, all), double(black) / qMax(1, all)};
+        };
+        // The engine takes the new placement a frame or two after the fit changes.
+        QImage shot;
+        QDeadlineTimer deadline(10s);
+        do {
+            QTest::qWait(100);
+            shot = m_view->grabWindow();
+        } while (!deadline.hasExpired()
+                 && !(shares(shot, picture.adjusted(6, 6, -6, -6)).first > 0.4
+                      && (picture.width() == 960 || shares(shot, QRect(0, 0, 960, 200)).second > 0.98)));
+        QVERIFY2(shares(shot, picture.adjusted(6, 6, -6, -6)).first > 0.4, "the picture is not where the fit puts it");
+        if (picture.width() < 960) {
+            QVERIFY(shares(shot, QRect(0, 0, 960, 200)).second > 0.98);
+            QVERIFY(shares(shot, QRect(0, 340, 960, 200)).second > 0.98);
+            QVERIFY(shares(shot, QRect(0, 225, 380, 90)).second > 0.98);
+        }
+    }
+
     // The panels stand in the top bar and the middle band; a fit pick sets the controller's
     // fit (also when it is already that fit) and the video follows; the rate stepper's
     // presses reach the controller and the engine, and it starts from that rate the next

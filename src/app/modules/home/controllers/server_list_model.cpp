@@ -2,6 +2,8 @@
 
 #include "home_controller.h"
 
+#include <deque>
+
 namespace {
 
 QVariant text(const std::optional<QString> &value)
@@ -64,14 +66,74 @@ QHash<int, QByteArray> ServerListModel::roleNames() const
             {ImageTagRole, "imageTag"},   {AddressRole, "address"}};
 }
 
+QString ServerListModel::rowKey(const Server &server)
+{
+    return server.serverKey ? *server.serverKey : encodeServerRemark(server);
+}
+
 void ServerListModel::setServers(std::vector<Server> servers)
 {
-    const bool countChanges = servers.size() != m_servers.size();
-    beginResetModel();
-    m_servers = std::move(servers);
-    endResetModel();
-    if (countChanges)
+    // A search result is the full list with rows left out and the reverse on the next
+    // search: keep the rows both lists share, so their delegates stay, and remove or insert
+    // only the others. Rows of a server that moved are removed and inserted again.
+    if (servers == m_servers)
+        return;
+    const int before = count();
+    QHash<QString, std::deque<int>> later; // key -> old rows not yet passed
+    for (int i = 0; i < before; ++i)
+        later[rowKey(m_servers[std::size_t(i)])].push_back(i);
+    const auto takeLater = [&later](const QString &key, int from) {
+        auto it = later.find(key);
+        if (it == later.end())
+            return -1;
+        auto &rows = *it;
+        while (!rows.empty() && rows.front() < from)
+            rows.pop_front();
+        return rows.empty() ? -1 : rows.front();
+    };
+
+    int row = 0;     // position in the model as it is being changed
+    int oldRow = 0;  // the old row now at `row`
+    std::size_t j = 0;
+    while (j < servers.size()) {
+        const QString key = rowKey(servers[j]);
+        const int found = oldRow < before ? takeLater(key, oldRow) : -1;
+        if (found < 0) {
+            // A run of new rows up to the next one the old list still holds.
+            std::size_t end = j + 1;
+            while (end < servers.size() && (oldRow >= before || takeLater(rowKey(servers[end]), oldRow) < 0))
+                ++end;
+            beginInsertRows({}, row, row + int(end - j) - 1);
+            m_servers.insert(m_servers.begin() + row, std::make_move_iterator(servers.begin() + std::ptrdiff_t(j)),
+                             std::make_move_iterator(servers.begin() + std::ptrdiff_t(end)));
+            endInsertRows();
+            row += int(end - j);
+            j = end;
+            continue;
+        }
+        if (found > oldRow) {
+            beginRemoveRows({}, row, row + (found - oldRow) - 1);
+            m_servers.erase(m_servers.begin() + row, m_servers.begin() + row + (found - oldRow));
+            endRemoveRows();
+            oldRow = found;
+        }
+        Server &kept = m_servers[std::size_t(row)];
+        if (!(kept == servers[j])) {
+            kept = std::move(servers[j]);
+            Q_EMIT dataChanged(index(row), index(row));
+        }
+        ++row;
+        ++oldRow;
+        ++j;
+    }
+    if (row < int(m_servers.size())) {
+        beginRemoveRows({}, row, int(m_servers.size()) - 1);
+        m_servers.erase(m_servers.begin() + row, m_servers.end());
+        endRemoveRows();
+    }
+    if (count() != before)
         Q_EMIT countChanged();
+    Q_EMIT listChanged();
 }
 
 QVariantMap ServerListModel::get(int row) const

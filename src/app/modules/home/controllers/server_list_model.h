@@ -44,11 +44,17 @@ public:
     Q_SIGNAL void countChanged();
 
     const std::vector<Server> &servers() const { return m_servers; }
+    // Changes only the rows that differ (removed, inserted, changed), so views keep the
+    // delegates of the rest.
     void setServers(std::vector<Server> servers);
+    // Once after each setServers that changed anything, when every row is in place.
+    Q_SIGNAL void listChanged();
 
     // The row's roles as a map (empty when out of range).
     Q_INVOKABLE QVariantMap get(int row) const;
 
 private:
+    static QString rowKey(const Server &server);
+
     std::vector<Server> m_servers;
 };

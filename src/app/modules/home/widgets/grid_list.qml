@@ -20,7 +20,7 @@ Item {
     property Item upFocusItem: null
     // The keyboard-driven grid in large-screen mode, else null.
     readonly property Item keyboardGrid: loader.item && loader.item.objectName === "serverKeyboardGrid" ? loader.item : null
-    // Bumped when the list is replaced, so cards read their server again.
+    // Bumped when the list changed, so cards read their server again.
     property int revision: 0
     // Set once the first small-screen card has taken the keyboard focus; cards rebuilt
     // later leave the focus where it is.
@@ -28,7 +28,7 @@ Item {
 
     Connections {
         target: gridList.controller.filterServers
-        function onModelReset() { gridList.revision++ }
+        function onListChanged() { gridList.revision++ }
     }
 
     function open(index) {

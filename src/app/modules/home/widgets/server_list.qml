@@ -36,7 +36,7 @@ Item {
     onDragAndDropChanged: copyServers()
     Connections {
         target: serverList.controller.servers
-        function onModelReset() { serverList.copyServers() }
+        function onListChanged() { serverList.copyServers() }
     }
 
     Component {
