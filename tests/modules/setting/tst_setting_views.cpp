@@ -394,7 +394,7 @@ private slots:
     void largeScreenSwapsSlidersForSteppers()
     {
         m_prefs->setIsLargeScreen(true);
-        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.jumpToNextThreshold = 120.0, .subtitleFontsize = 20.0}).serialize());
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.subtitleFontsize = 20.0, .jumpToNextThreshold = 120.0}).serialize());
         open(QStringLiteral("/player-setting"));
         QVERIFY(!item(QStringLiteral("skipEndThresholdRow"))->isVisible());
         QCOMPARE(valueText("skipEndThresholdStepperRow"), QStringLiteral("120.0"));
@@ -760,7 +760,7 @@ private slots:
 
     void resetAsksFirst()
     {
-        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.enableMPV = false, .volume = 0.9}).serialize());
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.volume = 0.9, .enableMPV = false}).serialize());
         runTask(m_prefs->save());
         open(QStringLiteral("/reset-setting"));
         const QByteArray before = storeBytes(m_prefs);

@@ -12,31 +12,6 @@
 
 Q_LOGGING_CATEGORY(lcSetting, "kavul.setting")
 
-namespace {
-
-// A record's present fields as QML reads them; absent fields are left out.
-QVariantMap fieldsOf(const kv::Json &json)
-{
-    QVariantMap map;
-    if (!json.is_object())
-        return map;
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const kv::Json &v = it.value();
-        const QString key = kv::toQString(it.key());
-        if (v.is_boolean())
-            map.insert(key, v.get<bool>());
-        else if (v.is_number_integer())
-            map.insert(key, qint64(v.get<std::int64_t>()));
-        else if (v.is_number())
-            map.insert(key, v.get<double>());
-        else if (v.is_string())
-            map.insert(key, kv::toQString(v.get<std::string>()));
-    }
-    return map;
-}
-
-} // namespace
-
 SettingController::SettingController(PrefsService *prefs, HomeController *home, SyncRunner sync, QObject *parent)
     : kv::Service(parent), m_prefs(prefs), m_home(home), m_sync(std::move(sync))
 {
@@ -115,16 +90,16 @@ QCoro::Task<> SettingController::measureCacheSize()
 QCoro::Task<> SettingController::save()
 {
     m_prefs->setLang(m_lang);
-    m_prefs->setPlaySetting(m_playSetting.serialize());
-    m_prefs->setMpvSetting(m_mpvSetting.serialize());
-    m_prefs->setLibrarySetting(m_librarySetting.serialize());
+    m_prefs->setPlaySetting(playSetting().serialize());
+    m_prefs->setMpvSetting(mpvSetting().serialize());
+    m_prefs->setLibrarySetting(librarySetting().serialize());
     co_await m_prefs->save();
 }
 
 QCoro::Task<> SettingController::saveServerSetting()
 {
-    m_prefs->setServerSetting(m_serverSetting.serialize());
-    m_home->setServerSetting(m_serverSetting);
+    m_prefs->setServerSetting(serverSetting().serialize());
+    m_home->setServerSetting(serverSetting());
     co_await m_prefs->save();
 }
 
@@ -198,7 +173,7 @@ QCoro::Task<> SettingController::resetAll()
     if (!self)
         co_return;
     readStore();
-    m_home->setServerSetting(m_serverSetting);
+    m_home->setServerSetting(serverSetting());
     m_home->changeIsLargeScreen(m_isLargeScreen);
 }
 
@@ -298,25 +273,25 @@ void SettingController::onDownload(std::vector<Server> servers)
 
 QCoro::Task<> SettingController::updatePlaySetting(PlaySetting::Changes changes)
 {
-    setPlaySetting(m_playSetting.copyWith(changes));
+    setPlaySetting(playSetting().copyWith(changes));
     co_await save();
 }
 
 QCoro::Task<> SettingController::updateMpvSetting(MpvSetting::Changes changes)
 {
-    setMpvSetting(m_mpvSetting.copyWith(changes));
+    setMpvSetting(mpvSetting().copyWith(changes));
     co_await save();
 }
 
 QCoro::Task<> SettingController::updateLibrarySetting(LibrarySetting::Changes changes)
 {
-    setLibrarySetting(m_librarySetting.copyWith(changes));
+    setLibrarySetting(librarySetting().copyWith(changes));
     co_await save();
 }
 
 QCoro::Task<> SettingController::updateServerSetting(ServerSetting::Changes changes)
 {
-    setServerSetting(m_serverSetting.copyWith(changes));
+    setServerSetting(serverSetting().copyWith(changes));
     saveServerSetting();
     if (changes.showType)
         m_home->toggleShowType(*changes.showType);
@@ -350,26 +325,6 @@ QCoro::QmlTask SettingController::setAutoSync(bool value)
     return toggleAutoSync(value);
 }
 
-QCoro::QmlTask SettingController::changePlaySetting(const QVariantMap &changes)
-{
-    return updatePlaySetting(playChanges(changes));
-}
-
-QCoro::QmlTask SettingController::changeMpvSetting(const QVariantMap &changes)
-{
-    return updateMpvSetting(mpvChanges(changes));
-}
-
-QCoro::QmlTask SettingController::changeLibrarySetting(const QVariantMap &changes)
-{
-    return updateLibrarySetting(libraryChanges(changes));
-}
-
-QCoro::QmlTask SettingController::changeServerSetting(const QVariantMap &changes)
-{
-    return updateServerSetting(serverChanges(changes));
-}
-
 QCoro::QmlTask SettingController::submitWebdav()
 {
     return saveWebdavSetting();
@@ -388,13 +343,13 @@ QCoro::QmlTask SettingController::clearCache()
 QCoro::QmlTask SettingController::resetSettingOf(const QString &record)
 {
     if (record == u"playSetting")
-        return resetSetting(m_playSetting);
+        return resetSetting(playSetting());
     if (record == u"mpvSetting")
-        return resetSetting(m_mpvSetting);
+        return resetSetting(mpvSetting());
     if (record == u"librarySetting")
-        return resetSetting(m_librarySetting);
+        return resetSetting(librarySetting());
     if (record == u"serverSetting")
-        return resetSetting(m_serverSetting);
+        return resetSetting(serverSetting());
     return m_prefs->save();
 }
 
@@ -406,28 +361,6 @@ QCoro::QmlTask SettingController::resetServers()
 QCoro::QmlTask SettingController::resetEverything()
 {
     return resetAll();
-}
-
-// ---- change maps ----
-
-PlaySetting::Changes SettingController::playChanges(const QVariantMap &map)
-{
-    return changesFrom<PlaySetting>(map, "PlaySetting");
-}
-
-MpvSetting::Changes SettingController::mpvChanges(const QVariantMap &map)
-{
-    return changesFrom<MpvSetting>(map, "MpvSetting");
-}
-
-LibrarySetting::Changes SettingController::libraryChanges(const QVariantMap &map)
-{
-    return changesFrom<LibrarySetting>(map, "LibrarySetting");
-}
-
-ServerSetting::Changes SettingController::serverChanges(const QVariantMap &map)
-{
-    return changesFrom<ServerSetting>(map, "ServerSetting");
 }
 
 // ---- state ----
@@ -475,50 +408,6 @@ void SettingController::setAutoSyncValue(bool value)
         return;
     m_autoSync = value;
     Q_EMIT autoSyncChanged();
-}
-
-void SettingController::setPlaySetting(const PlaySetting &setting)
-{
-    m_playSetting = setting;
-    Q_EMIT playSettingChanged();
-}
-
-QVariantMap SettingController::playSettingMap() const
-{
-    return fieldsOf(m_playSetting.toJson());
-}
-
-void SettingController::setMpvSetting(const MpvSetting &setting)
-{
-    m_mpvSetting = setting;
-    Q_EMIT mpvSettingChanged();
-}
-
-QVariantMap SettingController::mpvSettingMap() const
-{
-    return fieldsOf(m_mpvSetting.toJson());
-}
-
-void SettingController::setLibrarySetting(const LibrarySetting &setting)
-{
-    m_librarySetting = setting;
-    Q_EMIT librarySettingChanged();
-}
-
-QVariantMap SettingController::librarySettingMap() const
-{
-    return fieldsOf(m_librarySetting.toJson());
-}
-
-void SettingController::setServerSetting(const ServerSetting &setting)
-{
-    m_serverSetting = setting;
-    Q_EMIT serverSettingChanged();
-}
-
-QVariantMap SettingController::serverSettingMap() const
-{
-    return fieldsOf(m_serverSetting.toJson());
 }
 
 void SettingController::setVersion(const QString &value)

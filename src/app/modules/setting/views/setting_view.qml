@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.setting
 
 // "/setting": the general switches and the way to the other settings pages, the theme
@@ -11,8 +12,7 @@ SettingPage {
     objectName: "settingView"
     titleKey: "Setting"
 
-    readonly property var play: controller.playSetting
-    readonly property bool mpvEnabled: play.enableMPV ?? true
+    readonly property bool mpvEnabled: page.controller.playSetting.enableMPV
 
     function showThemeModeDialog() {
         themeDialog.open()
@@ -50,8 +50,8 @@ SettingPage {
         SettingSwitchRow {
             objectName: "dragAndDropRow"
             title: qsTr("DragAndDrop_sort")
-            value: page.controller.serverSetting.dragAndDropSort ?? true
-            onSwitched: v => page.controller.changeServerSetting({ dragAndDropSort: v })
+            value: page.controller.serverSetting.dragAndDropSort
+            onSwitched: v => page.controller.serverSetting.dragAndDropSort = v
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNavRow {
@@ -70,7 +70,7 @@ SettingPage {
             objectName: "enableMpvRow"
             title: qsTr("Enable_mpv")
             value: page.mpvEnabled
-            onSwitched: v => page.controller.changePlaySetting({ enableMPV: v })
+            onSwitched: v => page.controller.playSetting.enableMPV = v
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNavRow {
