@@ -18,7 +18,7 @@ PlayerOptionsPage {
               field: "enableHardwareAcceleration" },
             { kind: "switch", name: "alwaysPortrait", title: "Always_portrait", field: "alwaysPortrait" },
             page.speedVisibleRow,
-        ].concat(page.skipRows, [
+            page.skipRows,
             { kind: "number", name: "bufferSize", title: "Player_buffer_size", unit: "MB", field: "playerbufferSize",
               min: 32, max: 512, divisions: 10, step: 10 },
             page.fitRow,
@@ -26,13 +26,14 @@ PlayerOptionsPage {
               min: 1, max: 5, divisions: 40, showDecimal: true, step: 0.1, width: 110 },
             { kind: "number", name: "audioVolume", title: "Audio_volume", field: "volume",
               min: 10, max: 100, divisions: 90, showDecimal: true, isInt: true, step: 10, width: 118 },
-        ]) },
+        ] },
         { key: "Advanced", rows: [
             { kind: "switch", name: "gpuNext", title: "Enable_gpunext", field: "enableGpuNext" },
             { kind: "switch", name: "libass", title: "Enable_libass", field: "enableLibass" },
             { kind: "select", name: "libassFont", title: "Libass_font", field: "libassFont", fixed: true,
-              options: ["pingfang-medium.ttf", "pingfang-normal.ttf", "pingfang-strong.ttf"]
-                  .map(name => ({ label: name.replace(/\.ttf$/, ""), value: name })) },
+              options: [{ label: "pingfang-medium", value: "pingfang-medium.ttf" },
+                        { label: "pingfang-normal", value: "pingfang-normal.ttf" },
+                        { label: "pingfang-strong", value: "pingfang-strong.ttf" }] },
         ] },
     ]
 }

@@ -21,7 +21,8 @@ PlayerOptionsPage {
               min: 0, max: 2, step: 0.1, width: 106 },
             { kind: "stepper", name: "audioVolume", title: "Audio_volume", field: "volume",
               min: 0, max: 1, step: 0.1, width: 106 },
-        ].concat(page.skipRows) },
+            page.skipRows,
+        ] },
         { key: "Advanced", rows: [
             { kind: "number", name: "subtitleFontsize", title: "Subtitle_fontsize", field: "subtitleFontsize",
               min: 16, max: 80, divisions: 64, step: 1 },

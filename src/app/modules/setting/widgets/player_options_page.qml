@@ -9,6 +9,8 @@ import kavul.setting
 // divider between neighbours. A row names the field of `setting` that it shows and
 // assigns; the field's fallback for an absent value comes from the record's table.
 //
+// A group's rows may hold lists of rows (the shared ones below), which stand in their place.
+//
 // Row keys: kind, name (the row's objectName is name + "Row"), title (a translation key),
 // unit (a key shown in brackets after the title), field, fixed (shown in the disabled
 // style, never assigned), and per kind:
@@ -38,7 +40,8 @@ SettingPage {
         ({ kind: "switch", name: "speedVisible", title: "Internet_speed_visible", field: "speedChipVisible", fixed: true })
     readonly property var fitRow: ({
         kind: "select", name: "videoFit", title: "Video_fit", field: "videoFit",
-        options: ["fill", "contain", "cover", "fitWidth", "fitHeight"].map((key, i) => ({ label: key, value: i })),
+        options: [{ label: "fill", value: 0 }, { label: "contain", value: 1 }, { label: "cover", value: 2 },
+                  { label: "fitWidth", value: 3 }, { label: "fitHeight", value: 4 }],
         translated: true
     })
     readonly property var skipRows: {
@@ -50,6 +53,17 @@ SettingPage {
             Object.assign({ name: "skipOpeningThreshold", title: "Skip_opening_threshold", field: "skipOpeningThreshold" },
                           threshold),
         ]
+    }
+
+    function flatten(rows) {
+        const out = []
+        for (const row of rows) {
+            if (Array.isArray(row))
+                out.push(...row)
+            else
+                out.push(row)
+        }
+        return out
     }
 
     Repeater {
@@ -65,7 +79,7 @@ SettingPage {
             SettingGroupTitle { key: group.modelData.key }
             SettingCard {
                 Repeater {
-                    model: group.modelData.rows
+                    model: root.flatten(group.modelData.rows)
 
                     ColumnLayout {
                         id: option
