@@ -15,7 +15,7 @@ import kavul.setting
 // unit (a key shown in brackets after the title), field, fixed (shown in the disabled
 // style, never assigned), and per kind:
 //   "switch"
-//   "select"   options [{label, value}]
+//   "select"   options [{label, value}]; translated: the labels are translation keys
 //   "number"   a slider row, a stepper row in large-screen mode: min, max, divisions,
 //              showDecimal, isInt, step, width
 //   "stepper"  a stepper row in both modes: min, max, step, width
