@@ -76,8 +76,8 @@ int main(int argc, char **argv)
     media.id = QStringLiteral("clip");
     media.type = QStringLiteral("Movie");
     media.title = QStringLiteral("Clip");
-    MpvSetting setting = MpvSetting::defaults().copyWith({.enableHardwareAcceleration = false,
-                                                          .enableSkipOpening = false});
+    MpvSetting setting = MpvSetting::defaults().copyWith({.enableSkipOpening = false,
+                                                          .enableHardwareAcceleration = false});
     router.toNamed(QStringLiteral("player"), {},
                    {{QStringLiteral("media"), QVariant::fromValue(media)},
                     {QStringLiteral("playerSetting"), QVariant::fromValue(setting)},

@@ -14,8 +14,8 @@
 #include <QMetaProperty>
 #include <QTimeZone>
 
-#include <functional>
 #include <map>
+
 
 Q_LOGGING_CATEGORY(lcDetailInfo, "kavul.components.detail")
 
@@ -78,55 +78,12 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-template<class Changes>
-using Setter = std::function<void(Changes &, const QVariant &)>;
-
-template<class Changes, class T>
-Setter<Changes> set(std::optional<T> Changes::*member)
+// The record with one field replaced; the record's change table knows the field, and an
+// unknown one is logged and changes nothing.
+template<class Record>
+QVariant copied(const QVariant &setting, const QString &field, const QVariant &value, const char *name)
 {
-    return [member](Changes &changes, const QVariant &value) { changes.*member = value.value<T>(); };
-}
-
-// The fields the per-title options edit.
-const std::map<QString, Setter<PlaySetting::Changes>> &playSetters()
-{
-    using C = PlaySetting::Changes;
-    static const std::map<QString, Setter<C>> setters{
-        {QStringLiteral("enableJumpToNext"), set(&C::enableJumpToNext)},
-        {QStringLiteral("jumpToNextThreshold"), set(&C::jumpToNextThreshold)},
-        {QStringLiteral("enableSkipOpening"), set(&C::enableSkipOpening)},
-        {QStringLiteral("skipOpeningThreshold"), set(&C::skipOpeningThreshold)},
-        {QStringLiteral("playRate"), set(&C::playRate)},
-    };
-    return setters;
-}
-
-const std::map<QString, Setter<MpvSetting::Changes>> &mpvSetters()
-{
-    using C = MpvSetting::Changes;
-    static const std::map<QString, Setter<C>> setters{
-        {QStringLiteral("enableGpuNext"), set(&C::enableGpuNext)},
-        {QStringLiteral("enableHardwareAcceleration"), set(&C::enableHardwareAcceleration)},
-        {QStringLiteral("enableLibass"), set(&C::enableLibass)},
-        {QStringLiteral("playerbufferSize"), set(&C::playerbufferSize)},
-        {QStringLiteral("enableJumpToNext"), set(&C::enableJumpToNext)},
-        {QStringLiteral("jumpToNextThreshold"), set(&C::jumpToNextThreshold)},
-        {QStringLiteral("enableSkipOpening"), set(&C::enableSkipOpening)},
-        {QStringLiteral("skipOpeningThreshold"), set(&C::skipOpeningThreshold)},
-    };
-    return setters;
-}
-
-template<class Record, class Setters>
-QVariant copied(const QVariant &setting, const QString &field, const QVariant &value, const Setters &setters)
-{
-    const auto it = setters.find(field);
-    if (it == setters.end()) {
-        qCWarning(lcDetailInfo) << "no such setting to change:" << field;
-        return setting;
-    }
-    typename Record::Changes changes;
-    it->second(changes, value);
+    const typename Record::Changes changes = changesFrom<Record>(QVariantMap{{field, value}}, name);
     return QVariant::fromValue(setting.value<Record>().copyWith(changes));
 }
 
@@ -257,9 +214,9 @@ QVariant DetailInfo::settingValue(const QVariant &setting, const QString &field)
 QVariant DetailInfo::copyWith(const QVariant &setting, const QString &field, const QVariant &value) const
 {
     if (setting.metaType() == QMetaType::fromType<PlaySetting>())
-        return copied<PlaySetting>(setting, field, value, playSetters());
+        return copied<PlaySetting>(setting, field, value, "PlaySetting");
     if (setting.metaType() == QMetaType::fromType<MpvSetting>())
-        return copied<MpvSetting>(setting, field, value, mpvSetters());
+        return copied<MpvSetting>(setting, field, value, "MpvSetting");
     qCWarning(lcDetailInfo) << "not a settings record:" << setting.metaType().name();
     return setting;
 }

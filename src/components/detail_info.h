@@ -37,8 +37,8 @@ public:
     // A field of a PlaySetting or MpvSetting value; undefined when unset or unknown.
     Q_INVOKABLE QVariant settingValue(const QVariant &setting, const QString &field) const;
     // A new record with only `field` replaced, made with the record's copyWith. Anything
-    // that is not a PlaySetting or MpvSetting, or a field copyWith does not take, gives the
-    // record back unchanged.
+    // that is not a PlaySetting or MpvSetting gives the record back unchanged; so does a
+    // field copyWith does not take, or a value of another kind, which is logged as an error.
     Q_INVOKABLE QVariant copyWith(const QVariant &setting, const QString &field, const QVariant &value) const;
 
     // Local date-time as "yyyy-MM-dd HH:mm:ss.zzz", with further digits when it has microseconds.

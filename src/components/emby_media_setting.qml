@@ -27,14 +27,6 @@ Flickable {
 
     readonly property bool episode: type === "Episode"
 
-    // The line between two rows of a section.
-    component SettingDivider: Rectangle {
-        property bool isDarkMode: false
-        width: parent ? parent.width : 0
-        height: 1
-        color: isDarkMode ? "#FF424242" : "#FFE0E0E0"
-    }
-
     function secondsTitle(key) {
         return qsTr(key) + " (" + qsTr("Second") + ")"
     }
@@ -139,7 +131,7 @@ Flickable {
 
             SettingDivider {
                 visible: holder.index > 0
-                isDarkMode: dialog.isDarkMode
+                dark: dialog.isDarkMode
             }
 
             // A switch row.

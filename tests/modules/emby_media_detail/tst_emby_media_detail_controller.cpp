@@ -37,7 +37,7 @@ private:
     void setLibrarySetting(const QString &version, const QString &subtitle)
     {
         m_prefs->setLibrarySetting(
-            LibrarySetting::defaults().copyWith({.preferredSubtitle = subtitle, .preferredVersion = version}).serialize());
+            LibrarySetting::defaults().copyWith({.preferredVersion = version, .preferredSubtitle = subtitle}).serialize());
     }
 
     EmbyFavoriteController *registerFavorites()
@@ -256,7 +256,7 @@ private slots:
 
     void settingsCopies()
     {
-        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.enableMPV = false, .playRate = 1.25}).serialize());
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.playRate = 1.25, .enableMPV = false}).serialize());
         const QString storedMpv = m_prefs->mpvSetting();
         serveItem("m1", film("m1"));
         servePlayback("m1", playback(kv::Json::array()));

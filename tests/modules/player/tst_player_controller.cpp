@@ -244,7 +244,7 @@ private slots:
     // position.
     void resumedEpisodeReportsAndClose()
     {
-        MpvSetting s = setting({.enableSkipOpening = true, .playerbufferSize = 64.5, .skipOpeningThreshold = 5.0});
+        MpvSetting s = setting({.enableSkipOpening = true, .skipOpeningThreshold = 5.0, .playerbufferSize = 64.5});
         s.enableHardwareAcceleration.reset();
         // Long enough that a loaded machine cannot reach the end (and the next episode)
         // before the checks below.
@@ -327,8 +327,8 @@ private slots:
     // start report carries no position.
     void skipOpeningAtZero()
     {
-        const MpvSetting s = setting({.enableHardwareAcceleration = true, .enableLibass = false,
-                                      .enableSkipOpening = true, .skipOpeningThreshold = 3.7});
+        const MpvSetting s = setting({.enableLibass = false, .enableSkipOpening = true,
+                                      .skipOpeningThreshold = 3.7, .enableHardwareAcceleration = true});
         QVariantMap arguments = request(mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode")), s);
         arguments.insert(QStringLiteral("enableLibass"), true);
         arguments.insert(QStringLiteral("episodes"),
@@ -657,8 +657,8 @@ private slots:
     // skip-opening start, with a start report without position.
     void jumpsToTheNextEpisode()
     {
-        const MpvSetting s = setting({.enableJumpToNext = true, .enableSkipOpening = true,
-                                      .jumpToNextThreshold = 180.0, .skipOpeningThreshold = 1.0});
+        const MpvSetting s = setting({.enableJumpToNext = true, .jumpToNextThreshold = 180.0,
+                                      .enableSkipOpening = true, .skipOpeningThreshold = 1.0});
         QVariantMap arguments = request(mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode"), 500ms), s);
         arguments.insert(QStringLiteral("episodes"),
                          QVariantList{QVariant::fromValue(episode(QStringLiteral("ep-1"), QStringLiteral("One"))),

@@ -717,7 +717,7 @@ private slots:
         MpvSetting setting;
         if (!absentSetting)
             setting = MpvSetting::defaults().copyWith(
-                {.subtitleBackground = true, .subtitleFontBold = true, .subtitleFontsize = 40.0, .videoFit = 3});
+                {.videoFit = 3, .subtitleFontsize = 40.0, .subtitleFontBold = true, .subtitleBackground = true});
         PlayerController *c = openPlaying(QStringLiteral("film-3"), QStringLiteral("Movie"), setting);
         QVERIFY(c);
         QQuickItem *subtitle = one(QStringLiteral("subtitleText"));

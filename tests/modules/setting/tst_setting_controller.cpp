@@ -107,10 +107,11 @@ private slots:
         QVERIFY(c->isLargeScreen());
         QVERIFY(c->autoSync());
         QCOMPARE(c->playSetting().playRate, std::optional(1.5));
-        // A field the stored text lacks stays absent, for the page's own fallback.
+        // A field the stored text lacks stays absent; QML reads the page's fallback.
         QCOMPARE(c->playSetting().volume, std::nullopt);
-        QVERIFY(!c->playSettingMap().contains(QStringLiteral("volume")));
-        QCOMPARE(c->playSettingMap().value(QStringLiteral("playRate")).toDouble(), 1.5);
+        QObject *play = c->property("playSetting").value<QObject *>();
+        QCOMPARE(play->property("playRate"), QVariant(1.5));
+        QCOMPARE(play->property("volume"), QVariant(0.5));
         QCOMPARE(c->serverSetting().iconSize, std::optional(80.0));
         QCOMPARE(c->mpvSetting(), MpvSetting::defaults());
         QCOMPARE(c->version(), QStringLiteral("1.0.69"));
@@ -174,7 +175,7 @@ private slots:
         else if (action == u"autoSync")
             runTask(c->toggleAutoSync(true));
         else if (action == u"play")
-            runTask(c->updatePlaySetting({.enableSeekGesture = false, .volume = 0.6}));
+            runTask(c->updatePlaySetting({.volume = 0.6, .enableSeekGesture = false}));
         else if (action == u"mpv")
             runTask(c->updateMpvSetting({.subtitleFontBold = true}));
         else if (action == u"library")
@@ -239,20 +240,46 @@ private slots:
         QCOMPARE(h->serverSetting().dragAndDropSort, std::optional(true));
     }
 
-    void changesFromAPageMap()
+    // The pages' assignments, as QML makes them on the typed objects, leave the store file
+    // byte for byte as the same changes did before the records came from one table; so do the
+    // resets. The record texts and the file's key order are compared, not only values.
+    void pageAssignmentsStoreTheSameBytes()
     {
-        const auto play = SettingController::playChanges(
-            {{"videoFit", 3}, {"volume", 0.6}, {"enableMPV", false}, {"displayAvatar", true}, {"playRate", "fast"}});
-        QCOMPARE(play.videoFit, std::optional(3));
-        QCOMPARE(play.volume, std::optional(0.6));
-        QCOMPARE(play.enableMPV, std::optional(false));
-        QCOMPARE(play.playRate, std::nullopt);
-        const auto mpv = SettingController::mpvChanges({{"libassFont", "pingfang-strong.ttf"}, {"volume", 59}});
-        QCOMPARE(mpv.libassFont, std::optional(QStringLiteral("pingfang-strong.ttf")));
-        QCOMPARE(mpv.volume, std::optional(59.0));
-        const auto library = SettingController::libraryChanges({{"allSortOrder", "Ascending"}});
-        QCOMPARE(library.allSortOrder, std::optional(QStringLiteral("Ascending")));
-        QCOMPARE(library.allSortIndex, std::nullopt);
+        const auto fixture = [](const char *name) {
+            QFile file(sourceDir() + QStringLiteral("/tests/store/data/") + QLatin1String(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        m_prefs->setPlaySetting(QStringLiteral(R"({"volume":0.8,"enablePIP":true})"));
+        m_prefs->setLibrarySetting(QStringLiteral(R"({"allSortIndex":3})"));
+        m_prefs->setServerSetting(QStringLiteral(R"({"iconSize":52.0,"displayAvatar":false})"));
+        runTask(m_prefs->save());
+        auto c = make();
+        const auto assign = [&](const char *record, const char *field, const QVariant &value) {
+            QObject *object = c->property(record).value<QObject *>();
+            QVERIFY2(object && object->setProperty(field, value), field);
+        };
+        assign("playSetting", "enableSeekGesture", false);
+        assign("playSetting", "videoFit", 3);
+        assign("playSetting", "playRate", 1.5);
+        assign("playSetting", "subtitleFontsize", 20.0);
+        assign("playSetting", "jumpToNextThreshold", 120.0);
+        assign("playSetting", "speedChipVisible", true);
+        assign("mpvSetting", "volume", 59.0);
+        assign("mpvSetting", "libassFont", QStringLiteral("pingfang-strong.ttf"));
+        assign("mpvSetting", "subtitleFontBold", true);
+        assign("mpvSetting", "enableHardwareAcceleration", false);
+        assign("mpvSetting", "playerbufferSize", 80.0);
+        assign("librarySetting", "seriesSortIndex", 16);
+        assign("librarySetting", "preferredVersion", QStringLiteral("2160p"));
+        assign("serverSetting", "showType", 1);
+        assign("serverSetting", "dragAndDropSort", true);
+        QCOMPARE(storeBytes(m_prefs), fixture("settings_changed.gs"));
+
+        runTask(c->resetSetting(c->playSetting()));
+        runTask(c->resetSetting(c->mpvSetting()));
+        runTask(c->resetSetting(c->librarySetting()));
+        runTask(c->resetSetting(c->serverSetting()));
+        QCOMPARE(storeBytes(m_prefs), fixture("settings_defaults.gs"));
     }
 
     void darkModeAndColourInstallTheTheme()

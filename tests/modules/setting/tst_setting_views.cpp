@@ -12,6 +12,7 @@
 #include "util/library_type.h"
 
 #include <QFontInfo>
+#include <QQmlComponent>
 #include <QQmlEngine>
 
 #include <cmath>
@@ -130,6 +131,8 @@ private slots:
         m_prefs->applyTheme();
         m_homeController->setServerSetting(ServerSetting::defaults());
         drainSnackbars();
+        // A page that names a field its record lacks, or assigns one it cannot, says so.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("kavul/setting/")));
     }
 
     void cleanupTestCase()
@@ -319,6 +322,91 @@ private slots:
 
     // ---- the player settings ----
 
+    // A switch of each record's page, flipped by a click: the stored record (what the players
+    // and the server list read) changes in that one field, the page shows it, and so does the
+    // page opened again, on the same controller and on a new one that reads the store.
+    void switchClickIsStoredAndShownAgain_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("before");
+
+        QTest::newRow("second player, gesture") << "/player-setting" << "seekGestureRow" << "playSetting"
+                                                << "enableSeekGesture" << true;
+        QTest::newRow("second player, skip end") << "/player-setting" << "skipEndRow" << "playSetting"
+                                                 << "enableJumpToNext" << true;
+        QTest::newRow("libmpv, gesture") << "/mpv-setting" << "speedupGestureRow" << "mpvSetting"
+                                         << "enableLongpressSpeedup" << true;
+        QTest::newRow("libmpv, hardware decoding") << "/mpv-setting" << "hardwareAccelerationRow" << "mpvSetting"
+                                                   << "enableHardwareAcceleration" << true;
+        QTest::newRow("libmpv, libass") << "/mpv-setting" << "libassRow" << "mpvSetting" << "enableLibass" << false;
+        QTest::newRow("subtitles, bold") << "/subtitle-setting" << "subtitleFontBoldRow" << "mpvSetting"
+                                         << "subtitleFontBold" << false;
+        QTest::newRow("server list, shimmer") << "/server-setting" << "homeShimmerRow" << "serverSetting"
+                                              << "enableHomeShimmer" << true;
+        QTest::newRow("home page, player choice") << "/setting" << "enableMpvRow" << "playSetting" << "enableMPV"
+                                                  << true;
+    }
+
+    void switchClickIsStoredAndShownAgain()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, row);
+        QFETCH(QString, key);
+        QFETCH(QString, field);
+        QFETCH(bool, before);
+        const QByteArray rowName = row.toLatin1();
+        const std::string name = field.toStdString();
+
+        open(route);
+        QCOMPARE(switchOn(rowName.constData()), before);
+        // What the players read: the key's text (the defaults while it was never written).
+        const auto read = [&] { return kv::parse(kv::toStdString(m_prefs->property(qPrintable(key)).toString())); };
+        kv::Json expected = read();
+        QVERIFY(click(part(rowName.constData(), "switch")));
+        QTRY_COMPARE(switchOn(rowName.constData()), !before);
+        QTRY_COMPARE(kv::toQString(kv::dump(storedRecord(m_prefs, qPrintable(key))[name])),
+                     kv::toQString(kv::dump(kv::Json(!before))));
+        expected[name] = !before;
+        QCOMPARE_JSON(storedRecord(m_prefs, qPrintable(key)), expected);
+        QCOMPARE_JSON(read(), expected);
+
+        if (route != u"/setting") {
+            QVERIFY(click(findIn(page(), QStringLiteral("backButton"))));
+            QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/setting"));
+            QVERIFY(router.toNamed(route));
+            QTRY_VERIFY(item(row) && item(row)->isVisible());
+            QCOMPARE(switchOn(rowName.constData()), !before);
+        }
+        open(route);
+        QTRY_VERIFY(item(row));
+        QCOMPARE(switchOn(rowName.constData()), !before);
+    }
+
+    // A table row that names no field of its record is reported, and shows its control off.
+    void misspeltTableFieldIsReported()
+    {
+        open(QStringLiteral("/player-setting"));
+        QQmlComponent component(m_view->engine());
+        component.setData(R"(import kavul.setting
+PlayerOptionsPage {
+    groups: [{ key: "Gesture", rows: [{ kind: "switch", name: "typo", title: "Seek_gesture", field: "enableSeekGestur" }] }]
+})",
+                          testQml(QStringLiteral("typo_page.qml")));
+        QTRY_VERIFY2(!component.isLoading(), "loading");
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("has no field enableSeekGestur")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unable to assign \\[undefined\\] to bool")));
+        std::unique_ptr<QObject> typo(component.createWithInitialProperties(
+            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller())},
+             {QStringLiteral("setting"), QVariant::fromValue<QObject *>(controller()->playSettingObject())}}));
+        QVERIFY(typo);
+        auto *typoPage = qobject_cast<QQuickItem *>(typo.get());
+        QVERIFY(!findIn(findIn(typoPage, QStringLiteral("typoRow")), QStringLiteral("switch"))->property("checked").toBool());
+    }
+
     void playerPageShowsTheStoredDefaults()
     {
         open(QStringLiteral("/player-setting"));
@@ -381,7 +469,7 @@ private slots:
     void largeScreenSwapsSlidersForSteppers()
     {
         m_prefs->setIsLargeScreen(true);
-        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.jumpToNextThreshold = 120.0, .subtitleFontsize = 20.0}).serialize());
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.subtitleFontsize = 20.0, .jumpToNextThreshold = 120.0}).serialize());
         open(QStringLiteral("/player-setting"));
         QVERIFY(!item(QStringLiteral("skipEndThresholdRow"))->isVisible());
         QCOMPARE(valueText("skipEndThresholdStepperRow"), QStringLiteral("120.0"));
@@ -747,7 +835,7 @@ private slots:
 
     void resetAsksFirst()
     {
-        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.enableMPV = false, .volume = 0.9}).serialize());
+        m_prefs->setPlaySetting(PlaySetting::defaults().copyWith({.volume = 0.9, .enableMPV = false}).serialize());
         runTask(m_prefs->save());
         open(QStringLiteral("/reset-setting"));
         const QByteArray before = storeBytes(m_prefs);

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.emby_mine
 
 // The user page: four rows leading to the library, password and mirror pages and to the

@@ -12,38 +12,15 @@
 
 Q_LOGGING_CATEGORY(lcSetting, "kavul.setting")
 
-namespace {
-
-// A record's present fields as QML reads them; absent fields are left out.
-QVariantMap fieldsOf(const kv::Json &json)
-{
-    QVariantMap map;
-    if (!json.is_object())
-        return map;
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const kv::Json &v = it.value();
-        const QString key = kv::toQString(it.key());
-        if (v.is_boolean())
-            map.insert(key, v.get<bool>());
-        else if (v.is_number_integer())
-            map.insert(key, qint64(v.get<std::int64_t>()));
-        else if (v.is_number())
-            map.insert(key, v.get<double>());
-        else if (v.is_string())
-            map.insert(key, kv::toQString(v.get<std::string>()));
-    }
-    return map;
-}
-
-} // namespace
-
 SettingController::SettingController(PrefsService *prefs, SyncRunner sync, QObject *parent)
     : kv::Service(parent), m_prefs(prefs), m_sync(std::move(sync))
 {
     connect(m_prefs->theme(), &ThemeService::isDarkModeChanged, this, &SettingController::isDarkModeChanged);
     connect(m_prefs->theme(), &ThemeService::themeColorChanged, this, &SettingController::themeColorChanged);
     SavedServers *saved = m_prefs->savedServers();
-    connect(saved, &SavedServers::serverSettingChanged, this, &SettingController::serverSettingChanged);
+    m_serverSetting.setRecord(saved->serverSetting());
+    connect(saved, &SavedServers::serverSettingChanged, this,
+            [this] { m_serverSetting.setRecord(m_prefs->savedServers()->serverSetting()); });
     connect(saved, &SavedServers::serversChanged, this, &SettingController::serversChanged);
     if (!m_sync)
         m_sync = [](std::unique_ptr<WebDavClient> client, std::vector<Server> servers, SyncDownloadHandler onChange,
@@ -99,9 +76,9 @@ QCoro::Task<> SettingController::measureCacheSize()
 QCoro::Task<> SettingController::save()
 {
     m_prefs->setLang(m_lang);
-    m_prefs->setPlaySetting(m_playSetting.serialize());
-    m_prefs->setMpvSetting(m_mpvSetting.serialize());
-    m_prefs->setLibrarySetting(m_librarySetting.serialize());
+    m_prefs->setPlaySetting(playSetting().serialize());
+    m_prefs->setMpvSetting(mpvSetting().serialize());
+    m_prefs->setLibrarySetting(librarySetting().serialize());
     co_await m_prefs->save();
 }
 
@@ -257,19 +234,19 @@ void SettingController::onDownload(std::vector<Server> servers)
 
 QCoro::Task<> SettingController::updatePlaySetting(PlaySetting::Changes changes)
 {
-    setPlaySetting(m_playSetting.copyWith(changes));
+    setPlaySetting(playSetting().copyWith(changes));
     co_await save();
 }
 
 QCoro::Task<> SettingController::updateMpvSetting(MpvSetting::Changes changes)
 {
-    setMpvSetting(m_mpvSetting.copyWith(changes));
+    setMpvSetting(mpvSetting().copyWith(changes));
     co_await save();
 }
 
 QCoro::Task<> SettingController::updateLibrarySetting(LibrarySetting::Changes changes)
 {
-    setLibrarySetting(m_librarySetting.copyWith(changes));
+    setLibrarySetting(librarySetting().copyWith(changes));
     co_await save();
 }
 
@@ -310,26 +287,6 @@ QCoro::QmlTask SettingController::setAutoSync(bool value)
     return toggleAutoSync(value);
 }
 
-QCoro::QmlTask SettingController::changePlaySetting(const QVariantMap &changes)
-{
-    return updatePlaySetting(playChanges(changes));
-}
-
-QCoro::QmlTask SettingController::changeMpvSetting(const QVariantMap &changes)
-{
-    return updateMpvSetting(mpvChanges(changes));
-}
-
-QCoro::QmlTask SettingController::changeLibrarySetting(const QVariantMap &changes)
-{
-    return updateLibrarySetting(libraryChanges(changes));
-}
-
-QCoro::QmlTask SettingController::changeServerSetting(const QVariantMap &changes)
-{
-    return updateServerSetting(serverChanges(changes));
-}
-
 QCoro::QmlTask SettingController::submitWebdav()
 {
     return saveWebdavSetting();
@@ -348,11 +305,11 @@ QCoro::QmlTask SettingController::clearCache()
 QCoro::QmlTask SettingController::resetSettingOf(const QString &record)
 {
     if (record == u"playSetting")
-        return resetSetting(m_playSetting);
+        return resetSetting(playSetting());
     if (record == u"mpvSetting")
-        return resetSetting(m_mpvSetting);
+        return resetSetting(mpvSetting());
     if (record == u"librarySetting")
-        return resetSetting(m_librarySetting);
+        return resetSetting(librarySetting());
     if (record == u"serverSetting")
         return resetSetting(serverSetting());
     return m_prefs->save();
@@ -366,28 +323,6 @@ QCoro::QmlTask SettingController::resetServers()
 QCoro::QmlTask SettingController::resetEverything()
 {
     return resetAll();
-}
-
-// ---- change maps ----
-
-PlaySetting::Changes SettingController::playChanges(const QVariantMap &map)
-{
-    return changesFrom<PlaySetting>(map, "PlaySetting");
-}
-
-MpvSetting::Changes SettingController::mpvChanges(const QVariantMap &map)
-{
-    return changesFrom<MpvSetting>(map, "MpvSetting");
-}
-
-LibrarySetting::Changes SettingController::libraryChanges(const QVariantMap &map)
-{
-    return changesFrom<LibrarySetting>(map, "LibrarySetting");
-}
-
-ServerSetting::Changes SettingController::serverChanges(const QVariantMap &map)
-{
-    return changesFrom<ServerSetting>(map, "ServerSetting");
 }
 
 // ---- state ----
@@ -428,39 +363,6 @@ void SettingController::setAutoSyncValue(bool value)
     Q_EMIT autoSyncChanged();
 }
 
-void SettingController::setPlaySetting(const PlaySetting &setting)
-{
-    m_playSetting = setting;
-    Q_EMIT playSettingChanged();
-}
-
-QVariantMap SettingController::playSettingMap() const
-{
-    return fieldsOf(m_playSetting.toJson());
-}
-
-void SettingController::setMpvSetting(const MpvSetting &setting)
-{
-    m_mpvSetting = setting;
-    Q_EMIT mpvSettingChanged();
-}
-
-QVariantMap SettingController::mpvSettingMap() const
-{
-    return fieldsOf(m_mpvSetting.toJson());
-}
-
-void SettingController::setLibrarySetting(const LibrarySetting &setting)
-{
-    m_librarySetting = setting;
-    Q_EMIT librarySettingChanged();
-}
-
-QVariantMap SettingController::librarySettingMap() const
-{
-    return fieldsOf(m_librarySetting.toJson());
-}
-
 const ServerSetting &SettingController::serverSetting() const
 {
     return m_prefs->savedServers()->serverSetting();
@@ -469,11 +371,6 @@ const ServerSetting &SettingController::serverSetting() const
 void SettingController::setServerSetting(const ServerSetting &setting)
 {
     m_prefs->savedServers()->setServerSetting(setting);
-}
-
-QVariantMap SettingController::serverSettingMap() const
-{
-    return fieldsOf(serverSetting().toJson());
 }
 
 void SettingController::setVersion(const QString &value)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/server.h"
-#include "models/settings.h"
+#include "models/setting_objects.h"
 #include "registry/service.h"
 #include "text_field_state.h"
 #include "util/webdav_helper.h"
@@ -29,8 +29,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcSetting)
 // the theme service's, the saved servers and their display settings the saved-server
 // store's: the server list observes those, so nothing here reaches into another screen.
 //
-// The records reach QML as maps of their present fields (an absent field is undefined);
-// the update* methods replace a record through copyWith with the fields of a map.
+// The four records reach QML as typed objects (setting_objects.h): a page binds a field and
+// assigns it back, and the assignment comes here as update*: copyWith, then save.
 class SettingController : public kv::Service
 {
     Q_OBJECT
@@ -42,10 +42,10 @@ class SettingController : public kv::Service
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen NOTIFY isLargeScreenChanged)
     Q_PROPERTY(int themeColor READ themeColor NOTIFY themeColorChanged)
     Q_PROPERTY(bool autoSync READ autoSync NOTIFY autoSyncChanged)
-    Q_PROPERTY(QVariantMap playSetting READ playSettingMap NOTIFY playSettingChanged)
-    Q_PROPERTY(QVariantMap mpvSetting READ mpvSettingMap NOTIFY mpvSettingChanged)
-    Q_PROPERTY(QVariantMap librarySetting READ librarySettingMap NOTIFY librarySettingChanged)
-    Q_PROPERTY(QVariantMap serverSetting READ serverSettingMap NOTIFY serverSettingChanged)
+    Q_PROPERTY(PlaySettingObject *playSetting READ playSettingObject CONSTANT)
+    Q_PROPERTY(MpvSettingObject *mpvSetting READ mpvSettingObject CONSTANT)
+    Q_PROPERTY(LibrarySettingObject *librarySetting READ librarySettingObject CONSTANT)
+    Q_PROPERTY(ServerSettingObject *serverSetting READ serverSettingObject CONSTANT)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
     Q_PROPERTY(QString cacheSize READ cacheSize NOTIFY cacheSizeChanged)
     Q_PROPERTY(TextFieldState *urlController READ urlController CONSTANT)
@@ -100,9 +100,8 @@ public:
     // The manual sync: stores the form, runs a sync with the stored settings, saves.
     QCoro::Task<SyncReport> syncServer();
 
-    // The record changes of the pages: copyWith of the map's fields, then save (the server
-    // settings: saveServerSetting started, the server list's layout set for a showType,
-    // then save).
+    // The record changes of the pages: copyWith, then save (the server settings:
+    // saveServerSetting started, the server list's layout set for a showType, then save).
     QCoro::Task<> updatePlaySetting(PlaySetting::Changes changes);
     QCoro::Task<> updateMpvSetting(MpvSetting::Changes changes);
     QCoro::Task<> updateLibrarySetting(LibrarySetting::Changes changes);
@@ -114,10 +113,6 @@ public:
     Q_INVOKABLE QCoro::QmlTask setLang(const QString &lang);
     Q_INVOKABLE QCoro::QmlTask setLargeScreen(bool value);
     Q_INVOKABLE QCoro::QmlTask setAutoSync(bool value);
-    Q_INVOKABLE QCoro::QmlTask changePlaySetting(const QVariantMap &changes);
-    Q_INVOKABLE QCoro::QmlTask changeMpvSetting(const QVariantMap &changes);
-    Q_INVOKABLE QCoro::QmlTask changeLibrarySetting(const QVariantMap &changes);
-    Q_INVOKABLE QCoro::QmlTask changeServerSetting(const QVariantMap &changes);
     Q_INVOKABLE QCoro::QmlTask submitWebdav();
     Q_INVOKABLE QCoro::QmlTask startSync();
     Q_INVOKABLE QCoro::QmlTask clearCache();
@@ -126,12 +121,6 @@ public:
     Q_INVOKABLE QCoro::QmlTask resetSettingOf(const QString &record);
     Q_INVOKABLE QCoro::QmlTask resetServers();
     Q_INVOKABLE QCoro::QmlTask resetEverything();
-
-    // The changes a page's map names; keys that are no field of the record are ignored.
-    static PlaySetting::Changes playChanges(const QVariantMap &map);
-    static MpvSetting::Changes mpvChanges(const QVariantMap &map);
-    static LibrarySetting::Changes libraryChanges(const QVariantMap &map);
-    static ServerSetting::Changes serverChanges(const QVariantMap &map);
 
     // State.
     QString lang() const { return m_lang; }
@@ -145,22 +134,20 @@ public:
     bool autoSync() const { return m_autoSync; }
     Q_SIGNAL void autoSyncChanged();
 
-    const PlaySetting &playSetting() const { return m_playSetting; }
-    void setPlaySetting(const PlaySetting &setting);
-    QVariantMap playSettingMap() const;
-    Q_SIGNAL void playSettingChanged();
-    const MpvSetting &mpvSetting() const { return m_mpvSetting; }
-    void setMpvSetting(const MpvSetting &setting);
-    QVariantMap mpvSettingMap() const;
-    Q_SIGNAL void mpvSettingChanged();
-    const LibrarySetting &librarySetting() const { return m_librarySetting; }
-    void setLibrarySetting(const LibrarySetting &setting);
-    QVariantMap librarySettingMap() const;
-    Q_SIGNAL void librarySettingChanged();
+    // The copies; each object signals `changed` when its record is replaced.
+    const PlaySetting &playSetting() const { return m_playSetting.record(); }
+    void setPlaySetting(const PlaySetting &setting) { m_playSetting.setRecord(setting); }
+    PlaySettingObject *playSettingObject() { return &m_playSetting; }
+    const MpvSetting &mpvSetting() const { return m_mpvSetting.record(); }
+    void setMpvSetting(const MpvSetting &setting) { m_mpvSetting.setRecord(setting); }
+    MpvSettingObject *mpvSettingObject() { return &m_mpvSetting; }
+    const LibrarySetting &librarySetting() const { return m_librarySetting.record(); }
+    void setLibrarySetting(const LibrarySetting &setting) { m_librarySetting.setRecord(setting); }
+    LibrarySettingObject *librarySettingObject() { return &m_librarySetting; }
+    // The saved-server store's record; the object follows it.
     const ServerSetting &serverSetting() const;
     void setServerSetting(const ServerSetting &setting);
-    QVariantMap serverSettingMap() const;
-    Q_SIGNAL void serverSettingChanged();
+    ServerSettingObject *serverSettingObject() { return &m_serverSetting; }
 
     QString version() const { return m_version; }
     Q_SIGNAL void versionChanged();
@@ -194,9 +181,11 @@ private:
     QString m_lang{QStringLiteral("Chinese")};
     bool m_isLargeScreen{false};
     bool m_autoSync{true};
-    PlaySetting m_playSetting{PlaySetting::defaults()};
-    MpvSetting m_mpvSetting{MpvSetting::defaults()};
-    LibrarySetting m_librarySetting{LibrarySetting::defaults()};
+    // Nothing waits for a page's change.
+    PlaySettingObject m_playSetting{[this](const PlaySetting::Changes &c) { updatePlaySetting(c); }};
+    MpvSettingObject m_mpvSetting{[this](const MpvSetting::Changes &c) { updateMpvSetting(c); }};
+    LibrarySettingObject m_librarySetting{[this](const LibrarySetting::Changes &c) { updateLibrarySetting(c); }};
+    ServerSettingObject m_serverSetting{[this](const ServerSetting::Changes &c) { updateServerSetting(c); }};
     QString m_version{QStringLiteral("0.0.0")};
     QString m_cacheSize;
     TextFieldState m_urlController;

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.setting
 
 // "/reset-setting": each row returns part of the stored state to its defaults, behind a

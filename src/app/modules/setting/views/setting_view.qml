@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.setting
 
 // "/setting": the general switches and the way to the other settings pages, the theme
@@ -13,8 +14,7 @@ SettingPage {
     objectName: "settingView"
     titleKey: "Setting"
 
-    readonly property var play: controller.playSetting
-    readonly property bool mpvEnabled: play.enableMPV ?? true
+    readonly property bool mpvEnabled: page.controller.playSetting.enableMPV
 
     function showThemeModeDialog() {
         themeDialog.open()
@@ -52,8 +52,8 @@ SettingPage {
         SettingSwitchRow {
             objectName: "dragAndDropRow"
             title: qsTr("DragAndDrop_sort")
-            value: page.controller.serverSetting.dragAndDropSort ?? true
-            onSwitched: v => page.controller.changeServerSetting({ dragAndDropSort: v })
+            value: page.controller.serverSetting.dragAndDropSort
+            onSwitched: v => page.controller.serverSetting.dragAndDropSort = v
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNavRow {
@@ -72,7 +72,7 @@ SettingPage {
             objectName: "enableMpvRow"
             title: qsTr("Enable_mpv")
             value: page.mpvEnabled
-            onSwitched: v => page.controller.changePlaySetting({ enableMPV: v })
+            onSwitched: v => page.controller.playSetting.enableMPV = v
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNavRow {
