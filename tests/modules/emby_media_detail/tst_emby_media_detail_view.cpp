@@ -180,7 +180,7 @@ private slots:
         serveFilm();
         QVERIFY(openPage("m1"));
         QTRY_VERIFY(visible("mirrorSelect"));
-        const QRectF window(QPointF(0, 0), QSizeF(m_view->size()));
+        const QRectF window(QPointF(0, 0), QSizeF(ui.window()->size()));
         for (const char *name : {"mirrorSelect", "versionSelect", "audioSelect", "subtitleSelect"}) {
             QQuickItem *box = kvtest::findAll(one(QString::fromLatin1(name)), QStringLiteral("dropdown")).value(0);
             QVERIFY2(box, name);

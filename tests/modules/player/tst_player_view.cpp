@@ -544,7 +544,7 @@ private slots:
         QDeadlineTimer deadline(10s);
         do {
             QTest::qWait(100);
-            shot = m_view->grabWindow();
+            shot = ui.window()->grabWindow();
         } while (!deadline.hasExpired()
                  && !(shares(shot, picture.adjusted(6, 6, -6, -6)).first > 0.4
                       && (picture.width() == 960 || shares(shot, QRect(0, 0, 960, 200)).second > 0.98)));

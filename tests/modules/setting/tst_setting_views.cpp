@@ -389,12 +389,12 @@ private slots:
     void misspeltTableFieldIsReported()
     {
         open(QStringLiteral("/player-setting"));
-        QQmlComponent component(m_view->engine());
+        QQmlComponent component(ui.window()->engine());
         component.setData(R"(import kavul.setting
 PlayerOptionsPage {
     groups: [{ key: "Gesture", rows: [{ kind: "switch", name: "typo", title: "Seek_gesture", field: "enableSeekGestur" }] }]
 })",
-                          testQml(QStringLiteral("typo_page.qml")));
+                          QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/setting/typo_page.qml")));
         QTRY_VERIFY2(!component.isLoading(), "loading");
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("has no field enableSeekGestur")));

@@ -81,7 +81,7 @@ class MpvVideoOutput : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MpvVideo *video READ video WRITE setController NOTIFY videoChanged)
+    Q_PROPERTY(MpvVideo *video READ video WRITE setVideo NOTIFY videoChanged)
 
 public:
     explicit MpvVideoOutput(QQuickItem *parent = nullptr);
