@@ -226,6 +226,24 @@ struct Shot
     QString shows{}; // the object the action must have brought up, when it opens one
 };
 
+// Share of the picture's middle half that is coloured: the test clip is colour bars, so a
+// player picture without its video comes out near 0.
+double colouredShare(const QImage &image)
+{
+    const QRect middle(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2);
+    int coloured = 0;
+    int all = 0;
+    for (int y = middle.top(); y <= middle.bottom(); y += 4) {
+        for (int x = middle.left(); x <= middle.right(); x += 4) {
+            const QRgb p = image.pixel(x, y);
+            ++all;
+            if (qMax(qMax(qRed(p), qGreen(p)), qBlue(p)) - qMin(qMin(qRed(p), qGreen(p)), qBlue(p)) > 60)
+                ++coloured;
+        }
+    }
+    return all ? double(coloured) / all : 0.0;
+}
+
 QList<QQuickItem *> itemsIn(QQuickItem *from)
 {
     QList<QQuickItem *> out;
@@ -674,6 +692,8 @@ int main(int argc, char **argv)
         const QString file = outDir + QLatin1Char('/') + shot.file + QLatin1Char('-') + theme + QStringLiteral(".png");
         if (image.isNull() || !image.save(file))
             problems << QStringLiteral("%1 (%2): no picture").arg(shot.file, theme);
+        else if ((shot.file == u"player" || shot.file == u"fvp-player") && colouredShare(image) < 0.3)
+            problems << QStringLiteral("%1 (%2): the video does not show").arg(shot.file, theme);
         for (const QString &problem : checkControls(&window, route->page(), shot.back) + checkPopups(&window))
             problems << QStringLiteral("%1 (%2): %3").arg(shot.file, theme, problem);
         kv::Overlays::instance().dismissSnackbar();

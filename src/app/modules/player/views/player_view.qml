@@ -15,8 +15,7 @@ import kavul.player_panels
 Rectangle {
     id: view
     objectName: "playerView"
-    // The video is drawn into the window under the scene: nothing here may cover it.
-    color: hasVideo && controller.videoController.rendering ? "transparent" : "black"
+    color: "black"
 
     required property PlayerController controller
     readonly property var player: controller.player
