@@ -22,6 +22,10 @@ SavedServers::SavedServers(PrefsService *prefs, QObject *parent)
         m_settingRead = false;
         Q_EMIT serverSettingChanged();
     });
+    connect(this, &SavedServers::serverSettingChanged, this, [this] {
+        if (m_objectFilled)
+            m_settingObject.setRecord(serverSetting());
+    });
 }
 
 SavedServers::~SavedServers() = default;
@@ -132,6 +136,24 @@ void SavedServers::setServerSetting(const ServerSetting &setting)
     m_prefs->setServerSetting(m_setting.serialize());
     m_writing = false;
     Q_EMIT serverSettingChanged();
+}
+
+ServerSettingObject *SavedServers::serverSettingObject()
+{
+    // Filled at the first use: the store may not be bound when this service is made.
+    if (!m_objectFilled) {
+        m_objectFilled = true;
+        m_settingObject.setRecord(serverSetting());
+    }
+    return &m_settingObject;
+}
+
+QCoro::Task<> SavedServers::editServerSetting(ServerSetting::Changes changes)
+{
+    setServerSetting(serverSetting().copyWith(changes));
+    if (changes.showType)
+        chooseShowType(*changes.showType);
+    co_await m_prefs->save();
 }
 
 void SavedServers::chooseShowType(int showType)

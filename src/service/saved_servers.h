@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/server.h"
+#include "models/setting_objects.h"
 #include "models/settings.h"
 #include "util/webdav_helper.h"
 
@@ -45,6 +46,12 @@ public:
     const ServerSetting &serverSetting() const;
     // Writes the key; does not save the store.
     void setServerSetting(const ServerSetting &setting);
+    // The record as every screen binds to it; it follows every change of the key, and an
+    // assignment to one of its fields runs editServerSetting.
+    ServerSettingObject *serverSettingObject();
+    // Replaces the record through copyWith, writes the key, tells the server list of a
+    // chosen layout and saves the store.
+    QCoro::Task<> editServerSetting(ServerSetting::Changes changes);
     // The settings page chose a layout of the server list.
     void chooseShowType(int showType);
 
@@ -65,5 +72,7 @@ private:
     mutable UnreadableServers m_unreadable;
     mutable bool m_settingRead{false};
     mutable ServerSetting m_setting{ServerSetting::defaults()};
+    ServerSettingObject m_settingObject{[this](const ServerSetting::Changes &c) { editServerSetting(c); }};
+    bool m_objectFilled{false};
     bool m_writing{false};
 };

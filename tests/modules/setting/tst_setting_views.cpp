@@ -6,6 +6,7 @@
 #include "view_test_support.h"
 
 #include "bindings/setting_binding.h"
+#include "service/saved_servers.h"
 #include "router/router.h"
 #include "theme/theme.h"
 #include "util/cache_util.h"
@@ -129,7 +130,7 @@ private slots:
         runTask(m_prefs->erase());
         runTask(m_prefs->save());
         m_prefs->applyTheme();
-        m_homeController->setServerSetting(ServerSetting::defaults());
+        m_prefs->savedServers()->setServerSetting(ServerSetting::defaults());
         drainSnackbars();
         // A page that names a field its record lacks, or assigns one it cannot, says so.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("kavul/setting/")));

@@ -12,7 +12,6 @@
 #include "service/saved_servers.h"
 #include "util/image_url.h"
 
-#include <QJsonDocument>
 
 #include <algorithm>
 #include <exception>
@@ -121,6 +120,7 @@ QCoro::Task<> EmbyHomeController::fetchResumes()
         std::vector<EmbyItem> items = co_await m_api->getResumeMedia();
         if (!self)
             co_return;
+        m_prefs->items()->remember(items);
         m_resumes.setItems(std::move(items));
     } catch (const std::exception &error) {
         qCWarning(lcEmbyHome).noquote() << "resume items:" << errorText(error);
@@ -176,6 +176,8 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
         else
             setSortIds(idsOf(loaded));
 
+        for (const EmbyItem &library : loaded)
+            m_prefs->items()->remember(library.Children);
         setLibraries(std::move(loaded));
         setApiState(APIState::success);
     } catch (const std::exception &error) {
@@ -411,9 +413,9 @@ const ServerSetting &EmbyHomeController::serverSetting() const
     return m_prefs->savedServers()->serverSetting();
 }
 
-QVariantMap EmbyHomeController::serverSettingMap() const
+ServerSettingObject *EmbyHomeController::serverSettingObject() const
 {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(kv::dump(serverSetting().toJson()))).toVariant().toMap();
+    return m_prefs->savedServers()->serverSettingObject();
 }
 
 bool EmbyHomeController::isLargeScreen() const

@@ -4,6 +4,7 @@
 #include "components/item_list_model.h"
 #include "models/emby_item.h"
 #include "models/server.h"
+#include "models/setting_objects.h"
 #include "models/settings.h"
 #include "registry/service.h"
 
@@ -48,9 +49,8 @@ class EmbyHomeController : public kv::Service
     Q_PROPERTY(QStringList showLibraryIds READ showLibraryIds NOTIFY showLibraryIdsChanged)
     Q_PROPERTY(QStringList sortLibraryIds READ sortLibraryIds NOTIFY sortLibraryIdsChanged)
     Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
-    Q_PROPERTY(QVariantMap serverSetting READ serverSettingMap NOTIFY serverSettingChanged)
-    // enableHomeShimmer of serverSetting, absent counting as true.
-    Q_PROPERTY(bool enableHomeShimmer READ enableHomeShimmer NOTIFY serverSettingChanged)
+    // The stored display settings, as SavedServers holds them.
+    Q_PROPERTY(ServerSettingObject *serverSetting READ serverSettingObject CONSTANT)
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen)
     // The Server (for SidebarNav and ServerLogo) and what the app bar shows of it.
     Q_PROPERTY(QVariant server READ serverValue NOTIFY serverChanged)
@@ -107,8 +107,7 @@ public:
     Q_SIGNAL void apiStateChanged();
     // The saved-server store's, followed.
     const ServerSetting &serverSetting() const;
-    QVariantMap serverSettingMap() const;
-    bool enableHomeShimmer() const { return serverSetting().enableHomeShimmer.value_or(true); }
+    ServerSettingObject *serverSettingObject() const;
     Q_SIGNAL void serverSettingChanged();
     // The store key isLargeScreen, read now.
     bool isLargeScreen() const;

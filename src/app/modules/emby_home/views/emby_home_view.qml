@@ -16,7 +16,7 @@ Page {
 
     required property EmbyHomeController controller
     readonly property int apiState: controller.apiState
-    readonly property bool showShimmer: apiState === APIState.Loading && controller.enableHomeShimmer
+    readonly property bool showShimmer: apiState === APIState.Loading && controller.serverSetting.enableHomeShimmer
     readonly property bool showFailure: apiState === APIState.Failure
     readonly property real tileWidth: ScreenHelper.getPortionAuto(5, 4, 3) * 1.1
     // A row of latest items: its title line, the poster and two caption lines.

@@ -91,7 +91,7 @@ HomeController::HomeController(PrefsService *prefs, ServerAPI *serverApi, Option
     connect(saved, &SavedServers::serverSettingChanged, this, [this] {
         // Until start-up has read it, the list shows the defaults.
         if (m_loaded)
-            setServerSetting(m_prefs->savedServers()->serverSetting());
+            Q_EMIT serverSettingChanged();
     });
     connect(saved, &SavedServers::showTypeChosen, this, &HomeController::toggleShowType);
     connect(m_prefs, &PrefsService::isLargeScreenChanged, this, [this] {
@@ -129,9 +129,9 @@ QCoro::Task<> HomeController::load()
             co_return;
     }
 
-    setServerSetting(saved->serverSetting());
-    toggleShowType(m_serverSetting.showType.value_or(0));
     m_loaded = true;
+    Q_EMIT serverSettingChanged();
+    toggleShowType(serverSetting().showType.value_or(0));
     Q_EMIT loaded();
 }
 
@@ -740,13 +740,12 @@ void HomeController::setLoading(bool loading)
     Q_EMIT isLoadingChanged();
 }
 
-void HomeController::setServerSetting(const ServerSetting &setting)
+ServerSettingObject *HomeController::serverSettingObject()
 {
-    m_serverSetting = setting;
-    Q_EMIT serverSettingChanged();
+    return m_loaded ? m_prefs->savedServers()->serverSettingObject() : &m_startSetting;
 }
 
-QVariantMap HomeController::serverSettingMap() const
+const ServerSetting &HomeController::serverSetting() const
 {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(kv::dump(m_serverSetting.toJson()))).toVariant().toMap();
+    return m_loaded ? m_prefs->savedServers()->serverSetting() : m_startSetting.record();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/server.h"
+#include "models/setting_objects.h"
 #include "models/settings.h"
 #include "registry/service.h"
 #include "server_icon_data.h"
@@ -57,7 +58,11 @@ class HomeController : public kv::Service
     Q_PROPERTY(ServerListModel *filterServers READ filterServersModel CONSTANT)
     Q_PROPERTY(bool isEdit READ isEdit NOTIFY isEditChanged)
     Q_PROPERTY(QString editKey READ editKey NOTIFY editKeyChanged)
-    Q_PROPERTY(QVariantMap serverSetting READ serverSettingMap NOTIFY serverSettingChanged)
+    // The stored display settings (SavedServers'), the defaults until start-up has read them.
+    Q_PROPERTY(ServerSettingObject *serverSetting READ serverSettingObject NOTIFY serverSettingChanged)
+    // The IconType of the servers' pictures: the default logo while iconType is unset,
+    // where the settings page shows the first choice.
+    Q_PROPERTY(int leadingIconType READ leadingIconType NOTIFY serverSettingChanged)
     // The search field of the server list.
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(int showType READ showType WRITE toggleShowType NOTIFY showTypeChanged)
@@ -218,9 +223,9 @@ public:
     QString editKey() const { return m_editKey; }
     Q_SIGNAL void editKeyChanged();
 
-    const ServerSetting &serverSetting() const { return m_serverSetting; }
-    void setServerSetting(const ServerSetting &setting);
-    QVariantMap serverSettingMap() const;
+    const ServerSetting &serverSetting() const;
+    ServerSettingObject *serverSettingObject();
+    int leadingIconType() const { return serverSetting().iconType.value_or(int(IconType::defaults)); }
     Q_SIGNAL void serverSettingChanged();
 
     QString searchText() const { return m_searchText; }
@@ -284,7 +289,7 @@ private:
     quint64 m_listRevision{0};
     bool m_isEdit{false};
     QString m_editKey;
-    ServerSetting m_serverSetting{ServerSetting::defaults()};
+    ServerSettingObject m_startSetting;
     QString m_searchText;
     int m_showType{0};
     QStringList m_tabs;

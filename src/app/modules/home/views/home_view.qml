@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import kavul.framework
+import kavul.core
 import kavul.components
 import kavul.home
 
@@ -15,7 +16,7 @@ Page {
     objectName: "homeView"
 
     required property HomeController controller
-    readonly property var setting: controller.serverSetting
+    readonly property ServerSettingObject setting: page.controller.serverSetting
     readonly property string titleText: qsTr("Server") + "(" + controller.filterServers.count + ")"
     readonly property Item serverList: layout.item ? layout.item.serverList : null
     readonly property Item settingsButton: layout.item ? layout.item.settingsButton : null
@@ -103,7 +104,7 @@ Page {
             // The filter bar (renderFilter), shown only while drag-and-drop sorting is off.
             RowLayout {
                 objectName: "filterBar"
-                visible: page.setting.dragAndDropSort === false
+                visible: !page.setting.dragAndDropSort
                 Layout.fillWidth: true
                 Layout.leftMargin: 12
                 Layout.rightMargin: 12

@@ -17,8 +17,8 @@ Page {
     objectName: "selectIconView"
 
     required property HomeController controller
-    readonly property var setting: controller.serverSetting
-    readonly property real iconSize: setting.iconSize ? setting.iconSize : 60
+    readonly property ServerSettingObject setting: page.controller.serverSetting
+    readonly property real iconSize: page.setting.iconSize
     readonly property int columns: ScreenBreakpoints.smAndDown ? 4 : 8
 
     function pick(url) {

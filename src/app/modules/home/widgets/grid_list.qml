@@ -14,8 +14,8 @@ Item {
     id: gridList
 
     required property HomeController controller
-    readonly property var setting: controller.serverSetting
-    readonly property real iconSize: setting.iconSize ? setting.iconSize : 60
+    readonly property ServerSettingObject setting: gridList.controller.serverSetting
+    readonly property real iconSize: gridList.setting.iconSize
     readonly property int columns: ScreenBreakpoints.smAndDown ? 4 : 8
     property Item upFocusItem: null
     // The keyboard-driven grid in large-screen mode, else null.
@@ -90,7 +90,7 @@ Item {
                 width: gridList.iconSize
                 height: gridList.iconSize
                 server: card.server
-                iconType: gridList.setting.iconType
+                iconType: gridList.controller.leadingIconType
             }
             Label {
                 objectName: "cardName"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 import kavul.components
 import kavul.home
 import "server_actions.js" as Actions
@@ -11,8 +12,8 @@ Item {
     id: normalList
 
     required property HomeController controller
-    readonly property var setting: controller.serverSetting
-    readonly property bool displayUsername: setting.displayUsername !== false
+    readonly property ServerSettingObject setting: normalList.controller.serverSetting
+    readonly property bool displayUsername: normalList.setting.displayUsername
     property Item upFocusItem: null
     readonly property Item keyboardList: loader.item && loader.item.objectName === "serverKeyboardList" ? loader.item : null
 
@@ -55,7 +56,7 @@ Item {
                 anchors.fill: parent
                 server: row.server
                 title: row.server && row.server.displayName !== undefined ? row.server.displayName : ""
-                iconType: normalList.setting.iconType
+                iconType: normalList.controller.leadingIconType
                 displayUsername: normalList.displayUsername
                 MenuButton {
                     width: 36

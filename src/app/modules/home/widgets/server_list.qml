@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 import kavul.components
 import kavul.home
 
@@ -11,8 +12,8 @@ Item {
     id: serverList
 
     required property HomeController controller
-    readonly property var setting: controller.serverSetting
-    readonly property bool dragAndDrop: setting.dragAndDropSort !== false
+    readonly property ServerSettingObject setting: serverList.controller.serverSetting
+    readonly property bool dragAndDrop: serverList.setting.dragAndDropSort
     // The item ArrowUp on the first card or row hands the focus to.
     property Item upFocusItem: null
     readonly property Item keyboardGrid: loader.item && loader.item.keyboardGrid !== undefined ? loader.item.keyboardGrid : null
@@ -56,8 +57,8 @@ Item {
                     anchors.fill: parent
                     server: dragRow.modelData
                     title: dragRow.modelData ? dragRow.modelData.displayName : ""
-                    iconType: serverList.setting.iconType
-                    displayUsername: serverList.setting.displayUsername !== false
+                    iconType: serverList.controller.leadingIconType
+                    displayUsername: serverList.setting.displayUsername
                 }
                 TapHandler {
                     onTapped: serverList.controller.openServer(dragRow.modelData.serverKey)

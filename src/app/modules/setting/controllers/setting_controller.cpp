@@ -18,9 +18,6 @@ SettingController::SettingController(PrefsService *prefs, SyncRunner sync, QObje
     connect(m_prefs->theme(), &ThemeService::isDarkModeChanged, this, &SettingController::isDarkModeChanged);
     connect(m_prefs->theme(), &ThemeService::themeColorChanged, this, &SettingController::themeColorChanged);
     SavedServers *saved = m_prefs->savedServers();
-    m_serverSetting.setRecord(saved->serverSetting());
-    connect(saved, &SavedServers::serverSettingChanged, this,
-            [this] { m_serverSetting.setRecord(m_prefs->savedServers()->serverSetting()); });
     connect(saved, &SavedServers::serversChanged, this, &SettingController::serversChanged);
     if (!m_sync)
         m_sync = [](std::unique_ptr<WebDavClient> client, std::vector<Server> servers, SyncDownloadHandler onChange,
@@ -252,11 +249,7 @@ QCoro::Task<> SettingController::updateLibrarySetting(LibrarySetting::Changes ch
 
 QCoro::Task<> SettingController::updateServerSetting(ServerSetting::Changes changes)
 {
-    SavedServers *saved = m_prefs->savedServers();
-    saved->setServerSetting(saved->serverSetting().copyWith(changes));
-    saveServerSetting();
-    if (changes.showType)
-        saved->chooseShowType(*changes.showType);
+    co_await m_prefs->savedServers()->editServerSetting(changes);
     co_await save();
 }
 
@@ -361,6 +354,11 @@ void SettingController::setAutoSyncValue(bool value)
         return;
     m_autoSync = value;
     Q_EMIT autoSyncChanged();
+}
+
+ServerSettingObject *SettingController::serverSettingObject() const
+{
+    return m_prefs->savedServers()->serverSettingObject();
 }
 
 const ServerSetting &SettingController::serverSetting() const

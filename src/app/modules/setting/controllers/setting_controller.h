@@ -100,8 +100,8 @@ public:
     // The manual sync: stores the form, runs a sync with the stored settings, saves.
     QCoro::Task<SyncReport> syncServer();
 
-    // The record changes of the pages: copyWith, then save (the server settings:
-    // saveServerSetting started, the server list's layout set for a showType, then save).
+    // The record changes of the pages: copyWith, then save (the server settings go through
+    // SavedServers::editServerSetting, as the QML object's assignments do).
     QCoro::Task<> updatePlaySetting(PlaySetting::Changes changes);
     QCoro::Task<> updateMpvSetting(MpvSetting::Changes changes);
     QCoro::Task<> updateLibrarySetting(LibrarySetting::Changes changes);
@@ -147,7 +147,7 @@ public:
     // The saved-server store's record; the object follows it.
     const ServerSetting &serverSetting() const;
     void setServerSetting(const ServerSetting &setting);
-    ServerSettingObject *serverSettingObject() { return &m_serverSetting; }
+    ServerSettingObject *serverSettingObject() const;
 
     QString version() const { return m_version; }
     Q_SIGNAL void versionChanged();
@@ -185,7 +185,6 @@ private:
     PlaySettingObject m_playSetting{[this](const PlaySetting::Changes &c) { updatePlaySetting(c); }};
     MpvSettingObject m_mpvSetting{[this](const MpvSetting::Changes &c) { updateMpvSetting(c); }};
     LibrarySettingObject m_librarySetting{[this](const LibrarySetting::Changes &c) { updateLibrarySetting(c); }};
-    ServerSettingObject m_serverSetting{[this](const ServerSetting::Changes &c) { updateServerSetting(c); }};
     QString m_version{QStringLiteral("0.0.0")};
     QString m_cacheSize;
     TextFieldState m_urlController;
