@@ -4,20 +4,15 @@
 #include "models/emby_item.h"
 #include "models/media_source.h"
 #include "models/server.h"
-#include "models/settings.h"
 #include "server_info.h"
 #include "util/display_text.h"
 #include "util/image_url.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QTimeZone>
 
 #include <map>
-
-
-Q_LOGGING_CATEGORY(lcDetailInfo, "kavul.components.detail")
 
 namespace {
 
@@ -78,31 +73,6 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-// The record with one field replaced; the record's change table knows the field, and an
-// unknown one is logged and changes nothing.
-template<class Record>
-QVariant copied(const QVariant &setting, const QString &field, const QVariant &value, const char *name)
-{
-    const typename Record::Changes changes = changesFrom<Record>(QVariantMap{{field, value}}, name);
-    return QVariant::fromValue(setting.value<Record>().copyWith(changes));
-}
-
-QVariant jsonValue(const kv::Json &json, const QString &field)
-{
-    const std::string key = field.toStdString();
-    if (!json.is_object() || !json.contains(key))
-        return {};
-    const kv::Json &v = json[key];
-    if (v.is_boolean())
-        return v.get<bool>();
-    if (v.is_number_integer())
-        return QVariant::fromValue(v.get<qint64>());
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string())
-        return kv::toQString(v.get<std::string>());
-    return {};
-}
 
 } // namespace
 
@@ -202,21 +172,3 @@ QString DetailInfo::providerIcon(const QVariant &name) const
     return it == icons.end() ? QString() : QStringLiteral("qrc:/qt/qml/kavul/components/assets/") + it->second;
 }
 
-QVariant DetailInfo::settingValue(const QVariant &setting, const QString &field) const
-{
-    if (setting.metaType() == QMetaType::fromType<PlaySetting>())
-        return jsonValue(setting.value<PlaySetting>().toJson(), field);
-    if (setting.metaType() == QMetaType::fromType<MpvSetting>())
-        return jsonValue(setting.value<MpvSetting>().toJson(), field);
-    return {};
-}
-
-QVariant DetailInfo::copyWith(const QVariant &setting, const QString &field, const QVariant &value) const
-{
-    if (setting.metaType() == QMetaType::fromType<PlaySetting>())
-        return copied<PlaySetting>(setting, field, value, "PlaySetting");
-    if (setting.metaType() == QMetaType::fromType<MpvSetting>())
-        return copied<MpvSetting>(setting, field, value, "MpvSetting");
-    qCWarning(lcDetailInfo) << "not a settings record:" << setting.metaType().name();
-    return setting;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
-// What the detail pages' sections read of items, sources, streams and persons, and the
-// per-title player options' edits of the page's settings copies.
+// What the detail pages' sections read of items, sources, streams and persons.
 
 #include <QObject>
 #include <QString>
@@ -33,13 +32,6 @@ public:
     Q_INVOKABLE QString personImage(const QVariant &person, const QVariant &server) const;
     // The provider picture of an external link's name; "" for others (a generic icon).
     Q_INVOKABLE QString providerIcon(const QVariant &name) const;
-
-    // A field of a PlaySetting or MpvSetting value; undefined when unset or unknown.
-    Q_INVOKABLE QVariant settingValue(const QVariant &setting, const QString &field) const;
-    // A new record with only `field` replaced, made with the record's copyWith. Anything
-    // that is not a PlaySetting or MpvSetting gives the record back unchanged; so does a
-    // field copyWith does not take, or a value of another kind, which is logged as an error.
-    Q_INVOKABLE QVariant copyWith(const QVariant &setting, const QString &field, const QVariant &value) const;
 
     // Local date-time as "yyyy-MM-dd HH:mm:ss.zzz", with further digits when it has microseconds.
     static QString dateTimeText(qint64 microsSinceEpoch);

@@ -105,12 +105,19 @@ std::optional<EmbyItem> EmbyDetailController::itemFrom(const QVariant &value)
 void EmbyDetailController::findItemCache()
 {
     m_items = m_prefs ? m_prefs->items() : nullptr;
+    // An item another page loaded shows at once, until the page's own load replaces it.
+    if (m_items && !m_id.isEmpty()) {
+        if (std::optional<EmbyItem> known = m_items->item(m_id)) {
+            setItem(std::move(*known));
+            takeFlags(m_item);
+        }
+    }
 }
 
 void EmbyDetailController::readSettings()
 {
-    m_playSetting = PlaySetting::deserialize(m_prefs->playSetting());
-    m_mpvSetting = MpvSetting::deserialize(m_prefs->mpvSetting());
+    m_playSetting.setRecord(PlaySetting::deserialize(m_prefs->playSetting()));
+    m_mpvSetting.setRecord(MpvSetting::deserialize(m_prefs->mpvSetting()));
     m_librarySetting = LibrarySetting::deserialize(m_prefs->librarySetting());
     Q_EMIT playSettingChanged();
     Q_EMIT mpvSettingChanged();
@@ -342,31 +349,16 @@ void EmbyDetailController::setMirrorIndex(int index)
 
 void EmbyDetailController::savePlaySetting(PlaySetting setting)
 {
-    m_playSetting = std::move(setting);
+    m_playSetting.setRecord(setting);
     Q_EMIT playSettingChanged();
 }
 
 void EmbyDetailController::saveMpvSetting(MpvSetting setting)
 {
-    m_mpvSetting = std::move(setting);
+    m_mpvSetting.setRecord(setting);
     Q_EMIT mpvSettingChanged();
 }
 
-void EmbyDetailController::savePlaySetting(const QVariant &setting)
-{
-    if (setting.metaType() == QMetaType::fromType<PlaySetting>())
-        savePlaySetting(setting.value<PlaySetting>());
-    else
-        qCWarning(m_log) << "not a PlaySetting:" << setting.metaType().name();
-}
-
-void EmbyDetailController::saveMpvSetting(const QVariant &setting)
-{
-    if (setting.metaType() == QMetaType::fromType<MpvSetting>())
-        saveMpvSetting(setting.value<MpvSetting>());
-    else
-        qCWarning(m_log) << "not an MpvSetting:" << setting.metaType().name();
-}
 
 // ---- derived values ----
 
@@ -460,6 +452,8 @@ void EmbyDetailController::setItem(EmbyItem item)
     if (item == m_item)
         return;
     m_item = std::move(item);
+    if (m_items)
+        m_items->remember(m_item);
     Q_EMIT itemChanged();
     Q_EMIT streamsChanged();
     Q_EMIT selectedMediaChanged();

@@ -4,6 +4,7 @@
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"
+#include "models/setting_objects.h"
 #include "models/settings.h"
 #include "registry/service.h"
 #include "service/item_cache.h"
@@ -62,8 +63,10 @@ class EmbyDetailController : public kv::Service
     Q_PROPERTY(QVariantList sources READ sourcesList NOTIFY itemChanged)
     Q_PROPERTY(QVariantList audios READ audiosList NOTIFY streamsChanged)
     Q_PROPERTY(QVariantList subtitles READ subtitlesList NOTIFY streamsChanged)
-    Q_PROPERTY(QVariant playSetting READ playSettingValue NOTIFY playSettingChanged)
-    Q_PROPERTY(QVariant mpvSetting READ mpvSettingValue NOTIFY mpvSettingChanged)
+    // The page's copies as the per-title options bind to them; an assignment to a field
+    // replaces the copy through copyWith and never reaches the store.
+    Q_PROPERTY(PlaySettingObject *playSetting READ playSettingObject CONSTANT)
+    Q_PROPERTY(MpvSettingObject *mpvSetting READ mpvSettingObject CONSTANT)
     // enableMPV of the playSetting copy, true when unset.
     Q_PROPERTY(bool enableMPV READ enableMPV NOTIFY playSettingChanged)
     // updateDataWhenBack as a callable for the players and the cast screen (onBack).
@@ -103,9 +106,6 @@ public:
     Q_INVOKABLE void setMirrorIndex(int index);
     void savePlaySetting(PlaySetting setting);
     void saveMpvSetting(MpvSetting setting);
-    // QML forms: a PlaySetting or MpvSetting value; anything else is ignored.
-    Q_INVOKABLE void savePlaySetting(const QVariant &setting);
-    Q_INVOKABLE void saveMpvSetting(const QVariant &setting);
 
     Q_INVOKABLE QCoro::QmlTask toggleFavoriteAsync();
     Q_INVOKABLE QCoro::QmlTask togglePlayedAsync();
@@ -154,14 +154,14 @@ public:
     Q_SIGNAL void selectedMediaChanged();
     virtual QString castTitle() const = 0;
 
-    const PlaySetting &playSetting() const { return m_playSetting; }
-    QVariant playSettingValue() const { return QVariant::fromValue(m_playSetting); }
+    const PlaySetting &playSetting() const { return m_playSetting.record(); }
+    PlaySettingObject *playSettingObject() { return &m_playSetting; }
     Q_SIGNAL void playSettingChanged();
-    const MpvSetting &mpvSetting() const { return m_mpvSetting; }
-    QVariant mpvSettingValue() const { return QVariant::fromValue(m_mpvSetting); }
+    const MpvSetting &mpvSetting() const { return m_mpvSetting.record(); }
+    MpvSettingObject *mpvSettingObject() { return &m_mpvSetting; }
     Q_SIGNAL void mpvSettingChanged();
     const LibrarySetting &librarySetting() const { return m_librarySetting; }
-    bool enableMPV() const { return m_playSetting.enableMPV.value_or(true); }
+    bool enableMPV() const { return playSetting().enableMPV.value_or(true); }
     QVariant backAction() const { return m_backAction; }
 
     ItemCache *itemCache() const { return m_items.data(); }
@@ -180,7 +180,8 @@ protected:
     // Run after updateData has taken a reloaded item.
     virtual QCoro::Task<> reloaded();
 
-    // Takes the item cache of the settings service, where changed flags are reported.
+    // Takes the item cache of the settings service, where loaded items are put and changed
+    // flags reported, and shows what it knows of the page's item.
     void findItemCache();
     // The player and library setting copies of the store.
     void readSettings();
@@ -230,8 +231,9 @@ protected:
     int m_mirrorIndex{0};
     std::vector<ServerMirror> m_mirrors;
     std::optional<Server> m_server;
-    PlaySetting m_playSetting{PlaySetting::defaults()};
-    MpvSetting m_mpvSetting{MpvSetting::defaults()};
+    PlaySettingObject m_playSetting{
+        [this](const PlaySetting::Changes &c) { savePlaySetting(playSetting().copyWith(c)); }};
+    MpvSettingObject m_mpvSetting{[this](const MpvSetting::Changes &c) { saveMpvSetting(mpvSetting().copyWith(c)); }};
     LibrarySetting m_librarySetting{LibrarySetting::defaults()};
     QVariant m_backAction;
 };

@@ -2,23 +2,20 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // The per-title player options of a detail page: the libmpv section edits the page's
-// MpvSetting copy, the player section its PlaySetting copy. It keeps no state: each change
-// makes a new record (copyWith naming the one field) and hands it to the section's
-// callback; the page replaces its copy, which brings the new value back here. Episodes get
-// the skip rows as well.
+// MpvSetting copy, the player section its PlaySetting copy. It keeps no state: a control
+// assigns the field on the page's object, which replaces the copy through copyWith (never
+// the stored record) and brings the new value back here. Episodes get the skip rows as well.
 Flickable {
     id: dialog
     objectName: "embyMediaSetting"
 
-    // The page's copies (PlaySetting and MpvSetting values).
-    property var playSetting
-    property var mpvSetting
-    // Called with each new PlaySetting / MpvSetting.
-    property var playSettingAction: null
-    property var mpvSettingAction: null
+    // The page's copies.
+    required property PlaySettingObject playSetting
+    required property MpvSettingObject mpvSetting
     property bool isDarkMode: false
     // The item's Type.
     property string type: ""
@@ -31,31 +28,31 @@ Flickable {
         return qsTr(key) + " (" + qsTr("Second") + ")"
     }
 
-    // Rows: section ("mpv" or "play"), field, title, kind ("switch", "slider", "number"),
-    // fallback shown when unset, bounds, slider divisions, number step and width.
+    // Rows: section ("mpv" or "play"), field (a property of the section's object), title,
+    // kind ("switch", "slider", "number"), bounds, slider divisions, number step and width.
+    // What an unset field shows comes from the object.
     readonly property var rows: {
         void Tr.locale
-        const threshold = { kind: "slider", fallback: 180, min: 10, max: 300, divisions: 29, step: 10, inputWidth: 128 }
+        const threshold = { kind: "slider", min: 10, max: 300, divisions: 29, step: 10, inputWidth: 128 }
         const out = [
-            { section: "mpv", field: "enableGpuNext", title: qsTr("Enable_gpunext"), kind: "switch", fallback: false },
-            { section: "mpv", field: "enableHardwareAcceleration", title: qsTr("Hardware_acceleration"), kind: "switch",
-              fallback: false },
-            { section: "mpv", field: "enableLibass", title: qsTr("Enable_libass"), kind: "switch", fallback: false },
+            { section: "mpv", field: "enableGpuNext", title: qsTr("Enable_gpunext"), kind: "switch" },
+            { section: "mpv", field: "enableHardwareAcceleration", title: qsTr("Hardware_acceleration"), kind: "switch" },
+            { section: "mpv", field: "enableLibass", title: qsTr("Enable_libass"), kind: "switch" },
             { section: "mpv", field: "playerbufferSize", title: qsTr("Player_buffer_size") + " (" + qsTr("MB") + ")",
-              kind: "slider", fallback: 32, min: 32, max: 512, divisions: 10, step: 10, inputWidth: 128 },
+              kind: "slider", min: 32, max: 512, divisions: 10, step: 10, inputWidth: 128 },
         ]
         if (episode) {
-            out.push({ section: "mpv", field: "enableJumpToNext", title: qsTr("Enable_skip_end"), kind: "switch", fallback: true })
+            out.push({ section: "mpv", field: "enableJumpToNext", title: qsTr("Enable_skip_end"), kind: "switch" })
             out.push(Object.assign({ section: "mpv", field: "jumpToNextThreshold", title: secondsTitle("Skip_end_threshold") }, threshold))
-            out.push({ section: "mpv", field: "enableSkipOpening", title: qsTr("Enable_skip_opening"), kind: "switch", fallback: true })
+            out.push({ section: "mpv", field: "enableSkipOpening", title: qsTr("Enable_skip_opening"), kind: "switch" })
             out.push(Object.assign({ section: "mpv", field: "skipOpeningThreshold", title: secondsTitle("Skip_opening_threshold") }, threshold))
         }
-        out.push({ section: "play", field: "playRate", title: qsTr("Video_rate"), kind: "number", fallback: 1,
+        out.push({ section: "play", field: "playRate", title: qsTr("Video_rate"), kind: "number",
                    min: 0, max: 2, step: 0.1, inputWidth: 106 })
         if (episode) {
-            out.push({ section: "play", field: "enableJumpToNext", title: qsTr("Enable_skip_end"), kind: "switch", fallback: true })
+            out.push({ section: "play", field: "enableJumpToNext", title: qsTr("Enable_skip_end"), kind: "switch" })
             out.push(Object.assign({ section: "play", field: "jumpToNextThreshold", title: secondsTitle("Skip_end_threshold") }, threshold))
-            out.push({ section: "play", field: "enableSkipOpening", title: qsTr("Enable_skip_opening"), kind: "switch", fallback: true })
+            out.push({ section: "play", field: "enableSkipOpening", title: qsTr("Enable_skip_opening"), kind: "switch" })
             out.push(Object.assign({ section: "play", field: "skipOpeningThreshold", title: secondsTitle("Skip_opening_threshold") }, threshold))
         }
         return out
@@ -66,13 +63,14 @@ Flickable {
     }
 
     function shown(row) {
-        const v = DetailInfo.settingValue(recordOf(row.section), row.field)
-        return v === undefined || v === null ? row.fallback : v
+        const v = recordOf(row.section)[row.field]
+        if (v === undefined)
+            console.error("EmbyMediaSetting: no field", row.field, "in the", row.section, "record")
+        return v
     }
 
     function change(row, value) {
-        const next = DetailInfo.copyWith(recordOf(row.section), row.field, value)
-        Callbacks.invoke(row.section === "mpv" ? mpvSettingAction : playSettingAction, [next])
+        recordOf(row.section)[row.field] = value
     }
 
     implicitHeight: body.implicitHeight
@@ -187,7 +185,8 @@ Flickable {
                     Layout.rightMargin: 8
                     sourceComponent: NumberInput {
                         objectName: "numberInput"
-                        value: dialog.shown(holder.row)
+                        // The sheet may outlive its page by a moment; the copies then go first.
+                        value: dialog ? dialog.shown(holder.row) : 0
                         maxWidth: holder.row.inputWidth
                         step: holder.row.step
                         min: holder.row.min

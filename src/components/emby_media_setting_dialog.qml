@@ -27,8 +27,6 @@ Rectangle {
         anchors.topMargin: 8
         playSetting: frame.controller.playSetting
         mpvSetting: frame.controller.mpvSetting
-        playSettingAction: function (s) { frame.controller.savePlaySetting(s) }
-        mpvSettingAction: function (s) { frame.controller.saveMpvSetting(s) }
         isDarkMode: frame.prefs ? frame.prefs.isDarkMode : false
         isLargeScreen: frame.prefs ? frame.prefs.isLargeScreen : false
         type: frame.controller.item && frame.controller.item.Type ? frame.controller.item.Type : ""

@@ -1,6 +1,7 @@
 #include "paged_library_controller.h"
 
 #include "app/routes/route_names.h"
+#include "service/item_cache.h"
 #include "service/prefs_service.h"
 
 #include <stdexcept>
@@ -76,8 +77,10 @@ QCoro::Task<std::vector<EmbyItem>> PagedLibraryController::fetchData(int pageKey
     options.throwErrors = true;
     completeQuery(query, options);
     ItemsPage result = co_await m_api->getItems(std::move(query), std::move(options));
-    if (self)
+    if (self) {
         takeTotal(result.total);
+        m_prefs->items()->remember(result.items);
+    }
     co_return std::move(result.items);
 }
 

@@ -2,6 +2,7 @@
 
 #include "callbacks.h"
 #include "item_list_model.h"
+#include "models/setting_objects.h"
 
 #include "app/routes/route_names.h"
 #include "service/playback_reporter.h"
@@ -33,6 +34,15 @@ std::optional<T> typed(const QVariant &value, QLatin1String field)
     qCWarning(lcPlayRequest).nospace() << "play request: " << field << " is a " << value.metaType().name()
                                        << ", not a " << QMetaType::fromType<T>().name() << "; left out";
     return std::nullopt;
+}
+
+// A settings record given as the value or as the QML object a page binds to.
+template<class Object, class Record>
+std::optional<Record> recordOf(const QVariant &value, QLatin1String field)
+{
+    if (const auto *object = qobject_cast<const Object *>(value.value<QObject *>()))
+        return object->record();
+    return typed<Record>(value, field);
 }
 
 template<class T>
@@ -101,7 +111,7 @@ QVariant PlayRequest::readPlayerSetting() const
 
 void PlayRequest::setPlayerSetting(const QVariant &value)
 {
-    playerSetting = typed<PlaySetting>(value, QLatin1String("playerSetting"));
+    playerSetting = recordOf<PlaySettingObject, PlaySetting>(value, QLatin1String("playerSetting"));
 }
 
 QVariant PlayRequest::readMpvSetting() const
@@ -111,7 +121,7 @@ QVariant PlayRequest::readMpvSetting() const
 
 void PlayRequest::setMpvSetting(const QVariant &value)
 {
-    mpvSetting = typed<MpvSetting>(value, QLatin1String("mpvSetting"));
+    mpvSetting = recordOf<MpvSettingObject, MpvSetting>(value, QLatin1String("mpvSetting"));
 }
 
 QVariant PlayRequest::readSite() const

@@ -23,7 +23,8 @@
 #include <optional>
 #include <vector>
 
-// QML writes the fields as values of their own types; a value of another type is refused
+// QML writes the fields as values of their own types (a settings record also as the
+// object a page binds to, whose record is taken); a value of another type is refused
 // with a warning and leaves the field absent, so a wrong binding shows in the log rather
 // than as a player that silently starts with defaults.
 struct PlayRequest

@@ -213,6 +213,44 @@ private slots:
         QCOMPARE(kv::Theme::instance().current().seed, QColor::fromRgba(PrefsService::kThemeColors[3]));
     }
 
+    // Loaded items replace what was known of their ids; the cache keeps the ones put last,
+    // up to its capacity, so paging through a large library stays bounded.
+    void itemCacheKeepsTheLatestLoads()
+    {
+        ItemCache cache(nullptr, 3);
+        const auto item = [](const char *id, const char *name) {
+            EmbyItem i;
+            i.Id = QString::fromLatin1(id);
+            i.Name = QString::fromLatin1(name);
+            return i;
+        };
+        cache.remember(std::vector<EmbyItem>{item("a", "A"), item("b", "B"), item("c", "C"), EmbyItem{}});
+        QCOMPARE(cache.size(), 3);
+        cache.remember(item("a", "A again"));
+        QCOMPARE(cache.item(QStringLiteral("a"))->Name, QStringLiteral("A again"));
+        // "b" is now the oldest.
+        cache.remember(item("d", "D"));
+        QCOMPARE(cache.size(), 3);
+        QVERIFY(!cache.item(QStringLiteral("b")));
+        for (const char *id : {"a", "c", "d"})
+            QVERIFY2(cache.item(QString::fromLatin1(id)), id);
+
+        // A favourite reported for an item not held yet takes its place as the newest.
+        FavoriteChange change;
+        change.id = QStringLiteral("e");
+        change.isFavorite = true;
+        change.item = item("e", "E");
+        cache.reportFavorite(change);
+        QCOMPARE(cache.size(), 3);
+        QVERIFY(!cache.item(QStringLiteral("c")));
+        QCOMPARE(cache.item(QStringLiteral("e"))->UserData->IsFavorite, std::optional(true));
+
+        cache.clear();
+        QCOMPARE(cache.size(), 0);
+        cache.remember(item("a", "A"));
+        QCOMPARE(cache.item(QStringLiteral("a"))->Name, QStringLiteral("A"));
+    }
+
     void itemCacheTellsFavouritesAndPlayState()
     {
         TempHome home;

@@ -8,7 +8,9 @@
 #include "stack_test_support.h"
 #include "screen_test.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QStyleHints>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -322,6 +324,106 @@ private slots:
         }());
         QCOMPARE(settings[0]->property("type").toString(), QStringLiteral("Episode"));
         QVERIFY(settings[0]->property("episode").toBool());
+    }
+
+    // The options of one episode, as the hand sees and changes them: all thirteen rows, the
+    // skip rows on at 180 seconds while the stored records leave them unset, a change shown
+    // again when the sheet opens anew, and handed to the player the play button opens; the
+    // stored settings stay as they were.
+    void optionsChangedHereReachThePlayer()
+    {
+        m_prefs->setPlaySetting(QStringLiteral("{}"));
+        m_prefs->setMpvSetting(QStringLiteral("{}"));
+        const QString storedPlay = m_prefs->playSetting();
+        const QString storedMpv = m_prefs->mpvSetting();
+        QVERIFY(openE2());
+        // The rows of the sheet on screen (a closed sheet's rows may linger until deleted).
+        const auto shownRows = [&](const QString &row) {
+            QList<QQuickItem *> rows;
+            collect(ui.window()->contentItem(), row, &rows);
+            rows.removeIf([](QQuickItem *r) { return !r->isVisible(); });
+            return rows;
+        };
+        const auto inSheet = [&](const QString &row, const QString &part) -> QQuickItem * {
+            const QList<QQuickItem *> rows = shownRows(row);
+            return rows.isEmpty() ? nullptr : child(rows.first(), part);
+        };
+        // The rate's stepper, scrolled into the sheet's view.
+        const auto rate = [&](const QString &part) -> QQuickItem * {
+            QQuickItem *input = inSheet(QStringLiteral("play_playRate"), QStringLiteral("numberInput"));
+            if (!input || !kvtest::scrollTo(ui.window(), input))
+                return nullptr;
+            return child(input, part);
+        };
+        const auto rateText = [&] {
+            QQuickItem *text = rate(QStringLiteral("valueText"));
+            return text ? text->property("text").toString() : QString();
+        };
+        const auto openSheet = [&] {
+            if (!click(one(QStringLiteral("moreButton"))))
+                return false;
+            return QTest::qWaitFor([&] { return !shownRows(QStringLiteral("mpv_enableGpuNext")).isEmpty(); });
+        };
+        QVERIFY(openSheet());
+
+        const QStringList rows{"mpv_enableGpuNext", "mpv_enableHardwareAcceleration", "mpv_enableLibass",
+                               "mpv_playerbufferSize", "mpv_enableJumpToNext", "mpv_jumpToNextThreshold",
+                               "mpv_enableSkipOpening", "mpv_skipOpeningThreshold", "play_playRate",
+                               "play_enableJumpToNext", "play_jumpToNextThreshold", "play_enableSkipOpening",
+                               "play_skipOpeningThreshold"};
+        for (const QString &row : rows)
+            QVERIFY2(shownRows(row).size() == 1, qPrintable(row));
+        for (const char *row : {"mpv_enableJumpToNext", "mpv_enableSkipOpening", "play_enableSkipOpening"})
+            QVERIFY2(inSheet(QString::fromLatin1(row), QStringLiteral("switch"))->property("checked").toBool(), row);
+        QVERIFY(!inSheet(QStringLiteral("mpv_enableGpuNext"), QStringLiteral("switch"))->property("checked").toBool());
+        for (const char *row : {"mpv_jumpToNextThreshold", "play_skipOpeningThreshold"})
+            QCOMPARE(inSheet(QString::fromLatin1(row), QStringLiteral("valueText"))->property("text").toString(),
+                     QStringLiteral("180"));
+        QCOMPARE(inSheet(QStringLiteral("mpv_playerbufferSize"), QStringLiteral("valueText"))->property("text").toString(),
+                 QStringLiteral("32"));
+        QCOMPARE(rateText(), QStringLiteral("1.0"));
+
+        // The libmpv skip-opening switch off, the rate up twice.
+        QQuickItem *skip = inSheet(QStringLiteral("mpv_enableSkipOpening"), QStringLiteral("switch"));
+        QVERIFY(kvtest::scrollTo(ui.window(), skip));
+        QVERIFY(click(skip));
+        QTRY_VERIFY(!inSheet(QStringLiteral("mpv_enableSkipOpening"), QStringLiteral("switch"))->property("checked").toBool());
+        QVERIFY(click(rate(QStringLiteral("plusButton"))));
+        QVERIFY(click(rate(QStringLiteral("plusButton"))));
+        QTRY_COMPARE(rateText(), QStringLiteral("1.2"));
+        // The second player's skip switch is another record's.
+        QVERIFY(inSheet(QStringLiteral("play_enableSkipOpening"), QStringLiteral("switch"))->property("checked").toBool());
+
+        QVERIFY(ui.key(Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+        QVERIFY(openSheet());
+        QTRY_VERIFY(!inSheet(QStringLiteral("mpv_enableSkipOpening"), QStringLiteral("switch"))->property("checked").toBool());
+        QCOMPARE(rateText(), QStringLiteral("1.2"));
+        QVERIFY(ui.key(Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+
+        // What the players receive: the libmpv copy on a tap, the second player's on a long press.
+        click(one(QStringLiteral("playButton")));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/player"));
+        const MpvSetting mpv = router.current()->arguments().value(QStringLiteral("playerSetting")).value<MpvSetting>();
+        QCOMPARE(mpv.enableSkipOpening, std::optional(false));
+        QCOMPARE(mpv.playRate, std::optional<double>());
+        QCOMPARE(mpv, MpvSetting::deserialize(storedMpv).copyWith({.enableSkipOpening = false}));
+        router.back();
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-episode-detail"));
+        QTRY_VERIFY(one(QStringLiteral("playButton")) && one(QStringLiteral("playButton"))->isVisible());
+        QQuickItem *button = one(QStringLiteral("playButton"));
+        QVERIFY(kvtest::press(ui.window(), button));
+        // Well past the hold interval, so a slow machine still sees a long press.
+        QTest::qWait(2 * QGuiApplication::styleHints()->mousePressAndHoldInterval() + 500);
+        QVERIFY(kvtest::release(ui.window(), button->mapToScene(kvtest::centreOf(button)).toPoint()));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/fvp-player"));
+        const PlaySetting play = router.current()->arguments().value(QStringLiteral("playerSetting")).value<PlaySetting>();
+        QCOMPARE(play.playRate.value_or(0), 1.2);
+        QCOMPARE(play.enableSkipOpening, std::optional<bool>());
+
+        QCOMPARE(m_prefs->playSetting(), storedPlay);
+        QCOMPARE(m_prefs->mpvSetting(), storedMpv);
     }
 
     void stackedPages()

@@ -5,6 +5,7 @@
 
 #include "api/server_api.h"
 #include "controllers/home_controller.h"
+#include "service/item_cache.h"
 
 #include <QElapsedTimer>
 
@@ -119,6 +120,28 @@ private slots:
 
     // Many libraries: their latest items are asked side by side, at most six at a time, and
     // the answers, whatever order they come in, keep the server's order of the libraries.
+    // What the page loaded is known by id to the page opened next: the resume row's items
+    // and each library's latest items, as the server sent them.
+    void loadedItemsReachTheItemCache()
+    {
+        ItemCache *cache = m_prefs->items();
+        cache->clear();
+        auto *home = openHome(server());
+        QVERIFY(home);
+        QTRY_COMPARE(idsOf(home->resumes()), QStringList{"e1"});
+        QVERIFY(cache->item(QStringLiteral("e1")) == home->resumes().front());
+        QStringList latest;
+        for (const EmbyItem &library : home->libraries()) {
+            for (const EmbyItem &child : library.Children) {
+                latest << child.Id.value_or(QString());
+                QVERIFY2(cache->item(child.Id.value_or(QString())) == child, qPrintable(child.Id.value_or(QString())));
+            }
+        }
+        QVERIFY(latest.contains(QStringLiteral("lib-shows-1")));
+        // The libraries themselves are no items a page opens.
+        QVERIFY(!cache->item(QStringLiteral("lib-films")));
+    }
+
     void latestItemsOverlapInTheServersOrder()
     {
         constexpr int kLibraries = 9;

@@ -196,6 +196,40 @@ private slots:
         QCOMPARE(m_emby.requestsTo(kUserPath + "/Items/Resume").size(), 1);
     }
 
+    // An item of the home page, opened later by its id alone (as an episode page's series
+    // link opens a series): its page shows at once what the home page loaded, and the
+    // server's answer when it arrives.
+    void aKnownItemShowsAtOnceOnItsPage()
+    {
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QTRY_VERIFY(!ui.onScreenItems(QStringLiteral("mediaCardV")).isEmpty());
+        const EmbyItem known = ui.onScreenItems(QStringLiteral("mediaCardV")).value(0)->property("media").value<EmbyItem>();
+        const QString id = known.Id.value_or(QString());
+        QVERIFY(!id.isEmpty());
+        QVERIFY(!known.Name.value_or(QString()).isEmpty());
+        const kv::Json renamed = {{"Name", "Renamed on the server"}, {"Id", id.toStdString()}, {"Type", "Movie"},
+                                  {"MediaType", "Video"}, {"MediaSources", kv::Json::array()},
+                                  {"UserData", {{"IsFavorite", false}, {"Played", false}}}};
+        kvtest::FakeResponse slow = kvtest::FakeResponse::json(QByteArray::fromStdString(kv::dump(renamed)));
+        slow.delayMs = 1500;
+        m_emby.on("GET", kUserPath + "/Items/" + id.toUtf8(), slow);
+        m_emby.on("POST", "/emby/Items/" + id.toUtf8() + "/PlaybackInfo",
+                  kvtest::FakeResponse::json(R"({"MediaSources":[],"PlaySessionId":"s"})"));
+
+        QVERIFY(router.toNamed(QStringLiteral("/emby-media-detail/") + id));
+        QTRY_VERIFY(kv::Registry::instance().isRegistered<EmbyMediaDetailController>(id));
+        const auto title = [&] {
+            QQuickItem *label = ui.page() ? ui.one(QStringLiteral("title"), ui.page()) : nullptr;
+            return label && ui.onScreen(label) ? label->property("text").toString() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(title(), known.Name.value_or(QString()), 1000);
+        // Still waiting for the server, which has the request.
+        QTRY_COMPARE_WITH_TIMEOUT(m_emby.requestsTo(kUserPath + "/Items/" + id.toUtf8()).size(), 1, 1000);
+        QCOMPARE(title(), known.Name.value_or(QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Renamed on the server"), 5000);
+    }
+
     void fullPage()
     {
         auto *home = openPage(server());

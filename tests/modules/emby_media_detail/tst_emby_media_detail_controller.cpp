@@ -267,11 +267,13 @@ private slots:
 
         c->saveMpvSetting(c->mpvSetting().copyWith({.enableHardwareAcceleration = false}));
         QCOMPARE(c->mpvSetting().enableHardwareAcceleration, false);
-        c->savePlaySetting(QVariant::fromValue(c->playSetting().copyWith({.playRate = 1.5})));
+        // An assignment to the page's object replaces the copy, as the options dialog does.
+        QSignalSpy playChanged(c, &EmbyDetailController::playSettingChanged);
+        c->playSettingObject()->set_playRate(1.5);
         QCOMPARE(c->playSetting().playRate, 1.5);
-        // A value of another type is ignored.
-        c->savePlaySetting(QVariant::fromValue(c->mpvSetting()));
-        QCOMPARE(c->playSetting().playRate, 1.5);
+        QCOMPARE(c->playSettingObject()->playRate(), 1.5);
+        QCOMPARE(playChanged.count(), 1);
+        QCOMPARE(c->playSetting().enableMPV, false);
         // The copies never reach the store.
         QCOMPARE(PlaySetting::deserialize(m_prefs->playSetting()).playRate, 1.25);
         QCOMPARE(m_prefs->mpvSetting(), storedMpv);

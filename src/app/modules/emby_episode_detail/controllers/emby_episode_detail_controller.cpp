@@ -119,6 +119,8 @@ QCoro::Task<> EmbyEpisodeDetailController::fetchEpisodes()
             break;
         }
     }
+    if (m_items)
+        m_items->remember(episodes);
     m_episodes.setItems(std::move(episodes));
     setEpisodeIndex(index);
 }

@@ -38,6 +38,13 @@ EmbyFavoriteController::EmbyFavoriteController(PrefsService *prefs, EmbyAPI *api
 
 EmbyFavoriteController::~EmbyFavoriteController() = default;
 
+std::vector<EmbyItem> EmbyFavoriteController::remembered(std::vector<EmbyItem> items) const
+{
+    if (m_prefs)
+        m_prefs->items()->remember(items);
+    return items;
+}
+
 EmbyAPI *EmbyFavoriteController::api() const
 {
     return m_api;

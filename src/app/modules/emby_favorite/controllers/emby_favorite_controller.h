@@ -60,10 +60,10 @@ public:
     QVariantList personsList() const;
     Q_SIGNAL void personsChanged();
 
-    // Replace a whole list (the favourites page's loads).
-    void setMovies(std::vector<EmbyItem> items) { m_movies.setItems(std::move(items)); }
-    void setSeries(std::vector<EmbyItem> items) { m_series.setItems(std::move(items)); }
-    void setEpisodes(std::vector<EmbyItem> items) { m_episodes.setItems(std::move(items)); }
+    // Replace a whole list (the favourites page's loads); the items go to the item cache too.
+    void setMovies(std::vector<EmbyItem> items) { m_movies.setItems(remembered(std::move(items))); }
+    void setSeries(std::vector<EmbyItem> items) { m_series.setItems(remembered(std::move(items))); }
+    void setEpisodes(std::vector<EmbyItem> items) { m_episodes.setItems(remembered(std::move(items))); }
     void setPersons(std::vector<Person> persons);
 
 protected:
@@ -71,6 +71,8 @@ protected:
     EmbyAPI *api() const;
 
 private:
+    std::vector<EmbyItem> remembered(std::vector<EmbyItem> items) const;
+
     PrefsService *m_prefs;
     QPointer<EmbyAPI> m_api;
     ItemListModel m_movies;

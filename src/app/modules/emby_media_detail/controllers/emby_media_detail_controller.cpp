@@ -115,6 +115,8 @@ QCoro::Task<> EmbyMediaDetailController::fetchSimilar()
         ItemsPage page = co_await m_embyApi->getSimilar(m_id);
         if (!self)
             co_return;
+        if (m_items)
+            m_items->remember(page.items);
         m_similar.setItems(std::move(page.items));
     } catch (const std::exception &error) {
         qCWarning(lcEmbyMediaDetail).noquote() << "similar items:" << errorText(error);
@@ -134,6 +136,8 @@ QCoro::Task<> EmbyMediaDetailController::fetchNextups()
         std::vector<EmbyItem> items = co_await m_embyApi->getNextUp(m_id);
         if (!self)
             co_return;
+        if (m_items)
+            m_items->remember(items);
         m_nextUps.setItems(std::move(items));
         Q_EMIT selectedMediaChanged();
     } catch (const std::exception &error) {
@@ -153,6 +157,8 @@ QCoro::Task<> EmbyMediaDetailController::fetchSeasons()
         std::vector<EmbyItem> items = co_await m_embyApi->getSeasons(m_item.Id.value_or(QString()));
         if (!self)
             co_return;
+        if (m_items)
+            m_items->remember(items);
         m_seasons.setItems(std::move(items));
     } catch (const std::exception &error) {
         qCWarning(lcEmbyMediaDetail).noquote() << "seasons:" << errorText(error);
