@@ -191,6 +191,50 @@ private slots:
         QCOMPARE(saved->serverSetting().iconSize, std::optional(90.0));
     }
 
+    // The one object every screen binds to: it shows writes by others, and an assignment
+    // replaces only its field, writes the key and saves the store, whose other bytes stay.
+    void serverSettingObjectIsTheStoredRecord()
+    {
+        TempHome home;
+        auto prefs = startPrefs();
+        prefs->setServers(Json::array({serverJson("A", "a.example")}));
+        const ServerSetting start = ServerSetting::deserialize(QStringLiteral(R"({"iconSize":52.0,"displayAvatar":false})"));
+        prefs->setServerSetting(start.serialize());
+        QCoro::waitFor(prefs->save());
+        flush(*prefs);
+        const QByteArray before = TempHome::read(home.mainFile());
+
+        SavedServers *saved = prefs->savedServers();
+        ServerSettingObject *object = saved->serverSettingObject();
+        QCOMPARE(object, saved->serverSettingObject());
+        QCOMPARE(object->iconSize(), 52.0);
+        // Unset fields read as the settings page shows them.
+        QCOMPARE(object->dragAndDropSort(), true);
+        QCOMPARE(object->displayAvatar(), false);
+
+        QSignalSpy changed(object, &ServerSettingObject::changed);
+        QSignalSpy chosen(saved, &SavedServers::showTypeChosen);
+        object->set_showType(1);
+        QTRY_COMPARE(prefs->serverSetting(), start.copyWith({.showType = 1}).serialize());
+        QCOMPARE(object->showType(), 1);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(chosen.count(), 1);
+        flush(*prefs);
+        QByteArray after = TempHome::read(home.mainFile());
+        // The key's text is the only change.
+        const auto escaped = [](const QString &text) {
+            return QByteArray::fromStdString(kv::dump(Json(text.toStdString())));
+        };
+        QVERIFY(before.contains(escaped(start.serialize())));
+        after.replace(escaped(start.copyWith({.showType = 1}).serialize()), escaped(start.serialize()));
+        QCOMPARE(after, before);
+
+        // A write by another (a reset) shows at once.
+        prefs->setServerSetting(ServerSetting::defaults().serialize());
+        QCOMPARE(object->iconSize(), 60.0);
+        QCOMPARE(object->dragAndDropSort(), false);
+    }
+
     void darkModeIsOnePlace()
     {
         TempHome home;
