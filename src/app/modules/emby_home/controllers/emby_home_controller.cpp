@@ -83,8 +83,6 @@ EmbyHomeController::EmbyHomeController(PrefsService *prefs, EmbyAPI *api, std::o
     , m_api(api)
     , m_server(std::move(server))
 {
-    connect(m_prefs->savedServers(), &SavedServers::serverSettingChanged, this,
-            &EmbyHomeController::serverSettingChanged);
     // A detail page changed what the resume row holds.
     connect(m_prefs->items(), &ItemCache::playStateChanged, this, &EmbyHomeController::fetchResumes);
 }
@@ -102,7 +100,6 @@ void EmbyHomeController::onInit()
     if (m_api)
         m_api->setBaseURL(current ? *current : *m_server);
 
-    Q_EMIT serverSettingChanged();
     setSortIds(m_server->sortLibraryIds.value_or(QStringList()));
 
     fetchResumes();

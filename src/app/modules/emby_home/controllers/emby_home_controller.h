@@ -108,7 +108,6 @@ public:
     // The saved-server store's, followed.
     const ServerSetting &serverSetting() const;
     ServerSettingObject *serverSettingObject() const;
-    Q_SIGNAL void serverSettingChanged();
     // The store key isLargeScreen, read now.
     bool isLargeScreen() const;
 
