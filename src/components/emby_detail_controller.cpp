@@ -359,7 +359,6 @@ void EmbyDetailController::saveMpvSetting(MpvSetting setting)
     Q_EMIT mpvSettingChanged();
 }
 
-
 // ---- derived values ----
 
 const MediaSource *EmbyDetailController::chosenSource() const
