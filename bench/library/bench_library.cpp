@@ -27,6 +27,7 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -46,6 +47,19 @@ QByteArray page(int start)
                  "\"UserData\":{\"PlayedPercentage\":30.0,\"Played\":false}}";
     }
     return items + "],\"TotalRecordCount\":" + QByteArray::number(kItems) + "}";
+}
+
+// The C heap as malloc sees it, to tell memory in use from memory freed but kept.
+struct Heap
+{
+    long usedKiB;
+    long freeKiB;
+};
+
+Heap heap()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return {long((info.uordblks + info.hblkhd) / 1024), long(info.fordblks / 1024)};
 }
 
 void settle(QQuickView &view, QQuickItem *grid, int timeoutMs)
@@ -114,6 +128,7 @@ int main(int argc, char **argv)
         QTest::qWait(10);
     settle(view, grid, 10000);
     const long first = benchsupport::rssKiB();
+    const Heap firstHeap = heap();
 
     timer.restart();
     double lastY = -1;
@@ -129,6 +144,7 @@ int main(int argc, char **argv)
     }
     settle(view, grid, 10000);
     const long last = benchsupport::rssKiB();
+    const Heap lastHeap = heap();
 
     const benchsupport::ImageRequests asked = benchsupport::imageRequests(fake);
     const int pageRequests = int(fake.requestsTo("/emby/Users/user-1/Items").size());
@@ -136,6 +152,9 @@ int main(int argc, char **argv)
                 timer.elapsed() / 1000.0, paging.count(), pageRequests);
     std::printf("image requests %d for %d distinct images: %.2f per image (target 1.0)\n", asked.requests,
                 asked.distinct, asked.perImage());
+    std::printf("items held in memory at the end: %d of %d rows\n", paging.heldCount(), paging.count());
+    std::printf("heap in use after the first page %ld KiB (%ld KiB free in the arenas), at the end %ld KiB (%ld KiB free)\n",
+                firstHeap.usedKiB, firstHeap.freeKiB, lastHeap.usedKiB, lastHeap.freeKiB);
     std::printf("RSS after the first page %ld KiB, at the end %ld KiB: ratio %.2f (target 1.2)\n", first, last,
                 double(last) / first);
     return 0;
