@@ -17,9 +17,9 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
     const EmbyItem *held = itemAt(index.row());
     if (role == LoadedRole)
         return held != nullptr;
-    if (!held)
-        return role == ItemRole ? QVariant::fromValue(EmbyItem{}) : QVariant(QString());
-    const EmbyItem &item = *held;
+    // A row without its item reads as an item with nothing set.
+    static const EmbyItem none;
+    const EmbyItem &item = held ? *held : none;
     switch (role) {
     case ItemRole:
         return QVariant::fromValue(item);

@@ -206,13 +206,16 @@ QCoro::Task<> PagedListModel::load(int pageKey, quint64 generation)
     // Gone, or refreshed while the answer was on its way.
     if (!self || generation != m_generation)
         co_return;
-    setLoading(false);
+    // The request counts as under way until the rows, the next key and the status are in:
+    // a view that asks for more as the rows arrive must not get this key again.
     if (failed) {
         qCWarning(lcPaging).noquote() << "page" << pageKey << "failed:" << failure;
         setStatus(first ? FirstPageError : SubsequentPageError, failure);
+        setLoading(false);
         co_return;
     }
     const bool empty = page.items.empty();
+    m_nextPageKey = pageKey + 1;
     if (!empty) {
         const int size = int(page.items.size());
         beginInsertRows({}, m_rows, m_rows + size - 1);
@@ -221,7 +224,6 @@ QCoro::Task<> PagedListModel::load(int pageKey, quint64 generation)
         endInsertRows();
         Q_EMIT countChanged();
     }
-    m_nextPageKey = pageKey + 1;
     if (page.last)
         setStatus(count() == 0 ? NoItemsFound : Completed);
     else if (empty && first)
@@ -231,6 +233,7 @@ QCoro::Task<> PagedListModel::load(int pageKey, quint64 generation)
         setStatus(Completed);
     else
         setStatus(Ongoing);
+    setLoading(false);
     pump();
 }
 
@@ -253,15 +256,16 @@ QCoro::Task<> PagedListModel::refetch(int pageKey, quint64 generation)
     }
     if (!self || generation != m_generation)
         co_return;
-    m_refetching = false;
     const size_t at = size_t(pageKey - m_firstPageKey);
     if (failed) {
         qCWarning(lcPaging).noquote() << "page" << pageKey << "failed again:" << failure;
         m_failedRefetch = pageKey;
         m_statusBeforeFailure = m_status;
         setStatus(SubsequentPageError, failure);
+        m_refetching = false;
         co_return;
     }
+    m_refetching = false;
     if (at < m_pages.size()) {
         Slot &slot = m_pages[at];
         // The rows stay where they were: a page that came back longer is cut to its rows,
