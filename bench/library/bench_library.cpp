@@ -69,7 +69,8 @@ void settle(QQuickView &view, QQuickItem *grid, int timeoutMs)
     const QRectF window(0, 0, view.width(), view.height());
     while (timer.elapsed() < timeoutMs && benchsupport::imagesPending(grid, window) > 0)
         QTest::qWait(10);
-    QTest::qWait(100);
+    // Memory at rest: what a user's system sees a moment after the list stops.
+    QTest::qWait(1000);
 }
 
 } // namespace
@@ -89,6 +90,20 @@ int main(int argc, char **argv)
         return kvtest::FakeResponse::json(page(start));
     });
     fake.on("GET", "/emby/Items/*", benchsupport::posterResponse(Qt::darkMagenta));
+
+    // Requests are tallied as they come and the server's own record is emptied as the list
+    // scrolls: that record belongs to the test server, not to the program measured.
+    benchsupport::ImageRequests asked;
+    QSet<size_t> distinctImages;
+    int pageRequests = 0;
+    QObject::connect(&fake, &kvtest::FakeEmbyServer::requestReceived, [&](const kvtest::RecordedRequest &request) {
+        if (request.path().contains("/Images/")) {
+            ++asked.requests;
+            distinctImages.insert(qHash(request.target, 0));
+        } else if (request.path() == "/emby/Users/user-1/Items") {
+            ++pageRequests;
+        }
+    });
 
     Server server;
     server.scheme = QStringLiteral("http");
@@ -127,6 +142,7 @@ int main(int argc, char **argv)
     while (paging.count() == 0 && timer.elapsed() < 10000)
         QTest::qWait(10);
     settle(view, grid, 10000);
+    fake.clearRequests();
     const long first = benchsupport::rssKiB();
     const Heap firstHeap = heap();
 
@@ -138,16 +154,17 @@ int main(int argc, char **argv)
         const double y = std::min(grid->property("contentY").toDouble() + 240, end);
         grid->setProperty("contentY", y);
         QTest::qWait(16);
+        fake.clearRequests();
         if (paging.status() == PagedListModel::Completed && y >= end && y == lastY)
             break;
         lastY = y;
     }
     settle(view, grid, 10000);
+    fake.clearRequests();
     const long last = benchsupport::rssKiB();
     const Heap lastHeap = heap();
 
-    const benchsupport::ImageRequests asked = benchsupport::imageRequests(fake);
-    const int pageRequests = int(fake.requestsTo("/emby/Users/user-1/Items").size());
+    asked.distinct = int(distinctImages.size());
     std::printf("library of %d items scrolled to the end in %.1f s: %d items loaded in %d page requests\n", kItems,
                 timer.elapsed() / 1000.0, paging.count(), pageRequests);
     std::printf("image requests %d for %d distinct images: %.2f per image (target 1.0)\n", asked.requests,

@@ -2,6 +2,10 @@
 
 #include <QPointer>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -13,6 +17,15 @@ PagedListModel::PagedListModel(int firstPageKey, QObject *parent)
     , m_firstPageKey(firstPageKey)
     , m_nextPageKey(firstPageKey)
 {
+    m_trim.setSingleShot(true);
+    m_trim.setInterval(500);
+    connect(&m_trim, &QTimer::timeout, this, [] {
+#if defined(__GLIBC__)
+        // Scrolling a long list frees as much as it allocates, in small pieces spread over
+        // the heap; glibc keeps those pages mapped until asked.
+        malloc_trim(0);
+#endif
+    });
 }
 
 PagedListModel::~PagedListModel() = default;
@@ -89,6 +102,8 @@ void PagedListModel::dropFarPages()
         // swap, not clear(): the storage itself must go.
         std::vector<EmbyItem>().swap(slot.items);
         Q_EMIT dataChanged(index(slot.first), index(slot.first + slot.size - 1));
+        if (!m_trim.isActive())
+            m_trim.start();
     }
 }
 

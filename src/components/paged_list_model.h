@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -157,4 +158,7 @@ private:
     // The page whose re-fetch failed, -1 for none, and the status to go back to on its retry.
     int m_failedRefetch{-1};
     Status m_statusBeforeFailure{Ongoing};
+    // Hands memory freed by dropped pages (and the cards made and destroyed while scrolling)
+    // back to the system, at most once per interval.
+    QTimer m_trim;
 };
