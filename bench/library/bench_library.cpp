@@ -62,6 +62,20 @@ Heap heap()
     return {long((info.uordblks + info.hblkhd) / 1024), long(info.fordblks / 1024)};
 }
 
+// One "Rss..." line of /proc/self/status in KiB: RssAnon (heap, stacks), RssFile (mapped
+// libraries and fonts), RssShmem.
+long statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 void settle(QQuickView &view, QQuickItem *grid, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -144,6 +158,7 @@ int main(int argc, char **argv)
     settle(view, grid, 10000);
     fake.clearRequests();
     const long first = benchsupport::rssKiB();
+    const long firstAnon = statusKiB("RssAnon:");
     const Heap firstHeap = heap();
 
     timer.restart();
@@ -162,6 +177,7 @@ int main(int argc, char **argv)
     settle(view, grid, 10000);
     fake.clearRequests();
     const long last = benchsupport::rssKiB();
+    const long lastAnon = statusKiB("RssAnon:");
     const Heap lastHeap = heap();
 
     asked.distinct = int(distinctImages.size());
@@ -172,6 +188,8 @@ int main(int argc, char **argv)
     std::printf("items held in memory at the end: %d of %d rows\n", paging.heldCount(), paging.count());
     std::printf("heap in use after the first page %ld KiB (%ld KiB free in the arenas), at the end %ld KiB (%ld KiB free)\n",
                 firstHeap.usedKiB, firstHeap.freeKiB, lastHeap.usedKiB, lastHeap.freeKiB);
+    std::printf("anonymous RSS after the first page %ld KiB, at the end %ld KiB; mapped files %ld KiB, %ld KiB\n",
+                firstAnon, lastAnon, first - firstAnon, last - lastAnon);
     std::printf("RSS after the first page %ld KiB, at the end %ld KiB: ratio %.2f (target 1.2)\n", first, last,
                 double(last) / first);
     return 0;
