@@ -31,7 +31,8 @@
 
 namespace {
 
-// KAVUL_LIBRARY_ITEMS changes the size of the library.
+// KAVUL_LIBRARY_ITEMS changes the size of the library; KAVUL_LIBRARY_REACH the rows the list
+// keeps in memory on each side of the shown ones (a value above the size keeps every page).
 const int kItems = qEnvironmentVariableIsSet("KAVUL_LIBRARY_ITEMS") ? qEnvironmentVariableIntValue("KAVUL_LIBRARY_ITEMS") : 10000;
 constexpr int kPageSize = 30;
 
@@ -130,6 +131,8 @@ int main(int argc, char **argv)
     api.setBaseURL(server);
 
     PagedListModel paging;
+    if (qEnvironmentVariableIsSet("KAVUL_LIBRARY_REACH"))
+        paging.setReach(qEnvironmentVariableIntValue("KAVUL_LIBRARY_REACH"));
     paging.setPageRequest([&api](int key) -> QCoro::Task<PagedListModel::Page> {
         ItemsQuery query;
         query.page = key;
@@ -185,7 +188,8 @@ int main(int argc, char **argv)
                 timer.elapsed() / 1000.0, paging.count(), pageRequests);
     std::printf("image requests %d for %d distinct images: %.2f per image (target 1.0)\n", asked.requests,
                 asked.distinct, asked.perImage());
-    std::printf("items held in memory at the end: %d of %d rows\n", paging.heldCount(), paging.count());
+    std::printf("items held in memory at the end: %d of %d rows (reach %d)\n", paging.heldCount(), paging.count(),
+                paging.reach());
     std::printf("heap in use after the first page %ld KiB (%ld KiB free in the arenas), at the end %ld KiB (%ld KiB free)\n",
                 firstHeap.usedKiB, firstHeap.freeKiB, lastHeap.usedKiB, lastHeap.freeKiB);
     std::printf("anonymous RSS after the first page %ld KiB, at the end %ld KiB; mapped files %ld KiB, %ld KiB\n",
