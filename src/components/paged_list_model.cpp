@@ -200,24 +200,31 @@ void PagedListModel::retryLastFailedRequest()
     requestNextPage();
 }
 
+QCoro::Task<PagedListModel::Answer> PagedListModel::ask(int pageKey)
+{
+    Answer answer;
+    try {
+        answer.page = co_await m_request(pageKey);
+    } catch (const std::exception &error) {
+        answer.failed = true;
+        answer.failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        answer.failed = true;
+        answer.failure = QStringLiteral("unknown error");
+    }
+    co_return answer;
+}
+
 QCoro::Task<> PagedListModel::load(int pageKey, quint64 generation)
 {
     QPointer<PagedListModel> self(this);
     setLoading(true);
     Q_EMIT pageRequested(pageKey);
     const bool first = count() == 0;
-    Page page;
-    QString failure;
-    bool failed = false;
-    try {
-        page = co_await m_request(pageKey);
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = QString::fromUtf8(error.what());
-    } catch (...) {
-        failed = true;
-        failure = QStringLiteral("unknown error");
-    }
+    Answer answer = co_await ask(pageKey);
+    Page &page = answer.page;
+    const bool failed = answer.failed;
+    const QString &failure = answer.failure;
     // Gone, or refreshed while the answer was on its way.
     if (!self || generation != m_generation)
         co_return;
@@ -257,20 +264,12 @@ QCoro::Task<> PagedListModel::refetch(int pageKey, quint64 generation)
     QPointer<PagedListModel> self(this);
     m_refetching = true;
     Q_EMIT pageRequested(pageKey);
-    Page page;
-    QString failure;
-    bool failed = false;
-    try {
-        page = co_await m_request(pageKey);
-    } catch (const std::exception &error) {
-        failed = true;
-        failure = QString::fromUtf8(error.what());
-    } catch (...) {
-        failed = true;
-        failure = QStringLiteral("unknown error");
-    }
+    Answer answer = co_await ask(pageKey);
     if (!self || generation != m_generation)
         co_return;
+    Page &page = answer.page;
+    const bool failed = answer.failed;
+    const QString &failure = answer.failure;
     const size_t at = size_t(pageKey - m_firstPageKey);
     if (failed) {
         qCWarning(lcPaging).noquote() << "page" << pageKey << "failed again:" << failure;

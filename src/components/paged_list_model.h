@@ -129,6 +129,16 @@ private:
         std::vector<EmbyItem> items;
     };
 
+    // A page's answer, or the text of the error its request raised.
+    struct Answer
+    {
+        Page page;
+        bool failed{false};
+        QString failure;
+    };
+
+    // Only the request's own state lives across the wait: the model may be gone after it.
+    QCoro::Task<Answer> ask(int pageKey);
     QCoro::Task<> load(int pageKey, quint64 generation);
     QCoro::Task<> refetch(int pageKey, quint64 generation);
     void setStatus(Status status, const QString &error = {});

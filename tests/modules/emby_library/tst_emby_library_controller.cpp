@@ -7,6 +7,8 @@
 
 #include <QAbstractItemModelTester>
 
+#include <memory>
+
 #include "bindings/emby_library_binding.h"
 #include "controllers/emby_library_controller.h"
 #include "router/page_controller.h"
@@ -58,6 +60,24 @@ private:
         const kv::Json json = storeFile(m_prefs);
         return json.contains("librarySetting") ? kv::toQString(json["librarySetting"].get<std::string>()) : QString();
     }
+
+    // The page's library paged to its end (at most `requests` page requests), keeping
+    // `reach` rows around the shown ones; a model tester watches the list unless `watch` is
+    // false (the tester asks for more after each page, so the list never stops halfway).
+    EmbyLibraryController *pagedLibrary(int reach, int requests, bool watch = true)
+    {
+        auto *library = open();
+        if (!library)
+            return nullptr;
+        PagedListModel *paging = library->pagingController();
+        m_tester.reset(watch ? new QAbstractItemModelTester(paging, QAbstractItemModelTester::FailureReportingMode::QtTest)
+                             : nullptr);
+        paging->setReach(reach);
+        pageToEnd(paging, requests);
+        return library;
+    }
+
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
 
 private slots:
     void routeParameters()
@@ -306,12 +326,9 @@ private slots:
     void farPagesAreDroppedAndFetchedAgain()
     {
         serveLibrary(m_emby, 600);
-        auto *library = open();
+        auto *library = pagedLibrary(90, 30);
         QVERIFY(library);
         PagedListModel *paging = library->pagingController();
-        QAbstractItemModelTester tester(paging, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        paging->setReach(90);
-        pageToEnd(paging, 30);
         QCOMPARE(paging->status(), PagedListModel::Completed);
         QCOMPARE(paging->count(), 600);
         QCOMPARE(paging->heldCount(), 600); // nothing is given up before the view says where it is
@@ -357,16 +374,13 @@ private slots:
     }
 
     // While a page is fetched again, the grid's request for the next page waits its turn:
-    // one request at a time, and none lost. (No model tester here: it asks for more after
-    // each page, and this test needs the list to stop halfway.)
+    // one request at a time, and none lost.
     void appendWaitsForAFetchBack()
     {
         serveLibrary(m_emby, 600, -1, 150);
-        auto *library = open();
+        auto *library = pagedLibrary(60, 10, false);
         QVERIFY(library);
         PagedListModel *paging = library->pagingController();
-        paging->setReach(60);
-        pageToEnd(paging, 10);
         QCOMPARE(paging->count(), 300);
         paging->showRows(260, 299);
         QVERIFY(!paging->isHeld(0));
@@ -393,12 +407,9 @@ private slots:
                 return kvtest::FakeResponse::empty(500);
             return kvtest::FakeResponse::json(itemsPage(start, qBound(0, 240 - start, 30), 240));
         });
-        auto *library = open();
+        auto *library = pagedLibrary(60, 10);
         QVERIFY(library);
         PagedListModel *paging = library->pagingController();
-        QAbstractItemModelTester tester(paging, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        paging->setReach(60);
-        pageToEnd(paging, 10);
         QCOMPARE(paging->count(), 240);
         QCOMPARE(paging->status(), PagedListModel::Completed);
         paging->showRows(200, 239);
@@ -431,12 +442,9 @@ private slots:
     void sortPickForgetsGivenUpPages()
     {
         serveLibrary(m_emby, 300);
-        auto *library = open();
+        auto *library = pagedLibrary(30, 12);
         QVERIFY(library);
         PagedListModel *paging = library->pagingController();
-        QAbstractItemModelTester tester(paging, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        paging->setReach(30);
-        pageToEnd(paging, 12);
         paging->showRows(260, 299);
         m_emby.clearRequests();
         library->toggleSort(2);
