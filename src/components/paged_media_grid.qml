@@ -55,8 +55,8 @@ GridView {
     // The view asks the model for more once its last row is built; without a cache band that
     // is when the row comes on screen, so opening a page does not fetch the next one too.
     cacheBuffer: 0
-    // Cells that scroll out are reused for the ones that come in: a long library keeps the
-    // same number of cards alive from its first page to its end.
+    // Cells that scroll out go (Qt 6.4's GridView destroys them rather than reuse them), so a
+    // long library keeps about a screen of cards alive from its first page to its end.
     reuseItems: true
     ScrollBar.vertical: ScrollBar {}
 

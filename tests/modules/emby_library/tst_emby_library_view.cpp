@@ -192,8 +192,8 @@ private slots:
     }
 
     // 900 items: wheeled down to the end the last titles show and every page was asked for
-    // once; wheeled back up, the first row shows "Item 0" to "Item 7" again, its page asked
-    // for a second time since it had been given up on the way down.
+    // once; wheeled back up, the first rows show placeholders and then "Item 0" to "Item 7"
+    // again, their page asked for a second time since it had been given up on the way down.
     void longLibraryWheeledToTheEndAndBack()
     {
         serveLibrary(m_emby, 900);
@@ -218,8 +218,13 @@ private slots:
         QVERIFY(library->pagingController()->heldCount() < 900);
         QCOMPARE(library->pagingController()->count(), 900);
 
+        // On the way back the server is slow: the rows whose pages were given up show their
+        // placeholders, not empty or stale cards, until the pages are in again.
+        serveLibrary(m_emby, 900, -1, 3000);
         QVERIFY(wheelToEnd(grid, 3));
-        QTRY_COMPARE(shownTitles(grid).mid(0, 8), firstRow);
+        QVERIFY(!ui.onScreenItems(QStringLiteral("rowPlaceholder"), grid).isEmpty());
+        QCOMPARE(shownTitles(grid), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(shownTitles(grid).mid(0, 8), firstRow, 15000);
         QVERIFY(ui.onScreenItems(QStringLiteral("rowPlaceholder"), grid).isEmpty());
         pages = startIndexes(m_emby);
         QCOMPARE(pages.count(QStringLiteral("0")), 2);
