@@ -27,10 +27,12 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
-// KAVUL_LIBRARY_ITEMS changes the size of the library.
+// KAVUL_LIBRARY_ITEMS changes the size of the library; KAVUL_LIBRARY_REACH the rows the list
+// keeps in memory on each side of the shown ones (a value above the size keeps every page).
 const int kItems = qEnvironmentVariableIsSet("KAVUL_LIBRARY_ITEMS") ? qEnvironmentVariableIntValue("KAVUL_LIBRARY_ITEMS") : 10000;
 constexpr int kPageSize = 30;
 
@@ -48,6 +50,33 @@ QByteArray page(int start)
     return items + "],\"TotalRecordCount\":" + QByteArray::number(kItems) + "}";
 }
 
+// The C heap as malloc sees it, to tell memory in use from memory freed but kept.
+struct Heap
+{
+    long usedKiB;
+    long freeKiB;
+};
+
+Heap heap()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return {long((info.uordblks + info.hblkhd) / 1024), long(info.fordblks / 1024)};
+}
+
+// One "Rss..." line of /proc/self/status in KiB: RssAnon (heap, stacks), RssFile (mapped
+// libraries and fonts), RssShmem.
+long statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 void settle(QQuickView &view, QQuickItem *grid, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -55,7 +84,8 @@ void settle(QQuickView &view, QQuickItem *grid, int timeoutMs)
     const QRectF window(0, 0, view.width(), view.height());
     while (timer.elapsed() < timeoutMs && benchsupport::imagesPending(grid, window) > 0)
         QTest::qWait(10);
-    QTest::qWait(100);
+    // Memory at rest: what a user's system sees a moment after the list stops.
+    QTest::qWait(1000);
 }
 
 } // namespace
@@ -76,6 +106,20 @@ int main(int argc, char **argv)
     });
     fake.on("GET", "/emby/Items/*", benchsupport::posterResponse(Qt::darkMagenta));
 
+    // Requests are tallied as they come and the server's own record is emptied as the list
+    // scrolls: that record belongs to the test server, not to the program measured.
+    benchsupport::ImageRequests asked;
+    QSet<size_t> distinctImages;
+    int pageRequests = 0;
+    QObject::connect(&fake, &kvtest::FakeEmbyServer::requestReceived, [&](const kvtest::RecordedRequest &request) {
+        if (request.path().contains("/Images/")) {
+            ++asked.requests;
+            distinctImages.insert(qHash(request.target, 0));
+        } else if (request.path() == "/emby/Users/user-1/Items") {
+            ++pageRequests;
+        }
+    });
+
     Server server;
     server.scheme = QStringLiteral("http");
     server.host = fake.host();
@@ -87,6 +131,8 @@ int main(int argc, char **argv)
     api.setBaseURL(server);
 
     PagedListModel paging;
+    if (qEnvironmentVariableIsSet("KAVUL_LIBRARY_REACH"))
+        paging.setReach(qEnvironmentVariableIntValue("KAVUL_LIBRARY_REACH"));
     paging.setPageRequest([&api](int key) -> QCoro::Task<PagedListModel::Page> {
         ItemsQuery query;
         query.page = key;
@@ -113,7 +159,10 @@ int main(int argc, char **argv)
     while (paging.count() == 0 && timer.elapsed() < 10000)
         QTest::qWait(10);
     settle(view, grid, 10000);
+    fake.clearRequests();
     const long first = benchsupport::rssKiB();
+    const long firstAnon = statusKiB("RssAnon:");
+    const Heap firstHeap = heap();
 
     timer.restart();
     double lastY = -1;
@@ -123,19 +172,28 @@ int main(int argc, char **argv)
         const double y = std::min(grid->property("contentY").toDouble() + 240, end);
         grid->setProperty("contentY", y);
         QTest::qWait(16);
+        fake.clearRequests();
         if (paging.status() == PagedListModel::Completed && y >= end && y == lastY)
             break;
         lastY = y;
     }
     settle(view, grid, 10000);
+    fake.clearRequests();
     const long last = benchsupport::rssKiB();
+    const long lastAnon = statusKiB("RssAnon:");
+    const Heap lastHeap = heap();
 
-    const benchsupport::ImageRequests asked = benchsupport::imageRequests(fake);
-    const int pageRequests = int(fake.requestsTo("/emby/Users/user-1/Items").size());
+    asked.distinct = int(distinctImages.size());
     std::printf("library of %d items scrolled to the end in %.1f s: %d items loaded in %d page requests\n", kItems,
                 timer.elapsed() / 1000.0, paging.count(), pageRequests);
     std::printf("image requests %d for %d distinct images: %.2f per image (target 1.0)\n", asked.requests,
                 asked.distinct, asked.perImage());
+    std::printf("items held in memory at the end: %d of %d rows (reach %d)\n", paging.heldCount(), paging.count(),
+                paging.reach());
+    std::printf("heap in use after the first page %ld KiB (%ld KiB free in the arenas), at the end %ld KiB (%ld KiB free)\n",
+                firstHeap.usedKiB, firstHeap.freeKiB, lastHeap.usedKiB, lastHeap.freeKiB);
+    std::printf("anonymous RSS after the first page %ld KiB, at the end %ld KiB; mapped files %ld KiB, %ld KiB\n",
+                firstAnon, lastAnon, first - firstAnon, last - lastAnon);
     std::printf("RSS after the first page %ld KiB, at the end %ld KiB: ratio %.2f (target 1.2)\n", first, last,
                 double(last) / first);
     return 0;

@@ -12,9 +12,14 @@ int ItemListModel::rowCount(const QModelIndex &parent) const
 
 QVariant ItemListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= int(m_items.size()))
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const EmbyItem &item = m_items[size_t(index.row())];
+    const EmbyItem *held = itemAt(index.row());
+    if (role == LoadedRole)
+        return held != nullptr;
+    // A row without its item reads as an item with nothing set.
+    static const EmbyItem none;
+    const EmbyItem &item = held ? *held : none;
     switch (role) {
     case ItemRole:
         return QVariant::fromValue(item);
@@ -32,14 +37,19 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ItemListModel::roleNames() const
 {
-    return {{ItemRole, "item"}, {ItemIdRole, "itemId"}, {NameRole, "name"}, {TypeRole, "type"}};
+    return {{ItemRole, "item"}, {ItemIdRole, "itemId"}, {NameRole, "name"}, {TypeRole, "type"}, {LoadedRole, "loaded"}};
+}
+
+const EmbyItem *ItemListModel::itemAt(int row) const
+{
+    return row >= 0 && row < int(m_items.size()) ? &m_items[size_t(row)] : nullptr;
 }
 
 void ItemListModel::setItems(std::vector<EmbyItem> items)
 {
     if (items == m_items)
         return;
-    const int before = count();
+    const int before = int(m_items.size());
     // Same length: change the rows in place, so delegates stay and only changed rows update.
     if (items.size() == m_items.size()) {
         for (size_t i = 0; i < items.size(); ++i) {
@@ -54,7 +64,7 @@ void ItemListModel::setItems(std::vector<EmbyItem> items)
     beginResetModel();
     m_items = std::move(items);
     endResetModel();
-    if (count() != before)
+    if (int(m_items.size()) != before)
         Q_EMIT countChanged();
 }
 
@@ -62,7 +72,7 @@ void ItemListModel::append(std::vector<EmbyItem> items)
 {
     if (items.empty())
         return;
-    const int first = count();
+    const int first = int(m_items.size());
     beginInsertRows({}, first, first + int(items.size()) - 1);
     for (auto &item : items)
         m_items.push_back(std::move(item));
@@ -82,9 +92,8 @@ void ItemListModel::clear()
 
 QVariant ItemListModel::get(int row) const
 {
-    if (row < 0 || row >= count())
-        return {};
-    return QVariant::fromValue(m_items[size_t(row)]);
+    const EmbyItem *item = itemAt(row);
+    return item ? QVariant::fromValue(*item) : QVariant();
 }
 
 QStringList ItemListModel::ids() const

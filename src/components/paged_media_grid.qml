@@ -7,7 +7,9 @@ import kavul.components
 // A paged grid of portrait cards on a PagedListModel: the first page is asked for when
 // the grid is shown, each later one when the view comes within one row of the end. The
 // first page's loading, error and empty states cover the grid; a later page's progress and
-// error sit below the cells, across the whole width.
+// error sit below the cells, across the whole width. The grid tells the model which rows it
+// shows, so a long list keeps in memory only the pages near them; a row whose page is away
+// shows a placeholder until the page is back.
 GridView {
     id: grid
     objectName: "pagedMediaGrid"
@@ -32,6 +34,16 @@ GridView {
             paging.requestNextPage()
     }
 
+    function reportShownRows() {
+        if (!paging || count === 0)
+            return
+        const top = Math.max(0, contentY - originY)
+        const firstRow = Math.floor(top / cellHeight)
+        const lastRow = Math.floor((top + height) / cellHeight)
+        const perRow = Math.max(1, columns)
+        paging.showRows(firstRow * perRow, (lastRow + 1) * perRow - 1)
+    }
+
     clip: true
     leftMargin: spacing
     topMargin: spacing
@@ -43,25 +55,42 @@ GridView {
     // The view asks the model for more once its last row is built; without a cache band that
     // is when the row comes on screen, so opening a page does not fetch the next one too.
     cacheBuffer: 0
-    // Cells that scroll out are reused for the ones that come in: a long library keeps the
-    // same number of cards alive from its first page to its end.
+    // Cells that scroll out go (Qt 6.4's GridView destroys them rather than reuse them), so a
+    // long library keeps about a screen of cards alive from its first page to its end.
     reuseItems: true
     ScrollBar.vertical: ScrollBar {}
 
-    onContentYChanged: requestIfNearEnd()
+    onContentYChanged: {
+        reportShownRows()
+        requestIfNearEnd()
+    }
+    onHeightChanged: reportShownRows()
+    onCountChanged: reportShownRows()
     onStatusChanged: Qt.callLater(requestIfNearEnd)
     onPagingChanged: if (paging) paging.requestNextPage()
     Component.onCompleted: if (paging) paging.requestNextPage()
 
     delegate: Item {
+        id: cell
         required property var item
         required property int index
+        required property bool loaded
         width: grid.cellWidth
         height: grid.cellHeight
         MediaCardV {
+            visible: cell.loaded
             width: grid.cardWidth
-            media: parent.item
+            // Nothing while the row's page is away: no image address, no request.
+            media: cell.loaded ? cell.item : null
             imageHeight: width / 0.75
+        }
+        Rectangle {
+            objectName: "rowPlaceholder"
+            visible: !cell.loaded
+            width: grid.cardWidth
+            height: grid.cardWidth / 0.75
+            radius: 10
+            color: Theme.current.surfaceVariant
         }
     }
 

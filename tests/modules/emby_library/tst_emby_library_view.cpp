@@ -1,7 +1,8 @@
 // The library page on the real router, headless, against the fake Emby server: the title
 // and the four tabs, the All grid with its count and a second page on scroll, a sort pick,
 // the first-page error with "Try_again", the later-page error with its retry, a tab tap
-// that loads and a swipe that does not, and a genre card that opens the item list.
+// that loads and a swipe that does not, a genre card that opens the item list, and a long
+// library wheeled to its end and back with the titles of the shown rows in place.
 #include "library_test_support.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
@@ -9,6 +10,8 @@
 
 #include "router/page_controller.h"
 #include "theme/theme.h"
+
+#include <QWheelEvent>
 
 #include "bindings/emby_library_binding.h"
 #include "controllers/emby_library_controller.h"
@@ -29,6 +32,48 @@ class TestEmbyLibraryView : public kvtest::ScreenTest
         if (!ui.page() || ui.page()->objectName() != QLatin1String("embyLibraryView"))
             return nullptr;
         return kv::findPageController<EmbyLibraryController>(*router.current());
+    }
+
+    // The titles of the cards whose whole card lies inside the grid, in reading order.
+    QStringList shownTitles(QQuickItem *grid) const
+    {
+        const QRectF view = grid->mapRectToScene(kvtest::rectOf(grid));
+        QList<QQuickItem *> cards;
+        for (QQuickItem *card : ui.all(QStringLiteral("mediaCardV"), grid)) {
+            if (card->isVisible() && view.contains(card->mapRectToScene(kvtest::rectOf(card))))
+                cards << card;
+        }
+        std::sort(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) {
+            const QPointF pa = a->mapToScene({}), pb = b->mapToScene({});
+            return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+        });
+        QStringList titles;
+        for (QQuickItem *card : cards)
+            titles << ui.one(QStringLiteral("title"), card)->property("text").toString();
+        return titles;
+    }
+
+    // Turns the wheel over the middle of the grid, a few notches at a time as a hand spins
+    // it, until the view stops moving that way.
+    bool wheelToEnd(QQuickItem *grid, int notches)
+    {
+        const QPointF where = grid->mapToScene(kvtest::centreOf(grid));
+        if (!QRectF(QPointF(0, 0), QSizeF(ui.window()->size())).contains(where))
+            return false;
+        int still = 0;
+        for (int turn = 0; turn < 3000 && still < 40; ++turn) {
+            const qreal before = grid->property("contentY").toReal();
+            QWheelEvent wheel(where, ui.window()->mapToGlobal(where), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            // With the time a real wheel's events carry (on the test's mouse clock, which the
+            // clicks and drags that follow go on from): the view reads its speed from them.
+            QTest::lastMouseTimestamp += 15;
+            wheel.setTimestamp(ulong(QTest::lastMouseTimestamp));
+            QGuiApplication::sendEvent(ui.window(), &wheel);
+            QTest::qWait(15);
+            still = grid->property("contentY").toReal() == before ? still + 1 : 0;
+        }
+        return still >= 40;
     }
 
     QQuickItem *tabView(const char *name) const { return ui.one(QString::fromLatin1(name)); }
@@ -144,6 +189,48 @@ private slots:
         ui.click(ui.one("tryAgainButton", tabView("libraryAllView")));
         QTRY_VERIFY(cardsIn("libraryAllView") > 0);
         QVERIFY(!ui.onScreen(ui.one("customFirstPageError", tabView("libraryAllView"))));
+    }
+
+    // 900 items: wheeled down to the end the last titles show and every page was asked for
+    // once; wheeled back up, the first rows show placeholders and then "Item 0" to "Item 7"
+    // again, their page asked for a second time since it had been given up on the way down.
+    void longLibraryWheeledToTheEndAndBack()
+    {
+        serveLibrary(m_emby, 900);
+        auto *library = openPage();
+        QVERIFY(library);
+        auto *grid = ui.one("allGrid");
+        QVERIFY(grid);
+        QTRY_COMPARE(shownTitles(grid).value(0), QStringLiteral("Item 0"));
+        const QStringList firstRow = shownTitles(grid).mid(0, 8);
+        QCOMPARE(firstRow, (QStringList{"Item 0", "Item 1", "Item 2", "Item 3", "Item 4", "Item 5", "Item 6", "Item 7"}));
+
+        QVERIFY(wheelToEnd(grid, -3));
+        QCOMPARE(library->pagingController()->status(), PagedListModel::Completed);
+        QTRY_COMPARE(shownTitles(grid).value(shownTitles(grid).size() - 1), QStringLiteral("Item 899"));
+        const QStringList atEnd = shownTitles(grid);
+        for (int i = 0; i < atEnd.size(); ++i)
+            QCOMPARE(atEnd[i], QStringLiteral("Item %1").arg(900 - atEnd.size() + i));
+        QStringList pages = startIndexes(m_emby);
+        QCOMPARE(pages.size(), 31); // 30 pages and the empty one that ends the list
+        QCOMPARE(QSet<QString>(pages.begin(), pages.end()).size(), 31);
+        // Not all 900 are held: the first pages were given up on the way.
+        QVERIFY(library->pagingController()->heldCount() < 900);
+        QCOMPARE(library->pagingController()->count(), 900);
+
+        // On the way back the server is slow: the rows whose pages were given up show their
+        // placeholders, not empty or stale cards, until the pages are in again.
+        serveLibrary(m_emby, 900, -1, 3000);
+        QVERIFY(wheelToEnd(grid, 3));
+        QVERIFY(!ui.onScreenItems(QStringLiteral("rowPlaceholder"), grid).isEmpty());
+        QCOMPARE(shownTitles(grid), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(shownTitles(grid).mid(0, 8), firstRow, 15000);
+        QVERIFY(ui.onScreenItems(QStringLiteral("rowPlaceholder"), grid).isEmpty());
+        pages = startIndexes(m_emby);
+        QCOMPARE(pages.count(QStringLiteral("0")), 2);
+        // No page was asked for more than twice: once on the way down, once coming back.
+        for (const QString &start : pages)
+            QVERIFY2(pages.count(start) <= 2, qPrintable(start));
     }
 
     void laterPageErrorAndRetry()
