@@ -302,6 +302,24 @@ private slots:
         QCOMPARE(kv::Registry::instance().find<PrefsService>()->lang(), QStringLiteral("English"));
         QCOMPARE(kv::tr(QStringLiteral("Change_password")), QString::fromUtf8("修改密码"));
     }
+
+    // Start-up loads libmpv to learn that the player can run, then lets it go: the first
+    // screen plays nothing and keeps none of its libraries resident. The player loads it anew.
+    // (Last: libmpv stays loaded in this process from here on.)
+    void libmpvIsLetGoAfterStartUp()
+    {
+        auto started = startWith(QByteArray());
+        QVERIFY(started);
+        QTRY_VERIFY(started->ready);
+        QVERIFY(!dlopen("libmpv.so.2", RTLD_NOW | RTLD_NOLOAD));
+        QVERIFY(!dlopen("libavcodec.so.59", RTLD_NOW | RTLD_NOLOAD));
+
+        QString error;
+        QVERIFY2(mpvlib::load(&error), qPrintable(error));
+        void *loaded = dlopen("libmpv.so.2", RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY(loaded);
+        dlclose(loaded);
+    }
 };
 
 QTEST_MAIN(TestStartup)
