@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -108,8 +109,10 @@ private:
     }
 
 private slots:
-    // The application library does not link libmpv: nothing has loaded it before start-up.
-    void libmpvIsLoadedOnlyByStartUp()
+    // Neither player's engine is a load-time dependency of the application library: libmpv
+    // is loaded by start-up's check and by the player, GStreamer and Qt Multimedia by the
+    // second player's engine library beside app.so, which that player loads when it opens.
+    void playerEnginesAreNotLinked()
     {
         QVERIFY(!dlopen("libmpv.so.2", RTLD_NOW | RTLD_NOLOAD));
         const QString app = qEnvironmentVariable("KAVUL_APP_LIBRARY");
@@ -120,7 +123,14 @@ private slots:
             QSKIP("readelf is not available");
         const QByteArray needed = readelf.readAllStandardOutput();
         QVERIFY(needed.contains("NEEDED"));
-        QVERIFY2(!needed.contains("libmpv"), needed.constData());
+        for (const char *library : {"libmpv", "libgst", "libQt6Multimedia", "libpulse"})
+            QVERIFY2(!needed.contains(library), needed.constData());
+
+        const QString engine = QFileInfo(app).absolutePath() + QStringLiteral("/gst_engine.so");
+        void *loaded = dlopen(QFile::encodeName(engine).constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(loaded, dlerror());
+        QVERIFY(dlsym(loaded, "kavul_gst_engine_create"));
+        dlclose(loaded);
     }
 
     // Start-up stops at the step that fails, with its reason on the start-up category, and
