@@ -80,7 +80,7 @@ QCoro::Task<> initServices()
     kv::Registry::instance().put<PrefsService>(prefs);
 }
 
-// Step 1, the toolkit's side: imports the toolkit's QML modules the first screen uses, so
+// Toolkit preparation: imports the toolkit's QML modules the first screen uses, so
 // that their plug-ins are loaded before libmpv's check starts. The dynamic loader takes one
 // load at a time, and a plug-in waiting behind libmpv's libraries would hold up the UI
 // thread. Runs in the entry, before the host shows the window.
