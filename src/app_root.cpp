@@ -14,14 +14,22 @@
 #include <kavul/plugin_registrar.h>
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
+#include <qcoro/qcorothread.h>
 #include <qcoro/qcorotimer.h>
+
+#include <memory>
+#include <vector>
 
 #if defined(Q_OS_WIN)
 #ifndef NOMINMAX
@@ -48,15 +56,21 @@ bool initFullScreenSupport()
 }
 
 // The first player runs on libmpv, which the application library does not link: loading it
-// here fails start-up early, with its reason, when it is absent.
-bool initMpv()
+// here fails start-up early, with its reason, when it is absent. The load, about 180
+// libraries, runs on a thread of its own while the UI thread maps the window and prepares
+// the first screen; libmpv is let go again afterwards, since nothing on the first screens
+// plays, and the player loads it anew when it opens.
+QCoro::Task<bool> initMpv()
 {
-    QString error;
-    if (!mpvlib::load(&error)) {
-        qCCritical(lcStart).noquote() << "libmpv cannot be loaded:" << error;
-        return false;
-    }
-    return true;
+    auto error = std::make_shared<QString>();
+    auto ok = std::make_shared<bool>(false);
+    std::unique_ptr<QThread> thread(QThread::create([error, ok] { *ok = mpvlib::check(error.get()); }));
+    thread->setObjectName(QStringLiteral("libmpv check"));
+    thread->start();
+    co_await qCoro(thread.get()).waitForFinished();
+    if (!*ok)
+        qCCritical(lcStart).noquote() << "libmpv cannot be loaded:" << *error;
+    co_return *ok;
 }
 
 QCoro::Task<> initServices()
@@ -64,6 +78,43 @@ QCoro::Task<> initServices()
     auto *prefs = new PrefsService;
     co_await prefs->init();
     kv::Registry::instance().put<PrefsService>(prefs);
+}
+
+// Toolkit preparation: imports the toolkit's QML modules the first screen uses, so
+// that their plug-ins are loaded before libmpv's check starts. The dynamic loader takes one
+// load at a time, and a plug-in waiting behind libmpv's libraries would hold up the UI
+// thread. Runs in the entry, before the host shows the window.
+void loadToolkitModules(QQmlEngine *engine)
+{
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent imports(engine, QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/toolkit_modules.qml")));
+    if (imports.isError())
+        qCWarning(lcStart) << "toolkit modules:" << imports.errorString();
+}
+
+const QUrl kRootView{QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")};
+
+// The QML of the root view and of the first route's page, compiled (nothing created) while
+// libmpv is checked on its thread: the engine's type cache hands both out ready when the
+// application starts, as long as these components hold them.
+std::vector<std::unique_ptr<QQmlComponent>> compileFirstScreen(QQmlEngine *engine)
+{
+    std::vector<std::unique_ptr<QQmlComponent>> compiled;
+    compiled.push_back(std::make_unique<QQmlComponent>(engine, kRootView));
+    for (const kv::RouteDef &route : AppPages::routes()) {
+        if (route.name == QLatin1String(kInitialRoute))
+            compiled.push_back(std::make_unique<QQmlComponent>(engine, route.page));
+    }
+    return compiled;
+}
+
+// Reads the system's font list and opens the Chinese font the first screen's texts are set
+// in, while the UI thread would only wait for libmpv's check: the first screen then finds
+// both ready.
+void openFirstScreenFont()
+{
+    const QFont font(kv::chineseFontFamily());
+    QFontMetricsF(font).horizontalAdvance(QStringLiteral("服务器"));
 }
 
 void startApplication(QQmlEngine *engine, QQuickWindow *window)
@@ -78,8 +129,7 @@ void startApplication(QQmlEngine *engine, QQuickWindow *window)
     router.setRoutes(AppPages::routes());
 
     installImageCache(engine);
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")));
+    QQmlComponent component(engine, kRootView);
     auto *root = qobject_cast<QQuickItem *>(component.create());
     if (!root) {
         qCCritical(lcStart) << "root view failed:" << component.errorString();
@@ -94,13 +144,17 @@ QCoro::Task<> run(KavulAppContext *context)
 {
     auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
     auto *window = static_cast<QQuickWindow *>(context->window);
+    loadToolkitModules(engine);
     // The host registers its native plug-ins right after the engine has run this entry;
     // let that happen before the first step needs them.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     try {
         if (!initFullScreenSupport())
             throw std::runtime_error("full screen support");
-        if (!initMpv())
+        auto mpvChecked = initMpv();
+        const auto firstScreen = compileFirstScreen(engine);
+        openFirstScreenFont();
+        if (!co_await std::move(mpvChecked))
             throw std::runtime_error("libmpv");
         co_await initServices();
 

@@ -11,6 +11,9 @@
 #include <QQuickView>
 #include <QScreen>
 
+#include <atomic>
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace kavul::engine {
@@ -80,6 +83,7 @@ EngineView::EngineView(const KavulProject &project)
 EngineView::~EngineView()
 {
     m_readyWatchdog.stop();
+    disconnect(m_syncConnection);
     disconnect(m_swapConnection);
     m_registrars.clear();
     m_view.reset();
@@ -243,10 +247,18 @@ void EngineView::drawFrame()
     if (!m_frameCallback || !m_view)
         return;
     if (m_view->isVisible()) {
-        // Shown, or being mapped: the callback follows the next frame on screen.
+        // Shown, or being mapped (a host may show the window before the first screen is in
+        // it): the callback follows the first frame on screen whose scene was synchronised
+        // after this point, so a frame still in flight with the scene before does not count.
+        disconnect(m_syncConnection);
         disconnect(m_swapConnection);
-        m_swapConnection = connect(m_view.get(), &QQuickWindow::frameSwapped, this,
-                                   &EngineView::fireFrameCallback, Qt::QueuedConnection);
+        auto synced = std::make_shared<std::atomic<bool>>(false);
+        m_syncConnection = connect(m_view.get(), &QQuickWindow::afterSynchronizing, this,
+                                   [synced] { synced->store(true); }, Qt::DirectConnection);
+        m_swapConnection = connect(m_view.get(), &QQuickWindow::frameSwapped, this, [this, synced] {
+            if (synced->load())
+                fireFrameCallback();
+        }, Qt::QueuedConnection);
         m_view->update();
         return;
     }
@@ -258,6 +270,7 @@ void EngineView::drawFrame()
 
 void EngineView::fireFrameCallback()
 {
+    disconnect(m_syncConnection);
     disconnect(m_swapConnection);
     const auto callback = m_frameCallback;
     void *userData = m_frameUserData;

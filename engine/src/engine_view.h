@@ -83,6 +83,7 @@ private:
     bool m_releasesApplication{false};
     bool m_contentReady{false};
     bool m_frameScheduled{false};
+    QMetaObject::Connection m_syncConnection;
     QMetaObject::Connection m_swapConnection;
     QTimer m_readyWatchdog;
 };

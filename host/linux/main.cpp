@@ -1,5 +1,6 @@
 // The Linux host: starts the engine on the "data" folder beside the program, shows its
-// view as the main window once the first frame is drawn, and runs until it is closed.
+// view as the main window at once, and runs until it is closed. The window is mapped while
+// the application starts; its first screen appears in it as soon as it is ready.
 #include "../common/native_plugins.h"
 
 #include <kavul/engine.h>
@@ -30,11 +31,6 @@ std::string programDirectory()
     return slash == std::string::npos ? std::string{} : text.substr(0, slash);
 }
 
-void showOnFirstFrame(void *view)
-{
-    kavul_view_show(static_cast<KavulView *>(view), kTitle, kOriginX, kOriginY);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,8 +58,7 @@ int main(int argc, char **argv)
     kavul_view_resize(view, static_cast<int>(kWidth * scale + 0.5), static_cast<int>(kHeight * scale + 0.5));
 
     registerNativePlugins(engine);
-    kavul_engine_set_next_frame_callback(engine, &showOnFirstFrame, view);
-    kavul_view_controller_force_redraw(controller);
+    kavul_view_show(view, kTitle, kOriginX, kOriginY);
     const int code = kavul_engine_run(engine);
 
     kavul_view_controller_destroy(controller);

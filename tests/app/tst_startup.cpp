@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -108,8 +109,10 @@ private:
     }
 
 private slots:
-    // The application library does not link libmpv: nothing has loaded it before start-up.
-    void libmpvIsLoadedOnlyByStartUp()
+    // Neither player's engine is a load-time dependency of the application library: libmpv
+    // is loaded by start-up's check and by the player, GStreamer and Qt Multimedia by the
+    // second player's engine library beside app.so, which that player loads when it opens.
+    void playerEnginesAreNotLinked()
     {
         QVERIFY(!dlopen("libmpv.so.2", RTLD_NOW | RTLD_NOLOAD));
         const QString app = qEnvironmentVariable("KAVUL_APP_LIBRARY");
@@ -120,7 +123,14 @@ private slots:
             QSKIP("readelf is not available");
         const QByteArray needed = readelf.readAllStandardOutput();
         QVERIFY(needed.contains("NEEDED"));
-        QVERIFY2(!needed.contains("libmpv"), needed.constData());
+        for (const char *library : {"libmpv", "libgst", "libQt6Multimedia", "libpulse"})
+            QVERIFY2(!needed.contains(library), needed.constData());
+
+        const QString engine = QFileInfo(app).absolutePath() + QStringLiteral("/gst_engine.so");
+        void *loaded = dlopen(QFile::encodeName(engine).constData(), RTLD_NOW | RTLD_LOCAL);
+        QVERIFY2(loaded, dlerror());
+        QVERIFY(dlsym(loaded, "kavul_gst_engine_create"));
+        dlclose(loaded);
     }
 
     // Start-up stops at the step that fails, with its reason on the start-up category, and
@@ -301,6 +311,24 @@ private slots:
         QCOMPARE(kv::Translations::instance().locale(), QStringLiteral("zh_CN"));
         QCOMPARE(kv::Registry::instance().find<PrefsService>()->lang(), QStringLiteral("English"));
         QCOMPARE(kv::tr(QStringLiteral("Change_password")), QString::fromUtf8("修改密码"));
+    }
+
+    // Start-up loads libmpv to learn that the player can run, then lets it go: the first
+    // screen plays nothing and keeps none of its libraries resident. The player loads it anew.
+    // (Last: libmpv stays loaded in this process from here on.)
+    void libmpvIsLetGoAfterStartUp()
+    {
+        auto started = startWith(QByteArray());
+        QVERIFY(started);
+        QTRY_VERIFY(started->ready);
+        QVERIFY(!dlopen("libmpv.so.2", RTLD_NOW | RTLD_NOLOAD));
+        QVERIFY(!dlopen("libavcodec.so.59", RTLD_NOW | RTLD_NOLOAD));
+
+        QString error;
+        QVERIFY2(mpvlib::load(&error), qPrintable(error));
+        void *loaded = dlopen("libmpv.so.2", RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY(loaded);
+        dlclose(loaded);
     }
 };
 

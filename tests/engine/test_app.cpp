@@ -2,6 +2,8 @@
 //   --fail              the entry returns 3
 //   --ready-later       content_ready 50 ms after the entry returned
 //   --ready-on-request  content_ready only when kavul_test_app_make_ready() is called
+//   --animate           a square turns in the window without end, so frames follow one
+//                       another
 //   --close-when-shown  prints the window's title and geometry when it becomes visible,
 //                       the served channels, then closes the window
 #include <kavul/app_entry.h>
@@ -42,9 +44,13 @@ TEST_APP_EXPORT int kavul_app_main(KavulAppContext *context)
     auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
     auto *window = static_cast<QQuickWindow *>(context->window);
     QQmlComponent component(engine);
+    const QByteArray turning = arguments.contains(QLatin1String("--animate"))
+        ? "  Rectangle { width: 40; height: 40; color: 'white'\n"
+          "    NumberAnimation on rotation { from: 0; to: 360; duration: 500; loops: Animation.Infinite } }\n"
+        : "";
     component.setData("import QtQuick\n"
                       "Rectangle { objectName: 'testRoot'; anchors.fill: parent; color: 'steelblue'\n"
-                      "  Text { anchors.centerIn: parent; text: 'ready' } }",
+                      "  Text { anchors.centerIn: parent; text: 'ready' }\n" + turning + "}",
                       QUrl::fromLocalFile(QString::fromUtf8(context->assets_path) + QStringLiteral("/test_app.qml")));
     auto *root = qobject_cast<QQuickItem *>(component.create());
     if (!root) {

@@ -15,41 +15,9 @@
 
 namespace {
 
-struct ProjectDeleter
-{
-    void operator()(KavulProject *p) const { kavul_project_destroy(p); }
-};
-struct ControllerDeleter
-{
-    void operator()(KavulViewController *c) const { kavul_view_controller_destroy(c); }
-};
-using Project = std::unique_ptr<KavulProject, ProjectDeleter>;
-using Controller = std::unique_ptr<KavulViewController, ControllerDeleter>;
-
-Project makeProject(const QString &dataDir, const QStringList &arguments = {})
-{
-    Project project(kavul_project_create(dataDir.toUtf8().constData()));
-    std::vector<QByteArray> bytes;
-    for (const QString &argument : arguments)
-        bytes.push_back(argument.toUtf8());
-    std::vector<const char *> argv;
-    for (const QByteArray &b : bytes)
-        argv.push_back(b.constData());
-    kavul_project_set_arguments(project.get(), int(argv.size()), argv.data());
-    return project;
-}
-
 void countFrame(void *counter)
 {
     ++*static_cast<int *>(counter);
-}
-
-QQuickView *engineView()
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows())
-        if (auto *view = qobject_cast<QQuickView *>(window))
-            return view;
-    return nullptr;
 }
 
 // A copy of a system font whose family names read "Kavulq" in place of "DejaVu".

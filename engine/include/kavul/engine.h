@@ -66,9 +66,11 @@ KAVUL_ENGINE_API void kavul_view_show(KavulView *view, const char *title_utf8, i
 
 /* --- Engine ---------------------------------------------------------------------------- */
 
-/* Called once, on the UI thread: for a shown view after its next frame is on screen; for a
-   hidden view as soon as the first screen is ready, so that the host shows the window and
-   its first frame is drawn on screen (nothing is drawn offscreen before). */
+/* Called once, on the UI thread, never before the first screen is ready: for a shown view
+   after the next frame on screen that holds the scene as it is then (a host may show the
+   window early, while the application starts, and learn here when the first screen is on
+   screen); for a hidden view as soon as the first screen is ready, so that the host shows
+   the window and its first frame is drawn on screen (nothing is drawn offscreen before). */
 KAVUL_ENGINE_API void kavul_engine_set_next_frame_callback(KavulEngine *engine, KavulVoidCallback callback,
                                                            void *user_data);
 KAVUL_ENGINE_API void kavul_engine_reload_system_fonts(KavulEngine *engine);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 #include <glib.h>

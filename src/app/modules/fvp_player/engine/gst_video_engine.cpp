@@ -1,546 +1,123 @@
 #include "gst_video_engine.h"
 
-#include <QMetaObject>
-#include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QPointer>
 
-#include <qcoro/qcorosignal.h>
-
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-#include <gst/video/video.h>
-
-#include <algorithm>
-#include <cstring>
+#include <dlfcn.h>
 
 Q_LOGGING_CATEGORY(lcVideoPlayer, "kavul.fvp.engine")
 
 namespace {
 
-// Subtitle files are small; anything larger is not a subtitle.
-constexpr qint64 kMaxSubtitleBytes = 8 * 1024 * 1024;
-// How often the position and the buffered ranges are asked of the pipeline.
-constexpr int kPollMs = 100;
-// playbin's GstPlayFlags bit for subtitle rendering.
-constexpr guint kPlayFlagText = 1u << 2;
-
-// The raw layouts a QVideoFrame takes as they come; the decoder's output is converted to
-// one of them inside playbin when needed.
-constexpr const char *kSinkCaps = "video/x-raw,format=(string){I420,NV12,BGRA,BGRx,RGBA,RGBx}";
-
-QVideoFrameFormat::PixelFormat pixelFormatOf(GstVideoFormat format)
+struct EngineLibrary
 {
-    switch (format) {
-    case GST_VIDEO_FORMAT_I420:
-        return QVideoFrameFormat::Format_YUV420P;
-    case GST_VIDEO_FORMAT_NV12:
-        return QVideoFrameFormat::Format_NV12;
-    case GST_VIDEO_FORMAT_BGRA:
-        return QVideoFrameFormat::Format_BGRA8888;
-    case GST_VIDEO_FORMAT_BGRx:
-        return QVideoFrameFormat::Format_BGRX8888;
-    case GST_VIDEO_FORMAT_RGBA:
-        return QVideoFrameFormat::Format_RGBA8888;
-    case GST_VIDEO_FORMAT_RGBx:
-        return QVideoFrameFormat::Format_RGBX8888;
-    default:
-        return QVideoFrameFormat::Format_Invalid;
-    }
+    GstEngineCreate create{nullptr};
+    QString error;
+};
+
+// The folder of the library (or program) this code is linked into: data/ for app.so.
+QString ownFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&ownFolder), &info) || !info.dli_fname)
+        return {};
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
 }
 
-bool ensureGstreamer()
+// Loaded with the first engine, kept for the rest of the process. The file beside the
+// application library; for a program that links the player itself (tests, benchmarks), the
+// data folder beside the program's folder, as the build lays them out.
+const EngineLibrary &engineLibrary()
 {
-    static const bool ready = [] {
-        GError *error = nullptr;
-        if (gst_init_check(nullptr, nullptr, &error))
-            return true;
-        qCCritical(lcVideoPlayer) << "GStreamer cannot start:" << (error ? error->message : "unknown");
-        g_clear_error(&error);
-        return false;
+    static const EngineLibrary library = [] {
+        EngineLibrary loaded;
+        QStringList reasons;
+        const QString fileName = QStringLiteral(KAVUL_GST_ENGINE_FILE);
+        const QStringList names{ownFolder() + QStringLiteral("/") + fileName,
+                                QCoreApplication::applicationDirPath() + QStringLiteral("/../data/") + fileName};
+        for (const QString &name : names) {
+            auto *file = new QLibrary(name);
+            file->setLoadHints(QLibrary::PreventUnloadHint);
+            if (file->load()) {
+                loaded.create = reinterpret_cast<GstEngineCreate>(file->resolve(KAVUL_GST_ENGINE_ENTRY));
+                if (loaded.create)
+                    return loaded;
+                reasons << name + QStringLiteral(": no entry ") + QStringLiteral(KAVUL_GST_ENGINE_ENTRY);
+            } else {
+                reasons << file->errorString();
+            }
+            delete file;
+        }
+        loaded.error = QStringLiteral("the second player's engine cannot be loaded: ") + reasons.join(QStringLiteral("; "));
+        qCCritical(lcVideoPlayer).noquote() << loaded.error;
+        return loaded;
     }();
-    return ready;
+    return library;
 }
 
-bool hasProperty(GstElement *element, const char *name)
-{
-    return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
-}
+const std::vector<SubtitleCue> kNoCues;
 
 } // namespace
-
-// The headers the HTTP source is given; fixed before the pipeline exists, read from
-// streaming threads.
-struct GstVideoEngine::SourceHeaders
-{
-    QByteArray userAgent;
-    GstStructure *extra{nullptr};
-
-    ~SourceHeaders()
-    {
-        if (extra)
-            gst_structure_free(extra);
-    }
-};
-
-// GStreamer's C callbacks, with access to the engine's private side.
-struct GstCallbacks
-{
-    static GstBusSyncReply onSyncMessage(GstBus *, GstMessage *, gpointer data)
-    {
-        // Streaming threads post here; the message stays queued on the bus and is drained on
-        // the UI thread, one wake-up for a burst.
-        auto *engine = static_cast<GstVideoEngine *>(data);
-        if (!engine->m_drainPosted.exchange(true))
-            QMetaObject::invokeMethod(engine, [engine] { engine->drainBus(); }, Qt::QueuedConnection);
-        return GST_BUS_PASS;
-    }
-
-    // A frame while playing (pull_sample) or the one a pause prerolled (pull_preroll).
-    template <GstSample *(*pull)(GstAppSink *)>
-    static GstFlowReturn onSample(GstAppSink *sink, gpointer data)
-    {
-        GstSample *sample = pull(sink);
-        if (!sample)
-            return GST_FLOW_EOS;
-        static_cast<GstVideoEngine *>(data)->takeSample(sample);
-        gst_sample_unref(sample);
-        return GST_FLOW_OK;
-    }
-
-    static void onSourceSetup(GstElement *, GstElement *source, gpointer data)
-    {
-        const auto *headers = static_cast<const GstVideoEngine::SourceHeaders *>(data);
-        if (!headers->userAgent.isEmpty() && hasProperty(source, "user-agent"))
-            g_object_set(source, "user-agent", headers->userAgent.constData(), nullptr);
-        if (headers->extra && hasProperty(source, "extra-headers"))
-            g_object_set(source, "extra-headers", headers->extra, nullptr);
-    }
-};
 
 GstVideoEngine::GstVideoEngine(QUrl url, QHash<QString, QString> headers, QObject *parent)
     : QObject(parent)
     , m_url(std::move(url))
     , m_headers(std::move(headers))
-    , m_sourceHeaders(std::make_unique<SourceHeaders>())
 {
-    for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {
-        if (it.key().compare(QLatin1String("user-agent"), Qt::CaseInsensitive) == 0) {
-            m_sourceHeaders->userAgent = it.value().toUtf8();
-            continue;
-        }
-        if (!m_sourceHeaders->extra)
-            m_sourceHeaders->extra = gst_structure_new_empty("extra-headers");
-        gst_structure_set(m_sourceHeaders->extra, it.key().toUtf8().constData(), G_TYPE_STRING,
-                          it.value().toUtf8().constData(), nullptr);
-    }
-    m_poll = new QTimer(this);
-    m_poll->setInterval(kPollMs);
-    connect(m_poll, &QTimer::timeout, this, [this] {
-        const VideoPlayerValue before = m_value;
-        refresh();
-        if (before.position != m_value.position || before.duration != m_value.duration
-            || before.buffered.size() != m_value.buffered.size()
-            || (!m_value.buffered.empty() && before.buffered.back().end != m_value.buffered.back().end)
-            || before.size != m_value.size) {
-            updateSubtitle();
-            notify();
-        }
-    });
+    const EngineLibrary &library = engineLibrary();
+    if (library.create)
+        m_backend = library.create(&m_url, &m_headers, this);
+    else
+        m_missing.errorDescription = library.error;
 }
 
 GstVideoEngine::~GstVideoEngine()
 {
-    dispose();
-}
-
-bool GstVideoEngine::buildPipeline()
-{
-    if (!ensureGstreamer())
-        return false;
-    m_pipeline = gst_element_factory_make("playbin", nullptr);
-    GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!m_pipeline || !sink) {
-        qCWarning(lcVideoPlayer) << "playbin or appsink missing";
-        if (sink)
-            gst_object_unref(sink);
-        if (m_pipeline)
-            gst_object_unref(m_pipeline);
-        m_pipeline = nullptr;
-        return false;
-    }
-    gst_object_ref_sink(m_pipeline);
-    m_videoSink = GST_ELEMENT(gst_object_ref_sink(sink));
-    GstCaps *caps = gst_caps_from_string(kSinkCaps);
-    // Two frames queued at most; a late UI drops the older one rather than stalling decoding.
-    g_object_set(sink, "caps", caps, "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "enable-last-sample", FALSE,
-                 "qos", TRUE, nullptr);
-    gst_caps_unref(caps);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &GstCallbacks::onSample<gst_app_sink_pull_sample>;
-    callbacks.new_preroll = &GstCallbacks::onSample<gst_app_sink_pull_preroll>;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
-    g_object_set(m_pipeline, "video-sink", sink, nullptr);
-    // Keeps the pitch at other rates.
-    if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr))
-        g_object_set(m_pipeline, "audio-filter", tempo, nullptr);
-    g_signal_connect(m_pipeline, "source-setup", G_CALLBACK(&GstCallbacks::onSourceSetup), m_sourceHeaders.get());
-    g_object_set(m_pipeline, "volume", m_value.volume, nullptr);
-    m_bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_sync_handler(m_bus, &GstCallbacks::onSyncMessage, this, nullptr);
-    return true;
-}
-
-void GstVideoEngine::destroyPipeline()
-{
-    if (!m_pipeline)
-        return;
-    // NULL joins every streaming thread: nothing calls back into this object afterwards.
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    gst_element_get_state(m_pipeline, nullptr, nullptr, GST_CLOCK_TIME_NONE);
-    gst_bus_set_sync_handler(m_bus, nullptr, nullptr, nullptr);
-    gst_bus_set_flushing(m_bus, TRUE);
-    gst_object_unref(m_bus);
-    m_bus = nullptr;
-    gst_object_unref(m_videoSink);
-    m_videoSink = nullptr;
-    gst_object_unref(m_pipeline);
-    m_pipeline = nullptr;
-    QMutexLocker lock(&m_frameMutex);
-    m_pendingFrame = QVideoFrame();
+    m_listeners.clear();
+    if (m_backend)
+        m_backend->release();
 }
 
 QCoro::Task<bool> GstVideoEngine::initialize()
 {
-    if (m_disposed)
-        co_return false;
-    if (m_url.isEmpty() || !m_url.isValid()) {
-        m_value.errorDescription = QStringLiteral("no stream address");
-        notify();
+    if (!m_backend) {
+        valueUpdated();
         co_return false;
     }
-    if (!m_pipeline && !buildPipeline()) {
-        m_value.errorDescription = QStringLiteral("GStreamer's playbin is not available");
-        notify();
-        co_return false;
-    }
-    QPointer<GstVideoEngine> self(this);
-    // A reload starts from NULL; what the bus still holds belongs to the previous load.
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    gst_element_get_state(m_pipeline, nullptr, nullptr, GST_CLOCK_TIME_NONE);
-    gst_bus_set_flushing(m_bus, TRUE);
-    gst_bus_set_flushing(m_bus, FALSE);
-    m_poll->stop();
-    m_loading = true;
-    m_heldForBuffering = false;
-    m_value.isCompleted = false;
-    m_value.isPlaying = false;
-    m_value.isBuffering = false;
-    m_value.position = 0;
-    m_value.errorDescription.clear();
-    m_framesShown = 0;
-    m_firstFrameMs = -1;
-    m_loadClock.start();
-
-    bool ended = false;
-    bool result = false;
-    // A load may end before the wait below starts.
-    auto early = connect(this, &GstVideoEngine::loadEnded, this, [&](bool ok) {
-        ended = true;
-        result = ok;
-    });
-    g_object_set(m_pipeline, "uri", m_url.toString(QUrl::FullyEncoded).toUtf8().constData(), nullptr);
-    switch (gst_element_set_state(m_pipeline, GST_STATE_PAUSED)) {
-    case GST_STATE_CHANGE_FAILURE:
-        // The error itself arrives on the bus; a failure without one still ends the load.
-        QTimer::singleShot(0, this, [this] {
-            if (!m_loading)
-                return;
-            if (m_value.errorDescription.isEmpty())
-                m_value.errorDescription = QStringLiteral("the stream cannot be opened");
-            finishLoad(false);
-        });
-        break;
-    case GST_STATE_CHANGE_SUCCESS:
-    case GST_STATE_CHANGE_NO_PREROLL:
-        finishLoad(true);
-        break;
-    case GST_STATE_CHANGE_ASYNC:
-        break;
-    }
-    if (!ended) {
-        disconnect(early);
-        result = co_await qCoro(this, &GstVideoEngine::loadEnded);
-        if (!self || m_disposed)
-            co_return false;
-    } else {
-        disconnect(early);
-    }
-    co_return result;
-}
-
-void GstVideoEngine::finishLoad(bool ok)
-{
-    if (!m_loading)
-        return;
-    m_loading = false;
-    if (ok) {
-        m_value.isInitialized = true;
-        refresh();
-        applyTracks();
-        // A reload starts at rate 1.
-        if (!qFuzzyCompare(m_value.playbackSpeed, 1.0))
-            seekPipeline(m_value.position, m_value.playbackSpeed, true);
-        m_poll->start();
-    }
-    notify();
-    Q_EMIT loadEnded(ok);
-}
-
-void GstVideoEngine::drainBus()
-{
-    m_drainPosted = false;
-    QPointer<GstVideoEngine> self(this);
-    while (self && m_bus) {
-        GstMessage *message = gst_bus_pop(m_bus);
-        if (!message)
-            break;
-        handleMessage(message);
-        gst_message_unref(message);
-    }
-}
-
-void GstVideoEngine::handleMessage(GstMessage *message)
-{
-    const bool fromPipeline = GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline);
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR: {
-        GError *error = nullptr;
-        gchar *debug = nullptr;
-        gst_message_parse_error(message, &error, &debug);
-        const QString text = QString::fromUtf8(error ? error->message : "playback error");
-        qCWarning(lcVideoPlayer) << "engine error:" << text << (debug ? debug : "");
-        g_clear_error(&error);
-        g_free(debug);
-        // The first error says what went wrong; the ones it sets off follow it.
-        if (m_value.errorDescription.isEmpty())
-            m_value.errorDescription = text;
-        m_value.isBuffering = false;
-        if (m_loading) {
-            finishLoad(false);
-            return;
-        }
-        notify();
-        break;
-    }
-    case GST_MESSAGE_WARNING: {
-        GError *error = nullptr;
-        gst_message_parse_warning(message, &error, nullptr);
-        qCDebug(lcVideoPlayer) << "engine warning:" << (error ? error->message : "");
-        g_clear_error(&error);
-        break;
-    }
-    case GST_MESSAGE_EOS:
-        m_value.isCompleted = true;
-        m_value.isPlaying = false;
-        m_value.isBuffering = false;
-        if (m_value.duration > 0)
-            m_value.position = m_value.duration;
-        // Paused at the end, so a seek from here does not set it running.
-        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-        updateSubtitle();
-        notify();
-        break;
-    case GST_MESSAGE_BUFFERING: {
-        gint percent = 100;
-        gst_message_parse_buffering(message, &percent);
-        const bool buffering = percent < 100;
-        if (m_loading || buffering == m_value.isBuffering)
-            break;
-        m_value.isBuffering = buffering;
-        // Playback waits for the queue to fill again, then goes on by itself.
-        if (buffering && m_value.isPlaying && !m_heldForBuffering) {
-            m_heldForBuffering = true;
-            gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-        } else if (!buffering && m_heldForBuffering) {
-            m_heldForBuffering = false;
-            if (m_value.isPlaying)
-                gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-        }
-        notify();
-        break;
-    }
-    case GST_MESSAGE_ASYNC_DONE:
-        if (!fromPipeline)
-            break;
-        if (m_loading) {
-            finishLoad(true);
-            return;
-        }
-        // A seek or a state change has settled: the position is the new one now.
-        refresh();
-        updateSubtitle();
-        notify();
-        break;
-    case GST_MESSAGE_DURATION_CHANGED:
-        refresh();
-        notify();
-        break;
-    default:
-        break;
-    }
-}
-
-void GstVideoEngine::refresh()
-{
-    if (!m_pipeline)
-        return;
-    gint64 value = 0;
-    if (!m_value.isCompleted && gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &value) && value >= 0)
-        m_value.position = value / 1000;
-    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &value) && value > 0)
-        m_value.duration = value / 1000;
-    const QSize size = negotiatedSize();
-    if (size.isValid() && !size.isEmpty())
-        m_value.size = size;
-
-    m_value.buffered.clear();
-    if (m_value.duration > 0) {
-        GstQuery *query = gst_query_new_buffering(GST_FORMAT_PERCENT);
-        if (gst_element_query(m_pipeline, query)) {
-            const guint ranges = gst_query_get_n_buffering_ranges(query);
-            for (guint i = 0; i < ranges; ++i) {
-                gint64 start = 0;
-                gint64 stop = 0;
-                if (!gst_query_parse_nth_buffering_range(query, i, &start, &stop) || stop <= start)
-                    continue;
-                const auto toTime = [this](gint64 percent) {
-                    return qint64(gst_util_uint64_scale(guint64(std::max<gint64>(percent, 0)),
-                                                        guint64(m_value.duration), GST_FORMAT_PERCENT_MAX));
-                };
-                m_value.buffered.push_back({toTime(start), toTime(stop)});
-            }
-        }
-        gst_query_unref(query);
-    }
-}
-
-QSize GstVideoEngine::negotiatedSize() const
-{
-    if (!m_videoSink)
-        return {};
-    QSize size;
-    GstPad *pad = gst_element_get_static_pad(m_videoSink, "sink");
-    if (!pad)
-        return {};
-    if (GstCaps *caps = gst_pad_get_current_caps(pad)) {
-        GstVideoInfo info;
-        if (gst_video_info_from_caps(&info, caps)) {
-            int width = GST_VIDEO_INFO_WIDTH(&info);
-            if (GST_VIDEO_INFO_PAR_N(&info) > 0 && GST_VIDEO_INFO_PAR_D(&info) > 0)
-                width = int(gst_util_uint64_scale_int(guint64(width), GST_VIDEO_INFO_PAR_N(&info),
-                                                      GST_VIDEO_INFO_PAR_D(&info)));
-            size = QSize(width, GST_VIDEO_INFO_HEIGHT(&info));
-        }
-        gst_caps_unref(caps);
-    }
-    gst_object_unref(pad);
-    return size;
-}
-
-void GstVideoEngine::notify()
-{
-    // A listener may remove itself (or others) while it runs.
-    const std::map<int, Listener> listeners = m_listeners;
-    QPointer<GstVideoEngine> self(this);
-    for (const auto &[id, listener] : listeners) {
-        if (!self)
-            return;
-        if (m_listeners.count(id))
-            listener();
-    }
-    if (self)
-        Q_EMIT valueChanged();
-}
-
-void GstVideoEngine::seekPipeline(qint64 position, double rate, bool accurate)
-{
-    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH
-                                    | (accurate ? GST_SEEK_FLAG_ACCURATE
-                                                : GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE)));
-    if (!gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position * 1000,
-                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
-        qCWarning(lcVideoPlayer) << "seek refused at" << position << "us, rate" << rate;
+    co_return co_await m_backend->initialize();
 }
 
 void GstVideoEngine::play()
 {
-    if (!m_pipeline || m_disposed)
-        return;
-    if (m_value.isCompleted) {
-        m_value.isCompleted = false;
-        m_value.position = 0;
-        seekPipeline(0, m_value.playbackSpeed, false);
-    }
-    m_value.isPlaying = true;
-    if (!m_heldForBuffering)
-        gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-    notify();
+    if (m_backend)
+        m_backend->play();
 }
 
 void GstVideoEngine::pause()
 {
-    if (!m_pipeline || m_disposed)
-        return;
-    m_value.isPlaying = false;
-    m_heldForBuffering = false;
-    // A finished stream is paused already and stays where it ended.
-    if (!m_value.isCompleted)
-        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-    notify();
+    if (m_backend)
+        m_backend->pause();
 }
 
 void GstVideoEngine::seekTo(qint64 position)
 {
-    if (!m_pipeline || m_disposed || !m_value.isInitialized || m_loading)
-        return;
-    const qint64 target = std::clamp<qint64>(position, 0, std::max<qint64>(m_value.duration, 0));
-    if (m_value.isCompleted) {
-        m_value.isCompleted = false;
-        // Left at the end: the position reads from the pipeline again after the seek.
-    }
-    seekPipeline(target, m_value.playbackSpeed, false);
-    notify();
+    if (m_backend)
+        m_backend->seekTo(position);
 }
 
 void GstVideoEngine::setVolume(double volume)
 {
-    if (m_disposed)
-        return;
-    const double held = std::clamp(volume, 0.0, 1.0);
-    // Before the first initialisation it is kept for the pipeline that one builds.
-    if (m_pipeline)
-        g_object_set(m_pipeline, "volume", held, nullptr);
-    if (held == m_value.volume)
-        return;
-    m_value.volume = held;
-    notify();
+    if (m_backend)
+        m_backend->setVolume(volume);
 }
 
 void GstVideoEngine::setPlaybackSpeed(double speed)
 {
-    if (m_disposed || !(speed > 0))
-        return;
-    const bool changed = !qFuzzyCompare(speed, m_value.playbackSpeed);
-    m_value.playbackSpeed = speed;
-    if (changed && m_pipeline && m_value.isInitialized && !m_loading)
-        seekPipeline(m_value.position, speed, true);
-    if (changed)
-        notify();
+    if (m_backend)
+        m_backend->setPlaybackSpeed(speed);
 }
 
 int GstVideoEngine::addListener(Listener listener)
@@ -555,255 +132,119 @@ void GstVideoEngine::removeListener(int id)
     m_listeners.erase(id);
 }
 
-void GstVideoEngine::setEngineProperty(const QString &key, const QString &value)
+void GstVideoEngine::valueUpdated()
 {
-    m_properties.insert(key, value);
-    Q_EMIT enginePropertiesChanged();
+    // A listener may remove itself (or others) while it runs.
+    const std::map<int, Listener> listeners = m_listeners;
+    QPointer<GstVideoEngine> self(this);
+    for (const auto &[id, listener] : listeners) {
+        if (!self)
+            return;
+        if (m_listeners.count(id))
+            listener();
+    }
+    if (self)
+        Q_EMIT valueChanged();
 }
 
-double GstVideoEngine::subtitleFontSize() const
+void GstVideoEngine::setEngineProperty(const QString &key, const QString &value)
 {
-    bool ok = false;
-    const double size = m_properties.value(QStringLiteral("subtitle.font.size")).toDouble(&ok);
-    return ok && size > 0 ? size : 32.0;
+    if (m_backend)
+        m_backend->setEngineProperty(key, value);
+}
+
+QString GstVideoEngine::engineProperty(const QString &key) const
+{
+    return m_backend ? m_backend->engineProperty(key) : QString();
 }
 
 void GstVideoEngine::setExternalSubtitle(const QUrl &url)
 {
-    if (m_disposed)
-        return;
-    m_subtitleUrl = url;
-    m_cues.clear();
-    updateSubtitle();
-    if (m_subtitleReply)
-        m_subtitleReply->abort();
-    applyTracks();
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        qCWarning(lcVideoPlayer) << "external subtitle without an http address";
-        Q_EMIT externalSubtitleLoaded(-1);
-        return;
-    }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
-        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    request.setTransferTimeout(30000);
-    QNetworkReply *reply = m_network->get(request);
-    m_subtitleReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxSubtitleBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-        reply->deleteLater();
-        if (url != m_subtitleUrl || m_disposed)
-            return;
-        if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcVideoPlayer) << "external subtitle failed:" << reply->error();
-            Q_EMIT externalSubtitleLoaded(-1);
-            return;
-        }
-        m_cues = subtitles::parse(reply->readAll());
-        updateSubtitle();
-        Q_EMIT externalSubtitleLoaded(int(m_cues.size()));
-    });
+    if (m_backend)
+        m_backend->setExternalSubtitle(url);
 }
 
 void GstVideoEngine::setActiveSubtitleTracks(const QList<int> &indexes)
 {
-    m_wantedSubtitle = indexes;
-    if (!m_subtitleUrl.isEmpty()) {
-        m_subtitleUrl.clear();
-        m_cues.clear();
-        if (m_subtitleReply)
-            m_subtitleReply->abort();
-        updateSubtitle();
-    }
-    applyTracks();
+    if (m_backend)
+        m_backend->setActiveSubtitleTracks(indexes);
 }
 
 void GstVideoEngine::setActiveAudioTracks(const QList<int> &indexes)
 {
-    m_wantedAudio = indexes;
-    applyTracks();
-}
-
-void GstVideoEngine::applyTracks()
-{
-    if (!m_pipeline || m_loading || !m_value.isInitialized)
-        return;
-    if (!m_wantedAudio.isEmpty()) {
-        const int index = m_wantedAudio.first();
-        if (index >= 0 && index < audioTrackCount() && index != activeAudioTrack())
-            g_object_set(m_pipeline, "current-audio", gint(index), nullptr);
-    }
-    guint flags = 0;
-    g_object_get(m_pipeline, "flags", &flags, nullptr);
-    guint wanted = flags;
-    // The side file's cues are drawn by the view; the stream's own text then stays off.
-    if (!m_subtitleUrl.isEmpty()) {
-        wanted &= ~kPlayFlagText;
-    } else if (m_wantedSubtitle) {
-        if (m_wantedSubtitle->isEmpty()) {
-            wanted &= ~kPlayFlagText;
-        } else {
-            const int index = m_wantedSubtitle->first();
-            if (index >= 0 && index < subtitleTrackCount()) {
-                wanted |= kPlayFlagText;
-                g_object_set(m_pipeline, "current-text", gint(index), nullptr);
-            }
-        }
-    }
-    if (wanted != flags)
-        g_object_set(m_pipeline, "flags", wanted, nullptr);
-}
-
-int GstVideoEngine::activeAudioTrack() const
-{
-    if (!m_pipeline)
-        return -1;
-    gint index = -1;
-    g_object_get(m_pipeline, "current-audio", &index, nullptr);
-    return index;
-}
-
-int GstVideoEngine::activeSubtitleTrack() const
-{
-    if (!m_pipeline)
-        return -1;
-    guint flags = 0;
-    g_object_get(m_pipeline, "flags", &flags, nullptr);
-    if (!(flags & kPlayFlagText))
-        return -1;
-    gint index = -1;
-    g_object_get(m_pipeline, "current-text", &index, nullptr);
-    return index;
-}
-
-int GstVideoEngine::audioTrackCount() const
-{
-    if (!m_pipeline)
-        return 0;
-    gint count = 0;
-    g_object_get(m_pipeline, "n-audio", &count, nullptr);
-    return count;
-}
-
-int GstVideoEngine::subtitleTrackCount() const
-{
-    if (!m_pipeline)
-        return 0;
-    gint count = 0;
-    g_object_get(m_pipeline, "n-text", &count, nullptr);
-    return count;
+    if (m_backend)
+        m_backend->setActiveAudioTracks(indexes);
 }
 
 void GstVideoEngine::dispose()
 {
-    if (m_disposed)
-        return;
-    m_disposed = true;
     m_listeners.clear();
-    if (m_subtitleReply)
-        m_subtitleReply->abort();
-    if (m_poll)
-        m_poll->stop();
-    destroyPipeline();
-    m_sink.clear();
-    m_lastFrame = QVideoFrame();
-    m_value.isPlaying = false;
-    if (m_loading) {
-        m_loading = false;
-        Q_EMIT loadEnded(false);
-    }
+    if (m_backend)
+        m_backend->dispose();
+}
+
+bool GstVideoEngine::isDisposed() const
+{
+    return !m_backend || m_backend->isDisposed();
 }
 
 void GstVideoEngine::attachVideoOutput(QObject *videoOutput)
 {
-    QVideoSink *sink = qobject_cast<QVideoSink *>(videoOutput);
-    if (!sink && videoOutput)
-        sink = videoOutput->property("videoSink").value<QVideoSink *>();
-    if (m_sink == sink)
-        return;
-    m_sink = sink;
-    if (m_sink && m_lastFrame.isValid() && !m_disposed)
-        m_sink->setVideoFrame(m_lastFrame);
+    if (m_backend)
+        m_backend->attachVideoOutput(videoOutput);
 }
 
-void GstVideoEngine::takeSample(GstSample *sample)
+const VideoPlayerValue &GstVideoEngine::value() const
 {
-    GstCaps *caps = gst_sample_get_caps(sample);
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    GstVideoInfo info;
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
-        return;
-    const auto format = pixelFormatOf(GST_VIDEO_INFO_FORMAT(&info));
-    if (format == QVideoFrameFormat::Format_Invalid)
-        return;
-    GstVideoFrame source;
-    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
-        return;
-    QVideoFrame frame(QVideoFrameFormat(QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)), format));
-    if (frame.map(QVideoFrame::WriteOnly)) {
-        const int planes = std::min<int>(frame.planeCount(), int(GST_VIDEO_FRAME_N_PLANES(&source)));
-        for (int plane = 0; plane < planes; ++plane) {
-            const auto *from = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
-            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
-            uchar *to = frame.bits(plane);
-            const int toStride = frame.bytesPerLine(plane);
-            const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&source, plane);
-            const int rowBytes = std::min(fromStride, toStride);
-            if (fromStride == toStride) {
-                std::memcpy(to, from, size_t(rowBytes) * size_t(rows));
-                continue;
-            }
-            for (int row = 0; row < rows; ++row)
-                std::memcpy(to + qsizetype(row) * toStride, from + qsizetype(row) * fromStride, size_t(rowBytes));
-        }
-        frame.unmap();
-        if (GST_BUFFER_PTS_IS_VALID(buffer))
-            frame.setStartTime(qint64(GST_BUFFER_PTS(buffer) / 1000));
-    }
-    gst_video_frame_unmap(&source);
-    if (!frame.isValid())
-        return;
-    {
-        QMutexLocker lock(&m_frameMutex);
-        m_pendingFrame = std::move(frame);
-        if (m_framePosted)
-            return;
-        m_framePosted = true;
-    }
-    QMetaObject::invokeMethod(this, [this] { deliverFrame(); }, Qt::QueuedConnection);
+    return m_backend ? m_backend->value() : m_missing;
 }
 
-void GstVideoEngine::deliverFrame()
+QUrl GstVideoEngine::externalSubtitle() const
 {
-    QVideoFrame frame;
-    {
-        QMutexLocker lock(&m_frameMutex);
-        frame = std::move(m_pendingFrame);
-        m_pendingFrame = QVideoFrame();
-        m_framePosted = false;
-    }
-    if (m_disposed || !frame.isValid())
-        return;
-    m_lastFrame = frame;
-    if (++m_framesShown == 1) {
-        m_firstFrameMs = m_loadClock.elapsed();
-        Q_EMIT firstFrame();
-    }
-    if (m_sink)
-        m_sink->setVideoFrame(frame);
+    return m_backend ? m_backend->externalSubtitle() : QUrl();
 }
 
-void GstVideoEngine::updateSubtitle()
+const std::vector<SubtitleCue> &GstVideoEngine::subtitleCues() const
 {
-    const QString text = m_cues.empty() ? QString() : subtitles::textAt(m_cues, m_value.position);
-    if (text == m_subtitleText)
-        return;
-    m_subtitleText = text;
-    Q_EMIT subtitleTextChanged();
+    return m_backend ? m_backend->subtitleCues() : kNoCues;
+}
+
+int GstVideoEngine::activeAudioTrack() const
+{
+    return m_backend ? m_backend->activeAudioTrack() : -1;
+}
+
+int GstVideoEngine::activeSubtitleTrack() const
+{
+    return m_backend ? m_backend->activeSubtitleTrack() : -1;
+}
+
+int GstVideoEngine::audioTrackCount() const
+{
+    return m_backend ? m_backend->audioTrackCount() : 0;
+}
+
+int GstVideoEngine::subtitleTrackCount() const
+{
+    return m_backend ? m_backend->subtitleTrackCount() : 0;
+}
+
+qint64 GstVideoEngine::framesShown() const
+{
+    return m_backend ? m_backend->framesShown() : 0;
+}
+
+qint64 GstVideoEngine::firstFrameMs() const
+{
+    return m_backend ? m_backend->firstFrameMs() : -1;
+}
+
+QString GstVideoEngine::subtitleText() const
+{
+    return m_backend ? m_backend->subtitleText() : QString();
+}
+
+double GstVideoEngine::subtitleFontSize() const
+{
+    return m_backend ? m_backend->subtitleFontSize() : 32.0;
 }

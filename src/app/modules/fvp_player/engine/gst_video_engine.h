@@ -1,63 +1,23 @@
 #pragma once
 
-#include "subtitle_cues.h"
+#include "gst_engine_backend.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QUrl>
-#include <QVideoFrame>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
-class QVideoSink;
-
-typedef struct _GstElement GstElement;
-typedef struct _GstBus GstBus;
-typedef struct _GstMessage GstMessage;
-typedef struct _GstSample GstSample;
-struct GstCallbacks;
-
 Q_DECLARE_LOGGING_CATEGORY(lcVideoPlayer)
-
-// What the video player shows at one moment. Times in microseconds.
-struct VideoPlayerValue
-{
-    struct Range
-    {
-        qint64 start{0};
-        qint64 end{0};
-    };
-
-    qint64 position{0};
-    qint64 duration{0};
-    std::vector<Range> buffered;
-    QSize size;
-    bool isInitialized{false};
-    bool isPlaying{false};
-    bool isBuffering{false};
-    bool isCompleted{false};
-    double volume{1.0};
-    double playbackSpeed{1.0};
-    QString errorDescription;
-};
 
 // The second player's engine: one network stream played by a GStreamer playbin of its own.
 // The HTTP source gets the headers ("user-agent" and any others) through source-setup;
@@ -74,7 +34,11 @@ struct VideoPlayerValue
 //
 // External subtitles are fetched here with the stream's headers, read as SubRip, WebVTT or
 // SubStation text, and shown as subtitleText.
-class GstVideoEngine : public QObject
+//
+// GStreamer itself is reached through the engine library data/gst_engine.so, loaded with the
+// first engine made (see gst_engine_backend.h); when it cannot be loaded, initialize() fails
+// with the reason as the error description and every command does nothing.
+class GstVideoEngine : public QObject, private GstEngineEvents
 {
     Q_OBJECT
     QML_ELEMENT
@@ -119,7 +83,7 @@ public:
     void removeListener(int id);
 
     void setEngineProperty(const QString &key, const QString &value);
-    QString engineProperty(const QString &key) const { return m_properties.value(key); }
+    QString engineProperty(const QString &key) const;
 
     // Fetches the file and shows its cues in place of the stream's own subtitles.
     void setExternalSubtitle(const QUrl &url);
@@ -131,40 +95,40 @@ public:
     // Takes the pipeline to NULL, waits for it and frees it. The object itself is deleted
     // later with its owner.
     void dispose();
-    bool isDisposed() const { return m_disposed; }
+    bool isDisposed() const;
 
     // Draws into a Qt Quick VideoOutput (or any object with a videoSink); null detaches.
     Q_INVOKABLE void attachVideoOutput(QObject *videoOutput);
 
-    const VideoPlayerValue &value() const { return m_value; }
+    const VideoPlayerValue &value() const;
     QUrl dataSource() const { return m_url; }
     QHash<QString, QString> httpHeaders() const { return m_headers; }
-    QUrl externalSubtitle() const { return m_subtitleUrl; }
-    const std::vector<SubtitleCue> &subtitleCues() const { return m_cues; }
+    QUrl externalSubtitle() const;
+    const std::vector<SubtitleCue> &subtitleCues() const;
     int activeAudioTrack() const;
     int activeSubtitleTrack() const;
     int audioTrackCount() const;
     int subtitleTrackCount() const;
     // Frames handed to the view since the last initialisation, and the time from the start
     // of that initialisation to the first of them (-1 before it).
-    qint64 framesShown() const { return m_framesShown; }
-    qint64 firstFrameMs() const { return m_firstFrameMs; }
+    qint64 framesShown() const;
+    qint64 firstFrameMs() const;
 
-    qint64 position() const { return m_value.position; }
-    qint64 duration() const { return m_value.duration; }
-    qint64 bufferedEnd() const { return m_value.buffered.empty() ? 0 : m_value.buffered.back().end; }
+    qint64 position() const { return value().position; }
+    qint64 duration() const { return value().duration; }
+    qint64 bufferedEnd() const { return value().buffered.empty() ? 0 : value().buffered.back().end; }
     double positionValue() const { return double(position()); }
     double durationValue() const { return double(duration()); }
     double bufferedEndValue() const { return double(bufferedEnd()); }
-    bool isPlaying() const { return m_value.isPlaying; }
-    bool isBuffering() const { return m_value.isBuffering; }
-    bool isCompleted() const { return m_value.isCompleted; }
-    bool isInitialized() const { return m_value.isInitialized; }
-    double volume() const { return m_value.volume; }
-    double playbackSpeed() const { return m_value.playbackSpeed; }
-    QSize size() const { return m_value.size; }
-    QString errorDescription() const { return m_value.errorDescription; }
-    QString subtitleText() const { return m_subtitleText; }
+    bool isPlaying() const { return value().isPlaying; }
+    bool isBuffering() const { return value().isBuffering; }
+    bool isCompleted() const { return value().isCompleted; }
+    bool isInitialized() const { return value().isInitialized; }
+    double volume() const { return value().volume; }
+    double playbackSpeed() const { return value().playbackSpeed; }
+    QSize size() const { return value().size; }
+    QString errorDescription() const { return value().errorDescription; }
+    QString subtitleText() const;
     double subtitleFontSize() const;
 
 Q_SIGNALS:
@@ -175,64 +139,20 @@ Q_SIGNALS:
     void externalSubtitleLoaded(int cues);
     // The first frame after an initialisation reached the UI thread.
     void firstFrame();
-    // Internal: a load ended (true: ready).
-    void loadEnded(bool ok);
 
 private:
-    struct SourceHeaders;
-
-    bool buildPipeline();
-    void destroyPipeline();
-    void drainBus();
-    void handleMessage(GstMessage *message);
-    void finishLoad(bool ok);
-    void refresh();
-    void notify();
-    void updateSubtitle();
-    void applyTracks();
-    void seekPipeline(qint64 position, double rate, bool accurate);
-    void setPipelinePlaying(bool playing);
-    QSize negotiatedSize() const;
-    // Streaming thread: copies the sample into a frame and hands it over.
-    void takeSample(GstSample *sample);
-    void deliverFrame();
-
-    friend struct GstCallbacks;
+    void valueUpdated() override;
+    void subtitleTextUpdated() override { Q_EMIT subtitleTextChanged(); }
+    void enginePropertiesUpdated() override { Q_EMIT enginePropertiesChanged(); }
+    void externalSubtitleRead(int cues) override { Q_EMIT externalSubtitleLoaded(cues); }
+    void firstFrameShown() override { Q_EMIT firstFrame(); }
 
     QUrl m_url;
     QHash<QString, QString> m_headers;
-    std::unique_ptr<SourceHeaders> m_sourceHeaders;
-    GstElement *m_pipeline{nullptr};
-    GstElement *m_videoSink{nullptr};
-    GstBus *m_bus{nullptr};
-    std::atomic<bool> m_drainPosted{false};
-    QTimer *m_poll{nullptr};
-    QPointer<QVideoSink> m_sink;
-    // The last frame shown, for an output attached while paused.
-    QVideoFrame m_lastFrame;
-    VideoPlayerValue m_value;
+    // Null when the engine library cannot be loaded.
+    GstEngineBackend *m_backend{nullptr};
+    // The value shown without an engine library: the reason it is missing.
+    VideoPlayerValue m_missing;
     std::map<int, Listener> m_listeners;
     int m_nextListener{1};
-    QHash<QString, QString> m_properties;
-    bool m_loading{false};
-    bool m_disposed{false};
-    // The pipeline was paused for buffering while playback is wanted.
-    bool m_heldForBuffering{false};
-    QList<int> m_wantedAudio;
-    // Absent: the stream's own choice; empty: subtitles off.
-    std::optional<QList<int>> m_wantedSubtitle;
-    QUrl m_subtitleUrl;
-    std::vector<SubtitleCue> m_cues;
-    QString m_subtitleText;
-    QNetworkAccessManager *m_network{nullptr};
-    QPointer<QNetworkReply> m_subtitleReply;
-
-    // Between the streaming thread and the UI thread.
-    QMutex m_frameMutex;
-    QVideoFrame m_pendingFrame;
-    bool m_framePosted{false};
-
-    QElapsedTimer m_loadClock;
-    qint64 m_framesShown{0};
-    qint64 m_firstFrameMs{-1};
 };

@@ -74,33 +74,61 @@ void setLibraryNames(QStringList names)
         g_names = std::move(names);
 }
 
+namespace {
+
+// The first of the names whose library loads and whose table resolves, loaded, with its
+// table; null with the reasons of every name when none does. Called under g_lock.
+QLibrary *openFirst(std::optional<MpvApi> *api, QString *error)
+{
+    QStringList reasons;
+    for (const QString &name : std::as_const(g_names)) {
+        auto *library = new QLibrary(name);
+        if (!library->load()) {
+            reasons << library->errorString();
+            delete library;
+            continue;
+        }
+        QString missing;
+        *api = resolveAll(*library, &missing);
+        if (*api)
+            return library;
+        reasons << name + QStringLiteral(": function ") + missing + QStringLiteral(" missing");
+        library->unload();
+        delete library;
+    }
+    *error = reasons.isEmpty() ? QStringLiteral("no libmpv file name to try") : reasons.join(QStringLiteral("; "));
+    return nullptr;
+}
+
+} // namespace
+
 const MpvApi *load(QString *error)
 {
     std::lock_guard lock(g_lock);
-    if (!g_api) {
-        QStringList reasons;
-        for (const QString &name : std::as_const(g_names)) {
-            // Kept loaded for the life of the process: the table points into it.
-            auto *library = new QLibrary(name);
-            if (!library->load()) {
-                reasons << library->errorString();
-                delete library;
-                continue;
-            }
-            QString missing;
-            g_api = resolveAll(*library, &missing);
-            if (g_api)
-                break;
-            reasons << name + QStringLiteral(": function ") + missing + QStringLiteral(" missing");
-            library->unload();
-            delete library;
-        }
-        if (!g_api)
-            g_error = reasons.isEmpty() ? QStringLiteral("no libmpv file name to try") : reasons.join(QStringLiteral("; "));
-    }
+    // Kept loaded for the life of the process: the table points into it.
+    if (!g_api)
+        openFirst(&g_api, &g_error);
     if (!g_api && error)
         *error = g_error;
     return g_api ? &*g_api : nullptr;
+}
+
+bool check(QString *error)
+{
+    std::lock_guard lock(g_lock);
+    if (g_api)
+        return true;
+    std::optional<MpvApi> api;
+    QString reason;
+    QLibrary *library = openFirst(&api, &reason);
+    if (!library) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    library->unload();
+    delete library;
+    return true;
 }
 
 const MpvApi &api()

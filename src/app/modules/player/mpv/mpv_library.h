@@ -47,6 +47,11 @@ void setLibraryNames(QStringList names);
 // Loads libmpv and resolves every function of the table, once per process. Null when the
 // library or one of its functions is missing; `error` then says which.
 const MpvApi *load(QString *error = nullptr);
+// Loads libmpv and resolves every function of the table as load() does, then unloads it
+// again (when load() has not kept it): the program learns at start-up that the player can
+// run, without keeping libmpv's libraries resident while nothing plays. Thread-safe. False,
+// with the reason in `error`, when it cannot be loaded.
+bool check(QString *error = nullptr);
 // The loaded table; throws std::runtime_error with the reason when libmpv cannot be loaded.
 const MpvApi &api();
 
