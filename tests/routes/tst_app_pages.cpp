@@ -19,7 +19,6 @@
 #include <memory>
 #include <typeindex>
 
-
 using kv::Transition;
 
 namespace {
