@@ -152,7 +152,8 @@ private slots:
         ui.click(rowA);
         QTRY_COMPARE(search->selectedServerIndexes(), QList<int>{1});
         QVERIFY(!rowA->property("ticked").toBool());
-        kv::Overlays::instance().closeDialog();
+        QVERIFY(ui.key(Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
 
         submit(QStringLiteral("y"));
         QTRY_COMPARE(APIStates::toString(search->apiState()), QStringLiteral("APIState.success"));
