@@ -3,17 +3,17 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import kavul.framework
 import kavul.global_search
 
 // The frame of the server dialogs: the title over a list of tick box rows, one per entry
-// of `model` (entries with a remark and an address). Whether a row is ticked is asked of
-// `isTicked` (a function of the row's index and entry); a tap asks for the change.
+// of `model` (entries with a remark and an address). A row is ticked when `ticks` holds its
+// entry's `tickKey` field, or its index when there is no key; a tap asks for the change.
 ColumnLayout {
     id: dialog
 
     property var model
-    property var isTicked: function (index, entry) { return false }
+    property var ticks: []
+    property string tickKey: ""
     // Asks for the new tick of the row at `index`.
     signal tickRequested(int index, var entry, bool ticked)
 
@@ -40,7 +40,7 @@ ColumnLayout {
             width: ListView.view.width
             remark: modelData.remark
             address: modelData.address
-            ticked: dialog.isTicked(index, modelData)
+            ticked: dialog.ticks.indexOf(dialog.tickKey ? modelData[dialog.tickKey] : index) >= 0
             onTickRequested: function (ticked) { dialog.tickRequested(index, modelData, ticked) }
         }
     }

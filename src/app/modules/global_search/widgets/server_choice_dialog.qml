@@ -11,6 +11,6 @@ ServerCheckDialog {
     required property GlobalSearchController controller
 
     model: dialog.controller.savedServers
-    isTicked: function (index, entry) { return dialog.controller.selectedServerIndexes.indexOf(index) >= 0 }
+    ticks: dialog.controller.selectedServerIndexes
     onTickRequested: function (index, entry, ticked) { dialog.controller.setServerChosen(index, ticked) }
 }

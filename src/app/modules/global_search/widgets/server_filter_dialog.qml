@@ -11,6 +11,7 @@ ServerCheckDialog {
     required property GlobalSearchController controller
 
     model: dialog.controller.serversWithResults
-    isTicked: function (index, entry) { return dialog.controller.serverFilter.indexOf(entry.key) >= 0 }
+    ticks: dialog.controller.serverFilter
+    tickKey: "key"
     onTickRequested: function (index, entry, ticked) { dialog.controller.changeFilter(ticked, entry.key) }
 }
