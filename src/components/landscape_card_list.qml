@@ -16,6 +16,8 @@ ListView {
     property int highlightedIndex: -1
     // Given to every card (onTap).
     property var tapAction
+    // Given to every card: its long-press actions (none when unset).
+    property var actions
     readonly property real cardHeight: sizer.implicitHeight
 
     orientation: ListView.Horizontal
@@ -42,5 +44,6 @@ ListView {
         media: model.item !== undefined ? model.item : model.modelData
         highlighted: index === list.highlightedIndex
         tapAction: list.tapAction
+        actions: list.actions
     }
 }

@@ -4,21 +4,20 @@
 #include "app/routes/route_names.h"
 #include "controllers/setting_controller.h"
 
+#include "app_test_support.h"
+#include "view_test_support.h"
+
 #include "registry/registry.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
 
 #include <QPointer>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <typeindex>
-
-#include <qcoro/qcorotask.h>
 
 using kv::Transition;
 
@@ -82,33 +81,15 @@ class TstAppPages : public QObject
 
     kv::Router &router = kv::Router::instance();
     kv::Registry &registry = kv::Registry::instance();
-    std::unique_ptr<QQuickView> view;
+    kvtest::ViewHarness ui;
     QTemporaryDir m_home;
 
-    // The settings service on a store in a temporary home, as start-up registers it.
-    void registerPrefs()
-    {
-        if (registry.isRegistered<PrefsService>())
-            return;
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
-        auto *prefs = new PrefsService;
-        QCoro::waitFor(prefs->init());
-        registry.put(prefs);
-    }
+    // The settings service on a store in a temporary home, as start-up registers it; made
+    // anew after a test's reset of the registry.
+    void registerPrefs() { kvtest::registerPrefs(m_home.path()); }
 
-    void showView()
-    {
-        view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(640, 480);
-        // The product's root view: theme, router view and overlay layer.
-        view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")));
-        QVERIFY2(view->status() == QQuickView::Ready, qPrintable(view->errors().value(0).toString()));
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-    }
+    // The product's root view: theme, router view and overlay layer.
+    void showView() { QVERIFY(ui.show(QSize(640, 480))); }
 
 private slots:
     void init() { router.setRoutes(AppPages::routes()); }
@@ -116,7 +97,7 @@ private slots:
     void cleanup()
     {
         router.reset();
-        view.reset();
+        ui.reset();
         registry.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -52,6 +52,30 @@ class TestPrefs : public QObject
 {
     Q_OBJECT
 
+    // Every key reads as its default.
+    static void compareWithDefaults(const PrefsService &prefs)
+    {
+        QCOMPARE(prefs.isDarkMode(), false);
+        QCOMPARE(prefs.isLargeScreen(), false);
+        QCOMPARE(prefs.themeColor(), 0);
+        QCOMPARE(prefs.playSetting(), PlaySetting::defaults().serialize());
+        QCOMPARE(prefs.mpvSetting(), MpvSetting::defaults().serialize());
+        QCOMPARE(prefs.librarySetting(), LibrarySetting::defaults().serialize());
+        QCOMPARE(prefs.serverSetting(), ServerSetting::defaults().serialize());
+        QCOMPARE(prefs.selected(), QString());
+        QCOMPARE_JSON(prefs.servers(), Json::array());
+        QCOMPARE(prefs.lang(), QStringLiteral("Chinese"));
+        QCOMPARE(prefs.embyToken(), kToken);
+        QCOMPARE(prefs.autoSync(), false);
+        QCOMPARE(prefs.webdavURL(), QString());
+        QCOMPARE(prefs.webdavUsername(), QString());
+        QCOMPARE(prefs.webdavPassword(), QString());
+        QCOMPARE(prefs.webdavThreshold(), 10);
+        QCOMPARE_JSON(prefs.homeData(), Json::object());
+        QCOMPARE(prefs.server(), std::nullopt);
+        QCOMPARE(prefs.webdavClient().has_value(), false);
+    }
+
 private slots:
     void freshStoreGivesEveryDefault()
     {
@@ -61,25 +85,9 @@ private slots:
         QCOMPARE(TempHome::read(home.mainFile()), QByteArray("{}"));
         QCOMPARE(TempHome::read(home.backupFile()), QByteArray("{}"));
 
-        QCOMPARE(prefs->isDarkMode(), false);
-        QCOMPARE(prefs->isLargeScreen(), false);
-        QCOMPARE(prefs->themeColor(), 0);
-        QCOMPARE(prefs->playSetting(), PlaySetting::defaults().serialize());
-        QCOMPARE(prefs->mpvSetting(), MpvSetting::defaults().serialize());
-        QCOMPARE(prefs->librarySetting(), LibrarySetting::defaults().serialize());
-        QCOMPARE(prefs->serverSetting(), ServerSetting::defaults().serialize());
-        QCOMPARE(prefs->selected(), QString());
-        QCOMPARE_JSON(prefs->servers(), Json::array());
-        QCOMPARE(prefs->lang(), QStringLiteral("Chinese"));
-        QCOMPARE(prefs->embyToken(), kToken);
-        QCOMPARE(prefs->autoSync(), false);
-        QCOMPARE(prefs->webdavURL(), QString());
-        QCOMPARE(prefs->webdavUsername(), QString());
-        QCOMPARE(prefs->webdavPassword(), QString());
-        QCOMPARE(prefs->webdavThreshold(), 10);
-        QCOMPARE_JSON(prefs->homeData(), Json::object());
-        QCOMPARE(prefs->server(), std::nullopt);
-        QCOMPARE(prefs->webdavClient().has_value(), false);
+        compareWithDefaults(*prefs);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(TempHome::read(home.mainFile()), QByteArray("{}")); // defaults are never written
     }
 
@@ -101,22 +109,7 @@ private slots:
         TempHome home;
         TempHome::write(home.mainFile(), file);
         auto prefs = startPrefs();
-        QCOMPARE(prefs->isDarkMode(), false);
-        QCOMPARE(prefs->isLargeScreen(), false);
-        QCOMPARE(prefs->themeColor(), 0);
-        QCOMPARE(prefs->playSetting(), PlaySetting::defaults().serialize());
-        QCOMPARE(prefs->mpvSetting(), MpvSetting::defaults().serialize());
-        QCOMPARE(prefs->librarySetting(), LibrarySetting::defaults().serialize());
-        QCOMPARE(prefs->serverSetting(), ServerSetting::defaults().serialize());
-        QCOMPARE(prefs->selected(), QString());
-        QCOMPARE_JSON(prefs->servers(), Json::array());
-        QCOMPARE(prefs->lang(), QStringLiteral("Chinese"));
-        QCOMPARE(prefs->embyToken(), kToken);
-        QCOMPARE(prefs->autoSync(), false);
-        QCOMPARE(prefs->webdavURL(), QString());
-        QCOMPARE(prefs->webdavThreshold(), 10);
-        QCOMPARE_JSON(prefs->homeData(), Json::object());
-        QCOMPARE(prefs->server(), std::nullopt);
+        compareWithDefaults(*prefs);
     }
 
     void writesAreSeenAtOnceAndReachTheFile()

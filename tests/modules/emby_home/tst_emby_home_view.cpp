@@ -241,9 +241,7 @@ private slots:
         QTRY_COMPARE(rowTitles(), (QStringList{"Films", "Shows", "Mixed"}));
         QTRY_COMPARE(ui.shown(QStringLiteral("mediaCardV")).size(), 6);
         // The continue card carries the remove action.
-        QQuickItem *continueRow = ui.one(QStringLiteral("continuePlay"));
-        QList<QQuickItem *> cards;
-        kvtest::collect(continueRow, QStringLiteral("mediaCardH"), &cards);
+        const QList<QQuickItem *> cards = ui.shown(QStringLiteral("mediaCardH"), ui.one(QStringLiteral("continuePlay")));
         QVERIFY(!cards.isEmpty());
         QCOMPARE(cards.last()->property("actions").toStringList(), QStringList{"remove"});
         QVERIFY(!ui.visible(QStringLiteral("shimmer")));
@@ -506,11 +504,10 @@ private slots:
         // again on the new card when a late answer rebuilt the row under the press.
         bool opened = false;
         for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            // Not the row's invisible sizer.
             QList<QQuickItem *> cards;
-            kvtest::collect(ui.one(QStringLiteral("continuePlay")), QStringLiteral("mediaCardH"), &cards);
-            QVERIFY(cards.size() > 1);
-            QQuickItem *card = cards.last(); // the first is the row's invisible sizer
-            QTRY_VERIFY(card->isVisible());
+            QTRY_VERIFY(!(cards = ui.shown(QStringLiteral("mediaCardH"), ui.one(QStringLiteral("continuePlay")))).isEmpty());
+            QQuickItem *card = cards.last();
             const QPointF point(card->width() / 2, card->height() / 3);
             QVERIFY(kvtest::press(ui.window(), card, point));
             opened = QTest::qWaitFor([] { return kv::Overlays::instance().dialogOpen(); },

@@ -55,17 +55,11 @@ ServerMirror mirror(const QString &remark, const QString &scheme, const QString 
 
 } // namespace
 
-class TestEmbyMineController : public QObject
+class TestEmbyMineController : public ServerListTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
-    std::unique_ptr<ServerAPI> m_api;
-    kvtest::FakeEmbyServer m_emby;
-    std::shared_ptr<FakeScheduler> m_scheduler;
-    FakeSync m_sync;
     HomeController *m_homeController{nullptr};
     ScriptedPinger m_pinger;
 
@@ -134,24 +128,15 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        m_api = std::make_unique<ServerAPI>();
-        m_api->onInit();
-        QVERIFY(m_emby.start());
+        QVERIFY(startServerList());
     }
 
     void init()
     {
-        runTask(m_prefs->erase());
-        m_scheduler = std::make_shared<FakeScheduler>();
-        m_sync = FakeSync();
-        m_emby.clearRequests();
+        resetServerList();
         m_pinger.results.clear();
         m_pinger.asked.clear();
         m_pinger.hold = false;
-        drainSnackbars();
     }
 
     void cleanup()

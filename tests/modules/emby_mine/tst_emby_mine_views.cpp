@@ -1,40 +1,33 @@
 // The user page's four pages loaded headless on a registered EmbyMineController.
 #include "../home/home_test_support.h"
 
-#include "view_test_support.h"
+#include "screen_test.h"
 
 #include "controllers/emby_mine_controller.h"
 #include "theme/theme.h"
 
 #include <QFontMetricsF>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 
 using namespace hometest;
 
-class TestEmbyMineViews : public QObject
+class TestEmbyMineViews : public kvtest::ScreenTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
     std::unique_ptr<ServerAPI> m_api;
     EmbyMineController *m_controller{nullptr};
-    kvtest::ViewHarness ui;
 
     // The page `file` on the router in the product's root view, given the test's controller
     // as its route's binding would; `route` is the name it is opened under.
     bool open(const QString &file, QSize size = QSize(480, 720), const QString &route = QStringLiteral("/emby-mine"))
     {
-        auto &router = kv::Router::instance();
         router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
-                          {route, nullptr, kvtest::modulePage(QStringLiteral("emby_mine"), file), kv::Transition::None,
-                           [this](const kv::Route &) { return QVariantMap{{"controller", QVariant::fromValue(m_controller)}}; }}});
-        if (!ui.show(size))
+                          kvtest::givenController(route, kvtest::modulePage(QStringLiteral("emby_mine"), file),
+                                                  [this] { return m_controller; })});
+        if (!openScreens(size))
             return false;
-        router.toNamed(QStringLiteral("/home"));
         router.toNamed(route);
         return QTest::qWaitFor([&] { return router.currentRouteName() == route && ui.page(); });
     }
@@ -69,9 +62,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(startScreens());
         m_api = std::make_unique<ServerAPI>();
         m_api->onInit();
         Server s = server(QStringLiteral("Main"), QStringLiteral("127.0.0.1"));
@@ -93,11 +84,7 @@ private slots:
             EmbyMineController::Options{[](QString) -> QCoro::Task<PingResult> { co_return PingResult{PingResult::Reply, 350}; }}));
     }
 
-    void cleanup()
-    {
-        kv::Router::instance().reset();
-        ui.close();
-    }
+    void cleanup() { closeScreens(); }
 
     void pagesLoad_data()
     {

@@ -2,14 +2,11 @@
 // typing and Enter, the header's count and searching text, the server choice dialog, the
 // result filter, a card tap that makes its server current, and the no-result message.
 #include "browse_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/global_search_binding.h"
 #include "controllers/global_search_controller.h"
 #include "router/page_controller.h"
-
-#include <QTemporaryDir>
-
-#include <array>
 
 using namespace browsetest;
 
@@ -26,19 +23,15 @@ kvtest::FakeResponse resultsOf(const QByteArray &name, int delayMs = 0)
 
 } // namespace
 
-class TestGlobalSearchView : public QObject
+class TestGlobalSearchView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    QTemporaryDir m_images;
-    PrefsService *m_prefs{nullptr};
-    std::array<kvtest::FakeEmbyServer, 2> m_fakes;
-    kv::Router &router = kv::Router::instance();
-    ViewHarness m_view;
+    // The second server beside the screens' own (m_emby, server A).
+    kvtest::FakeEmbyServer m_embyB;
 
-    Server serverA() const { return serverOf(m_fakes[0], QStringLiteral("A")); }
-    Server serverB() const { return serverOf(m_fakes[1], QStringLiteral("B")); }
+    Server serverA() const { return serverOf(m_emby, QStringLiteral("A")); }
+    Server serverB() const { return serverOf(m_embyB, QStringLiteral("B")); }
 
     GlobalSearchController *openPage()
     {
@@ -50,24 +43,24 @@ class TestGlobalSearchView : public QObject
     QStringList cardIds() const
     {
         QStringList ids;
-        for (QQuickItem *card : m_view.all(QStringLiteral("mediaCardS")))
+        for (QQuickItem *card : ui.all(QStringLiteral("mediaCardS")))
             ids << card->property("media").value<EmbyItem>().Id.value_or(QString());
         ids.sort();
         return ids;
     }
 
-    QString text(const QString &name) const { return m_view.one(name)->property("text").toString(); }
+    QString text(const QString &name) const { return ui.one(name)->property("text").toString(); }
 
     void submit(const QString &value)
     {
-        m_view.type(m_view.one(QStringLiteral("searchField")), value);
-        m_view.key(Qt::Key_Return);
+        ui.type(ui.one(QStringLiteral("searchField")), value);
+        ui.key(Qt::Key_Return);
     }
 
     // The rows of the open dialog, by remark.
     QQuickItem *dialogRow(const QString &remark) const
     {
-        for (QQuickItem *row : m_view.all(QStringLiteral("serverCheckRow"))) {
+        for (QQuickItem *row : ui.all(QStringLiteral("serverCheckRow"))) {
             if (row->property("remark").toString() == remark)
                 return row;
         }
@@ -77,11 +70,8 @@ class TestGlobalSearchView : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        for (auto &fake : m_fakes)
-            QVERIFY(fake.start());
+        QVERIFY(startScreens());
+        QVERIFY(m_embyB.start());
         router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/global-search"), std::make_shared<GlobalSearchBinding>(),
                            modulePage(QStringLiteral("global_search"), QStringLiteral("global_search_view.qml")),
@@ -91,32 +81,21 @@ private slots:
 
     void init()
     {
-        router.reset();
-        kvtest::runTask(m_prefs->erase());
-        m_fakes[0].on("GET", kUserPath + "/Items", resultsOf("A"));
-        m_fakes[1].on("GET", kUserPath + "/Items", resultsOf("B", 300));
-        for (auto &fake : m_fakes)
-            fake.clearRequests();
+        resetScreens();
+        m_embyB.clearRequests();
+        m_emby.on("GET", kUserPath + "/Items", resultsOf("A"));
+        m_embyB.on("GET", kUserPath + "/Items", resultsOf("B", 300));
         storeServers(m_prefs, {serverA(), serverB()});
-        drainSnackbars();
-        QVERIFY(m_view.show(m_images.path()));
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openScreens());
     }
 
-    void cleanup()
-    {
-        QTest::qWait(50);
-        kv::Overlays::instance().closeDialog();
-        router.reset();
-        m_view.reset();
-        QCoreApplication::processEvents();
-    }
+    void cleanup() { closeScreens(); }
 
     void resultsArriveServerByServer()
     {
         auto *search = openPage();
         QVERIFY(search);
-        QCOMPARE(m_view.one(QStringLiteral("searchField"))->property("placeholderText").toString(),
+        QCOMPARE(ui.one(QStringLiteral("searchField"))->property("placeholderText").toString(),
                  QStringLiteral("Search movie or tv"));
         QCOMPARE(text(QStringLiteral("countText")), QStringLiteral("0 Items"));
         submit(QStringLiteral("harbour"));
@@ -124,17 +103,17 @@ private slots:
         // A is in, B still searched: its name and a spinner in place of the filter.
         QTRY_COMPARE(cardIds(), (QStringList{"A-1", "A-2"}));
         QCOMPARE(text(QStringLiteral("countText")), QStringLiteral("2 Items"));
-        QVERIFY(m_view.visible(QStringLiteral("searchingText")));
+        QVERIFY(ui.visible(QStringLiteral("searchingText")));
         QCOMPARE(text(QStringLiteral("searchingText")), QStringLiteral("Search in Emby A"));
-        QVERIFY(!m_view.visible(QStringLiteral("filterButton")));
+        QVERIFY(!ui.visible(QStringLiteral("filterButton")));
 
         QTRY_COMPARE(cardIds(), (QStringList{"A-1", "A-2", "B-1", "B-2"}));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("filterButton")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("filterButton")));
         QCOMPARE(text(QStringLiteral("countText")), QStringLiteral("4 Items"));
-        QVERIFY(!m_view.visible(QStringLiteral("searchingText")));
-        QVERIFY(!m_view.visible(QStringLiteral("noResult")));
+        QVERIFY(!ui.visible(QStringLiteral("searchingText")));
+        QVERIFY(!ui.visible(QStringLiteral("noResult")));
         // Each card names its server.
-        QQuickItem *card = m_view.all(QStringLiteral("mediaCardS")).value(0);
+        QQuickItem *card = ui.all(QStringLiteral("mediaCardS")).value(0);
         QCOMPARE(card->property("media").value<EmbyItem>().ServerName.has_value(), true);
     }
 
@@ -144,20 +123,20 @@ private slots:
         QVERIFY(search);
         submit(QStringLiteral("x"));
         QTRY_COMPARE(APIStates::toString(search->apiState()), QStringLiteral("APIState.success"));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("filterButton")));
-        m_view.click(m_view.one(QStringLiteral("filterButton")));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("serverFilterDialog")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("filterButton")));
+        ui.click(ui.one(QStringLiteral("filterButton")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("serverFilterDialog")));
         QCOMPARE(text(QStringLiteral("dialogTitle")), QStringLiteral("Select server"));
         QQuickItem *rowB = dialogRow(QStringLiteral("B"));
         QVERIFY(rowB);
-        QCOMPARE(m_view.one(QStringLiteral("address"), rowB)->property("text").toString(),
-                 QStringLiteral("http://127.0.0.1:%1").arg(m_fakes[1].port()));
+        QCOMPARE(ui.one(QStringLiteral("address"), rowB)->property("text").toString(),
+                 QStringLiteral("http://127.0.0.1:%1").arg(m_embyB.port()));
         QVERIFY(rowB->property("ticked").toBool());
-        m_view.click(rowB);
+        ui.click(rowB);
         QTRY_VERIFY(!rowB->property("ticked").toBool());
         QTRY_COMPARE(cardIds(), (QStringList{"A-1", "A-2"}));
         QCOMPARE(text(QStringLiteral("countText")), QStringLiteral("4 Items"));
-        m_view.click(rowB);
+        ui.click(rowB);
         QTRY_COMPARE(cardIds().size(), 4);
     }
 
@@ -165,20 +144,21 @@ private slots:
     {
         auto *search = openPage();
         QVERIFY(search);
-        m_view.click(m_view.one(QStringLiteral("exploreButton")));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("serverChoiceDialog")));
+        ui.click(ui.one(QStringLiteral("exploreButton")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("serverChoiceDialog")));
         QQuickItem *rowA = dialogRow(QStringLiteral("A"));
         QVERIFY(rowA);
         QVERIFY(rowA->property("ticked").toBool());
-        m_view.click(rowA);
+        ui.click(rowA);
         QTRY_COMPARE(search->selectedServerIndexes(), QList<int>{1});
         QVERIFY(!rowA->property("ticked").toBool());
-        kv::Overlays::instance().closeDialog();
+        QVERIFY(ui.key(Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
 
         submit(QStringLiteral("y"));
         QTRY_COMPARE(APIStates::toString(search->apiState()), QStringLiteral("APIState.success"));
         QTRY_COMPARE(cardIds(), (QStringList{"B-1", "B-2"}));
-        QCOMPARE(m_fakes[0].requestsTo(kUserPath + "/Items").size(), 0);
+        QCOMPARE(m_emby.requestsTo(kUserPath + "/Items").size(), 0);
     }
 
     void aCardMakesItsServerCurrentAndOpensTheDetailPage()
@@ -188,12 +168,12 @@ private slots:
         submit(QStringLiteral("z"));
         QTRY_COMPARE(cardIds().size(), 4);
         QQuickItem *ofB = nullptr;
-        for (QQuickItem *card : m_view.all(QStringLiteral("mediaCardS"))) {
+        for (QQuickItem *card : ui.all(QStringLiteral("mediaCardS"))) {
             if (card->property("media").value<EmbyItem>().Id == QStringLiteral("B-2"))
                 ofB = card;
         }
         QVERIFY(ofB);
-        m_view.click(ofB);
+        ui.click(ofB);
         QTRY_COMPARE(router.current()->path(), QStringLiteral("/emby-media-detail/B-2"));
         QCOMPARE(m_prefs->selected(), serverB().serverKey.value());
         QCOMPARE(router.current()->argument(QStringLiteral("media")).value<EmbyItem>().ServerRemark, serverB().serverKey);
@@ -201,21 +181,21 @@ private slots:
 
     void noResultAnywhere()
     {
-        for (auto &fake : m_fakes)
-            fake.on("GET", kUserPath + "/Items", kvtest::FakeResponse::empty(500));
+        for (auto *fake : {&m_emby, &m_embyB})
+            fake->on("GET", kUserPath + "/Items", kvtest::FakeResponse::empty(500));
         auto *search = openPage();
         QVERIFY(search);
         submit(QStringLiteral("nothing"));
-        QTRY_VERIFY(m_view.visible(QStringLiteral("noResult")));
-        QCOMPARE(m_view.one(QStringLiteral("message"), m_view.one(QStringLiteral("noResult")))->property("text").toString(),
+        QTRY_VERIFY(ui.visible(QStringLiteral("noResult")));
+        QCOMPARE(ui.one(QStringLiteral("message"), ui.one(QStringLiteral("noResult")))->property("text").toString(),
                  QStringLiteral("No search result"));
-        QVERIFY(!m_view.visible(QStringLiteral("failure")));
+        QVERIFY(!ui.visible(QStringLiteral("failure")));
     }
 
     void backArrowClosesThePage()
     {
         QVERIFY(openPage());
-        m_view.click(m_view.one(QStringLiteral("backButton")));
+        ui.click(ui.one(QStringLiteral("backButton")));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
     }
 };

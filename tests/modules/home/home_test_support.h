@@ -163,4 +163,40 @@ inline QString sourceDir()
     return qEnvironmentVariable("KAVUL_SOURCE_DIR");
 }
 
+// The world of a server-list controller test: the settings store in a temporary home, a
+// server client, the fake Emby server, and a scheduler and sync runner driven by hand. A
+// test class derives from it, calls startServerList() from initTestCase and
+// resetServerList() from init.
+class ServerListTest : public QObject
+{
+protected:
+    bool startServerList()
+    {
+        if (!m_home.isValid())
+            return false;
+        useEnglish();
+        m_prefs = registerPrefs(m_home.path());
+        m_api = std::make_unique<ServerAPI>();
+        m_api->onInit();
+        return m_emby.start();
+    }
+
+    // An empty store, a new scheduler and sync runner, no requests, no snackbars.
+    void resetServerList()
+    {
+        runTask(m_prefs->erase());
+        m_scheduler = std::make_shared<FakeScheduler>();
+        m_sync = FakeSync();
+        m_emby.clearRequests();
+        drainSnackbars();
+    }
+
+    QTemporaryDir m_home;
+    PrefsService *m_prefs{nullptr};
+    std::unique_ptr<ServerAPI> m_api;
+    kvtest::FakeEmbyServer m_emby;
+    std::shared_ptr<FakeScheduler> m_scheduler;
+    FakeSync m_sync;
+};
+
 } // namespace hometest

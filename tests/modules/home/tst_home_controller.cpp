@@ -15,18 +15,11 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(SyncOutcome)
 
-class TestHomeController : public QObject
+class TestHomeController : public ServerListTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
-    std::unique_ptr<ServerAPI> m_api;
-    kvtest::FakeEmbyServer m_emby;
-    std::shared_ptr<FakeScheduler> m_scheduler;
-    FakeSync m_sync;
-
     std::unique_ptr<HomeController> make(const QString &assets = sourceDir(), bool realSync = false)
     {
         HomeController::Options options;
@@ -59,22 +52,13 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
-        m_api = std::make_unique<ServerAPI>();
-        m_api->onInit();
-        QVERIFY(m_emby.start());
+        QVERIFY(startServerList());
     }
 
     void init()
     {
-        runTask(m_prefs->erase());
-        m_scheduler = std::make_shared<FakeScheduler>();
-        m_sync = FakeSync();
-        m_emby.clearRequests();
+        resetServerList();
         serveSignIn(m_emby);
-        drainSnackbars();
     }
 
     // ---- start-up ----

@@ -6,7 +6,7 @@
 // light and dark under <build>/artifacts.
 #include "home_test_support.h"
 
-#include "view_test_support.h"
+#include "screen_test.h"
 
 #include "router/page_controller.h"
 
@@ -18,9 +18,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -28,12 +26,6 @@
 using namespace hometest;
 
 namespace {
-
-class NoBinding final : public kv::Binding
-{
-public:
-    void dependencies(const kv::Route &) override {}
-};
 
 QQuickItem *findIn(QQuickItem *from, const QString &name)
 {
@@ -54,18 +46,14 @@ const QUrl kSaveServerView{QStringLiteral("qrc:/qt/qml/kavul/home/views/save_ser
 
 } // namespace
 
-class TestHomeView : public QObject
+class TestHomeView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
     std::unique_ptr<ServerAPI> m_api;
     std::shared_ptr<FakeScheduler> m_scheduler;
     FakeSync m_sync;
     HomeController *m_controller{nullptr};
-    kvtest::ViewHarness ui;
-    kv::Router &m_router = kv::Router::instance();
 
     // Popups live in the window's overlay, beside the root item.
     QQuickItem *item(const QString &name) const { return findIn(ui.window()->contentItem(), name); }
@@ -112,12 +100,12 @@ class TestHomeView : public QObject
     // page is built anew.
     void open(const QUrl &page, QSize size = {1280, 720})
     {
-        QVERIFY(ui.show(size));
+        QVERIFY(showScreens(size));
         QVERIFY(ui.activate());
-        if (page == kSelectIconView && m_router.currentRouteName() != u"/select-icon")
-            QVERIFY(m_router.toNamed(QStringLiteral("/select-icon")));
-        if (page == kSaveServerView && m_router.currentRouteName() != u"/save-server")
-            QVERIFY(m_router.toNamed(QStringLiteral("/save-server")));
+        if (page == kSelectIconView && router.currentRouteName() != u"/select-icon")
+            QVERIFY(router.toNamed(QStringLiteral("/select-icon")));
+        if (page == kSaveServerView && router.currentRouteName() != u"/save-server")
+            QVERIFY(router.toNamed(QStringLiteral("/save-server")));
         QTRY_VERIFY(item(page == kHomeView         ? QStringLiteral("homeView")
                          : page == kSaveServerView ? QStringLiteral("saveServerView")
                                                    : QStringLiteral("selectIconView")));
@@ -173,44 +161,34 @@ class TestHomeView : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(startScreens());
         m_api = std::make_unique<ServerAPI>();
         m_api->onInit();
-        // The two pages get the test's controller as their route's binding would; the
-        // routes they open show a stand-in page.
-        const auto withController = [this](const kv::Route &) { return kv::controllerProperty(m_controller); };
-        QList<kv::RouteDef> routes{
-            {QStringLiteral("/home"), std::make_shared<NoBinding>(), kHomeView, kv::Transition::None, withController},
-            {QStringLiteral("/select-icon"), std::make_shared<NoBinding>(), kSelectIconView, kv::Transition::None,
-             withController},
-            {QStringLiteral("/save-server"), std::make_shared<NoBinding>(), kSaveServerView, kv::Transition::None,
-             withController}};
+        // The pages get the test's controller as their route's binding would; the routes
+        // they open show a stand-in page.
+        const auto controller = [this] { return m_controller; };
+        QList<kv::RouteDef> routes{kvtest::givenController(QStringLiteral("/home"), kHomeView, controller),
+                                   kvtest::givenController(QStringLiteral("/select-icon"), kSelectIconView, controller),
+                                   kvtest::givenController(QStringLiteral("/save-server"), kSaveServerView, controller)};
         for (const char *name : {"/emby-home", "/global-search", "/setting"})
             routes.append(kvtest::stubRoute(QString::fromLatin1(name), kv::Transition::None));
-        m_router.setRoutes(routes);
+        router.setRoutes(routes);
     }
 
     void init()
     {
-        runTask(m_prefs->erase());
+        resetScreens();
         m_scheduler = std::make_shared<FakeScheduler>();
         m_sync = FakeSync();
-        m_router.offAllNamed(QStringLiteral("/home"));
+        router.offAllNamed(QStringLiteral("/home"));
         kv::Theme::instance().setCurrent(kv::ThemeData::fromSeed(QColor(0x3f, 0xb6, 0xa8), kv::ThemeData::Brightness::Light));
     }
 
     void cleanup()
     {
-        while (kv::Overlays::instance().dialogOpen())
-            kv::Overlays::instance().closeDialog();
-        while (kv::Overlays::instance().bottomSheetOpen())
-            kv::Overlays::instance().closeBottomSheet();
-        ui.close();
+        closeScreens();
         kv::Registry::instance().remove<HomeController>();
         m_controller = nullptr;
-        m_router.reset();
     }
 
     void noServersShowsNothing()
@@ -301,7 +279,7 @@ private slots:
         QVERIFY(m_controller->isEdit());
         QCOMPARE(m_controller->remark(), QStringLiteral("barn-a"));
         QCOMPARE(m_controller->editKey(), m_controller->filterServers()[1].serverKey.value());
-        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/save-server"));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/save-server"));
     }
 
     void deleteFromTheDialogAndTheMenu()
@@ -410,11 +388,11 @@ private slots:
         // A held key opens nothing.
         press(key, true);
         release(key);
-        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/home"));
         press(key);
         release(key);
-        QTRY_COMPARE(m_router.currentRouteName(), QStringLiteral("/emby-home"));
-        const QVariant server = m_router.current()->arguments().value(QStringLiteral("server"));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-home"));
+        const QVariant server = router.current()->arguments().value(QStringLiteral("server"));
         QCOMPARE(server.value<Server>().remark, std::optional(QStringLiteral("loft")));
         QCOMPARE(m_prefs->selected(), m_controller->servers()[1].serverKey.value());
     }
@@ -495,7 +473,7 @@ private slots:
         QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
         QVERIFY(!m_controller->isEdit());
         QCOMPARE(m_controller->remark(), QString());
-        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/save-server"));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/save-server"));
         QCOMPARE(kv::Overlays::instance().surfaces()->rowCount(), 0);
     }
 
@@ -509,8 +487,8 @@ private slots:
         QCOMPARE(m_controller->listFocusIndex(), 1);
         press(Qt::Key_Return);
         release(Qt::Key_Return);
-        QTRY_COMPARE(m_router.currentRouteName(), QStringLiteral("/emby-home"));
-        const QVariant server = m_router.current()->arguments().value(QStringLiteral("server"));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-home"));
+        const QVariant server = router.current()->arguments().value(QStringLiteral("server"));
         QCOMPARE(server.value<Server>().remark, std::optional(QStringLiteral("loft")));
         QCOMPARE(m_prefs->selected(), m_controller->servers()[1].serverKey.value());
     }
@@ -575,7 +553,7 @@ private slots:
     {
         start(three(), QStringLiteral(R"({"iconSize":50.0})"));
         QVERIFY(!m_controller->yuanIcons().empty());
-        m_router.toNamed(QStringLiteral("/select-icon"));
+        router.toNamed(QStringLiteral("/select-icon"));
         open(kSelectIconView);
         QTRY_VERIFY(item(QStringLiteral("iconCell0")));
         QCOMPARE(item(QStringLiteral("iconGrid0"))->property("crossAxisCount").toInt(), 8);
@@ -598,7 +576,7 @@ private slots:
         const QString url = m_controller->shownIcons().front().url.value();
         kvtest::click(ui.window(), item(QStringLiteral("iconCell0")));
         QCOMPARE(m_controller->logo(), url);
-        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/home"));
 
         // Reopened: the filtered list, an empty field; the second tab refilters by case.
         open(kSelectIconView);
@@ -620,16 +598,16 @@ private slots:
         start({server(QStringLiteral("Den"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), emby.port())},
               QStringLiteral("{}"));
         m_controller->jumpServer(0);
-        m_router.toNamed(QStringLiteral("/save-server"));
+        router.toNamed(QStringLiteral("/save-server"));
         open(kSaveServerView);
         QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("selectIconButton"))));
-        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/select-icon"));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/select-icon"));
         open(kSelectIconView);
         QTRY_VERIFY(item(QStringLiteral("iconCell1")));
         const QString name = findIn(item(QStringLiteral("iconCell1")), QStringLiteral("iconName"))->property("text").toString();
         QVERIFY(!name.isEmpty());
         QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("iconCell1"))));
-        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/save-server"));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/save-server"));
 
         open(kSaveServerView);
         QQuickItem *field = item(QStringLiteral("logoField"));
@@ -651,7 +629,7 @@ private slots:
 
         // Cleared: an empty field that takes what is typed, shown as typed.
         m_controller->jumpServer(0);
-        m_router.toNamed(QStringLiteral("/save-server"));
+        router.toNamed(QStringLiteral("/save-server"));
         open(kSaveServerView);
         field = item(QStringLiteral("logoField"));
         input = findIn(field, QStringLiteral("input"));
@@ -673,7 +651,7 @@ private slots:
         start(three(), QStringLiteral("{}"));
         m_controller->searchIcons(QStringLiteral("movie"));
         QCOMPARE(m_controller->shownIcons().size(), std::size_t(1));
-        m_router.toNamed(QStringLiteral("/select-icon"));
+        router.toNamed(QStringLiteral("/select-icon"));
         open(kSelectIconView);
         QQuickItem *pages = item(QStringLiteral("iconPages"));
         QQuickItem *tabs = item(QStringLiteral("iconTabs"));
@@ -697,7 +675,7 @@ private slots:
         QCOMPARE(m_controller->shownIcons().front().name, std::optional(QStringLiteral("Movie")));
         QCOMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), 1);
         // Picking went nowhere: the swipe is no tap.
-        QCOMPARE(m_router.currentRouteName(), QStringLiteral("/select-icon"));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/select-icon"));
 
         // Reopened on the tab of the last visit.
         open(kSelectIconView);

@@ -1,12 +1,10 @@
 #include "home_test_support.h"
 
-#include "view_test_support.h"
+#include "screen_test.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 
 using namespace hometest;
 
@@ -36,17 +34,13 @@ bool typeText(QQuickWindow *window, const QString &text, const std::source_locat
 
 } // namespace
 
-class TestSaveServerView : public QObject
+class TestSaveServerView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
     std::unique_ptr<ServerAPI> m_api;
-    kvtest::FakeEmbyServer m_emby;
     HomeController *m_controller{nullptr};
-    kvtest::ViewHarness ui;
 
     QQuickItem *item(const QString &name) const
     {
@@ -63,18 +57,11 @@ private:
         return item(field)->findChild<QQuickItem *>(QStringLiteral("error"))->property("text").toString();
     }
 
-    // The form on the router in the product's root view, given the test's controller as
-    // its route's binding would, in the active window.
+    // The form on the router in the product's root view, in the active window.
     void open()
     {
-        auto &router = kv::Router::instance();
-        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
-                          {QStringLiteral("/save-server"), nullptr, kvtest::modulePage(QStringLiteral("home"), QStringLiteral("save_server_view.qml")),
-                           kv::Transition::None,
-                           [this](const kv::Route &) { return QVariantMap{{"controller", QVariant::fromValue(m_controller)}}; }}});
-        QVERIFY(ui.show(QSize(480, 720)));
+        QVERIFY(openScreens(QSize(480, 720)));
         QVERIFY(ui.activate());
-        QVERIFY(router.toNamed(QStringLiteral("/home")));
         QVERIFY(router.toNamed(QStringLiteral("/save-server")));
         QTRY_VERIFY(router.currentRouteName() == u"/save-server" && ui.page());
     }
@@ -101,12 +88,14 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(startScreens());
         m_api = std::make_unique<ServerAPI>();
         m_api->onInit();
-        QVERIFY(m_emby.start());
+        // The form gets the test's controller as its route's binding would give it.
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
+                          kvtest::givenController(QStringLiteral("/save-server"),
+                                                  kvtest::modulePage(QStringLiteral("home"), QStringLiteral("save_server_view.qml")),
+                                                  [this] { return m_controller; })});
         HomeController::Options options;
         options.assetsFolder = sourceDir();
         m_controller = kv::Registry::instance().put(new HomeController(m_prefs, m_api.get(), options));
@@ -117,15 +106,10 @@ private slots:
     {
         serveSignIn(m_emby);
         m_emby.setSilent(false);
-        drainSnackbars();
         m_controller->jumpServer(-1);
     }
 
-    void cleanup()
-    {
-        kv::Router::instance().reset();
-        ui.close();
-    }
+    void cleanup() { closeScreens(); }
 
     void addFormFocusMoves()
     {

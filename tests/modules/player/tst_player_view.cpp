@@ -5,7 +5,7 @@
 
 #include "player_test_support.h"
 #include "xvfb_display.h"
-#include "view_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/player_binding.h"
 #include "controllers/player_controller.h"
@@ -18,9 +18,7 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,15 +54,11 @@ EmbyItem episode(const QString &id, const QString &name)
 
 } // namespace
 
-class TestPlayerView : public QObject
+class TestPlayerView : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    kvtest::FakeEmbyServer m_fake;
     std::optional<Server> m_server;
-    kv::Router &router = kv::Router::instance();
-    kvtest::ViewHarness ui;
     QVariantList m_handedBack;
     QByteArray m_streams;
 
@@ -155,32 +149,33 @@ private slots:
         const QString video = playertest::makeVideo(m_home.path(), 8);
         QVERIFY(!video.isEmpty());
         MpvPlayer::setDefaultOptions({{"ao", "null"}});
-        PrefsService *prefs = playertest::registerPrefs(m_home.path());
-        QVERIFY(m_fake.start());
-        m_server = playertest::serverAt(m_fake.host(), m_fake.port());
-        playertest::storeServer(prefs, *m_server);
+        QVERIFY(startScreens());
+        m_server = playertest::serverAt(m_emby.host(), m_emby.port());
+        playertest::storeServer(m_prefs, *m_server);
         auto &registry = kv::Registry::instance();
         registry.put(new PlayAPI)->setBaseURL(*m_server);
         registry.put(new EmbyAPI)->setBaseURL(*m_server);
-        m_fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
-        m_fake.on("POST", "/emby/Items/*", [](const kvtest::RecordedRequest &r) {
+        m_emby.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
+        m_emby.on("POST", "/emby/Items/*", [](const kvtest::RecordedRequest &r) {
             return kvtest::FakeResponse::json(playbackInfo(r.path().split('/').value(3)));
         });
-        playertest::serveVideo(m_fake, "/emby/videos/*", video);
+        playertest::serveVideo(m_emby, "/emby/videos/*", video);
 
         router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/player"), std::make_shared<PlayerBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")), kv::Transition::None,
                            {}}});
-        QVERIFY(ui.show({}, QSize(960, 540)));
+        QVERIFY(showScreens(QSize(960, 540)));
     }
+
+    void cleanupTestCase() { closeScreens(); }
 
     void init()
     {
         router.reset();
         router.toNamed(QStringLiteral("/home"));
         QTRY_VERIFY(one(QStringLiteral("stubPage")));
-        m_fake.clearRequests();
+        m_emby.clearRequests();
         m_handedBack.clear();
         m_streams.clear();
         kvtest::move(ui.window(), QPoint(1, 1));
@@ -225,7 +220,7 @@ private slots:
         click(one(QStringLiteral("backButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
         QCOMPARE(router.depth(), 1);
-        QCOMPARE(m_fake.requestsTo("/emby/Sessions/Playing/Stopped").size(), 1);
+        QCOMPARE(m_emby.requestsTo("/emby/Sessions/Playing/Stopped").size(), 1);
         QVERIFY(m_handedBack.first().toLongLong() > 0);
     }
 
@@ -488,7 +483,7 @@ private slots:
         click(one(QStringLiteral("nextButton")));
         QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("ep-2"), 10000);
         QTRY_COMPARE(one(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Two"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/videos/ep-2/stream.mkv").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_emby.requestsTo("/emby/videos/ep-2/stream.mkv").isEmpty(), 10000);
     }
 
     // Hardware decoding on: "auto-safe" while a graphics processor draws the window, "no"

@@ -1,12 +1,10 @@
 // The cast screen and the remote dialog loaded headless in the router's view with the
 // overlay layer: devices from discovery, taps, the failure view, pulling to refresh, and the
 // dialog's card and buttons against a fake renderer.
-#include "api_test_support.h"
-#include "app_test_support.h"
 #include "fake_renderer.h"
 #include "fake_ssdp.h"
 #include "run_task.h"
-#include "view_test_support.h"
+#include "screen_test.h"
 
 #include "api/play_api.h"
 #include "bindings/screencast_binding.h"
@@ -27,13 +25,11 @@
 using casttest::FakeRenderer;
 using casttest::FakeSsdp;
 
-class TestScreencastViews : public QObject
+class TestScreencastViews : public kvtest::ScreenTest
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    kvtest::ViewHarness ui;
     std::unique_ptr<FakeSsdp> m_ssdp;
     std::unique_ptr<PlayAPI> m_play;
     ScreencastController *m_controller{nullptr};
@@ -61,17 +57,7 @@ private:
     {
         QQuickItem *item = one(name);
         QVERIFY2(item && item->isVisible(), qPrintable(name));
-        // Scrolls the nearest flickable so the item is inside it.
-        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-            if (!p->inherits("QQuickFlickable"))
-                continue;
-            auto *content = p->property("contentItem").value<QQuickItem *>();
-            const QPointF at = item->mapToItem(content, QPointF(0, 0));
-            const qreal maxY = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
-            p->setProperty("contentY", qBound<qreal>(0, at.y() - p->height() / 2, maxY));
-            break;
-        }
-        ui.click(item);
+        QVERIFY(ui.scrollClick(item));
     }
 
     // Opens "/screencast" on a controller that searches the fake responder.
@@ -89,7 +75,7 @@ private:
         FakeSsdp *ssdp = m_ssdp.get();
         options.controlPoint = [ssdp] { return new DlnaControlPoint(ssdp->options(200)); };
         m_controller = kv::Registry::instance().put(new ScreencastController(m_play.get(), options));
-        QVERIFY(kv::Router::instance().toNamed(QStringLiteral("/screencast")));
+        QVERIFY(router.toNamed(QStringLiteral("/screencast")));
         QTRY_VERIFY(shown(QStringLiteral("screencastView")));
     }
 
@@ -108,16 +94,13 @@ private:
 private slots:
     void initTestCase()
     {
-        kvtest::useEnglish();
-        QVERIFY(m_home.isValid());
-        apitest::registerPrefs(m_home.path());
+        QVERIFY(startScreens());
         m_play = std::make_unique<PlayAPI>();
-        kv::Router::instance().setRoutes({
-            kvtest::stubRoute(QStringLiteral("/stub"), kv::Transition::None),
-            // The page gets the controller the test made.
-            {QStringLiteral("/screencast"), nullptr,
-             QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")), kv::Transition::None,
-             [this](const kv::Route &) { return kv::controllerProperty(m_controller); }},
+        router.setRoutes({
+            kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
+            kvtest::givenController(QStringLiteral("/screencast"),
+                                    QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")),
+                                    [this] { return m_controller; }),
             {QStringLiteral("/screencast-bound"), std::make_shared<ScreencastBinding>(),
              QUrl(QStringLiteral("qrc:/qt/qml/kavul/screencast/views/screencast_view.qml")), kv::Transition::None, {}},
         });
@@ -128,19 +111,12 @@ private slots:
         ScreencastController::cacheDeviceList().clear();
         m_ssdp = std::make_unique<FakeSsdp>();
         m_backs.clear();
-        QVERIFY(ui.show({}, QSize(900, 700)));
-        QVERIFY(kv::Router::instance().offAllNamed(QStringLiteral("/stub")));
+        QVERIFY(openScreens(QSize(900, 700)));
     }
 
     void cleanup()
     {
-        auto &overlays = kv::Overlays::instance();
-        while (overlays.dialogOpen())
-            overlays.closeDialog();
-        while (overlays.snackbarVisible())
-            overlays.dismissSnackbar();
-        kv::Router::instance().reset();
-        ui.reset();
+        closeScreens();
         if (m_controller && m_controller->searcher())
             m_controller->searcher()->stop();
         kv::Registry::instance().remove<ScreencastController>();
@@ -322,7 +298,6 @@ private slots:
         ScreencastController::cacheDeviceList() = {Device{d.key, &cached}};
         auto &registry = kv::Registry::instance();
         auto *play = registry.put(new PlayAPI);
-        auto &router = kv::Router::instance();
         SelectedMedia media;
         media.id = QStringLiteral("item-9");
         media.position = std::chrono::milliseconds{42'000};

@@ -3,7 +3,7 @@
 // control changes the stored record at once.
 #include "setting_test_support.h"
 #include "../../components/view_fixture.h"
-#include "view_test_support.h"
+#include "screen_test.h"
 
 #include "bindings/setting_binding.h"
 #include "service/saved_servers.h"
@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <QQuickItem>
-#include <QQuickView>
 
 using namespace settingtest;
 
@@ -38,17 +37,13 @@ const char *const kPages[][2] = {
 
 } // namespace
 
-class TestSettingViews : public QObject
+class TestSettingViews : public kvtest::ScreenTest
 {
     Q_OBJECT
 
-    QTemporaryDir m_home;
-    PrefsService *m_prefs{nullptr};
     std::unique_ptr<ServerAPI> m_api;
     std::shared_ptr<FakeScheduler> m_scheduler = std::make_shared<FakeScheduler>();
     HomeController *m_homeController{nullptr};
-    kv::Router &router = kv::Router::instance();
-    kvtest::ViewHarness ui;
 
     SettingController *controller() const { return kv::Registry::instance().tryFind<SettingController>(); }
     QQuickItem *page() const { return router.current() ? router.current()->page() : nullptr; }
@@ -60,35 +55,21 @@ class TestSettingViews : public QObject
     bool switchOn(const char *row) const { return part(row, "switch")->property("checked").toBool(); }
     QString shown(const char *row) const { return part(row, "dropdown")->property("displayText").toString(); }
     QString valueText(const char *row) const { return part(row, "valueText")->property("text").toString(); }
-    // Scrolls the page with the wheel when the target lies below the window, then clicks.
+    // Each scrolls the page with the wheel when the target lies out of view first.
     bool click(QQuickItem *target, const std::source_location at = std::source_location::current()) const
     {
-        if (target && target->isVisible()) {
-            const QPointF centre = target->mapToScene(kvtest::centreOf(target));
-            if (!QRectF(QPointF(0, 0), QSizeF(ui.window()->size())).contains(centre)
-                && !kvtest::scrollTo(ui.window(), target, at))
-                return false;
-        }
-        return kvtest::click(ui.window(), target, at);
+        return ui.scrollClick(target, at);
     }
     // A click on a control drawn disabled.
     bool clickDisabled(QQuickItem *target, const std::source_location at = std::source_location::current()) const
     {
-        if (target && target->isVisible()
-            && !QRectF(QPointF(0, 0), QSizeF(ui.window()->size())).contains(target->mapToScene(kvtest::centreOf(target)))
-            && !kvtest::scrollTo(ui.window(), target, at))
-            return false;
-        return kvtest::clickDisabled(ui.window(), target, at);
+        return ui.reveal(target, at) && kvtest::clickDisabled(ui.window(), target, at);
     }
     // Opens the row's dropdown and clicks the entry at `index` in its list.
     bool pick(const char *row, int index, const std::source_location at = std::source_location::current()) const
     {
         QQuickItem *box = part(row, "dropdown");
-        if (box && box->isVisible()
-            && !QRectF(QPointF(0, 0), QSizeF(ui.window()->size())).contains(box->mapToScene(kvtest::centreOf(box)))
-            && !kvtest::scrollTo(ui.window(), box, at))
-            return false;
-        return kvtest::pick(ui.window(), box, index, at);
+        return ui.reveal(box, at) && kvtest::pick(ui.window(), box, index, at);
     }
 
     // Opens "/setting" (making the controller), then `route` on top of it.
@@ -107,8 +88,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         useTemporaryFolderIn(m_home.path());
-        useEnglish();
-        m_prefs = registerPrefs(m_home.path());
+        QVERIFY(startScreens());
         m_api = std::make_unique<ServerAPI>();
         m_api->onInit();
         m_homeController = kv::Registry::instance().put(
@@ -121,13 +101,12 @@ private slots:
                            kv::Transition::None, {}});
         router.setRoutes(routes);
 
-        QVERIFY(ui.show());
+        QVERIFY(showScreens());
     }
 
     void init()
     {
-        router.reset();
-        runTask(m_prefs->erase());
+        resetScreens();
         runTask(m_prefs->save());
         m_prefs->applyTheme();
         m_prefs->savedServers()->setServerSetting(ServerSetting::defaults());
@@ -136,11 +115,7 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("kavul/setting/")));
     }
 
-    void cleanupTestCase()
-    {
-        router.reset();
-        ui.close();
-    }
+    void cleanupTestCase() { closeScreens(); }
 
     void pagesLoadOnOneController_data()
     {

@@ -1,0 +1,35 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import kavul.framework
+import kavul.core
+
+// The frame of a titled row of landscape cards: the bold title over the row, and the card
+// size every such row uses. The row itself (a scroll wrapper with its list) is the child a
+// derived row adds under the title. `items` is a list of EmbyItem (an array or an
+// ItemListModel).
+Column {
+    id: row
+
+    property string title: ""
+    property var items
+
+    readonly property real cardWidth: ScreenHelper.getPortionAuto(5, 4, 3) * 1.3
+    readonly property real imageHeight: cardWidth * 9 / 16
+    readonly property int itemCount: !items ? 0 : (items.count !== undefined ? items.count : items.length)
+    // Sizes the row before its delegates exist.
+    readonly property var firstItem: itemCount === 0 ? undefined : (items.get ? items.get(0) : items[0])
+
+    spacing: 4
+
+    Label {
+        objectName: "title"
+        x: 12
+        width: row.width - 24
+        text: row.title
+        font.bold: true
+        elide: Text.ElideRight
+        color: Theme.current.onSurface
+    }
+}
