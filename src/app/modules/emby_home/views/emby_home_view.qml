@@ -28,78 +28,65 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
-        objectName: "appBar"
-        background: Rectangle { color: Theme.current.surface }
+    header: ServerAppBar {
+        server: page.controller.server
+        logoDoubleTapAction: function () { page.controller.refreshFromAppBar() }
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8
-            anchors.rightMargin: 8
-            spacing: 8
-
-            ServerLogo {
-                objectName: "serverLogo"
-                server: page.controller.server
-                doubleTapAction: function () { page.controller.refreshFromAppBar() }
+        Label {
+            objectName: "title"
+            Layout.fillWidth: true
+            text: page.controller.title
+            font.pixelSize: 18
+            elide: Text.ElideRight
+            color: Theme.current.onSurface
+            MouseArea {
+                objectName: "titleTapArea"
+                anchors.fill: parent
+                onClicked: page.controller.refreshFromAppBar()
             }
+        }
 
-            Label {
-                objectName: "title"
-                Layout.fillWidth: true
-                text: page.controller.title
-                font.pixelSize: 18
-                elide: Text.ElideRight
-                color: Theme.current.onSurface
-                MouseArea {
-                    objectName: "titleTapArea"
-                    anchors.fill: parent
-                    onClicked: page.controller.refreshFromAppBar()
+        ToolButton {
+            id: avatar
+            objectName: "avatarButton"
+            readonly property string url: page.controller.avatarUrl
+            implicitWidth: 44
+            implicitHeight: 44
+            onClicked: Router.toNamed("/emby-mine")
+
+            contentItem: Item {
+                Rectangle {
+                    objectName: "avatarLetter"
+                    anchors.centerIn: parent
+                    width: 30
+                    height: 30
+                    radius: 15
+                    visible: avatar.url === "" || picture.status === RoundedImage.Error
+                    color: avatar.url === "" ? Theme.current.primaryContainer : Theme.current.onPrimary
+                    Label {
+                        anchors.centerIn: parent
+                        text: !page.controller ? "" : (avatar.url === "" ? page.controller.avatarLetter
+                                                                        : page.controller.avatarFallbackLetter)
+                        color: Theme.current.primary
+                        font.bold: true
+                    }
                 }
-            }
-
-            ToolButton {
-                id: avatar
-                objectName: "avatarButton"
-                readonly property string url: page.controller.avatarUrl
-                implicitWidth: 44
-                implicitHeight: 44
-                onClicked: Router.toNamed("/emby-mine")
-
-                contentItem: Item {
-                    Rectangle {
-                        objectName: "avatarLetter"
-                        anchors.centerIn: parent
-                        width: 30
-                        height: 30
-                        radius: 15
-                        visible: avatar.url === "" || picture.status === RoundedImage.Error
-                        color: avatar.url === "" ? Theme.current.primaryContainer : Theme.current.onPrimary
-                        Label {
-                            anchors.centerIn: parent
-                            text: !page.controller ? "" : (avatar.url === "" ? page.controller.avatarLetter
-                                                                            : page.controller.avatarFallbackLetter)
-                            color: Theme.current.primary
-                            font.bold: true
-                        }
-                    }
-                    RoundedImage {
-                        id: picture
-                        objectName: "avatarImage"
-                        anchors.centerIn: parent
-                        width: 30
-                        height: 30
-                        radius: 15
-                        source: avatar.url
-                        visible: avatar.url !== "" && status === RoundedImage.Ready
-                    }
-                    BusyIndicator {
-                        anchors.centerIn: parent
-                        width: 30
-                        height: 30
-                        running: visible
-                        visible: avatar.url !== "" && picture.status === RoundedImage.Loading
-                    }
+                RoundedImage {
+                    id: picture
+                    objectName: "avatarImage"
+                    anchors.centerIn: parent
+                    width: 30
+                    height: 30
+                    radius: 15
+                    source: avatar.url
+                    visible: avatar.url !== "" && status === RoundedImage.Ready
+                }
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 30
+                    height: 30
+                    running: visible
+                    visible: avatar.url !== "" && picture.status === RoundedImage.Loading
                 }
             }
         }

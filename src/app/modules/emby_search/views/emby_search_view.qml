@@ -27,55 +27,42 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
-        objectName: "appBar"
-        background: Rectangle { color: Theme.current.surface }
+    header: ServerAppBar {
+        server: page.controller.server
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8
-            anchors.rightMargin: 8
-            spacing: 8
-
-            ServerLogo {
-                objectName: "serverLogo"
-                server: page.controller.server
+        TextField {
+            id: field
+            objectName: "searchField"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Search_movie_or_tv")
+            background: Item {}
+            inputMethodHints: Qt.ImhNoPredictiveText
+            rightPadding: clearButton.width + 4
+            onTextChanged: {
+                if (page.controller)
+                    page.controller.query = text
+            }
+            onAccepted: {
+                field.focus = false
+                page.forceActiveFocus()
+                if (page.controller)
+                    page.controller.search()
             }
 
-            TextField {
-                id: field
-                objectName: "searchField"
-                Layout.fillWidth: true
-                placeholderText: qsTr("Search_movie_or_tv")
-                background: Item {}
-                inputMethodHints: Qt.ImhNoPredictiveText
-                rightPadding: clearButton.width + 4
-                onTextChanged: {
-                    if (page.controller)
-                        page.controller.query = text
+            ToolButton {
+                id: clearButton
+                objectName: "clearButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                contentItem: Glyph {
+                    name: "close"
+                    size: 22
+                    color: Theme.current.onSurfaceVariant
                 }
-                onAccepted: {
-                    field.focus = false
-                    page.forceActiveFocus()
-                    if (page.controller)
-                        page.controller.search()
-                }
-
-                ToolButton {
-                    id: clearButton
-                    objectName: "clearButton"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    focusPolicy: Qt.NoFocus
-                    contentItem: Glyph {
-                        name: "close"
-                        size: 22
-                        color: Theme.current.onSurfaceVariant
-                    }
-                    onClicked: {
-                        page.controller.clearQuery()
-                        field.clear()
-                    }
+                onClicked: {
+                    page.controller.clearQuery()
+                    field.clear()
                 }
             }
         }

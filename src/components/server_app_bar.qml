@@ -1,0 +1,35 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+
+// A server page's app bar: the server's logo at the start, then the page's own items in
+// one row (give the one that should take the rest Layout.fillWidth).
+ToolBar {
+    id: bar
+    objectName: "appBar"
+
+    property var server
+    // Called on a double tap on the logo.
+    property var logoDoubleTapAction
+    default property alias content: row.data
+
+    background: Rectangle { color: Theme.current.surface }
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 8
+        anchors.rightMargin: 8
+        spacing: 8
+
+        ServerLogo {
+            objectName: "serverLogo"
+            server: bar.server
+            doubleTapAction: bar.logoDoubleTapAction
+        }
+    }
+}
