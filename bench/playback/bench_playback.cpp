@@ -3,6 +3,7 @@
 // outside, as it measures the mpv command-line player). Prints "playing" once the clip plays.
 //   KAVUL_SOURCE_DIR=<src> bench/bench_playback <clip>
 #include "player_test_support.h"
+#include "view_test_support.h"
 
 #include "bindings/player_binding.h"
 #include "controllers/player_controller.h"
@@ -10,8 +11,6 @@
 #include "router/router.h"
 
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -19,12 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-QUrl testQml(const QString &name)
-{
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/player/qml/")
-                               + name);
-}
 
 const QByteArray kPlaybackInfo = R"({"MediaSources":[{"Id":"ms-1","Container":"mkv",
     "DirectStreamUrl":"/videos/clip/stream.mkv","Path":"","Name":"v","MediaStreams":[]}],"PlaySessionId":"s-1"})";
@@ -55,21 +48,15 @@ int main(int argc, char **argv)
     playertest::serveVideo(fake, "/emby/videos/*", QString::fromLocal8Bit(argv[1]));
 
     auto &router = kv::Router::instance();
-    router.setRoutes({{QStringLiteral("/home"), nullptr, testQml(QStringLiteral("stub_page.qml")), kv::Transition::None, {}},
+    router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                       {QStringLiteral("/player"), std::make_shared<PlayerBinding>(),
-                       QUrl(QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")), kv::Transition::None, {}}});
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 720);
-    view.setSource(testQml(QStringLiteral("root.qml")));
-    if (view.status() != QQuickView::Ready) {
-        std::fprintf(stderr, "root failed: %s\n", qPrintable(view.errors().value(0).toString()));
+                       QUrl(QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")), kv::Transition::Standard, {}}});
+    // The product's root view (theme, router view, overlay layer), as the program shows it.
+    kvtest::ViewHarness ui;
+    if (!ui.show(QSize(1280, 720))) {
+        std::fprintf(stderr, "the root view did not show\n");
         return 1;
     }
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
-        return 1;
     router.toNamed(QStringLiteral("/home"));
 
     SelectedMedia media;
