@@ -4,6 +4,7 @@
 #include <mpv/render_gl.h>
 
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QQuickOpenGLUtils>
 #include <QRunnable>
@@ -13,6 +14,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 MpvVideo::MpvVideo(MpvPlayer *player, bool hardwareDecoding, QObject *parent)
@@ -129,23 +131,81 @@ public:
             // libmpv draws its picture at the far plane, which that test rejects against the
             // depth just cleared, leaving only libmpv's black background.
             QQuickOpenGLUtils::resetOpenGLState();
-            QOpenGLContext *gl = QOpenGLContext::currentContext();
-            mpv_opengl_fbo target{int(gl ? gl->defaultFramebufferObject() : 0), m_state.framebuffer.width(),
-                                  m_state.framebuffer.height(), 0};
-            // The window's framebuffer has its origin at the bottom left.
-            int flip = 1;
-            mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
-                                         {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
-            if (m_api->render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME)
+            const bool frame = m_api->render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+            if (frame)
                 ++m_frames;
-            m_api->render_context_render(m_context, params);
+            if (m_software)
+                renderInMemory(frame);
+            else
+                renderWithShaders();
             QQuickOpenGLUtils::resetOpenGLState();
         }
         m_window->endExternalCommands();
     }
 
 private:
+    void renderWithShaders()
+    {
+        QOpenGLContext *gl = QOpenGLContext::currentContext();
+        mpv_opengl_fbo target{int(gl ? gl->defaultFramebufferObject() : 0), m_state.framebuffer.width(),
+                              m_state.framebuffer.height(), 0};
+        // The window's framebuffer has its origin at the bottom left.
+        int flip = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        m_api->render_context_render(m_context, params);
+    }
+
+    // Without a graphics processor the rasteriser runs libmpv's shaders on the processor,
+    // slower than libmpv's own converter into memory: the picture is made there, only when
+    // it changes, and copied into the window at each frame.
+    void renderInMemory(bool changed)
+    {
+        auto *f = QOpenGLContext::currentContext()->extraFunctions();
+        const QSize size = m_state.framebuffer;
+        if (size != m_imageSize) {
+            m_imageSize = size;
+            m_stride = (size_t(size.width()) * 4 + 63) / 64 * 64;
+            m_image.reset(static_cast<uchar *>(std::aligned_alloc(64, m_stride * size_t(size.height()))));
+            if (!m_texture) {
+                f->glGenTextures(1, &m_texture);
+                f->glGenFramebuffers(1, &m_framebuffer);
+            }
+            f->glBindTexture(GL_TEXTURE_2D, m_texture);
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            nullptr);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            f->glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+            f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+            changed = true;
+        }
+        if (!m_image)
+            return;
+        if (changed) {
+            int sizeParam[2] = {size.width(), size.height()};
+            const char *format = "rgb0";
+            size_t stride = m_stride;
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, sizeParam},
+                                         {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char *>(format)},
+                                         {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                                         {MPV_RENDER_PARAM_SW_POINTER, m_image.get()},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            m_api->render_context_render(m_context, params);
+            f->glBindTexture(GL_TEXTURE_2D, m_texture);
+            f->glPixelStorei(GL_UNPACK_ROW_LENGTH, int(m_stride / 4));
+            f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                               m_image.get());
+            f->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+        // The picture's first row is its top; the window's is its bottom.
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, QOpenGLContext::currentContext()->defaultFramebufferObject());
+        f->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, size.height(), size.width(), 0, GL_COLOR_BUFFER_BIT,
+                             GL_NEAREST);
+    }
+
     // On libmpv's thread.
     static void onUpdate(void *data)
     {
@@ -159,10 +219,11 @@ private:
     {
         // A core exists, so libmpv is loaded.
         m_api = &mpvlib::api();
+        m_software = softwareGl();
         mpv_opengl_init_params gl{procAddress, nullptr};
-        const char *api = MPV_RENDER_API_TYPE_OPENGL;
+        const char *api = m_software ? MPV_RENDER_API_TYPE_SW : MPV_RENDER_API_TYPE_OPENGL;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
-                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                     {m_software ? MPV_RENDER_PARAM_INVALID : MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         const int error = m_api->render_context_create(&m_context, m_state.handle.get(), params);
         if (error < 0) {
@@ -173,10 +234,9 @@ private:
         m_updateTarget = m_state.target;
         m_api->render_context_set_update_callback(m_context, onUpdate, m_updateTarget.get());
         if (m_state.video) {
-            const bool software = softwareGl();
             QMetaObject::invokeMethod(
                 m_state.video,
-                [c = m_state.video, software] {
+                [c = m_state.video, software = m_software] {
                     if (!c)
                         return;
                     if (software)
@@ -196,6 +256,15 @@ private:
             m_context = nullptr;
         }
         m_updateTarget.reset();
+        if (m_texture) {
+            auto *f = QOpenGLContext::currentContext()->extraFunctions();
+            f->glDeleteFramebuffers(1, &m_framebuffer);
+            f->glDeleteTextures(1, &m_texture);
+            m_texture = 0;
+            m_framebuffer = 0;
+        }
+        m_image.reset();
+        m_imageSize = QSize();
     }
 
     QQuickWindow *m_window;
@@ -205,6 +274,17 @@ private:
     mpv_render_context *m_context{nullptr};
     std::shared_ptr<MpvUpdateTarget> m_updateTarget; // kept until the callback is gone
     int m_frames{0};
+    bool m_software{false};
+    // The picture in memory and its copy as a texture (software rasteriser only).
+    struct FreeImage
+    {
+        void operator()(uchar *p) const { std::free(p); }
+    };
+    std::unique_ptr<uchar, FreeImage> m_image;
+    QSize m_imageSize;
+    size_t m_stride{0};
+    GLuint m_texture{0};
+    GLuint m_framebuffer{0};
 };
 
 namespace {
