@@ -9,6 +9,7 @@
 
 #include "bindings/player_binding.h"
 #include "controllers/player_controller.h"
+#include "mpv/mpv_video.h"
 #include "router/page_controller.h"
 #include "screen_awake.h"
 
@@ -21,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -505,22 +507,32 @@ private slots:
 
     void videoShowsInTheWindow_data()
     {
+        QTest::addColumn<bool>("shaders");
         QTest::addColumn<int>("fit");
         QTest::addColumn<bool>("bars");
         QTest::addColumn<QRect>("picture");
-        QTest::newRow("contain: the whole 16:9 window") << 1 << false << QRect(0, 0, 960, 540);
-        QTest::newRow("original size: 160 x 90 in the middle") << 5 << false << QRect(400, 225, 160, 90);
-        // The bars' frames leave their drawing state behind for the video's next frame.
-        QTest::newRow("contain, the bars shown over it") << 1 << true << QRect(60, 100, 800, 300);
+        // On this machine's software rasteriser libmpv converts the picture in memory; its
+        // shaders, as on a graphics processor, can be asked for.
+        for (const bool shaders : {false, true}) {
+            const char *how = shaders ? "shaders" : "in memory";
+            QTest::addRow("%s, contain: the whole 16:9 window", how) << shaders << 1 << false << QRect(0, 0, 960, 540);
+            QTest::addRow("%s, original size: 160 x 90 in the middle", how)
+                << shaders << 5 << false << QRect(400, 225, 160, 90);
+            // The bars' frames leave their drawing state behind for the video's next frame.
+            QTest::addRow("%s, contain, the bars shown over it", how) << shaders << 1 << true << QRect(60, 100, 800, 300);
+        }
     }
 
     // What the user sees: the clip's colours where the fit puts the picture, with the page
     // and the root drawing nothing over them, and black around it.
     void videoShowsInTheWindow()
     {
+        QFETCH(bool, shaders);
         QFETCH(int, fit);
         QFETCH(bool, bars);
         QFETCH(QRect, picture);
+        MpvVideoOutput::setMemoryRendering(!shaders);
+        const auto restore = qScopeGuard([] { MpvVideoOutput::setMemoryRendering(true); });
         PlayerController *c = openPlaying(QStringLiteral("film-6"), QStringLiteral("Movie"), MpvSetting::defaults());
         QVERIFY(c);
         c->setVideoFit(fit);

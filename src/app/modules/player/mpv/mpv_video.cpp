@@ -14,6 +14,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <utility>
 
@@ -219,7 +220,8 @@ private:
     {
         // A core exists, so libmpv is loaded.
         m_api = &mpvlib::api();
-        m_software = softwareGl();
+        const bool rasteriser = softwareGl();
+        m_software = rasteriser && MpvVideoOutput::memoryRendering();
         mpv_opengl_init_params gl{procAddress, nullptr};
         const char *api = m_software ? MPV_RENDER_API_TYPE_SW : MPV_RENDER_API_TYPE_OPENGL;
         mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(api)},
@@ -236,7 +238,7 @@ private:
         if (m_state.video) {
             QMetaObject::invokeMethod(
                 m_state.video,
-                [c = m_state.video, software = m_software] {
+                [c = m_state.video, software = rasteriser] {
                     if (!c)
                         return;
                     if (software)
@@ -301,6 +303,20 @@ private:
 };
 
 } // namespace
+
+namespace {
+std::atomic_bool g_memoryRendering{true};
+} // namespace
+
+void MpvVideoOutput::setMemoryRendering(bool enabled)
+{
+    g_memoryRendering = enabled;
+}
+
+bool MpvVideoOutput::memoryRendering()
+{
+    return g_memoryRendering;
+}
 
 MpvVideoOutput::MpvVideoOutput(QQuickItem *parent)
     : QQuickItem(parent)

@@ -91,6 +91,12 @@ public:
     const std::shared_ptr<MpvUpdateTarget> &updateTarget() const { return m_target; }
     void setVideo(MpvVideo *video);
 
+    // On a software rasteriser libmpv converts the picture in memory (true, the default) or
+    // runs its shaders there as on a graphics processor (false). Read when a video's
+    // renderer is made.
+    static void setMemoryRendering(bool enabled);
+    static bool memoryRendering();
+
 signals:
     void videoChanged();
 
