@@ -7,6 +7,9 @@
 # CPU %, RSS and of the pairwise ratios; targets: CPU below 1.2, RSS below 1.3.
 #   bench/playback/run.sh [build dir] [runs] [clip]   (needs DISPLAY, or starts Xvfb)
 # Without a clip, one is made with ffmpeg: 30 s, 1280 x 720 at 25 fps, H.264, with sound.
+# kavul streams the clip over loopback HTTP from a child process that is not measured, so it
+# keeps the stream's demuxer cache, which mpv reading the local file does not. On a software
+# rasteriser mpv refuses its OpenGL output and draws through SDL.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$(pwd)
