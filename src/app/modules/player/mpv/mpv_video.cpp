@@ -258,13 +258,12 @@ private:
             m_context = nullptr;
         }
         m_updateTarget.reset();
-        if (m_texture) {
-            auto *f = QOpenGLContext::currentContext()->extraFunctions();
-            f->glDeleteFramebuffers(1, &m_framebuffer);
-            f->glDeleteTextures(1, &m_texture);
-            m_texture = 0;
-            m_framebuffer = 0;
+        if (QOpenGLContext *gl = QOpenGLContext::currentContext(); gl && m_texture) {
+            gl->extraFunctions()->glDeleteFramebuffers(1, &m_framebuffer);
+            gl->extraFunctions()->glDeleteTextures(1, &m_texture);
         }
+        m_texture = 0;
+        m_framebuffer = 0;
         m_image.reset();
         m_imageSize = QSize();
     }

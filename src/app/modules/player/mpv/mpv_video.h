@@ -76,7 +76,8 @@ class MpvUnderlay;
 // Draws the video straight into its window's framebuffer, under the scene (before the
 // scene's render pass records), at the item's place: no framebuffer of its own that the
 // scene would draw a second time. What lies under the item in the scene must not paint
-// over it; the window's clear colour is painted before it and covered by it.
+// over it; the window's clear colour is painted before it and covered by it. On a software
+// rasteriser the picture is converted in memory and copied into the framebuffer instead.
 class MpvVideoOutput : public QQuickItem
 {
     Q_OBJECT
