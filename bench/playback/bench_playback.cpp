@@ -1,44 +1,68 @@
 // The libmpv player screen on the router, 1280 x 720, playing one clip from the loopback
 // fake Emby server with no sound device, until it is stopped (run.sh measures it from
 // outside, as it measures the mpv command-line player). Prints "playing" once the clip plays.
+// The clip is streamed by a child process, as a media server streams it from elsewhere: the
+// measured process holds only what the player holds.
 //   KAVUL_SOURCE_DIR=<src> bench/bench_playback <clip>
 #include "player_test_support.h"
+#include "view_test_support.h"
 
 #include "bindings/player_binding.h"
 #include "controllers/player_controller.h"
 
+#include "router/page_controller.h"
 #include "router/router.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/prctl.h>
 
 namespace {
 
-QUrl testQml(const QString &name)
+// `bench_playback --serve <clip>`: streams the clip on a loopback port, printed on the first
+// line, until the parent ends.
+int serve(int argc, char **argv)
 {
-    return QUrl::fromLocalFile(qEnvironmentVariable("KAVUL_SOURCE_DIR") + QStringLiteral("/tests/modules/player/qml/")
-                               + name);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    QCoreApplication app(argc, argv);
+    kvtest::FakeEmbyServer fake;
+    if (argc < 3 || !fake.start())
+        return 1;
+    playertest::serveVideo(fake, "/videos/*", QString::fromLocal8Bit(argv[2]));
+    std::printf("%d\n", int(fake.port()));
+    std::fflush(stdout);
+    return app.exec();
 }
-
-const QByteArray kPlaybackInfo = R"({"MediaSources":[{"Id":"ms-1","Container":"mkv",
-    "DirectStreamUrl":"/videos/clip/stream.mkv","Path":"","Name":"v","MediaStreams":[]}],"PlaySessionId":"s-1"})";
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--serve")
+        return serve(argc, argv);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_playback <clip>\n");
         return 2;
     }
+    QProcess streamer;
+    streamer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    streamer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), QString::fromLocal8Bit(argv[1])});
+    if (!streamer.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "the clip's server did not start\n");
+        return 1;
+    }
+    const QByteArray stream = "http://127.0.0.1:" + streamer.readLine().trimmed() + "/videos/clip/stream.mkv";
+    const QByteArray kPlaybackInfo = playertest::infoStreamingFrom(stream);
     QTemporaryDir home;
     MpvPlayer::setDefaultOptions({{"ao", "null"}});
     PrefsService *prefs = playertest::registerPrefs(home.path());
@@ -52,24 +76,17 @@ int main(int argc, char **argv)
     registry.put(new EmbyAPI)->setBaseURL(server);
     fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
     fake.on("POST", "/emby/Items/*", kvtest::FakeResponse::json(kPlaybackInfo));
-    playertest::serveVideo(fake, "/emby/videos/*", QString::fromLocal8Bit(argv[1]));
 
     auto &router = kv::Router::instance();
-    router.setRoutes({{QStringLiteral("/home"), nullptr, testQml(QStringLiteral("stub_page.qml")), kv::Transition::None, {}},
+    router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                       {QStringLiteral("/player"), std::make_shared<PlayerBinding>(),
-                       QUrl(QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")), kv::Transition::None, {}}});
-    QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(1280, 720);
-    view.setSource(testQml(QStringLiteral("root.qml")));
-    if (view.status() != QQuickView::Ready) {
-        std::fprintf(stderr, "root failed: %s\n", qPrintable(view.errors().value(0).toString()));
+                       QUrl(QStringLiteral("qrc:/qt/qml/kavul/player/views/player_view.qml")), kv::Transition::Standard, {}}});
+    // The product's root view (theme, router view, overlay layer), as the program shows it.
+    kvtest::ViewHarness ui;
+    if (!ui.show(QSize(1280, 720))) {
+        std::fprintf(stderr, "the root view did not show\n");
         return 1;
     }
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
-        return 1;
     router.toNamed(QStringLiteral("/home"));
 
     SelectedMedia media;
@@ -85,7 +102,8 @@ int main(int argc, char **argv)
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *c = registry.tryFind<PlayerController>();
+        kv::Route *route = router.current();
+        auto *c = route ? kv::findPageController<PlayerController>(*route) : nullptr;
         if (c && c->player() && c->player()->playing() && c->player()->positionSeconds() > 0.1) {
             std::printf("playing\n");
             std::fflush(stdout);

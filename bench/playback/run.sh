@@ -7,6 +7,10 @@
 # CPU %, RSS and of the pairwise ratios; targets: CPU below 1.2, RSS below 1.3.
 #   bench/playback/run.sh [build dir] [runs] [clip]   (needs DISPLAY, or starts Xvfb)
 # Without a clip, one is made with ffmpeg: 30 s, 1280 x 720 at 25 fps, H.264, with sound.
+# kavul streams the clip over loopback HTTP from a child process that is not measured, so it
+# keeps the stream's demuxer cache, which mpv reading the local file does not; a second mpv
+# row plays the same stream from such a child, for the figures without that difference. On a
+# software rasteriser mpv refuses its OpenGL output and draws through SDL.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$(pwd)
@@ -44,17 +48,28 @@ measure() {
 }
 
 kavul=(env KAVUL_SOURCE_DIR="$src" HOME="$work" "$build/bench/bench_playback" "$clip")
-mpv=(mpv --no-config --really-quiet --ao=null --hwdec=no --geometry=1280x720 --no-border "$clip")
+mpv=(mpv --no-config --really-quiet --ao=null --hwdec=no --geometry=1280x720 --no-border)
 
-ac=() ar=() bc=() br=() rc=() rr=()
+# The clip over loopback HTTP for the second mpv row, from the bench's own server.
+coproc streamer { exec "$build/bench/bench_playback" --serve "$clip"; }
+read -r port <&"${streamer[0]}"
+stream="http://127.0.0.1:$port/videos/clip/stream.mkv"
+
+ac=() ar=() bc=() br=() rc=() rr=() sc=() sr=() qc=() qr=()
 for _ in $(seq "$runs"); do
     read -r c1 r1 < <(measure "${kavul[@]}")
-    read -r c2 r2 < <(measure "${mpv[@]}")
-    ac+=("$c1") ar+=("$r1") bc+=("$c2") br+=("$r2")
+    read -r c2 r2 < <(measure "${mpv[@]}" "$clip")
+    read -r c3 r3 < <(measure "${mpv[@]}" "$stream")
+    ac+=("$c1") ar+=("$r1") bc+=("$c2") br+=("$r2") sc+=("$c3") sr+=("$r3")
     rc+=("$(ratio "$c1" "$c2")")
     rr+=("$(ratio "$r1" "$r2")")
+    qc+=("$(ratio "$c1" "$c3")")
+    qr+=("$(ratio "$r1" "$r3")")
 done
+kill "$streamer_PID" 2>/dev/null || true
 printf '%-30s %10s %10s\n' "median over ${span} s of play" "CPU %" "RSS MiB"
 printf '%-30s %10s %10s\n' "kavul libmpv player" "$(median "${ac[@]}")" "$(median "${ar[@]}")"
 printf '%-30s %10s %10s\n' "mpv command-line player" "$(median "${bc[@]}")" "$(median "${br[@]}")"
 printf '%-30s %10s %10s   (targets 1.2 and 1.3, %d pairs)\n' "ratio" "$(median "${rc[@]}")" "$(median "${rr[@]}")" "$runs"
+printf '%-30s %10s %10s\n' "mpv on the same HTTP stream" "$(median "${sc[@]}")" "$(median "${sr[@]}")"
+printf '%-30s %10s %10s\n' "ratio to that" "$(median "${qc[@]}")" "$(median "${qr[@]}")"

@@ -37,9 +37,13 @@ Item {
         when: root.Window.window !== null
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.current.surface
+    // The background is the window's clear colour, not an item: a video drawn into the
+    // window under the scene stays visible.
+    Binding {
+        target: root.Window.window
+        property: "color"
+        value: Theme.current.surface
+        when: root.Window.window !== null
     }
 
     RouterView {

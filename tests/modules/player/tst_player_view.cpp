@@ -9,6 +9,7 @@
 
 #include "bindings/player_binding.h"
 #include "controllers/player_controller.h"
+#include "mpv/mpv_video.h"
 #include "router/page_controller.h"
 #include "screen_awake.h"
 
@@ -19,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -500,23 +502,40 @@ private slots:
 
     void videoShowsInTheWindow_data()
     {
+        QTest::addColumn<bool>("shaders");
         QTest::addColumn<int>("fit");
+        QTest::addColumn<bool>("bars");
         QTest::addColumn<QRect>("picture");
-        QTest::newRow("contain: the whole 16:9 window") << 1 << QRect(0, 0, 960, 540);
-        QTest::newRow("original size: 160 x 90 in the middle") << 5 << QRect(400, 225, 160, 90);
+        // On this machine's software rasteriser libmpv converts the picture in memory; its
+        // shaders, as on a graphics processor, can be asked for.
+        for (const bool shaders : {false, true}) {
+            const char *how = shaders ? "shaders" : "in memory";
+            QTest::addRow("%s, contain: the whole 16:9 window", how) << shaders << 1 << false << QRect(0, 0, 960, 540);
+            QTest::addRow("%s, original size: 160 x 90 in the middle", how)
+                << shaders << 5 << false << QRect(400, 225, 160, 90);
+            // The bars' frames leave their drawing state behind for the video's next frame.
+            QTest::addRow("%s, contain, the bars shown over it", how) << shaders << 1 << true << QRect(60, 100, 800, 300);
+        }
     }
 
     // What the user sees: the clip's colours where the fit puts the picture, with the page
     // and the root drawing nothing over them, and black around it.
     void videoShowsInTheWindow()
     {
+        QFETCH(bool, shaders);
         QFETCH(int, fit);
+        QFETCH(bool, bars);
         QFETCH(QRect, picture);
+        MpvVideoOutput::setMemoryRendering(!shaders);
+        const auto restore = qScopeGuard([] { MpvVideoOutput::setMemoryRendering(true); });
         PlayerController *c = openPlaying(QStringLiteral("film-6"), QStringLiteral("Movie"), MpvSetting::defaults());
         QVERIFY(c);
         c->setVideoFit(fit);
         QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
-        QVERIFY(!visible(QStringLiteral("controls")));
+        if (bars)
+            showBars();
+        else
+            QVERIFY(!visible(QStringLiteral("controls")));
         const auto dark = [](QRgb p) { return qRed(p) < 24 && qGreen(p) < 24 && qBlue(p) < 24; };
         // Share of the samples in `area` (window coordinates) that are coloured, and black.
         const auto shares = [&](const QImage &shot, const QRect &area) {
@@ -537,14 +556,21 @@ private slots:
         // The engine takes the new placement a frame or two after the fit changes.
         QImage shot;
         QDeadlineTimer deadline(10s);
-        do {
+        for (int i = 0;; ++i) {
+            // A hand resting on the mouse would let the bars hide: it keeps moving.
+            if (bars)
+                kvtest::move(ui.window(), QPoint(400 + i % 2 * 9, 220));
             QTest::qWait(100);
             shot = ui.window()->grabWindow();
-        } while (!deadline.hasExpired()
-                 && !(shares(shot, picture.adjusted(6, 6, -6, -6)).first > 0.4
-                      && (picture.width() == 960 || shares(shot, QRect(0, 0, 960, 200)).second > 0.98)));
+            if (deadline.hasExpired()
+                || (shares(shot, picture.adjusted(6, 6, -6, -6)).first > 0.4
+                    && (bars || picture.width() == 960 || shares(shot, QRect(0, 0, 960, 200)).second > 0.98)))
+                break;
+        }
         QVERIFY2(shares(shot, picture.adjusted(6, 6, -6, -6)).first > 0.4, "the picture is not where the fit puts it");
-        if (picture.width() < 960) {
+        if (bars) {
+            QVERIFY(visible(QStringLiteral("controls")));
+        } else if (picture.width() < 960) {
             QVERIFY(shares(shot, QRect(0, 0, 960, 200)).second > 0.98);
             QVERIFY(shares(shot, QRect(0, 340, 960, 200)).second > 0.98);
             QVERIFY(shares(shot, QRect(0, 225, 380, 90)).second > 0.98);

@@ -1,14 +1,14 @@
 #pragma once
 
-// The video output of an MpvPlayer: libmpv's render interface (OpenGL) drawn by a Qt Quick
-// item. MpvVideo sets the engine up for it; the item (MpvVideoOutput) draws whatever
-// MpvVideo it is given, from the first frame its window renders with OpenGL.
+// The video output of an MpvPlayer: libmpv's render interface (OpenGL) drawn under a Qt
+// Quick scene. MpvVideo sets the engine up for it; the item draws whatever MpvVideo it is
+// given, from the first frame its window renders with OpenGL.
 
 #include "mpv_player.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -71,7 +71,14 @@ struct MpvUpdateTarget
     QQuickItem *item{nullptr};
 };
 
-class MpvVideoOutput : public QQuickFramebufferObject
+class MpvUnderlay;
+
+// Draws the video straight into its window's framebuffer, under the scene (before the
+// scene's render pass records), at the item's place: no framebuffer of its own that the
+// scene would draw a second time. What lies under the item in the scene must not paint
+// over it; the window's clear colour is painted before it and covered by it. On a software
+// rasteriser the picture is converted in memory and copied into the framebuffer instead.
+class MpvVideoOutput : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -81,21 +88,37 @@ public:
     explicit MpvVideoOutput(QQuickItem *parent = nullptr);
     ~MpvVideoOutput() override;
 
-    Renderer *createRenderer() const override;
-
     MpvVideo *video() const { return m_video; }
     const std::shared_ptr<MpvUpdateTarget> &updateTarget() const { return m_target; }
     void setVideo(MpvVideo *video);
+
+    // On a software rasteriser libmpv converts the picture in memory (true, the default) or
+    // runs its shaders there as on a graphics processor (false). Read when a video's
+    // renderer is made.
+    static void setMemoryRendering(bool enabled);
+    static bool memoryRendering();
 
 signals:
     void videoChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void releaseResources() override;
 
 private:
+    // The scene is rendered again when libmpv has a new frame (from its update callback).
+    Q_INVOKABLE void requestFrame();
+    // Where the engine puts the picture in the window, as engine options.
+    Q_INVOKABLE void applyPlacement(QRectF target, QSizeF window);
     void attachIfRenderable();
+    void connectWindow(QQuickWindow *window);
+    void synchronize();
+    void dropUnderlay();
 
     QPointer<MpvVideo> m_video;
     std::shared_ptr<MpvUpdateTarget> m_target;
+    QPointer<QQuickWindow> m_window;
+    MpvUnderlay *m_underlay{nullptr}; // lives on the render thread
+    QRectF m_placed;                  // the placement last handed to the engine
+    QSizeF m_placedWindow;
 };

@@ -15,7 +15,8 @@ import kavul.player_panels
 Rectangle {
     id: view
     objectName: "playerView"
-    color: "black"
+    // The video is drawn into the window under the scene: nothing here may cover it.
+    color: hasVideo && controller.videoController.rendering ? "transparent" : "black"
 
     required property PlayerController controller
     readonly property var player: controller.player
