@@ -252,13 +252,19 @@ void EngineView::drawFrame()
         // after this point, so a frame still in flight with the scene before does not count.
         disconnect(m_syncConnection);
         disconnect(m_swapConnection);
-        auto synced = std::make_shared<std::atomic<bool>>(false);
-        m_syncConnection = connect(m_view.get(), &QQuickWindow::afterSynchronizing, this,
-                                   [synced] { synced->store(true); }, Qt::DirectConnection);
-        m_swapConnection = connect(m_view.get(), &QQuickWindow::frameSwapped, this, [this, synced] {
-            if (synced->load())
-                fireFrameCallback();
-        }, Qt::QueuedConnection);
+        // 0: waiting for a synchronisation, 1: synchronised, 2: that frame is on screen.
+        auto state = std::make_shared<std::atomic<int>>(0);
+        m_syncConnection = connect(m_view.get(), &QQuickWindow::afterSynchronizing, this, [state] {
+            int waiting = 0;
+            state->compare_exchange_strong(waiting, 1);
+        }, Qt::DirectConnection);
+        // Both run on the render thread, in frame order, so the swap seen after the
+        // synchronisation is that frame's; a queued swap could be an earlier frame's.
+        m_swapConnection = connect(m_view.get(), &QQuickWindow::frameSwapped, this, [this, state] {
+            int synced = 1;
+            if (state->compare_exchange_strong(synced, 2))
+                QMetaObject::invokeMethod(this, &EngineView::fireFrameCallback, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
         m_view->update();
         return;
     }
