@@ -220,8 +220,13 @@ private Q_SLOTS:
             QVERIFY(engine->framesShown() > 20);
             QCOMPARE(sink.videoFrame().size(), QSize(160, 90));
 
+            // Playing on from the target: a slow poll may see it a little further on.
+            QElapsedTimer sinceSeek;
+            sinceSeek.start();
             engine->seekTo(25 * kSecond);
-            QTRY_VERIFY_WITH_TIMEOUT(near(engine->position(), 25 * kSecond), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 24 * kSecond
+                                         && engine->position() < 26 * kSecond + sinceSeek.elapsed() * 1000,
+                                     kWait);
             engine->pause();
             engine->seekTo(5 * kSecond);
             QTRY_VERIFY_WITH_TIMEOUT(near(engine->position(), 5 * kSecond), kWait);
