@@ -19,6 +19,8 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <array>
+#include <map>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcHttp, "kavul.http")
@@ -116,7 +118,8 @@ QString sizeText(qint64 bytes)
 // announced length and on every piece.
 QCoro::Task<HttpResponse> transfer(const Prepared &prepared, Limits limits)
 {
-    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(start(HttpClient::networkManager(), prepared));
+    const HttpClient::Lease lease(prepared.request.url());
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(start(lease.manager(), prepared));
     QNetworkReply *r = reply.get();
 
     enum class Stop { None, TimedOut, Stalled, TooLarge };
@@ -369,22 +372,67 @@ QThreadPool *HttpClient::answerPool()
     return pool;
 }
 
-QNetworkAccessManager *HttpClient::networkManager()
+namespace {
+
+constexpr int kConnectionsPerManager = 6; // Qt 6.4's fixed figure for HTTP/1.1
+constexpr int kManagers = HttpClient::kMaxConnectionsPerHost / kConnectionsPerManager;
+
+// A thread's managers and, per host, the requests each has in flight. The application
+// thread's managers die with the application object; another thread's with that thread.
+struct ManagerPool
 {
-    // The application thread's manager dies with the application object; another thread's
-    // with that thread.
-    thread_local QPointer<QNetworkAccessManager> manager;
-    thread_local std::unique_ptr<QNetworkAccessManager> owned;
-    if (!manager) {
-        auto *app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread()) {
-            manager = new QNetworkAccessManager(app);
-        } else {
-            owned = std::make_unique<QNetworkAccessManager>();
-            manager = owned.get();
+    std::array<QPointer<QNetworkAccessManager>, kManagers> managers;
+    std::array<std::unique_ptr<QNetworkAccessManager>, kManagers> owned;
+    std::map<QString, std::array<int, kManagers>> inFlight; // nodes stay put: leases point in
+
+    QNetworkAccessManager *manager(int i)
+    {
+        if (!managers[i]) {
+            auto *app = QCoreApplication::instance();
+            if (app && QThread::currentThread() == app->thread()) {
+                managers[i] = new QNetworkAccessManager(app);
+            } else {
+                owned[i] = std::make_unique<QNetworkAccessManager>();
+                managers[i] = owned[i].get();
+            }
         }
+        return managers[i];
     }
-    return manager;
+};
+
+ManagerPool &managerPool()
+{
+    thread_local ManagerPool pool;
+    return pool;
+}
+
+} // namespace
+
+HttpClient::Lease::Lease(const QUrl &url)
+{
+    ManagerPool &pool = managerPool();
+    const QString host = url.scheme().toLower() + QLatin1String("://") + url.host().toLower() + QLatin1Char(':')
+                         + QString::number(url.port(-1));
+    auto &counts = pool.inFlight.try_emplace(host).first->second;
+    // The first manager with a connection free keeps requests on warm connections; when
+    // every one is busy, the least loaded queues it.
+    int chosen = 0;
+    for (int i = 0; i < kManagers; ++i) {
+        if (counts[i] < kConnectionsPerManager) {
+            chosen = i;
+            break;
+        }
+        if (counts[i] < counts[chosen])
+            chosen = i;
+    }
+    m_inFlight = &counts[chosen];
+    ++*m_inFlight;
+    m_manager = pool.manager(chosen);
+}
+
+HttpClient::Lease::~Lease()
+{
+    --*m_inFlight;
 }
 
 } // namespace kv

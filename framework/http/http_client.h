@@ -30,6 +30,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QUrl;
 class QThreadPool;
 
 namespace kv {
@@ -93,8 +94,27 @@ public:
                                    HttpHeaders headers = {});
     QCoro::Task<HttpResponse> del(const QString &path, Query query = {}, HttpHeaders headers = {});
 
-    // One manager per thread, shared by every client on it.
-    static QNetworkAccessManager *networkManager();
+    // Connections to one host that the clients of a thread keep open at most. Qt 6.4's
+    // manager opens six per host and queues the rest, so a thread holds
+    // kMaxConnectionsPerHost / 6 managers and a request goes to the first that has a
+    // connection free for its host.
+    static constexpr int kMaxConnectionsPerHost = 24;
+
+    // The thread's manager for a request to `url`, counted as in flight until the lease
+    // ends. Managers are shared by every client on the thread.
+    class Lease
+    {
+    public:
+        explicit Lease(const QUrl &url);
+        ~Lease();
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        QNetworkAccessManager *manager() const { return m_manager; }
+
+    private:
+        QNetworkAccessManager *m_manager;
+        int *m_inFlight;
+    };
 
     // The threads that parse large answers and read them into records. Few: many large
     // answers at once take turns instead of holding their memory all together. A reading

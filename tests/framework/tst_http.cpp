@@ -362,16 +362,54 @@ private slots:
         QVERIFY(!hookRan);
     }
 
-    void networkManagerPerThread()
+    // Qt keeps six connections per host and manager; a thread's clients spread over more.
+    void leasesSpreadOverManagersPerHost()
     {
-        QNetworkAccessManager *here = HttpClient::networkManager();
-        QCOMPARE(HttpClient::networkManager(), here);
+        const QUrl server(QStringLiteral("http://127.0.0.1:1/"));
+        QNetworkAccessManager *first = nullptr;
+        {
+            std::vector<std::unique_ptr<HttpClient::Lease>> six;
+            for (int i = 0; i < 6; ++i)
+                six.push_back(std::make_unique<HttpClient::Lease>(server));
+            first = six.front()->manager();
+            for (const auto &lease : six)
+                QCOMPARE(lease->manager(), first);
+            const HttpClient::Lease seventh(server);
+            QVERIFY(seventh.manager() != first);
+            const HttpClient::Lease otherHost(QUrl(QStringLiteral("http://localhost:1/")));
+            QCOMPARE(otherHost.manager(), first);
+        }
+        // Once they are done, requests go back to the first manager's warm connections.
+        QCOMPARE(HttpClient::Lease(server).manager(), first);
+
         QNetworkAccessManager *there = nullptr;
-        std::unique_ptr<QThread> thread(QThread::create([&] { there = HttpClient::networkManager(); }));
+        std::unique_ptr<QThread> thread(QThread::create([&] { there = HttpClient::Lease(server).manager(); }));
         thread->start();
         QVERIFY(thread->wait(5000));
         QVERIFY(there);
-        QVERIFY(there != here);
+        QVERIFY(there != first);
+    }
+
+    // Twenty slow requests at once all reach the server before it sends the first answer.
+    void manyRequestsToOneHostRunAtOnce()
+    {
+        Reply slow = Reply::text("slow");
+        slow.delayMs = 1000;
+        m_server.on("GET", "/slow/*", slow);
+        constexpr int kCount = 20;
+        std::vector<QCoro::Task<HttpResponse>> tasks;
+        for (int i = 0; i < kCount; ++i)
+            tasks.push_back(m_client->get(QStringLiteral("/slow/%1").arg(i)));
+        for (auto &task : tasks)
+            QCOMPARE(QCoro::waitFor(task).text(), QStringLiteral("slow"));
+        const auto &asked = m_server.requests();
+        QCOMPARE(asked.size(), kCount);
+        const auto [first, last] = std::minmax_element(asked.begin(), asked.end(), [](const auto &a, const auto &b) {
+            return a.receivedAtMs < b.receivedAtMs;
+        });
+        QVERIFY2(last->receivedAtMs < first->receivedAtMs + slow.delayMs,
+                 qPrintable(QStringLiteral("the last request came %1 ms after the first")
+                                .arg(last->receivedAtMs - first->receivedAtMs)));
     }
 };
 

@@ -144,18 +144,22 @@ private slots:
 
     void latestItemsOverlapInTheServersOrder()
     {
-        constexpr int kLibraries = 9;
-        constexpr int kDelayMs = 300;
+        constexpr int kBatch = int(EmbyHomeController::kLatestInFlight);
+        constexpr int kLibraries = kBatch + 3;
+        constexpr int kDelayMs = 400;
+        constexpr int kStepMs = 10;
+        static_assert(kDelayMs - kStepMs * kLibraries > 100);
         QByteArray views = "{\"Items\":[";
         for (int i = 0; i < kLibraries; ++i)
             views += QByteArray(i ? "," : "") + "{\"Id\":\"lib" + QByteArray::number(i) + "\",\"CollectionType\":\"movies\"}";
-        m_emby.on("GET", kUserPath + "/Views", kvtest::FakeResponse::json(views + "],\"TotalRecordCount\":9}"));
+        m_emby.on("GET", kUserPath + "/Views",
+                  kvtest::FakeResponse::json(views + "],\"TotalRecordCount\":" + QByteArray::number(kLibraries) + "}"));
         m_emby.on("GET", kUserPath + "/Items/Latest", [](const kvtest::RecordedRequest &request) {
             const QByteArray p =
                 QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("ParentId")).toUtf8();
             auto response = kvtest::FakeResponse::json("[{\"Id\":\"" + p + "-1\",\"Type\":\"Movie\"}]");
             // Later libraries answer sooner.
-            response.delayMs = kDelayMs - 20 * p.mid(3).toInt();
+            response.delayMs = kDelayMs - kStepMs * p.mid(3).toInt();
             return response;
         });
         QElapsedTimer timer;
@@ -166,11 +170,12 @@ private slots:
 
         const auto latest = m_emby.requestsTo(kUserPath + "/Items/Latest");
         QCOMPARE(latest.size(), kLibraries);
-        // Six go out at once; each further one only when an answer has come.
-        for (int i = 1; i < 6; ++i)
-            QVERIFY2(latest[i].receivedAtMs - latest[0].receivedAtMs < kDelayMs / 2, "six requests side by side");
-        for (int i = 6; i < kLibraries; ++i)
-            QVERIFY2(latest[i].receivedAtMs - latest[0].receivedAtMs >= kDelayMs - 20 * 5 - 20, "at most six in flight");
+        // A batch goes out at once; each further one only when an answer has come.
+        for (int i = 1; i < kBatch; ++i)
+            QVERIFY2(latest[i].receivedAtMs - latest[0].receivedAtMs < kDelayMs / 2, "a batch side by side");
+        for (int i = kBatch; i < kLibraries; ++i)
+            QVERIFY2(latest[i].receivedAtMs - latest[0].receivedAtMs >= kDelayMs - kStepMs * kBatch - 20,
+                     "no more than a batch in flight");
         QVERIFY2(timer.elapsed() < 3 * kDelayMs, "not one after another");
 
         QStringList expected;

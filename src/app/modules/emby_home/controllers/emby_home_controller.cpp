@@ -32,9 +32,6 @@ QString errorText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
-// Latest-items requests of one load in flight at once, as browsers allow per host.
-constexpr size_t kLatestInFlight = 6;
-
 struct LatestLoad
 {
     QPointer<EmbyAPI> api;
@@ -153,7 +150,7 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
             load->api = m_api;
             load->libraries = std::move(views.items);
             std::vector<QCoro::Task<>> loaders;
-            for (size_t i = 0; i < std::min(kLatestInFlight, load->libraries.size()); ++i)
+            for (size_t i = 0; i < std::min(EmbyHomeController::kLatestInFlight, load->libraries.size()); ++i)
                 loaders.push_back(loadLatest(load));
             for (auto &loader : loaders)
                 co_await loader;

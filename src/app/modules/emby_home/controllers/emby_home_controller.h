@@ -60,6 +60,11 @@ class EmbyHomeController : public kv::Service
     Q_PROPERTY(QString avatarFallbackLetter READ avatarFallbackLetter NOTIFY serverChanged)
 
 public:
+    // Latest-items requests of one load in flight at once: a server 50 ms away serves
+    // twenty libraries in one round. The client keeps more connections per host than
+    // that, so the resume row and a library page opened meanwhile do not queue behind them.
+    static constexpr size_t kLatestInFlight = 20;
+
     // `server`: the route's "server" argument; without one onInit loads nothing.
     EmbyHomeController(PrefsService *prefs, EmbyAPI *api, std::optional<Server> server = std::nullopt,
                        QObject *parent = nullptr);
