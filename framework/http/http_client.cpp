@@ -233,6 +233,12 @@ std::optional<QString> followRedirect(Prepared &prepared, const HttpResponse &re
 QCoro::Task<HttpResponse> exchange(Prepared prepared, Limits limits)
 {
     for (int redirects = 0;; ++redirects) {
+        // Asking for the TLS settings loads the TLS library: only for https.
+        if (prepared.request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+            auto tls = QSslConfiguration::defaultConfiguration();
+            tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            prepared.request.setSslConfiguration(tls);
+        }
         HttpResponse response = co_await transfer(prepared, limits);
         if (!isRedirect(response))
             co_return response;
@@ -321,9 +327,6 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         Prepared prepared;
         prepared.request.setUrl(url);
         prepared.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        auto tls = QSslConfiguration::defaultConfiguration();
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        prepared.request.setSslConfiguration(tls);
         for (const auto &[name, value] : request.headers)
             prepared.request.setRawHeader(name.toLatin1(), value.toUtf8());
         prepared.method = request.method.toLatin1();

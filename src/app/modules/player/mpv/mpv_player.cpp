@@ -251,7 +251,12 @@ MpvPlayer::MpvPlayer(const MpvOptions &options, const QByteArray &logLevel, QObj
     // The engine's own defaults that the player relies on: stay on the last frame at the end
     // (so completion is seen), check the certificates of https streams, and never hand a
     // stream address to the web-video helper, whose command line other users can read.
+    // The built-in scripts (statistics overlay, console, profile switching) answer keys that
+    // never reach an embedded player; each would hold a scripting thread and its heap.
     all.prepend({"ytdl", "no"});
+    all.prepend({"load-stats-overlay", "no"});
+    all.prepend({"load-osd-console", "no"});
+    all.prepend({"load-auto-profiles", "no"});
     all.prepend({"tls-verify", "yes"});
     all.prepend({"keep-open", "yes"});
     all.prepend({"idle", "yes"});
