@@ -21,11 +21,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QThread>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorothread.h>
 #include <qcoro/qcorotimer.h>
 
 #include <memory>
@@ -55,22 +53,16 @@ bool initFullScreenSupport()
     return true;
 }
 
-// The first player runs on libmpv, which the application library does not link: loading it
-// here fails start-up early, with its reason, when it is absent. The load, about 180
-// libraries, runs on a thread of its own while the UI thread maps the window and prepares
-// the first screen; libmpv is let go again afterwards, since nothing on the first screens
-// plays, and the player loads it anew when it opens.
+// The first player runs on libmpv, which the application library does not link: checking
+// here that it loads fails start-up early, with its reason, when it is absent. The check
+// runs in a process of its own (see mpvlib::check) while the UI thread prepares the first
+// screen; libmpv itself is loaded when the player first opens.
 QCoro::Task<bool> initMpv()
 {
-    auto error = std::make_shared<QString>();
-    auto ok = std::make_shared<bool>(false);
-    std::unique_ptr<QThread> thread(QThread::create([error, ok] { *ok = mpvlib::check(error.get()); }));
-    thread->setObjectName(QStringLiteral("libmpv check"));
-    thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
-    if (!*ok)
-        qCCritical(lcStart).noquote() << "libmpv cannot be loaded:" << *error;
-    co_return *ok;
+    const mpvlib::CheckResult result = co_await mpvlib::check();
+    if (!result.loadable)
+        qCCritical(lcStart).noquote() << "libmpv cannot be loaded:" << result.reason;
+    co_return result.loadable;
 }
 
 QCoro::Task<> initServices()
@@ -80,13 +72,10 @@ QCoro::Task<> initServices()
     kv::Registry::instance().put<PrefsService>(prefs);
 }
 
-// Toolkit preparation: imports the toolkit's QML modules the first screen uses, so
-// that their plug-ins are loaded before libmpv's check starts. The dynamic loader takes one
-// load at a time, and a plug-in waiting behind libmpv's libraries would hold up the UI
-// thread. Runs in the entry, before the host shows the window.
+// Imports the toolkit's QML modules the first screen uses, loading their plug-ins, while
+// libmpv is checked: the first screen's compile then finds them ready.
 void loadToolkitModules(QQmlEngine *engine)
 {
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent imports(engine, QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/toolkit_modules.qml")));
     if (imports.isError())
         qCWarning(lcStart) << "toolkit modules:" << imports.errorString();
@@ -95,7 +84,7 @@ void loadToolkitModules(QQmlEngine *engine)
 const QUrl kRootView{QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")};
 
 // The QML of the root view and of the first route's page, compiled (nothing created) while
-// libmpv is checked on its thread: the engine's type cache hands both out ready when the
+// libmpv is checked: the engine's type cache hands both out ready when the
 // application starts, as long as these components hold them.
 std::vector<std::unique_ptr<QQmlComponent>> compileFirstScreen(QQmlEngine *engine)
 {
@@ -144,7 +133,8 @@ QCoro::Task<> run(KavulAppContext *context)
 {
     auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
     auto *window = static_cast<QQuickWindow *>(context->window);
-    loadToolkitModules(engine);
+    // The toolkit's binding to the engine: the import root of every QML module.
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The host registers its native plug-ins right after the engine has run this entry;
     // let that happen before the first step needs them.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -152,6 +142,7 @@ QCoro::Task<> run(KavulAppContext *context)
         if (!initFullScreenSupport())
             throw std::runtime_error("full screen support");
         auto mpvChecked = initMpv();
+        loadToolkitModules(engine);
         const auto firstScreen = compileFirstScreen(engine);
         openFirstScreenFont();
         if (!co_await std::move(mpvChecked))
