@@ -21,6 +21,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -106,6 +107,33 @@ void openFirstScreenFont()
     QFontMetricsF(font).horizontalAdvance(QStringLiteral("服务器"));
 }
 
+struct JoinThread
+{
+    void operator()(QThread *thread) const
+    {
+        thread->wait();
+        delete thread;
+    }
+};
+using WarmUp = std::unique_ptr<QThread, JoinThread>;
+
+// The default theme colour's light and dark schemes, computed on a thread of their own while
+// libmpv is checked: the colour maths costs about 15 ms a scheme, steps 5 and 6 need both
+// schemes of the stored colour, and ThemeData::fromSeed keeps what it computed. A stored
+// colour other than the default is computed when asked for, as it would be without this;
+// so is the default when asked for before this is done.
+WarmUp warmDefaultThemes()
+{
+    WarmUp thread(QThread::create([] {
+        const QColor seed = QColor::fromRgba(PrefsService::kThemeColors.front());
+        kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Light);
+        kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Dark);
+    }));
+    thread->setObjectName(QStringLiteral("theme warm-up"));
+    thread->start();
+    return thread;
+}
+
 void startApplication(QQmlEngine *engine, QQuickWindow *window)
 {
     auto &translations = kv::Translations::instance();
@@ -142,6 +170,7 @@ QCoro::Task<> run(KavulAppContext *context)
         if (!initFullScreenSupport())
             throw std::runtime_error("full screen support");
         auto mpvChecked = initMpv();
+        const WarmUp themes = warmDefaultThemes();
         loadToolkitModules(engine);
         const auto firstScreen = compileFirstScreen(engine);
         openFirstScreenFont();
