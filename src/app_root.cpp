@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
@@ -73,29 +74,31 @@ QCoro::Task<> initServices()
     kv::Registry::instance().put<PrefsService>(prefs);
 }
 
-// Imports the toolkit's QML modules the first screen uses, loading their plug-ins, while
-// libmpv is checked: the first screen's compile then finds them ready.
-void loadToolkitModules(QQmlEngine *engine)
-{
-    QQmlComponent imports(engine, QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/toolkit_modules.qml")));
-    if (imports.isError())
-        qCWarning(lcStart) << "toolkit modules:" << imports.errorString();
-}
-
 const QUrl kRootView{QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")};
 
-// The QML of the root view and of the first route's page, compiled (nothing created) while
-// libmpv is checked: the engine's type cache hands both out ready when the
+using Compiled = std::vector<std::unique_ptr<QQmlComponent>>;
+
+// The QML of the root view and of the first route's page, with the toolkit modules they
+// import, compiled (nothing created) on the engine's loader thread while libmpv is checked
+// and the window is first exposed: the engine's type cache hands both out ready when the
 // application starts, as long as these components hold them.
-std::vector<std::unique_ptr<QQmlComponent>> compileFirstScreen(QQmlEngine *engine)
+Compiled compileFirstScreen(QQmlEngine *engine)
 {
-    std::vector<std::unique_ptr<QQmlComponent>> compiled;
-    compiled.push_back(std::make_unique<QQmlComponent>(engine, kRootView));
+    Compiled compiled;
+    compiled.push_back(std::make_unique<QQmlComponent>(engine, kRootView, QQmlComponent::Asynchronous));
     for (const kv::RouteDef &route : AppPages::routes()) {
         if (route.name == QLatin1String(kInitialRoute))
-            compiled.push_back(std::make_unique<QQmlComponent>(engine, route.page));
+            compiled.push_back(std::make_unique<QQmlComponent>(engine, route.page, QQmlComponent::Asynchronous));
     }
     return compiled;
+}
+
+QCoro::Task<> loaded(const Compiled &compiled)
+{
+    for (const auto &component : compiled) {
+        while (component->isLoading())
+            co_await qCoro(component.get(), &QQmlComponent::statusChanged);
+    }
 }
 
 // Reads the system's font list and opens the Chinese font the first screen's texts are set
@@ -163,6 +166,7 @@ QCoro::Task<> run(KavulAppContext *context)
     auto *window = static_cast<QQuickWindow *>(context->window);
     // The toolkit's binding to the engine: the import root of every QML module.
     engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    const Compiled firstScreen = compileFirstScreen(engine);
     // The host registers its native plug-ins right after the engine has run this entry;
     // let that happen before the first step needs them.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -171,11 +175,10 @@ QCoro::Task<> run(KavulAppContext *context)
             throw std::runtime_error("full screen support");
         auto mpvChecked = initMpv();
         const WarmUp themes = warmDefaultThemes();
-        loadToolkitModules(engine);
-        const auto firstScreen = compileFirstScreen(engine);
         openFirstScreenFont();
         if (!co_await std::move(mpvChecked))
             throw std::runtime_error("libmpv");
+        co_await loaded(firstScreen);
         co_await initServices();
 
         auto *prefs = kv::Registry::instance().find<PrefsService>();
