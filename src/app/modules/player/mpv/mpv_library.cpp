@@ -68,6 +68,22 @@ QString ownFolder()
 #endif
 }
 
+// The check program's file: the one beside this code's library, else the one in the data
+// folder beside a program that links the player itself (tests, benchmarks).
+QString checkProgram()
+{
+#if defined(Q_OS_WIN)
+    const QString file = QStringLiteral("libmpv_check.exe");
+#else
+    const QString file = QStringLiteral("libmpv_check");
+#endif
+    const QString beside = ownFolder() + QStringLiteral("/") + file;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data/") + file;
+    return QFileInfo(data).isExecutable() ? QFileInfo(data).absoluteFilePath() : beside;
+}
+
 } // namespace
 
 QStringList defaultLibraryNames()
@@ -125,20 +141,6 @@ const MpvApi *load(QString *error)
     if (!g_api && error)
         *error = g_error;
     return g_api ? &*g_api : nullptr;
-}
-
-QString checkProgram()
-{
-#if defined(Q_OS_WIN)
-    const QString file = QStringLiteral("libmpv_check.exe");
-#else
-    const QString file = QStringLiteral("libmpv_check");
-#endif
-    const QString beside = ownFolder() + QStringLiteral("/") + file;
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data/") + file;
-    return QFileInfo(data).isExecutable() ? QFileInfo(data).absoluteFilePath() : beside;
 }
 
 QCoro::Task<CheckResult> check()

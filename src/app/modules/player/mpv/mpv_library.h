@@ -44,9 +44,6 @@ struct CheckResult
 // holds throughout; nor do they stay resident while nothing plays. True at once when
 // load() has succeeded already.
 QCoro::Task<CheckResult> check();
-// The check program's file: the one beside this code's library, else the one in the data
-// folder beside a program that links the player itself (tests, benchmarks).
-QString checkProgram();
 
 // The loaded table; throws std::runtime_error with the reason when libmpv cannot be loaded.
 const MpvApi &api();
