@@ -121,10 +121,10 @@ struct JoinThread
 using WarmUp = std::unique_ptr<QThread, JoinThread>;
 
 // The default theme colour's light and dark schemes, computed on a thread of their own while
-// libmpv is checked: the colour maths costs about 15 ms a scheme, steps 5 and 6 need both
-// schemes of the stored colour, and ThemeData::fromSeed keeps what it computed. A stored
-// colour other than the default is computed when asked for, as it would be without this;
-// so is the default when asked for before this is done.
+// libmpv is checked: the colour maths costs about 15 ms a scheme, the settings service and
+// the themes built after it need both schemes of the stored colour, and ThemeData::fromSeed
+// keeps what it computed. A stored colour other than the default is computed when asked
+// for, as it would be without this; so is the default when asked for before this is done.
 WarmUp warmDefaultThemes()
 {
     WarmUp thread(QThread::create([] {
