@@ -24,8 +24,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
-#include <qcoro/qcorothread.h>
 #include <qcoro/qcorotimer.h>
 
 #include <memory>
@@ -55,22 +55,16 @@ bool initFullScreenSupport()
     return true;
 }
 
-// The first player runs on libmpv, which the application library does not link: loading it
-// here fails start-up early, with its reason, when it is absent. The load, about 180
-// libraries, runs on a thread of its own while the UI thread maps the window and prepares
-// the first screen; libmpv is let go again afterwards, since nothing on the first screens
-// plays, and the player loads it anew when it opens.
+// The first player runs on libmpv, which the application library does not link: checking
+// here that it loads fails start-up early, with its reason, when it is absent. The check
+// runs in a process of its own (see mpvlib::check) while the UI thread prepares the first
+// screen; libmpv itself is loaded when the player first opens.
 QCoro::Task<bool> initMpv()
 {
-    auto error = std::make_shared<QString>();
-    auto ok = std::make_shared<bool>(false);
-    std::unique_ptr<QThread> thread(QThread::create([error, ok] { *ok = mpvlib::check(error.get()); }));
-    thread->setObjectName(QStringLiteral("libmpv check"));
-    thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
-    if (!*ok)
-        qCCritical(lcStart).noquote() << "libmpv cannot be loaded:" << *error;
-    co_return *ok;
+    const mpvlib::CheckResult result = co_await mpvlib::check();
+    if (!result.loadable)
+        qCCritical(lcStart).noquote() << "libmpv cannot be loaded:" << result.reason;
+    co_return result.loadable;
 }
 
 QCoro::Task<> initServices()
@@ -80,32 +74,31 @@ QCoro::Task<> initServices()
     kv::Registry::instance().put<PrefsService>(prefs);
 }
 
-// Toolkit preparation: imports the toolkit's QML modules the first screen uses, so
-// that their plug-ins are loaded before libmpv's check starts. The dynamic loader takes one
-// load at a time, and a plug-in waiting behind libmpv's libraries would hold up the UI
-// thread. Runs in the entry, before the host shows the window.
-void loadToolkitModules(QQmlEngine *engine)
-{
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent imports(engine, QUrl(QStringLiteral("qrc:/qt/qml/kavul/approot/toolkit_modules.qml")));
-    if (imports.isError())
-        qCWarning(lcStart) << "toolkit modules:" << imports.errorString();
-}
-
 const QUrl kRootView{QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")};
 
-// The QML of the root view and of the first route's page, compiled (nothing created) while
-// libmpv is checked on its thread: the engine's type cache hands both out ready when the
+using Compiled = std::vector<std::unique_ptr<QQmlComponent>>;
+
+// The QML of the root view and of the first route's page, with the toolkit modules they
+// import, compiled (nothing created) on the engine's loader thread while libmpv is checked
+// and the window is first exposed: the engine's type cache hands both out ready when the
 // application starts, as long as these components hold them.
-std::vector<std::unique_ptr<QQmlComponent>> compileFirstScreen(QQmlEngine *engine)
+Compiled compileFirstScreen(QQmlEngine *engine)
 {
-    std::vector<std::unique_ptr<QQmlComponent>> compiled;
-    compiled.push_back(std::make_unique<QQmlComponent>(engine, kRootView));
+    Compiled compiled;
+    compiled.push_back(std::make_unique<QQmlComponent>(engine, kRootView, QQmlComponent::Asynchronous));
     for (const kv::RouteDef &route : AppPages::routes()) {
         if (route.name == QLatin1String(kInitialRoute))
-            compiled.push_back(std::make_unique<QQmlComponent>(engine, route.page));
+            compiled.push_back(std::make_unique<QQmlComponent>(engine, route.page, QQmlComponent::Asynchronous));
     }
     return compiled;
+}
+
+QCoro::Task<> loaded(const Compiled &compiled)
+{
+    for (const auto &component : compiled) {
+        while (component->isLoading())
+            co_await qCoro(component.get(), &QQmlComponent::statusChanged);
+    }
 }
 
 // Reads the system's font list and opens the Chinese font the first screen's texts are set
@@ -115,6 +108,33 @@ void openFirstScreenFont()
 {
     const QFont font(kv::chineseFontFamily());
     QFontMetricsF(font).horizontalAdvance(QStringLiteral("服务器"));
+}
+
+struct JoinThread
+{
+    void operator()(QThread *thread) const
+    {
+        thread->wait();
+        delete thread;
+    }
+};
+using WarmUp = std::unique_ptr<QThread, JoinThread>;
+
+// The default theme colour's light and dark schemes, computed on a thread of their own while
+// libmpv is checked: the colour maths costs about 15 ms a scheme, the settings service and
+// the themes built after it need both schemes of the stored colour, and ThemeData::fromSeed
+// keeps what it computed. A stored colour other than the default is computed when asked
+// for, as it would be without this; so is the default when asked for before this is done.
+WarmUp warmDefaultThemes()
+{
+    WarmUp thread(QThread::create([] {
+        const QColor seed = QColor::fromRgba(PrefsService::kThemeColors.front());
+        kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Light);
+        kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Dark);
+    }));
+    thread->setObjectName(QStringLiteral("theme warm-up"));
+    thread->start();
+    return thread;
 }
 
 void startApplication(QQmlEngine *engine, QQuickWindow *window)
@@ -144,7 +164,9 @@ QCoro::Task<> run(KavulAppContext *context)
 {
     auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
     auto *window = static_cast<QQuickWindow *>(context->window);
-    loadToolkitModules(engine);
+    // The toolkit's binding to the engine: the import root of every QML module.
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    const Compiled firstScreen = compileFirstScreen(engine);
     // The host registers its native plug-ins right after the engine has run this entry;
     // let that happen before the first step needs them.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -152,10 +174,11 @@ QCoro::Task<> run(KavulAppContext *context)
         if (!initFullScreenSupport())
             throw std::runtime_error("full screen support");
         auto mpvChecked = initMpv();
-        const auto firstScreen = compileFirstScreen(engine);
+        const WarmUp themes = warmDefaultThemes();
         openFirstScreenFont();
         if (!co_await std::move(mpvChecked))
             throw std::runtime_error("libmpv");
+        co_await loaded(firstScreen);
         co_await initServices();
 
         auto *prefs = kv::Registry::instance().find<PrefsService>();

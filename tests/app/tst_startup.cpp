@@ -22,9 +22,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
+#include <thread>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +69,59 @@ void onReady(KavulAppContext *context)
 {
     static_cast<Started *>(context->engine_private)->ready = true;
 }
+
+// Holds the load of the stand-in libmpv at its FIFO (see held_libmpv.cpp) from a thread
+// of its own until letGo(). After 30 s it lets go by itself, so that a process stuck behind
+// the held load ends the test with a failure instead of hanging.
+class LoadHold
+{
+public:
+    std::atomic<bool> reached{false};
+
+    explicit LoadHold(QByteArray fifo)
+        : m_fifo(std::move(fifo))
+        , m_thread([this] {
+            const int fd = open(m_fifo.constData(), O_WRONLY); // once the load has the other end
+            reached = true;
+            std::unique_lock lock(m_lock);
+            m_inTime = m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_release; });
+            if (fd >= 0)
+                close(fd);
+        })
+    {
+    }
+    ~LoadHold() { letGo(); }
+
+    // Lets the load go on; false when the hold had let go by itself before.
+    bool letGo()
+    {
+        if (!m_thread.joinable())
+            return m_inTime;
+        {
+            std::lock_guard lock(m_lock);
+            m_release = true;
+        }
+        m_changed.notify_all();
+        if (!reached) {
+            // No load came: a reader of our own lets the thread's open return.
+            const int fd = open(m_fifo.constData(), O_RDONLY | O_NONBLOCK);
+            m_thread.join();
+            if (fd >= 0)
+                close(fd);
+        } else {
+            m_thread.join();
+        }
+        return m_inTime;
+    }
+
+private:
+    QByteArray m_fifo;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_release{false};
+    bool m_inTime{false};
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -165,6 +225,57 @@ private slots:
         QVERIFY(!started->ready);
         QVERIFY(!kv::Registry::instance().tryFind<PrefsService>());
         QCOMPARE(kv::Router::instance().depth(), 0);
+        QVERIFY(started->window->contentItem()->childItems().isEmpty());
+    }
+
+    // While the check is inside libmpv's load, this process goes on: a thread of its own
+    // loads a library (the load of libmpv holds no loader lock here) and libmpv is not in
+    // it. Start-up meanwhile waits at the check: no screen, and the store is not open. When
+    // that load then fails, start-up stops with the check's reason.
+    void checkRunsApartFromTheProcess()
+    {
+        const QString standIn = qEnvironmentVariable("KAVUL_HELD_LIBMPV");
+        QVERIFY(QFile::exists(standIn));
+        QTemporaryDir dir;
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("hold")));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        qputenv("KAVUL_TEST_HOLD_FIFO", fifo);
+        mpvlib::setLibraryNames({standIn});
+        g_startMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectStart);
+
+        LoadHold hold(fifo);
+        auto started = startWith(QByteArray());
+        const bool held = started && QTest::qWaitFor([&hold] { return hold.reached.load(); }, 20000);
+        auto loaded = std::make_shared<std::atomic<bool>>(false);
+        std::thread([loaded] {
+            void *library = dlopen("libz.so.1", RTLD_NOW);
+            if (library)
+                dlclose(library);
+            *loaded = library != nullptr;
+        }).detach();
+        const bool loadedMeanwhile = held && QTest::qWaitFor([&] { return loaded->load(); }, 10000);
+        const bool standInHere = loadedMeanwhile && dlopen(QFile::encodeName(standIn).constData(), RTLD_NOW | RTLD_NOLOAD);
+        const bool waited = started && !started->ready && !kv::Registry::instance().tryFind<PrefsService>()
+            && started->window->contentItem()->childItems().isEmpty();
+        const bool letGoInTime = hold.letGo();
+
+        const QString reason = QStringLiteral("libmpv cannot be loaded: ") + standIn + QStringLiteral(": function mpv_create missing");
+        const bool stopped = started && QTest::qWaitFor([&reason] { return g_startMessages.join(u'\n').contains(reason); }, 20000);
+        QTest::qWait(300); // a screen would be on its way by now
+        qInstallMessageHandler(previous);
+        qunsetenv("KAVUL_TEST_HOLD_FIFO");
+        mpvlib::setLibraryNames(mpvlib::defaultLibraryNames());
+
+        QVERIFY(started);
+        QVERIFY2(held, "the check never reached the load");
+        QVERIFY2(letGoInTime, "this process was stuck while the check was held");
+        QVERIFY2(loadedMeanwhile, "a library load of this process waited for the check");
+        QVERIFY(!standInHere);
+        QVERIFY(waited);
+        QVERIFY2(stopped, qPrintable(g_startMessages.join(u'\n')));
+        QVERIFY(!started->ready);
+        QVERIFY(!kv::Registry::instance().tryFind<PrefsService>());
         QVERIFY(started->window->contentItem()->childItems().isEmpty());
     }
 
@@ -313,10 +424,10 @@ private slots:
         QCOMPARE(kv::tr(QStringLiteral("Change_password")), QString::fromUtf8("修改密码"));
     }
 
-    // Start-up loads libmpv to learn that the player can run, then lets it go: the first
-    // screen plays nothing and keeps none of its libraries resident. The player loads it anew.
-    // (Last: libmpv stays loaded in this process from here on.)
-    void libmpvIsLetGoAfterStartUp()
+    // Start-up learns that the player can run without loading libmpv here: the first screen
+    // plays nothing and keeps none of its libraries resident. The player loads it when it
+    // opens. (Last: libmpv stays loaded in this process from here on.)
+    void libmpvIsNotResidentAfterStartUp()
     {
         auto started = startWith(QByteArray());
         QVERIFY(started);

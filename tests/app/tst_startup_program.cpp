@@ -1,6 +1,7 @@
 // The program kavul on the real application library, run as a process: start-up stops at
-// the step that fails with its own reason and exit code 1, both when libmpv is missing
-// (hidden in a mount namespace of the test's own) and when the store cannot be opened.
+// the step that fails with its own reason and exit code 1, when libmpv is missing (hidden in
+// a mount namespace of the test's own), when the program that checks it is missing from the
+// data folder, and when the store cannot be opened.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,15 +36,19 @@ private slots:
     void failedStep_data()
     {
         QTest::addColumn<bool>("hideLibmpv");
+        QTest::addColumn<bool>("checkProgram");
         QTest::addColumn<bool>("documentsFolder");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("libmpv missing") << true << true << "kavul.start: libmpv cannot be loaded: ";
-        QTest::newRow("store cannot be opened") << false << false << "kavul.start: start-up stopped: cannot open ";
+        QTest::newRow("libmpv missing") << true << true << true << "kavul.start: libmpv cannot be loaded: /";
+        QTest::newRow("check program missing")
+            << false << false << true << "kavul.start: libmpv cannot be loaded: the check program /";
+        QTest::newRow("store cannot be opened") << false << true << false << "kavul.start: start-up stopped: cannot open ";
     }
     void failedStep()
     {
         QFETCH(bool, hideLibmpv);
+        QFETCH(bool, checkProgram);
         QFETCH(bool, documentsFolder);
         QFETCH(QString, reason);
 
@@ -58,6 +63,10 @@ private slots:
         QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
         QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("data/assets")));
         QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_APP_LIBRARY"), programDir.filePath(QStringLiteral("data/app.so"))));
+        const QString check = QFileInfo(qEnvironmentVariable("KAVUL_LIBMPV_CHECK")).fileName();
+        QVERIFY(!check.isEmpty());
+        if (checkProgram)
+            QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_LIBMPV_CHECK"), programDir.filePath(QStringLiteral("data/") + check)));
         if (documentsFolder) {
             QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
         } else {
@@ -86,6 +95,11 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QVERIFY2(process.exitCode() == 1, qPrintable(err));
         QVERIFY2(err.contains(reason), qPrintable(err));
+        // The reason names what is missing.
+        if (hideLibmpv)
+            QVERIFY2(err.contains(QLatin1String("libmpv.so.2: ")), qPrintable(err));
+        if (!checkProgram)
+            QVERIFY2(err.contains(programDir.filePath(QStringLiteral("data/") + check)), qPrintable(err));
         // Not the engine's own failure to load the application library.
         QVERIFY2(!err.contains(QLatin1String("cannot start the engine")), qPrintable(err));
     }

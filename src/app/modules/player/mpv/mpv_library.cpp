@@ -1,10 +1,25 @@
 #include "mpv_library.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
+#include <QProcess>
+
+#include <qcoro/qcorosignal.h>
 
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+
+#if defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace mpvlib {
 namespace {
@@ -26,32 +41,47 @@ bool resolve(QLibrary &library, F &slot, const char *name, QString *missing)
 std::optional<MpvApi> resolveAll(QLibrary &library, QString *missing)
 {
     MpvApi api{};
-    resolve(library, api.create, "mpv_create", missing);
-    resolve(library, api.initialize, "mpv_initialize", missing);
-    resolve(library, api.terminate_destroy, "mpv_terminate_destroy", missing);
-    resolve(library, api.set_option_string, "mpv_set_option_string", missing);
-    resolve(library, api.error_string, "mpv_error_string", missing);
-    resolve(library, api.request_log_messages, "mpv_request_log_messages", missing);
-    resolve(library, api.observe_property, "mpv_observe_property", missing);
-    resolve(library, api.wakeup, "mpv_wakeup", missing);
-    resolve(library, api.wait_event, "mpv_wait_event", missing);
-    resolve(library, api.command, "mpv_command", missing);
-    resolve(library, api.command_node, "mpv_command_node", missing);
-    resolve(library, api.command_node_async, "mpv_command_node_async", missing);
-    resolve(library, api.set_property_async, "mpv_set_property_async", missing);
-    resolve(library, api.get_property, "mpv_get_property", missing);
-    resolve(library, api.get_property_string, "mpv_get_property_string", missing);
-    resolve(library, api.set_property_string, "mpv_set_property_string", missing);
-    resolve(library, api.free, "mpv_free", missing);
-    resolve(library, api.free_node_contents, "mpv_free_node_contents", missing);
-    resolve(library, api.render_context_create, "mpv_render_context_create", missing);
-    resolve(library, api.render_context_set_update_callback, "mpv_render_context_set_update_callback", missing);
-    resolve(library, api.render_context_update, "mpv_render_context_update", missing);
-    resolve(library, api.render_context_render, "mpv_render_context_render", missing);
-    resolve(library, api.render_context_free, "mpv_render_context_free", missing);
+#define KAVUL_MPV_RESOLVE(field, symbol) resolve(library, api.field, #symbol, missing);
+    KAVUL_MPV_FUNCTIONS(KAVUL_MPV_RESOLVE)
+#undef KAVUL_MPV_RESOLVE
     if (!missing->isEmpty())
         return std::nullopt;
     return api;
+}
+
+// The folder of the library (or program) this code is linked into: data/ for app.so.
+QString ownFolder()
+{
+#if defined(Q_OS_WIN)
+    HMODULE module = nullptr;
+    wchar_t path[MAX_PATH];
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&ownFolder), &module)
+        || !GetModuleFileNameW(module, path, MAX_PATH))
+        return {};
+    return QFileInfo(QString::fromWCharArray(path)).absolutePath();
+#else
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&ownFolder), &info) || !info.dli_fname)
+        return {};
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+#endif
+}
+
+// The check program's file: the one beside this code's library, else the one in the data
+// folder beside a program that links the player itself (tests, benchmarks).
+QString checkProgram()
+{
+#if defined(Q_OS_WIN)
+    const QString file = QStringLiteral("libmpv_check.exe");
+#else
+    const QString file = QStringLiteral("libmpv_check");
+#endif
+    const QString beside = ownFolder() + QStringLiteral("/") + file;
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data/") + file;
+    return QFileInfo(data).isExecutable() ? QFileInfo(data).absoluteFilePath() : beside;
 }
 
 } // namespace
@@ -113,22 +143,35 @@ const MpvApi *load(QString *error)
     return g_api ? &*g_api : nullptr;
 }
 
-bool check(QString *error)
+QCoro::Task<CheckResult> check()
 {
-    std::lock_guard lock(g_lock);
-    if (g_api)
-        return true;
-    std::optional<MpvApi> api;
-    QString reason;
-    QLibrary *library = openFirst(&api, &reason);
-    if (!library) {
-        if (error)
-            *error = reason;
-        return false;
+    QStringList names;
+    {
+        std::lock_guard lock(g_lock);
+        if (g_api)
+            co_return CheckResult{true, {}};
+        names = g_names;
     }
-    library->unload();
-    delete library;
-    return true;
+    const QString program = checkProgram();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, names, QIODevice::ReadOnly);
+    // Not running again both after it ends and when it cannot be started. The signal is
+    // queued, so the process is no longer inside its own emission once this resumes.
+    while (process.state() != QProcess::NotRunning)
+        co_await qCoro(&process, &QProcess::stateChanged);
+
+    const QString output = QString::fromUtf8(process.readAll()).trimmed();
+    if (process.error() == QProcess::FailedToStart)
+        co_return CheckResult{false, QStringLiteral("the check program %1 cannot be run: %2").arg(program, process.errorString())};
+    if (process.exitStatus() == QProcess::CrashExit)
+        co_return CheckResult{false, QStringLiteral("the check program crashed: %1").arg(output)};
+    if (process.exitCode() != 0) {
+        co_return CheckResult{false, output.isEmpty() ? QStringLiteral("the check program failed with code %1").arg(process.exitCode())
+                                                      : output};
+    }
+    co_return CheckResult{true, {}};
 }
 
 const MpvApi &api()
