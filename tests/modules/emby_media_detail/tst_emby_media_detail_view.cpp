@@ -323,6 +323,39 @@ private slots:
         QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
     }
 
+    // A sheet darkens the page behind it in either theme: the dark page is not washed out
+    // with a light veil.
+    void sheetDimsThePageBehindIt_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void sheetDimsThePageBehindIt()
+    {
+        QFETCH(bool, dark);
+        kv::Theme::instance().setCurrent(dark ? m_prefs->darkTheme() : m_prefs->originTheme());
+        serveFilm();
+        QVERIFY(openPage("m1"));
+        // A point of the app bar's plain background, between the back button and the title.
+        const QPointF spot(ui.window()->width() / 4.0, 4);
+        const auto lightness = [this, spot] {
+            const QImage shot = ui.window()->grabWindow();
+            const qreal k = shot.devicePixelRatio();
+            return shot.pixelColor((spot * k).toPoint()).lightnessF();
+        };
+        const qreal before = lightness();
+        QVERIFY(click(one("moreButton")));
+        QTRY_VERIFY(kv::Overlays::instance().bottomSheetOpen());
+        QTest::qWait(400);
+        QQuickItem *sheet = one("mediaSettingDialog");
+        QVERIFY(sheet && sheet->mapRectToScene(kvtest::rectOf(sheet)).top() > spot.y());
+        const qreal under = lightness();
+        QVERIFY2(under < before - 0.05, qPrintable(QStringLiteral("lightness %1 before, %2 under the dim").arg(before).arg(under)));
+        QVERIFY(kvtest::key(ui.window(), Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+    }
+
     // The favourites page, a film's card on it, the heart on the film's page, back: the
     // server is told, and the favourites page no longer shows the film, without asking the
     // server for its lists again. Marking it again brings it back.
