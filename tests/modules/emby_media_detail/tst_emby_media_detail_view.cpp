@@ -30,26 +30,6 @@ kv::RouteDef stub(const char *name)
 
 using kvtest::collect;
 
-// The middle of what is drawn inside `box` of the picture: the centre of the bounds of the
-// pixels that differ from the box's corner (its background); a null point when nothing is.
-QPointF inkCentre(const QImage &shot, const QRect &box)
-{
-    const QRgb background = shot.pixel(box.topLeft());
-    const auto far = [background](QRgb p) {
-        return std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background))
-                   + std::abs(qBlue(p) - qBlue(background))
-               > 120;
-    };
-    QRect ink;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            if (far(shot.pixel(x, y)))
-                ink |= QRect(x, y, 1, 1);
-        }
-    }
-    return ink.isNull() ? QPointF() : QRectF(ink).center();
-}
-
 bool reallyVisible(QQuickItem *item)
 {
     return item && item->isVisible() && item->width() > 0 && item->height() > 0;
@@ -206,13 +186,13 @@ private slots:
         QTRY_VERIFY(visible("castscreenButton"));
         QTest::qWait(300);
         const QImage shot = ui.window()->grabWindow();
-        const qreal k = shot.devicePixelRatio();
         for (const char *name : {"playedButton", "favoriteButton", "shareButton", "castscreenButton"}) {
             QQuickItem *button = one(QString::fromLatin1(name));
             QVERIFY2(reallyVisible(button), name);
             const QRectF box = button->mapRectToScene(kvtest::rectOf(button));
-            const QPointF ink = inkCentre(shot, QRectF(box.topLeft() * k, box.size() * k).toRect()) / k;
-            QVERIFY2(!ink.isNull(), name);
+            const QRectF drawn = kvtest::inkIn(shot, box);
+            QVERIFY2(!drawn.isNull(), name);
+            const QPointF ink = drawn.center();
             QVERIFY2(std::abs(ink.y() - box.center().y()) <= 1.5,
                      qPrintable(QStringLiteral("%1: icon at y %2, button centre %3").arg(name).arg(ink.y()).arg(box.center().y())));
             QVERIFY2(std::abs(ink.x() - box.center().x()) <= 1.5,
