@@ -88,6 +88,22 @@ class TestEmbyMediaDetailView : public kvtest::ScreenTest
         m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
     }
 
+    // Data rows of the two themes, for what a page draws.
+    static void bothThemes()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    // The film's page in the theme of the current data row.
+    EmbyMediaDetailController *openFilmInTheTheme()
+    {
+        QFETCH(bool, dark);
+        kv::Theme::instance().setCurrent(dark ? m_prefs->darkTheme() : m_prefs->originTheme());
+        serveFilm();
+        return openPage("m1");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -171,18 +187,10 @@ private slots:
 
     // The four icons of the app bar stand on one line, each in the middle of its button, in
     // both themes.
-    void appBarIconsStandInTheirButtons_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void appBarIconsStandInTheirButtons_data() { bothThemes(); }
     void appBarIconsStandInTheirButtons()
     {
-        QFETCH(bool, dark);
-        kv::Theme::instance().setCurrent(dark ? m_prefs->darkTheme() : m_prefs->originTheme());
-        serveFilm();
-        QVERIFY(openPage("m1"));
+        QVERIFY(openFilmInTheTheme());
         QTRY_VERIFY(visible("castscreenButton"));
         QTest::qWait(300);
         const QImage shot = ui.window()->grabWindow();
@@ -305,18 +313,10 @@ private slots:
 
     // A sheet darkens the page behind it in either theme: the dark page is not washed out
     // with a light veil.
-    void sheetDimsThePageBehindIt_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void sheetDimsThePageBehindIt_data() { bothThemes(); }
     void sheetDimsThePageBehindIt()
     {
-        QFETCH(bool, dark);
-        kv::Theme::instance().setCurrent(dark ? m_prefs->darkTheme() : m_prefs->originTheme());
-        serveFilm();
-        QVERIFY(openPage("m1"));
+        QVERIFY(openFilmInTheTheme());
         // A point of the app bar's plain background, between the back button and the title.
         const QPointF spot(ui.window()->width() / 4.0, 4);
         const auto lightness = [this, spot] {
