@@ -38,6 +38,11 @@ Item {
                 Material.accent: Theme.current.primary
                 Material.background: Theme.current.surface
                 Material.foreground: Theme.current.onSurface
+                // The style's dark dim is a light veil that washes a dark page out; a dark
+                // theme gets a dark scrim like the light one.
+                Overlay.modal: Rectangle {
+                    color: Theme.current.dark ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(0x30 / 255, 0x30 / 255, 0x30 / 255, 0.6)
+                }
                 padding: surface.sheet ? 0 : 24
                 anchors.centerIn: surface.sheet ? undefined : parent
                 x: 0

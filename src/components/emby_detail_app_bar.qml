@@ -43,6 +43,9 @@ ToolBar {
             contentItem: Text {
                 font.family: Glyphs.family
                 font.pixelSize: 28
+                // Centred in the button like the share and cast glyphs beside it.
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 // check_circle, or its outline
                 text: played.on ? "\ue86c" : "\ue92d"
                 color: played.on ? "green" : Theme.current.onSurface
@@ -56,6 +59,8 @@ ToolBar {
             contentItem: Text {
                 font.family: Glyphs.family
                 font.pixelSize: 28
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
                 // favorite, or its outline
                 text: favorite.on ? "\ue87d" : "\ue87e"
                 color: favorite.on ? "#FFC45A65" : Theme.current.onSurface

@@ -17,7 +17,9 @@ ToolBar {
     property var logoDoubleTapAction
     default property alias content: row.data
 
-    background: Rectangle { color: Theme.current.surface }
+    // As high as the favourites page's bar whatever the page puts in it, so the side
+    // navigation below stands still as the server pages replace each other.
+    background: Rectangle { implicitHeight: 56; color: Theme.current.surface }
 
     RowLayout {
         id: row

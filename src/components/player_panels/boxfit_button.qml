@@ -15,6 +15,8 @@ PanelIconButton {
     property bool alwaysPick: false
     property var pickAction: null
     signal picked(int fit)
+    readonly property bool menuOpen: menu.opened
+    tipAllowed: !menu.visible
 
     iconName: "fit_screen"
     iconSize: 20

@@ -12,6 +12,8 @@ AbstractButton {
     property real iconSize: 24
     property color iconColor: "white"
     property string tip: ""
+    // False while the button's own menu is open: the tip would stand over the menu.
+    property bool tipAllowed: true
 
     implicitWidth: iconSize + 16
     implicitHeight: iconSize + 16
@@ -29,7 +31,7 @@ AbstractButton {
     }
     background: Item {}
 
-    ToolTip.visible: tip !== "" && hovered
+    ToolTip.visible: tip !== "" && hovered && tipAllowed
     ToolTip.text: tip
     ToolTip.delay: 500
 }

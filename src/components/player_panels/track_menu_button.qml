@@ -19,6 +19,8 @@ PanelIconButton {
     signal picked(var value)
 
     property var shownRows: []
+    readonly property bool menuOpen: menu.opened
+    tipAllowed: !menu.visible
 
     iconSize: 20
     onClicked: {

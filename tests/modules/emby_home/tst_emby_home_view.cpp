@@ -9,7 +9,9 @@
 #include "screen_test.h"
 
 #include "api/server_api.h"
+#include "bindings/emby_favorite_binding.h"
 #include "bindings/emby_media_detail_binding.h"
+#include "bindings/emby_search_binding.h"
 #include "bindings/emby_mine_binding.h"
 #include "controllers/emby_media_detail_controller.h"
 #include "controllers/home_controller.h"
@@ -120,8 +122,12 @@ private slots:
         QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")), homeRoute(), stubRoute(QStringLiteral("/emby-mine")),
                           stubRoute(QStringLiteral("/emby-library")),
-                          stubRoute(QStringLiteral("/emby-search"), kv::Transition::None),
-                          stubRoute(QStringLiteral("/emby-favorite"), kv::Transition::None),
+                          {QStringLiteral("/emby-search"), std::make_shared<EmbySearchBinding>(),
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_search/views/emby_search_view.qml")),
+                           kv::Transition::None, {}},
+                          {QStringLiteral("/emby-favorite"), std::make_shared<EmbyFavoriteBinding>(),
+                           QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_favorite/views/emby_favorite_view.qml")),
+                           kv::Transition::None, {}},
                           {QStringLiteral("/emby-media-detail/:id"), std::make_shared<EmbyMediaDetailBinding>(),
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_media_detail/views/emby_media_detail_view.qml")),
                            kv::Transition::None, {}},
@@ -591,15 +597,34 @@ private slots:
         QCOMPARE(list->servers().front().sortLibraryIds, std::optional<QStringList>(order));
     }
 
+    // Each entry of the side navigation replaces the page with its own, and the navigation
+    // stands still as the pages change under it: their app bars are equally high.
     void sideNavigationReplacesThePage()
     {
         QVERIFY(openPage(server()));
         const int depth = router.depth();
-        QList<QQuickItem *> entries;
-        kvtest::collect(ui.one(QStringLiteral("sidebarNav")), QStringLiteral("navSearch"), &entries);
-        ui.click(entries.value(0));
-        QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-search"));
-        QCOMPARE(router.depth(), depth);
+        const auto entry = [this](const QString &key) {
+            QList<QQuickItem *> entries;
+            kvtest::collect(router.current()->page(), QStringLiteral("nav") + key, &entries);
+            return entries.value(0);
+        };
+        const auto place = [](QQuickItem *item) { return item->mapRectToScene(kvtest::rectOf(item)); };
+        QQuickItem *home = entry(QStringLiteral("Home"));
+        QVERIFY(home);
+        const QRectF homeOnHome = place(home);
+        const QRectF bodyOnHome = place(ui.one(QStringLiteral("sidebarNav"), router.current()->page()));
+
+        for (const QString &key : {QStringLiteral("Search"), QStringLiteral("Favorite"), QStringLiteral("Home")}) {
+            kv::Route *before = router.current();
+            QVERIFY(ui.click(entry(key)));
+            QTRY_VERIFY(router.current() != before && router.current()->page());
+            QCOMPARE(router.depth(), depth);
+            QTRY_VERIFY(entry(QStringLiteral("Home")) && entry(QStringLiteral("Home"))->isVisible());
+            QTest::qWait(100);
+            QCOMPARE(place(entry(QStringLiteral("Home"))), homeOnHome);
+            QCOMPARE(place(ui.one(QStringLiteral("sidebarNav"), router.current()->page())).top(), bodyOnHome.top());
+        }
+        QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-home"));
     }
 };
 

@@ -88,6 +88,22 @@ class TestEmbyMediaDetailView : public kvtest::ScreenTest
         m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
     }
 
+    // Data rows of the two themes, for what a page draws.
+    static void bothThemes()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    // The film's page in the theme of the current data row.
+    EmbyMediaDetailController *openFilmInTheTheme()
+    {
+        QFETCH(bool, dark);
+        kv::Theme::instance().setCurrent(dark ? m_prefs->darkTheme() : m_prefs->originTheme());
+        serveFilm();
+        return openPage("m1");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -167,6 +183,29 @@ private slots:
         QCOMPARE(router.current()->parameter("genreIds"), QStringLiteral("42"));
         QCOMPARE(router.current()->parameter("type"), QStringLiteral("Video"));
         QCOMPARE(router.current()->parameter("parentId"), QString());
+    }
+
+    // The four icons of the app bar stand on one line, each in the middle of its button, in
+    // both themes.
+    void appBarIconsStandInTheirButtons_data() { bothThemes(); }
+    void appBarIconsStandInTheirButtons()
+    {
+        QVERIFY(openFilmInTheTheme());
+        QTRY_VERIFY(visible("castscreenButton"));
+        QTest::qWait(300);
+        const QImage shot = ui.window()->grabWindow();
+        for (const char *name : {"playedButton", "favoriteButton", "shareButton", "castscreenButton"}) {
+            QQuickItem *button = one(QString::fromLatin1(name));
+            QVERIFY2(reallyVisible(button), name);
+            const QRectF box = button->mapRectToScene(kvtest::rectOf(button));
+            const QRectF drawn = kvtest::inkIn(shot, box);
+            QVERIFY2(!drawn.isNull(), name);
+            const QPointF ink = drawn.center();
+            QVERIFY2(std::abs(ink.y() - box.center().y()) <= 1.5,
+                     qPrintable(QStringLiteral("%1: icon at y %2, button centre %3").arg(name).arg(ink.y()).arg(box.center().y())));
+            QVERIFY2(std::abs(ink.x() - box.center().x()) <= 1.5,
+                     qPrintable(QStringLiteral("%1: icon at x %2, button centre %3").arg(name).arg(ink.x()).arg(box.center().x())));
+        }
     }
 
     // Beside the cover the choosers, and the list a chooser opens, stay inside the window;
@@ -268,6 +307,31 @@ private slots:
         QVERIFY2(qAbs(box.bottom() - ui.window()->height()) < 1, qPrintable(QString::number(box.bottom())));
         QVERIFY(box.top() >= 50);
         // Escape closes it, as a tap beside it does.
+        QVERIFY(kvtest::key(ui.window(), Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+    }
+
+    // A sheet darkens the page behind it in either theme: the dark page is not washed out
+    // with a light veil.
+    void sheetDimsThePageBehindIt_data() { bothThemes(); }
+    void sheetDimsThePageBehindIt()
+    {
+        QVERIFY(openFilmInTheTheme());
+        // A point of the app bar's plain background, between the back button and the title.
+        const QPointF spot(ui.window()->width() / 4.0, 4);
+        const auto lightness = [this, spot] {
+            const QImage shot = ui.window()->grabWindow();
+            const qreal k = shot.devicePixelRatio();
+            return shot.pixelColor((spot * k).toPoint()).lightnessF();
+        };
+        const qreal before = lightness();
+        QVERIFY(click(one("moreButton")));
+        QTRY_VERIFY(kv::Overlays::instance().bottomSheetOpen());
+        QTest::qWait(400);
+        QQuickItem *sheet = one("mediaSettingDialog");
+        QVERIFY(sheet && sheet->mapRectToScene(kvtest::rectOf(sheet)).top() > spot.y());
+        const qreal under = lightness();
+        QVERIFY2(under < before - 0.05, qPrintable(QStringLiteral("lightness %1 before, %2 under the dim").arg(before).arg(under)));
         QVERIFY(kvtest::key(ui.window(), Qt::Key_Escape));
         QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
     }

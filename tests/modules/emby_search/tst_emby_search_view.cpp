@@ -110,6 +110,26 @@ private slots:
                  std::optional<QString>(QStringLiteral("Episode suggestion")));
     }
 
+    // What the user types stands level with the server logo beside it, in the middle of the
+    // app bar.
+    void typedTextStandsLevelWithTheLogo()
+    {
+        QVERIFY(openPage());
+        QQuickItem *field = ui.one(QStringLiteral("searchField"));
+        QVERIFY(ui.type(field, QStringLiteral("HHHH")));
+        QTest::qWait(200);
+        QQuickItem *logo = ui.one(QStringLiteral("serverLogo"));
+        QVERIFY(logo && logo->isVisible());
+        const qreal textLeft = field->property("leftPadding").toReal();
+        const QRectF textBox = field->mapRectToScene(
+            QRectF(textLeft, 0, field->width() - textLeft - field->property("rightPadding").toReal(), field->height()));
+        const QRectF drawn = kvtest::inkIn(ui.window()->grabWindow(), textBox);
+        QVERIFY(!drawn.isNull());
+        const qreal logoMiddle = logo->mapRectToScene(kvtest::rectOf(logo)).center().y();
+        QVERIFY2(std::abs(drawn.center().y() - logoMiddle) <= 1.5,
+                 qPrintable(QStringLiteral("text at y %1, logo at y %2").arg(drawn.center().y()).arg(logoMiddle)));
+    }
+
     void typingAndEnterShowResults()
     {
         auto *search = openPage();

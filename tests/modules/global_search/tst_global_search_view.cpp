@@ -67,6 +67,24 @@ class TestGlobalSearchView : public kvtest::ScreenTest
         return nullptr;
     }
 
+    // The remarks and addresses of the open dialog that are cut with an ellipsis; empty when
+    // every one reads in full.
+    QStringList cutTexts() const
+    {
+        QStringList cut;
+        const QList<QQuickItem *> rows = ui.all(QStringLiteral("serverCheckRow"));
+        if (rows.isEmpty())
+            return {QStringLiteral("(no rows)")};
+        for (QQuickItem *row : rows) {
+            for (const QString &name : {QStringLiteral("remark"), QStringLiteral("address")}) {
+                QQuickItem *label = ui.one(name, row);
+                if (!label || label->property("truncated").toBool())
+                    cut << (label ? label->property("text").toString() : name);
+            }
+        }
+        return cut;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -126,6 +144,7 @@ private slots:
         QTRY_VERIFY(ui.visible(QStringLiteral("filterButton")));
         ui.click(ui.one(QStringLiteral("filterButton")));
         QTRY_VERIFY(ui.visible(QStringLiteral("serverFilterDialog")));
+        QTRY_COMPARE(cutTexts(), QStringList());
         QCOMPARE(text(QStringLiteral("dialogTitle")), QStringLiteral("Select server"));
         QQuickItem *rowB = dialogRow(QStringLiteral("B"));
         QVERIFY(rowB);
@@ -146,6 +165,7 @@ private slots:
         QVERIFY(search);
         ui.click(ui.one(QStringLiteral("exploreButton")));
         QTRY_VERIFY(ui.visible(QStringLiteral("serverChoiceDialog")));
+        QTRY_COMPARE(cutTexts(), QStringList());
         QQuickItem *rowA = dialogRow(QStringLiteral("A"));
         QVERIFY(rowA);
         QVERIFY(rowA->property("ticked").toBool());

@@ -643,6 +643,40 @@ private slots:
         QCOMPARE(one(QStringLiteral("rateValue"))->property("text").toString(), QStringLiteral("1.2"));
     }
 
+    // A menu of the top bar, open while the pointer rests, keeps the bars under it; once it
+    // closes they hide 3 s later as usual.
+    void barsStayWhileAMenuIsOpen_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("fit") << QStringLiteral("boxfitButton") << QStringLiteral("fitMenu");
+        QTest::newRow("audio") << QStringLiteral("audioButton") << QStringLiteral("trackMenu");
+        QTest::newRow("subtitle") << QStringLiteral("subtitleButton") << QStringLiteral("trackMenu");
+    }
+    void barsStayWhileAMenuIsOpen()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, popup);
+        PlayerController *c = openPlaying(QStringLiteral("film-5"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        showBars();
+        QObject *menu = popupOf(button.toLatin1().constData(), popup.toLatin1().constData());
+        QVERIFY(menu);
+        click(one(button));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::qWait(4500);
+        QVERIFY(menu->property("opened").toBool());
+        QVERIFY(visible(QStringLiteral("controls")));
+        QVERIFY(visible(QStringLiteral("topBar")));
+        QVERIFY(visible(button));
+
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QTest::qWait(2000);
+        QVERIFY(visible(QStringLiteral("controls")));
+        QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 5000);
+    }
+
     // A start that fails shows the error view, not the spinner; Refresh fails again and the
     // view stays; Back leaves the screen.
     void failedStartShowsTheErrorView()

@@ -36,6 +36,10 @@ Page {
             Layout.fillWidth: true
             placeholderText: qsTr("Search_movie_or_tv")
             background: Item {}
+            // The style keeps room under the text for an underline this field does not have:
+            // even padding keeps the text level with the logo.
+            topPadding: 12
+            bottomPadding: 12
             inputMethodHints: Qt.ImhNoPredictiveText
             rightPadding: clearButton.width + 4
             onTextChanged: {

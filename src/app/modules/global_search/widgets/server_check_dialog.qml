@@ -17,7 +17,6 @@ ColumnLayout {
     // Asks for the new tick of the row at `index`.
     signal tickRequested(int index, var entry, bool ticked)
 
-    width: 340
     spacing: 12
 
     Label {
@@ -29,6 +28,9 @@ ColumnLayout {
 
     ListView {
         objectName: "serverList"
+        // The dialog frame takes its width from the layout's: a plain width would leave it as
+        // narrow as the title, with every remark and address cut.
+        Layout.preferredWidth: 340
         Layout.fillWidth: true
         Layout.preferredHeight: 260
         clip: true

@@ -43,6 +43,10 @@ Rectangle {
         controlsShown = true
         hideTimer.restart()
     }
+    // A menu of the top bar holds the pointer, so no movement reaches the video while the
+    // user reads it: the bars stay until it closes, then hide 3 s later.
+    readonly property bool barMenuOpen: fitButton.menuOpen || audioButton.menuOpen || subtitleButton.menuOpen
+    onBarMenuOpenChanged: if (controlsShown) showControls()
     function twoDigits(n) { return (n < 10 ? "0" : "") + n }
     function clock(seconds) {
         const s = Math.max(0, Math.floor(seconds))
@@ -112,7 +116,12 @@ Rectangle {
     Timer {
         id: hideTimer
         interval: 3000
-        onTriggered: view.controlsShown = false
+        onTriggered: {
+            if (view.barMenuOpen)
+                restart()
+            else
+                view.controlsShown = false
+        }
     }
 
     // The video, sized by the fit, with the subtitles the screen draws itself.
@@ -228,17 +237,20 @@ Rectangle {
                 }
                 Item { Layout.fillWidth: true }
                 BoxfitButton {
+                    id: fitButton
                     fit: view.fit
                     alwaysPick: true
                     pickAction: function(index) { if (view.controller) view.controller.videoFit = index }
                 }
                 AudioButton {
+                    id: audioButton
                     rows: view.controller ? view.trackRows(view.controller.audioTracks, view.controller.audioSelects) : []
                     selectedValue: view.controller.audioTrackIndex
                     pickSelected: true
                     pickAction: function(index) { if (view.controller) view.controller.pickAudioTrack(index) }
                 }
                 SubtitleButton {
+                    id: subtitleButton
                     rows: view.controller ? view.trackRows(view.controller.subtitleTracks, view.controller.subtitleSelects) : []
                     selectedValue: view.controller.subtitleTrackIndex
                     pickSelected: true
