@@ -22,7 +22,9 @@ PagedListModel::PagedListModel(int firstPageKey, QObject *parent)
     connect(&m_trim, &QTimer::timeout, this, [] {
 #if defined(__GLIBC__)
         // Scrolling a long list frees as much as it allocates, in small pieces spread over
-        // the heap; glibc keeps those pages mapped until asked.
+        // the heap; glibc keeps those pages mapped until asked. The trim walks the whole heap
+        // on the UI thread (up to 15 ms in the library bench), so it waits for the list to
+        // rest rather than running during a scroll.
         malloc_trim(0);
 #endif
     });
@@ -102,8 +104,7 @@ void PagedListModel::dropFarPages()
         // swap, not clear(): the storage itself must go.
         std::vector<EmbyItem>().swap(slot.items);
         Q_EMIT dataChanged(index(slot.first), index(slot.first + slot.size - 1));
-        if (!m_trim.isActive())
-            m_trim.start();
+        m_trim.start();
     }
 }
 

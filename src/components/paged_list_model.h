@@ -169,6 +169,6 @@ private:
     int m_failedRefetch{-1};
     Status m_statusBeforeFailure{Ongoing};
     // Hands memory freed by dropped pages (and the cards made and destroyed while scrolling)
-    // back to the system, at most once per interval.
+    // back to the system, once no page has been dropped for an interval.
     QTimer m_trim;
 };

@@ -152,11 +152,6 @@ QCoro::Task<> SavedServers::editServerSetting(ServerSetting::Changes changes)
 {
     setServerSetting(serverSetting().copyWith(changes));
     if (changes.showType)
-        chooseShowType(*changes.showType);
+        Q_EMIT showTypeChosen(*changes.showType);
     co_await m_prefs->save();
-}
-
-void SavedServers::chooseShowType(int showType)
-{
-    Q_EMIT showTypeChosen(showType);
 }

@@ -52,14 +52,13 @@ public:
     // Replaces the record through copyWith, writes the key, tells the server list of a
     // chosen layout and saves the store.
     QCoro::Task<> editServerSetting(ServerSetting::Changes changes);
-    // The settings page chose a layout of the server list.
-    void chooseShowType(int showType);
 
 Q_SIGNALS:
     void serversChanged();
     void saved();
     void replaced();
     void serverSettingChanged();
+    // An edit chose a layout of the server list.
     void showTypeChosen(int showType);
 
 private:

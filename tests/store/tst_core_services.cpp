@@ -1,11 +1,10 @@
 // The shared state the screens observe, against a store in a temporary home: the saved
 // servers and their display settings (byte-for-byte round trips, unreadable entries kept in
 // place, writes by others seen), dark mode, and the item cache.
-#include "store_fixture.h"
+#include "prefs_fixture.h"
 
 #include "models/settings.h"
 #include "service/item_cache.h"
-#include "service/prefs_service.h"
 #include "service/saved_servers.h"
 #include "service/theme_service.h"
 #include "theme/theme.h"
@@ -20,18 +19,6 @@
 using kv::Json;
 
 namespace {
-
-std::unique_ptr<PrefsService> startPrefs()
-{
-    auto prefs = std::make_unique<PrefsService>();
-    QCoro::waitFor(prefs->init());
-    return prefs;
-}
-
-void flush(PrefsService &prefs)
-{
-    QCoro::waitFor(prefs.storage()->flush());
-}
 
 Json serverJson(const char *remark, const char *host)
 {

@@ -1,7 +1,6 @@
-#include "store_fixture.h"
+#include "prefs_fixture.h"
 
 #include "models/settings.h"
-#include "service/prefs_service.h"
 #include "theme/theme.h"
 
 #include <QSignalSpy>
@@ -16,18 +15,6 @@ using kv::Json;
 namespace {
 
 const QString kToken = QStringLiteral("Emby UserId=null,Client=kavul,Device=Windows,DeviceId=unknown,Version=v1.0.0");
-
-std::unique_ptr<PrefsService> startPrefs()
-{
-    auto prefs = std::make_unique<PrefsService>();
-    QCoro::waitFor(prefs->init());
-    return prefs;
-}
-
-void flush(PrefsService &prefs)
-{
-    QCoro::waitFor(prefs.storage()->flush());
-}
 
 Json serverJson(const char *user, const char *host, const char *password = "hunter2", const char *token = "tok-9f8e7d")
 {

@@ -86,18 +86,26 @@ private slots:
 
     void cleanup() { closeScreens(); }
 
+    // Each page shows its title in its app bar, and its back arrow leads to the page beneath.
     void pagesLoad_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("mine") << "emby_mine_view.qml";
-        QTest::newRow("password") << "emby_change_password_view.qml";
-        QTest::newRow("library") << "emby_library_setting_view.qml";
-        QTest::newRow("mirror") << "emby_mirror_view.qml";
+        QTest::addColumn<QString>("title");
+        QTest::newRow("mine") << "emby_mine_view.qml" << "Mine";
+        QTest::newRow("password") << "emby_change_password_view.qml" << "Change password";
+        QTest::newRow("library") << "emby_library_setting_view.qml" << "Library setting";
+        QTest::newRow("mirror") << "emby_mirror_view.qml" << "Mirror setting";
     }
     void pagesLoad()
     {
         QFETCH(QString, file);
+        QFETCH(QString, title);
         QVERIFY(open(file));
+        QQuickItem *shown = ui.one(QStringLiteral("pageTitle"), ui.page());
+        QVERIFY(ui.onScreen(shown));
+        QCOMPARE(shown->property("text").toString(), title);
+        QVERIFY(ui.click(ui.one(QStringLiteral("backButton"), ui.page())));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
     }
 
     void userPageDividersFollowDarkMode()

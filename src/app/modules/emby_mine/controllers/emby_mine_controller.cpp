@@ -38,10 +38,6 @@ void EmbyMineController::onInit()
         m.latency.reset();
 }
 
-void EmbyMineController::onClose()
-{
-}
-
 std::optional<Server> EmbyMineController::server() const
 {
     return m_prefs->server();

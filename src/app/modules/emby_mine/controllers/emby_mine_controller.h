@@ -58,7 +58,6 @@ public:
     ~EmbyMineController() override;
 
     void onInit() override;
-    void onClose() override;
 
     std::optional<Server> server() const;
     // The saved-server store's list.

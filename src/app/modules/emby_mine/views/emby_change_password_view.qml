@@ -17,14 +17,7 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.current.surface }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton { text: "\u2190"; onClicked: Router.back() }
-            Label { text: qsTr("Change_password"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
-        }
-    }
+    header: MineAppBar { title: qsTr("Change_password") }
 
     component PasswordField: ColumnLayout {
         id: passwordField

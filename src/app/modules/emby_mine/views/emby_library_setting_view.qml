@@ -43,14 +43,7 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.current.surface }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton { text: "\u2190"; onClicked: Router.back() }
-            Label { text: qsTr("Library_setting"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
-        }
-    }
+    header: MineAppBar { title: qsTr("Library_setting") }
 
     DragAndDropList {
         id: list

@@ -18,14 +18,7 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.current.surface }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton { objectName: "backButton"; text: "\u2190"; onClicked: Router.back() }
-            Label { text: qsTr("Mine"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
-        }
-    }
+    header: MineAppBar { title: qsTr("Mine") }
 
     component Row: ItemDelegate {
         id: row

@@ -30,22 +30,18 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
-        background: Rectangle { color: Theme.current.surface }
-        RowLayout {
-            anchors.fill: parent
-            ToolButton { text: "\u2190"; onClicked: Router.back() }
-            Label { text: qsTr("Mirror_setting"); font.pixelSize: 20; Layout.fillWidth: true; color: Theme.current.onSurface }
-            ToolButton {
-                objectName: "speedButton"
-                contentItem: Glyph { objectName: "speedIcon"; name: "speed" }
-                onClicked: page.controller.measureLatency()
-            }
-            ToolButton {
-                objectName: "addButton"
-                contentItem: Glyph { name: "add" }
-                onClicked: page.openForm(-1)
-            }
+    header: MineAppBar {
+        title: qsTr("Mirror_setting")
+
+        ToolButton {
+            objectName: "speedButton"
+            contentItem: Glyph { objectName: "speedIcon"; name: "speed" }
+            onClicked: page.controller.measureLatency()
+        }
+        ToolButton {
+            objectName: "addButton"
+            contentItem: Glyph { name: "add" }
+            onClicked: page.openForm(-1)
         }
     }
 
