@@ -116,7 +116,7 @@ void SavedServers::keepFilledDates(const std::vector<Server> &compared)
 {
     readServers();
     if (fillDates(m_servers, compared))
-        Q_EMIT serversChanged();
+        Q_EMIT datesFilled();
 }
 
 const ServerSetting &SavedServers::serverSetting() const

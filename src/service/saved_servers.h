@@ -37,7 +37,8 @@ public:
     // a reset): setServers, then replaced(), after which a shown subset is the whole list.
     void replaceServers(std::vector<Server> servers);
     // A sync fills absent dates into the records it compared; the in-memory records keep
-    // them as the same records would. Nothing is written.
+    // them as the same records would. Nothing is written. Tells datesFilled(), not
+    // serversChanged(): the list itself is the same.
     void keepFilledDates(const std::vector<Server> &compared);
     // Gives each server of `list` without a date the date of the server with its key in
     // `compared`; true when one changed.
@@ -55,6 +56,7 @@ public:
 
 Q_SIGNALS:
     void serversChanged();
+    void datesFilled();
     void saved();
     void replaced();
     void serverSettingChanged();

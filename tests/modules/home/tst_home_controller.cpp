@@ -495,6 +495,25 @@ private slots:
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"A", "typed"}));
     }
 
+    // Another sync (the settings page's) fills in a missing date meanwhile: no change of
+    // the list, so the first display's download is still taken.
+    void firstDisplayDownloadStillAppliesAfterDatesAreFilled()
+    {
+        const Server a = server(QStringLiteral("A"), QStringLiteral("a"));
+        store({a});
+        m_prefs->setAutoSync(true);
+        auto c = make();
+        c->onReady();
+        QCOMPARE(m_sync.calls.size(), std::size_t(1));
+        Server dated = a;
+        dated.date = kv::DateTime::currentLocal();
+        m_prefs->savedServers()->keepFilledDates({dated});
+        QVERIFY(c->servers().front().date.has_value());
+        m_sync.calls.front().onChange({server(QStringLiteral("remote"), QStringLiteral("r"))});
+        QCOMPARE(remarksOf(c->servers()), QStringList{"remote"});
+        QCOMPARE(storedRemarks(m_prefs), QStringList{"remote"});
+    }
+
     void firstDisplayWithoutAddressReportsInvalidSetting()
     {
         m_prefs->setAutoSync(true);

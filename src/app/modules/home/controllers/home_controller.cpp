@@ -86,6 +86,7 @@ HomeController::HomeController(PrefsService *prefs, ServerAPI *serverApi, Option
 
     SavedServers *saved = m_prefs->savedServers();
     connect(saved, &SavedServers::serversChanged, this, &HomeController::followServers);
+    connect(saved, &SavedServers::datesFilled, this, &HomeController::showServers);
     connect(saved, &SavedServers::replaced, this, [this] { setFilterServers(servers()); });
     connect(saved, &SavedServers::saved, this, &HomeController::onServersSaved);
     connect(saved, &SavedServers::serverSettingChanged, this, [this] {
@@ -166,6 +167,11 @@ QCoro::Task<> HomeController::storeServers(std::vector<Server> servers)
 void HomeController::followServers()
 {
     ++m_listRevision;
+    showServers();
+}
+
+void HomeController::showServers()
+{
     m_servers.setServers(m_prefs->savedServers()->servers());
     Q_EMIT serversChanged();
 }
@@ -368,10 +374,7 @@ void HomeController::startSync(SyncKind kind)
 // compared keep those dates, as the same records would.
 void HomeController::keepFilledDates(const std::vector<Server> &compared)
 {
-    const quint64 revision = m_listRevision;
     m_prefs->savedServers()->keepFilledDates(compared);
-    // Dates are no change of the list.
-    m_listRevision = revision;
     std::vector<Server> shown = filterServers();
     if (SavedServers::fillDates(shown, compared))
         setFilterServers(std::move(shown));

@@ -257,6 +257,8 @@ private:
 
     QCoro::Task<> storeServers(std::vector<Server> servers);
     void followServers();
+    // The stored list shown again; not counted as a change (dates filled in).
+    void showServers();
     void onServersSaved();
     void scheduleSync();
     void startSync(SyncKind kind);
