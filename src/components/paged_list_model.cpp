@@ -224,16 +224,14 @@ QCoro::Task<> PagedListModel::load(int pageKey, quint64 generation)
     const bool first = count() == 0;
     Answer answer = co_await ask(pageKey);
     Page &page = answer.page;
-    const bool failed = answer.failed;
-    const QString &failure = answer.failure;
     // Gone, or refreshed while the answer was on its way.
     if (!self || generation != m_generation)
         co_return;
     // The request counts as under way until the rows, the next key and the status are in:
     // a view that asks for more as the rows arrive must not get this key again.
-    if (failed) {
-        qCWarning(lcPaging).noquote() << "page" << pageKey << "failed:" << failure;
-        setStatus(first ? FirstPageError : SubsequentPageError, failure);
+    if (answer.failed) {
+        qCWarning(lcPaging).noquote() << "page" << pageKey << "failed:" << answer.failure;
+        setStatus(first ? FirstPageError : SubsequentPageError, answer.failure);
         setLoading(false);
         co_return;
     }
@@ -269,14 +267,12 @@ QCoro::Task<> PagedListModel::refetch(int pageKey, quint64 generation)
     if (!self || generation != m_generation)
         co_return;
     Page &page = answer.page;
-    const bool failed = answer.failed;
-    const QString &failure = answer.failure;
     const size_t at = size_t(pageKey - m_firstPageKey);
-    if (failed) {
-        qCWarning(lcPaging).noquote() << "page" << pageKey << "failed again:" << failure;
+    if (answer.failed) {
+        qCWarning(lcPaging).noquote() << "page" << pageKey << "failed again:" << answer.failure;
         m_failedRefetch = pageKey;
         m_statusBeforeFailure = m_status;
-        setStatus(SubsequentPageError, failure);
+        setStatus(SubsequentPageError, answer.failure);
         m_refetching = false;
         co_return;
     }

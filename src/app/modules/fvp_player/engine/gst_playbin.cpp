@@ -638,13 +638,18 @@ void GstPlaybin::applyTracks()
         g_object_set(m_pipeline, "flags", wanted, nullptr);
 }
 
-int GstPlaybin::activeAudioTrack() const
+int GstPlaybin::intProperty(const char *name, int absent) const
 {
     if (!m_pipeline)
-        return -1;
-    gint index = -1;
-    g_object_get(m_pipeline, "current-audio", &index, nullptr);
-    return index;
+        return absent;
+    gint value = absent;
+    g_object_get(m_pipeline, name, &value, nullptr);
+    return value;
+}
+
+int GstPlaybin::activeAudioTrack() const
+{
+    return intProperty("current-audio", -1);
 }
 
 int GstPlaybin::activeSubtitleTrack() const
@@ -653,29 +658,17 @@ int GstPlaybin::activeSubtitleTrack() const
         return -1;
     guint flags = 0;
     g_object_get(m_pipeline, "flags", &flags, nullptr);
-    if (!(flags & kPlayFlagText))
-        return -1;
-    gint index = -1;
-    g_object_get(m_pipeline, "current-text", &index, nullptr);
-    return index;
+    return flags & kPlayFlagText ? intProperty("current-text", -1) : -1;
 }
 
 int GstPlaybin::audioTrackCount() const
 {
-    if (!m_pipeline)
-        return 0;
-    gint count = 0;
-    g_object_get(m_pipeline, "n-audio", &count, nullptr);
-    return count;
+    return intProperty("n-audio", 0);
 }
 
 int GstPlaybin::subtitleTrackCount() const
 {
-    if (!m_pipeline)
-        return 0;
-    gint count = 0;
-    g_object_get(m_pipeline, "n-text", &count, nullptr);
-    return count;
+    return intProperty("n-text", 0);
 }
 
 void GstPlaybin::dispose()

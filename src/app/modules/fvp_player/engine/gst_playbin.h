@@ -74,6 +74,8 @@ Q_SIGNALS:
     void loadEnded(bool ok);
 
 private:
+    // A gint property of the pipeline; `absent` without one.
+    int intProperty(const char *name, int absent) const;
     struct SourceHeaders;
 
     bool buildPipeline();
