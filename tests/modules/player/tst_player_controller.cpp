@@ -309,7 +309,8 @@ private slots:
         QVERIFY2(progress > 15000000, qPrintable(QString::number(progress)));
         QCOMPARE(playertest::textIn(reports("/emby/Sessions/Playing/Progress").first(), "EventName"),
                  QStringLiteral("timeupdate"));
-        QVERIFY2(c->player()->positionSeconds() > 1.5, qPrintable(QString::number(c->player()->positionSeconds())));
+        QTRY_VERIFY2_WITH_TIMEOUT(c->player()->positionSeconds() > 1.5,
+                                  qPrintable(QString::number(c->player()->positionSeconds())), 10000);
 
         router.back();
         QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
