@@ -1,8 +1,9 @@
 // The libmpv player screen on the router, 1280 x 720, playing one clip from the loopback
 // fake Emby server with no sound device, until it is stopped (run.sh measures it from
 // outside, as it measures the mpv command-line player). Prints "playing" once the clip plays.
-// The clip is streamed by a child process, as a media server streams it from elsewhere: the
-// measured process holds only what the player holds.
+// The fake server (the clip's stream and the API calls the player makes) runs in a child
+// process, as a media server runs elsewhere: the measured process holds only what the
+// player holds.
 //   KAVUL_SOURCE_DIR=<src> bench/bench_playback <clip>
 #include "player_test_support.h"
 #include "view_test_support.h"
@@ -27,8 +28,8 @@
 
 namespace {
 
-// `bench_playback --serve <clip>`: streams the clip on a loopback port, printed on the first
-// line, until the parent ends.
+// `bench_playback --serve <clip>`: the fake server on a loopback port, printed on the first
+// line, until the parent ends. It streams the clip and answers the player's API calls.
 int serve(int argc, char **argv)
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -37,6 +38,9 @@ int serve(int argc, char **argv)
     if (argc < 3 || !fake.start())
         return 1;
     playertest::serveVideo(fake, "/videos/*", QString::fromLocal8Bit(argv[2]));
+    const QByteArray stream = "http://127.0.0.1:" + QByteArray::number(fake.port()) + "/videos/clip/stream.mkv";
+    fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
+    fake.on("POST", "/emby/Items/*", kvtest::FakeResponse::json(playertest::infoStreamingFrom(stream)));
     std::printf("%d\n", int(fake.port()));
     std::fflush(stdout);
     return app.exec();
@@ -61,21 +65,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the clip's server did not start\n");
         return 1;
     }
-    const QByteArray stream = "http://127.0.0.1:" + streamer.readLine().trimmed() + "/videos/clip/stream.mkv";
-    const QByteArray kPlaybackInfo = playertest::infoStreamingFrom(stream);
+    const QByteArray port = streamer.readLine().trimmed();
+    const QByteArray kPlaybackInfo =
+        playertest::infoStreamingFrom("http://127.0.0.1:" + port + "/videos/clip/stream.mkv");
     QTemporaryDir home;
     MpvPlayer::setDefaultOptions({{"ao", "null"}});
     PrefsService *prefs = playertest::registerPrefs(home.path());
-    kvtest::FakeEmbyServer fake;
-    if (!fake.start())
-        return 1;
-    const Server server = playertest::serverAt(fake.host(), fake.port());
+    const Server server = playertest::serverAt(QStringLiteral("127.0.0.1"), port.toUShort());
     playertest::storeServer(prefs, server);
     auto &registry = kv::Registry::instance();
     registry.put(new PlayAPI)->setBaseURL(server);
     registry.put(new EmbyAPI)->setBaseURL(server);
-    fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
-    fake.on("POST", "/emby/Items/*", kvtest::FakeResponse::json(kPlaybackInfo));
 
     auto &router = kv::Router::instance();
     router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
