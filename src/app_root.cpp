@@ -24,7 +24,6 @@
 #include <QThread>
 #include <QUrl>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
@@ -57,8 +56,9 @@ bool initFullScreenSupport()
 
 // The first player runs on libmpv, which the application library does not link: checking
 // here that it loads fails start-up early, with its reason, when it is absent. The check
-// runs in a process of its own (see mpvlib::check) while the UI thread prepares the first
-// screen; libmpv itself is loaded when the player first opens.
+// runs in a process of its own, started when the engine loaded this library (see
+// kavul_app_prepare), so its result is usually in by now; libmpv itself is loaded when the
+// player first opens.
 QCoro::Task<bool> initMpv()
 {
     const mpvlib::CheckResult result = co_await mpvlib::check();
@@ -79,9 +79,12 @@ const QUrl kRootView{QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")};
 using Compiled = std::vector<std::unique_ptr<QQmlComponent>>;
 
 // The QML of the root view and of the first route's page, with the toolkit modules they
-// import, compiled (nothing created) on the engine's loader thread while libmpv is checked
-// and the window is first exposed: the engine's type cache hands both out ready when the
-// application starts, as long as these components hold them.
+// import, compiled (nothing created) on the engine's loader thread from the entry on. The
+// application's start creates the root view synchronously: it takes what the loader has
+// compiled from the engine's type cache, as long as these components hold it, and waits for
+// the rest. The loader hands plug-in set-up to the UI thread, which a synchronous creation
+// serves at once, where an asynchronous wait would leave it behind the window's first
+// exposure.
 Compiled compileFirstScreen(QQmlEngine *engine)
 {
     Compiled compiled;
@@ -93,17 +96,8 @@ Compiled compileFirstScreen(QQmlEngine *engine)
     return compiled;
 }
 
-QCoro::Task<> loaded(const Compiled &compiled)
-{
-    for (const auto &component : compiled) {
-        while (component->isLoading())
-            co_await qCoro(component.get(), &QQmlComponent::statusChanged);
-    }
-}
-
 // Reads the system's font list and opens the Chinese font the first screen's texts are set
-// in, while the UI thread would only wait for libmpv's check: the first screen then finds
-// both ready.
+// in, while the loader thread compiles the first screen.
 void openFirstScreenFont()
 {
     const QFont font(kv::chineseFontFamily());
@@ -121,7 +115,7 @@ struct JoinThread
 using WarmUp = std::unique_ptr<QThread, JoinThread>;
 
 // The default theme colour's light and dark schemes, computed on a thread of their own while
-// libmpv is checked: the colour maths costs about 15 ms a scheme, the settings service and
+// libmpv's check is awaited and the first screen compiles: the colour maths costs about 15 ms a scheme, the settings service and
 // the themes built after it need both schemes of the stored colour, and ThemeData::fromSeed
 // keeps what it computed. A stored colour other than the default is computed when asked
 // for, as it would be without this; so is the default when asked for before this is done.
@@ -178,7 +172,6 @@ QCoro::Task<> run(KavulAppContext *context)
         openFirstScreenFont();
         if (!co_await std::move(mpvChecked))
             throw std::runtime_error("libmpv");
-        co_await loaded(firstScreen);
         co_await initServices();
 
         auto *prefs = kv::Registry::instance().find<PrefsService>();

@@ -108,6 +108,11 @@ EngineView *EngineView::create(int width, int height, const KavulProject &projec
         return nullptr;
     }
     auto *engineView = new EngineView(project);
+    // The library first, so that what it prepares runs while Qt starts.
+    if (!engineView->loadApplicationLibrary()) {
+        destroy(engineView);
+        return nullptr;
+    }
     engineView->m_releasesApplication = acquireApplication();
     if (!engineView->start(width, height)) {
         destroy(engineView);
@@ -153,7 +158,8 @@ bool EngineView::start(int width, int height)
     return true;
 }
 
-bool EngineView::runApplicationEntry()
+// Before the Qt application exists: only plain file and library calls here.
+bool EngineView::loadApplicationLibrary()
 {
     const QString path = QString::fromStdString(m_project.appLibraryPath);
     if (!QFileInfo(path).isFile()) {
@@ -162,22 +168,26 @@ bool EngineView::runApplicationEntry()
     }
     // Kept loaded for the rest of the process: the library registers QML types and
     // static objects that outlive any one view.
-    auto *library = new QLibrary(path);
-    library->setLoadHints(QLibrary::PreventUnloadHint);
-    if (!library->load()) {
+    QLibrary library(path);
+    library.setLoadHints(QLibrary::PreventUnloadHint);
+    if (!library.load()) {
         setLastError("cannot load application library " + m_project.appLibraryPath + ": " +
-                     library->errorString().toStdString());
-        delete library;
+                     library.errorString().toStdString());
         return false;
     }
-    auto entry = reinterpret_cast<KavulAppEntry>(library->resolve(KAVUL_APP_ENTRY_SYMBOL));
-    delete library;
-    if (!entry) {
+    m_entry = reinterpret_cast<KavulAppEntry>(library.resolve(KAVUL_APP_ENTRY_SYMBOL));
+    if (!m_entry) {
         setLastError("application library " + m_project.appLibraryPath + " has no entry \"" +
                      KAVUL_APP_ENTRY_SYMBOL + "\"");
         return false;
     }
+    if (auto prepare = reinterpret_cast<KavulAppPrepare>(library.resolve(KAVUL_APP_PREPARE_SYMBOL)))
+        prepare();
+    return true;
+}
 
+bool EngineView::runApplicationEntry()
+{
     m_argv.clear();
     for (const auto &argument : m_project.arguments)
         m_argv.push_back(argument.c_str());
@@ -190,8 +200,9 @@ bool EngineView::runApplicationEntry()
     m_context.content_ready = &EngineView::onContentReady;
     m_context.engine_private = this;
 
-    qCDebug(lcEngine) << "running the application entry of" << path << "with" << m_context.argc << "arguments";
-    const int result = entry(&m_context);
+    qCDebug(lcEngine) << "running the application entry of" << m_project.appLibraryPath.c_str() << "with"
+                      << m_context.argc << "arguments";
+    const int result = m_entry(&m_context);
     if (result != 0) {
         setLastError("application entry of " + m_project.appLibraryPath + " failed with code " +
                      std::to_string(result));

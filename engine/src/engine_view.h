@@ -63,6 +63,7 @@ public:
 
 private:
     explicit EngineView(const KavulProject &project);
+    bool loadApplicationLibrary();
     bool start(int width, int height);
     bool runApplicationEntry();
     static void onContentReady(KavulAppContext *context);
@@ -75,6 +76,7 @@ private:
     KavulEngine m_engineHandle{this};
     KavulView m_viewHandle{this};
     std::unique_ptr<QQuickView> m_view;
+    KavulAppEntry m_entry{nullptr};
     std::vector<const char *> m_argv;
     KavulAppContext m_context{};
     std::map<std::string, std::unique_ptr<PluginRegistrar>> m_registrars;

@@ -22,10 +22,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <qcoro/qcorotask.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <dlfcn.h>
@@ -122,6 +125,11 @@ private:
     bool m_inTime{false};
     std::thread m_thread;
 };
+
+QCoro::Task<> awaitCheck(std::shared_ptr<std::optional<mpvlib::CheckResult>> outcome)
+{
+    *outcome = co_await mpvlib::check();
+}
 
 } // namespace
 
@@ -277,6 +285,61 @@ private slots:
         QVERIFY(!started->ready);
         QVERIFY(!kv::Registry::instance().tryFind<PrefsService>());
         QVERIFY(started->window->contentItem()->childItems().isEmpty());
+    }
+
+    // The check the engine starts when it loads the library (before Qt exists, so with no
+    // event loop) is the run start-up awaits; names changed since make start-up run its own.
+    void earlyCheckIsTheOneAwaited_data()
+    {
+        QTest::addColumn<bool>("namesChanged");
+        QTest::newRow("same names") << false;
+        QTest::newRow("names changed after the start") << true;
+    }
+    void earlyCheckIsTheOneAwaited()
+    {
+        QFETCH(bool, namesChanged);
+        const QString standIn = qEnvironmentVariable("KAVUL_HELD_LIBMPV");
+        QVERIFY(QFile::exists(standIn));
+        QTemporaryDir dir;
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("hold")));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        qputenv("KAVUL_TEST_HOLD_FIFO", fifo);
+        mpvlib::setLibraryNames({standIn});
+
+        auto first = std::make_unique<LoadHold>(fifo);
+        mpvlib::startCheck();
+        bool reached = false;
+        for (int i = 0; i < 2000 && !reached; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // no events processed
+            reached = first->reached;
+        }
+        const QString missing = QStringLiteral("libkavul-absent.so.2");
+        if (namesChanged)
+            mpvlib::setLibraryNames({missing});
+        const bool letGo = first->letGo();
+        // A second run of the stand-in would stop at the FIFO again.
+        LoadHold second(fifo);
+        // Awaited by polling: an earlier start-up that stopped has asked the application
+        // to quit, which ends any nested event loop at once.
+        auto outcome = std::make_shared<std::optional<mpvlib::CheckResult>>();
+        awaitCheck(outcome);
+        const bool done = QTest::qWaitFor([&outcome] { return outcome->has_value(); }, 20000);
+        const bool secondRun = second.reached;
+        second.letGo();
+        qunsetenv("KAVUL_TEST_HOLD_FIFO");
+        mpvlib::setLibraryNames(mpvlib::defaultLibraryNames());
+
+        QVERIFY2(reached, "the check did not start by itself");
+        QVERIFY(letGo);
+        QVERIFY(done);
+        const mpvlib::CheckResult result = **outcome;
+        QVERIFY(!result.loadable);
+        QVERIFY(!secondRun);
+        if (namesChanged) {
+            QVERIFY2(result.reason.startsWith(missing), qPrintable(result.reason));
+        } else {
+            QCOMPARE(result.reason, standIn + QStringLiteral(": function mpv_create missing"));
+        }
     }
 
     void firstScreenUsesStoredTheme_data()

@@ -4,8 +4,9 @@
 //   --ready-on-request  content_ready only when kavul_test_app_make_ready() is called
 //   --animate           a square turns in the window without end, so frames follow one
 //                       another
-//   --close-when-shown  prints the window's title and geometry when it becomes visible,
-//                       the served channels, then closes the window
+//   --close-when-shown  prints how often kavul_app_prepare ran and whether before Qt
+//                       existed, then the window's title and geometry when it becomes
+//                       visible, the served channels, and closes the window
 #include <kavul/app_entry.h>
 #include <kavul/plugin_registrar.h>
 
@@ -22,6 +23,15 @@
 
 namespace {
 KavulAppContext *g_waiting = nullptr;
+int g_prepared = 0;
+bool g_preparedBeforeQt = false;
+}
+
+// Counts its calls, and tells whether the first came before the Qt application existed.
+TEST_APP_EXPORT void kavul_app_prepare()
+{
+    if (g_prepared++ == 0)
+        g_preparedBeforeQt = QCoreApplication::instance() == nullptr;
 }
 
 TEST_APP_EXPORT void kavul_test_app_make_ready()
@@ -61,6 +71,7 @@ TEST_APP_EXPORT int kavul_app_main(KavulAppContext *context)
     root->setParentItem(window->contentItem());
 
     if (arguments.contains(QLatin1String("--close-when-shown"))) {
+        std::printf("prepared %d, before Qt %d\n", g_prepared, int(g_preparedBeforeQt));
         QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
             if (!visible)
                 return;

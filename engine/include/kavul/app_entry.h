@@ -23,6 +23,13 @@ typedef struct KavulAppContext
 typedef int (*KavulAppEntry)(KavulAppContext *context);
 #define KAVUL_APP_ENTRY_SYMBOL "kavul_app_main"
 
+/* Optional. The engine calls it right after loading the library, before the toolkit's
+ * application object exists, so that work needing no toolkit (a helper process, say)
+ * starts while the toolkit starts. It may be called once per view created; it must not
+ * use the toolkit. */
+typedef void (*KavulAppPrepare)(void);
+#define KAVUL_APP_PREPARE_SYMBOL "kavul_app_prepare"
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,16 +1,20 @@
 #include "mpv_library.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
 
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #if defined(Q_OS_WIN)
 #ifndef NOMINMAX
@@ -18,7 +22,18 @@
 #endif
 #include <windows.h>
 #else
+#include <QSocketNotifier>
+
+#include <cerrno>
+
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 #endif
 
 namespace mpvlib {
@@ -68,21 +83,97 @@ QString ownFolder()
 #endif
 }
 
+#if defined(Q_OS_WIN)
+const QString kCheckFile = QStringLiteral("libmpv_check.exe");
+#else
+const QString kCheckFile = QStringLiteral("libmpv_check");
+#endif
+
 // The check program's file: the one beside this code's library, else the one in the data
 // folder beside a program that links the player itself (tests, benchmarks).
 QString checkProgram()
 {
-#if defined(Q_OS_WIN)
-    const QString file = QStringLiteral("libmpv_check.exe");
-#else
-    const QString file = QStringLiteral("libmpv_check");
-#endif
-    const QString beside = ownFolder() + QStringLiteral("/") + file;
-    if (QFileInfo(beside).isExecutable())
+    const QString beside = ownFolder() + QStringLiteral("/") + kCheckFile;
+    if (QFileInfo(beside).isExecutable() || !QCoreApplication::instance())
         return beside;
-    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data/") + file;
+    const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data/") + kCheckFile;
     return QFileInfo(data).isExecutable() ? QFileInfo(data).absoluteFilePath() : beside;
 }
+
+// What a finished run of the check program says.
+CheckResult checkOutcome(bool crashed, int exitCode, const QString &output)
+{
+    if (crashed)
+        return CheckResult{false, QStringLiteral("the check program crashed: %1").arg(output)};
+    if (exitCode != 0) {
+        return CheckResult{false, output.isEmpty() ? QStringLiteral("the check program failed with code %1").arg(exitCode)
+                                                   : output};
+    }
+    return CheckResult{true, {}};
+}
+
+#if !defined(Q_OS_WIN)
+// A run of the check program started by startCheck(): its process and the read end of the
+// pipe that is its standard output and error.
+struct EarlyCheck
+{
+    QStringList names;
+    pid_t pid{-1};
+    int output{-1};
+};
+std::optional<EarlyCheck> g_early; // under g_lock
+constexpr std::chrono::milliseconds kExitWait{10};
+
+// Reaps a run whose result nobody will read.
+void discard(const EarlyCheck &run)
+{
+    kill(run.pid, SIGKILL);
+    waitpid(run.pid, nullptr, 0);
+    close(run.output);
+}
+
+// The run's output to its end, then its exit, without blocking the thread.
+QCoro::Task<CheckResult> finish(EarlyCheck run)
+{
+    QByteArray output;
+    {
+        QSocketNotifier readable(run.output, QSocketNotifier::Read);
+        for (;;) {
+            char buffer[4096];
+            const ssize_t n = read(run.output, buffer, sizeof buffer);
+            if (n > 0) {
+                output.append(buffer, n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN) {
+                co_await qCoro(&readable, &QSocketNotifier::activated);
+                continue;
+            }
+            break; // end of the output, or an error reading it
+        }
+    }
+    close(run.output);
+    // The program ends right after its output, so its exit is waited for here for a few
+    // milliseconds: start-up then goes on in this turn of the event loop, before the window's
+    // first exposure. Past that, it is polled without blocking.
+    int status = 0;
+    pid_t reaped = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while ((reaped = waitpid(run.pid, &status, WNOHANG)) == 0 && waited.elapsed() < kExitWait.count())
+        usleep(200);
+    while (reaped == 0) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        reaped = waitpid(run.pid, &status, WNOHANG);
+    }
+    if (reaped < 0)
+        co_return CheckResult{false, QStringLiteral("the check program was lost: %1").arg(QString::fromLocal8Bit(strerror(errno)))};
+    const QString text = QString::fromUtf8(output).trimmed();
+    co_return checkOutcome(WIFSIGNALED(status), WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
+}
+#endif
 
 } // namespace
 
@@ -143,14 +234,66 @@ const MpvApi *load(QString *error)
     return g_api ? &*g_api : nullptr;
 }
 
+void startCheck()
+{
+#if !defined(Q_OS_WIN)
+    std::lock_guard lock(g_lock);
+    if (g_api || g_early)
+        return;
+    const QByteArray program = QFile::encodeName(checkProgram());
+    if (access(program.constData(), X_OK) != 0)
+        return; // check() runs it its own way and reports why it cannot
+    std::vector<QByteArray> arguments{program};
+    for (const QString &name : std::as_const(g_names))
+        arguments.push_back(QFile::encodeName(name));
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe[1]);
+    if (error != 0) {
+        close(pipe[0]);
+        return;
+    }
+    fcntl(pipe[0], F_SETFL, fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
+    g_early = EarlyCheck{g_names, pid, pipe[0]};
+#endif
+}
+
 QCoro::Task<CheckResult> check()
 {
     QStringList names;
     {
-        std::lock_guard lock(g_lock);
-        if (g_api)
-            co_return CheckResult{true, {}};
-        names = g_names;
+#if !defined(Q_OS_WIN)
+        std::optional<EarlyCheck> early;
+#endif
+        {
+            std::lock_guard lock(g_lock);
+            if (g_api)
+                co_return CheckResult{true, {}};
+            names = g_names;
+#if !defined(Q_OS_WIN)
+            early = std::exchange(g_early, std::nullopt);
+#endif
+        }
+#if !defined(Q_OS_WIN)
+        if (early && early->names == names)
+            co_return co_await finish(std::move(*early));
+        if (early)
+            discard(*early);
+#endif
     }
     const QString program = checkProgram();
     QProcess process;
@@ -165,13 +308,7 @@ QCoro::Task<CheckResult> check()
     const QString output = QString::fromUtf8(process.readAll()).trimmed();
     if (process.error() == QProcess::FailedToStart)
         co_return CheckResult{false, QStringLiteral("the check program %1 cannot be run: %2").arg(program, process.errorString())};
-    if (process.exitStatus() == QProcess::CrashExit)
-        co_return CheckResult{false, QStringLiteral("the check program crashed: %1").arg(output)};
-    if (process.exitCode() != 0) {
-        co_return CheckResult{false, output.isEmpty() ? QStringLiteral("the check program failed with code %1").arg(process.exitCode())
-                                                      : output};
-    }
-    co_return CheckResult{true, {}};
+    co_return checkOutcome(process.exitStatus() == QProcess::CrashExit, process.exitCode(), output);
 }
 
 const MpvApi &api()

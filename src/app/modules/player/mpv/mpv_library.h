@@ -43,7 +43,13 @@ struct CheckResult
 // and this process's threads never wait behind the dynamic loader's lock, which a load
 // holds throughout; nor do they stay resident while nothing plays. True at once when
 // load() has succeeded already.
+// The check started by startCheck() is the one awaited, when it tried the same names.
 QCoro::Task<CheckResult> check();
+// Starts the check program at once, before the Qt application exists (the application
+// library's prepare hook); check() then awaits that run instead of starting its own. Does
+// nothing when a check is under way, when libmpv is loaded, where the program cannot be
+// started this way (Windows) or when it cannot be found.
+void startCheck();
 
 // The loaded table; throws std::runtime_error with the reason when libmpv cannot be loaded.
 const MpvApi &api();
