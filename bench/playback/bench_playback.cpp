@@ -3,8 +3,8 @@
 // outside, as it measures the mpv command-line player). Prints "playing" once the clip plays.
 // The fake server (the clip's stream and the API calls the player makes) runs in a child
 // process, as a media server runs elsewhere: the measured process holds only what the
-// player holds.
-//   KAVUL_SOURCE_DIR=<src> bench/bench_playback <clip>
+// player holds. The playback information reports the clip's picture size, as a server does.
+//   KAVUL_SOURCE_DIR=<src> bench/bench_playback <clip> [<width>x<height>]
 #include "player_test_support.h"
 #include "view_test_support.h"
 
@@ -28,8 +28,20 @@
 
 namespace {
 
-// `bench_playback --serve <clip>`: the fake server on a loopback port, printed on the first
-// line, until the parent ends. It streams the clip and answers the player's API calls.
+// The playback information of the clip streamed from `stream`, with its picture size
+// ("<width>x<height>") when known.
+QByteArray clipInfo(const QByteArray &stream, const QByteArray &size)
+{
+    const QList<QByteArray> sides = size.split('x');
+    if (sides.size() != 2 || sides[0].toInt() <= 0 || sides[1].toInt() <= 0)
+        return playertest::infoStreamingFrom(stream);
+    return playertest::infoStreamingFrom(stream, "{\"Type\":\"Video\",\"Width\":" + sides[0] + ",\"Height\":"
+                                                     + sides[1] + "}");
+}
+
+// `bench_playback --serve <clip> [<size>]`: the fake server on a loopback port, printed on
+// the first line, until the parent ends. It streams the clip and answers the player's API
+// calls.
 int serve(int argc, char **argv)
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -40,7 +52,7 @@ int serve(int argc, char **argv)
     playertest::serveVideo(fake, "/videos/*", QString::fromLocal8Bit(argv[2]));
     const QByteArray stream = "http://127.0.0.1:" + QByteArray::number(fake.port()) + "/videos/clip/stream.mkv";
     fake.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
-    fake.on("POST", "/emby/Items/*", kvtest::FakeResponse::json(playertest::infoStreamingFrom(stream)));
+    fake.on("POST", "/emby/Items/*", kvtest::FakeResponse::json(clipInfo(stream, argc > 3 ? argv[3] : "")));
     std::printf("%d\n", int(fake.port()));
     std::fflush(stdout);
     return app.exec();
@@ -60,14 +72,17 @@ int main(int argc, char **argv)
     }
     QProcess streamer;
     streamer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    streamer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve"), QString::fromLocal8Bit(argv[1])});
+    QStringList serveArguments{QStringLiteral("--serve"), QString::fromLocal8Bit(argv[1])};
+    if (argc > 2)
+        serveArguments << QString::fromLocal8Bit(argv[2]);
+    streamer.start(QCoreApplication::applicationFilePath(), serveArguments);
     if (!streamer.waitForReadyRead(10000)) {
         std::fprintf(stderr, "the clip's server did not start\n");
         return 1;
     }
     const QByteArray port = streamer.readLine().trimmed();
     const QByteArray kPlaybackInfo =
-        playertest::infoStreamingFrom("http://127.0.0.1:" + port + "/videos/clip/stream.mkv");
+        clipInfo("http://127.0.0.1:" + port + "/videos/clip/stream.mkv", argc > 2 ? argv[2] : "");
     QTemporaryDir home;
     MpvPlayer::setDefaultOptions({{"ao", "null"}});
     PrefsService *prefs = playertest::registerPrefs(home.path());

@@ -10,7 +10,9 @@
 # kavul streams the clip over loopback HTTP from a child process that is not measured, so it
 # keeps the stream's demuxer cache, which mpv reading the local file does not; a second mpv
 # row plays the same stream from such a child, for the figures without that difference. On a
-# software rasteriser mpv refuses its OpenGL output and draws through SDL.
+# software rasteriser mpv refuses its OpenGL output and draws through SDL. The bench's server
+# reports the clip's picture size, as a media server does; kavul sizes libmpv's decoder
+# threads by it, and mpv runs with its own defaults.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 src=$(pwd)
@@ -28,6 +30,9 @@ if [ -z "$clip" ]; then
         -f lavfi -i "sine=frequency=440:duration=$((settle + span + 10))" \
         -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$clip"
 fi
+
+# The picture size, which the bench's server reports in the playback information.
+size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 "$clip" | head -n 1)
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -47,11 +52,11 @@ measure() {
     awk -v a="$c0" -v b="$c1" -v t="$ticks" -v s="$span" -v r="$rss" 'BEGIN { printf "%.1f %.1f\n", 100 * (b - a) / t / s, r / 1024 }'
 }
 
-kavul=(env KAVUL_SOURCE_DIR="$src" HOME="$work" "$build/bench/bench_playback" "$clip")
+kavul=(env KAVUL_SOURCE_DIR="$src" HOME="$work" "$build/bench/bench_playback" "$clip" "$size")
 mpv=(mpv --no-config --really-quiet --ao=null --hwdec=no --geometry=1280x720 --no-border)
 
 # The clip over loopback HTTP for the second mpv row, from the bench's own server.
-coproc streamer { exec "$build/bench/bench_playback" --serve "$clip"; }
+coproc streamer { exec "$build/bench/bench_playback" --serve "$clip" "$size"; }
 read -r port <&"${streamer[0]}"
 stream="http://127.0.0.1:$port/videos/clip/stream.mkv"
 

@@ -161,11 +161,12 @@ inline void serveVideo(kvtest::FakeEmbyServer &fake, const QByteArray &path, con
     fake.on("GET", path, [bytes](const kvtest::RecordedRequest &request) { return rangedResponse(bytes, request); });
 }
 
-// Playback information whose one source streams from `address` (a full URL).
-inline QByteArray infoStreamingFrom(const QByteArray &address)
+// Playback information whose one source streams from `address` (a full URL), with the
+// source's `streams` (JSON objects, comma-separated).
+inline QByteArray infoStreamingFrom(const QByteArray &address, const QByteArray &streams = {})
 {
     return "{\"MediaSources\":[{\"Id\":\"ms\",\"Container\":\"mkv\",\"DirectStreamUrl\":\"" + address
-           + "\",\"Path\":\"\",\"MediaStreams\":[]}],\"PlaySessionId\":\"s\"}";
+           + "\",\"Path\":\"\",\"MediaStreams\":[" + streams + "]}],\"PlaySessionId\":\"s\"}";
 }
 
 // An https server on 127.0.0.1 with a self-signed certificate nobody trusts: openssl's own

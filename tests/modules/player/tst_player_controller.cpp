@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -266,6 +267,9 @@ private slots:
         QCOMPARE(c->player()->propertyText("sub-visibility").value_or(QString()), QStringLiteral("no"));
         QCOMPARE(c->player()->propertyText("sub-ass").value_or(QString()), QStringLiteral("no"));
         QVERIFY(c->player()->propertyText("demuxer-lavf-o")->contains(QStringLiteral("protocol_whitelist")));
+        // The server reports a 160 x 90 picture.
+        QCOMPARE(c->player()->propertyText("vd-lavc-threads").value_or(QString()),
+                 QString::number(std::min(4, QThread::idealThreadCount() + 1)));
 
         // Frames reach the window through the render interface.
         QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->rendering(), 10000);
@@ -326,6 +330,32 @@ private slots:
 
     // At position zero with skip-opening on, the engine starts at the threshold and the
     // start report carries no position.
+    void decoderThreadsFollowThePictureSize_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::addColumn<int>("processors");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("size unknown") << qint64(0) << qint64(0) << 8 << 0;
+        QTest::newRow("width only") << qint64(1280) << qint64(0) << 8 << 0;
+        QTest::newRow("720p") << qint64(1280) << qint64(720) << 8 << 4;
+        QTest::newRow("smaller") << qint64(640) << qint64(360) << 8 << 4;
+        QTest::newRow("1080p") << qint64(1920) << qint64(1080) << 8 << 6;
+        QTest::newRow("1088 lines") << qint64(1920) << qint64(1088) << 16 << 6;
+        QTest::newRow("past full HD: libmpv's own choice") << qint64(2560) << qint64(1440) << 8 << 0;
+        QTest::newRow("4K") << qint64(3840) << qint64(2160) << 32 << 0;
+        QTest::newRow("two processors") << qint64(1280) << qint64(720) << 2 << 3;
+        QTest::newRow("processors unknown") << qint64(1920) << qint64(1080) << 0 << 2;
+    }
+    void decoderThreadsFollowThePictureSize()
+    {
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        QFETCH(int, processors);
+        QFETCH(int, threads);
+        QCOMPARE(PlayerController::decoderThreads(width, height, processors), threads);
+    }
+
     void skipOpeningAtZero()
     {
         const MpvSetting s = setting({.enableLibass = false, .enableSkipOpening = true,

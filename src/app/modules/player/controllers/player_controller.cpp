@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 #include <qcoro/qcorotimer.h>
 
@@ -188,6 +189,21 @@ QCoro::Task<> PlayerController::setupOrientation()
     co_return;
 }
 
+int PlayerController::decoderThreads(qint64 width, qint64 height, int processors)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const qint64 pixels = width * height;
+    int threads = 0;
+    if (pixels <= 1280 * 720)
+        threads = 4;
+    else if (pixels <= 1920 * 1088)
+        threads = 6;
+    else
+        return 0;
+    return std::min(threads, std::max(processors, 1) + 1);
+}
+
 void PlayerController::initPlayer()
 {
     const MpvSetting setting = m_playerSetting.value_or(MpvSetting{});
@@ -202,7 +218,19 @@ void PlayerController::initPlayer()
                                      QStringLiteral("protocol_whitelist=[") + protocols.join(QLatin1Char(','))
                                          + QLatin1Char(']')}
                              .join(QLatin1Char(','));
-    const MpvOptions options{
+    qint64 width = 0, height = 0;
+    const int sourceIndex = m_media.mediaSourceIndex;
+    if (m_playBackinfo && sourceIndex >= 0 && std::size_t(sourceIndex) < m_playBackinfo->MediaSources.size()) {
+        for (const MediaStream &stream : m_playBackinfo->MediaSources[std::size_t(sourceIndex)].MediaStreams) {
+            if (stream.Type == QLatin1String("Video")) {
+                width = stream.Width.value_or(0);
+                height = stream.Height.value_or(0);
+                break;
+            }
+        }
+    }
+    const int threads = decoderThreads(width, height, QThread::idealThreadCount());
+    MpvOptions options{
         {"vo", setting.enableGpuNext.value_or(false) ? "gpu-next" : "null"},
         {"demuxer-max-bytes", bufferText},
         {"demuxer-max-back-bytes", bufferText},
@@ -211,6 +239,8 @@ void PlayerController::initPlayer()
         {"secondary-sub-visibility", subtitles},
         {"demuxer-lavf-o", lavf.toUtf8()},
     };
+    if (threads > 0)
+        options.push_back({"vd-lavc-threads", QByteArray::number(threads)});
     m_videoController.reset();
     m_player.reset();
     m_player = std::make_unique<MpvPlayer>(options, "debug");

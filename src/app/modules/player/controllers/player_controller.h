@@ -122,6 +122,13 @@ public:
 
     using PositionCallback = std::function<void(std::chrono::microseconds)>;
 
+    // Frame threads for libmpv's software decoder, by the picture size the server reports
+    // (0 when unknown). Each thread holds pictures of its own, and libmpv's own choice
+    // (processors + 1) is more than a picture up to full HD needs to keep up: 4 threads up to
+    // 1280 x 720, 6 up to 1920 x 1088, never more than processors + 1. 0 leaves the choice to
+    // libmpv: the size is unknown or larger.
+    static int decoderThreads(qint64 width, qint64 height, int processors);
+
     // `arguments`: the play request, its route's arguments.
     PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QVariantMap arguments = {},
                      QObject *parent = nullptr);
