@@ -21,13 +21,14 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QThread>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
 #include <qcoro/qcorotimer.h>
 
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(Q_OS_WIN)
@@ -104,32 +105,46 @@ void openFirstScreenFont()
     QFontMetricsF(font).horizontalAdvance(QStringLiteral("服务器"));
 }
 
-struct JoinThread
+// The default theme colour's light and dark schemes, computed on a thread of their own from
+// the library's prepare hook on (or from the entry, when the engine had no hook to call),
+// while Qt starts and libmpv is checked: the colour maths costs milliseconds a scheme, the
+// settings service and the themes built after it need both schemes of the stored colour, and
+// ThemeData::fromSeed keeps what it computed (a caller asking for a scheme being computed
+// waits for it). A stored colour other than the default is computed when asked for.
+class ThemeWarmUp
 {
-    void operator()(QThread *thread) const
+public:
+    static ThemeWarmUp &instance()
     {
-        thread->wait();
-        delete thread;
+        static ThemeWarmUp warmUp;
+        return warmUp;
     }
-};
-using WarmUp = std::unique_ptr<QThread, JoinThread>;
+    ~ThemeWarmUp() { join(); }
 
-// The default theme colour's light and dark schemes, computed on a thread of their own while
-// libmpv's check is awaited and the first screen compiles: the colour maths costs about 15 ms a scheme, the settings service and
-// the themes built after it need both schemes of the stored colour, and ThemeData::fromSeed
-// keeps what it computed. A stored colour other than the default is computed when asked
-// for, as it would be without this; so is the default when asked for before this is done.
-WarmUp warmDefaultThemes()
-{
-    WarmUp thread(QThread::create([] {
-        const QColor seed = QColor::fromRgba(PrefsService::kThemeColors.front());
-        kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Light);
-        kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Dark);
-    }));
-    thread->setObjectName(QStringLiteral("theme warm-up"));
-    thread->start();
-    return thread;
-}
+    void start()
+    {
+        std::lock_guard guard(m_lock);
+        if (m_started)
+            return;
+        m_started = true;
+        m_thread = std::thread([] {
+            const QColor seed = QColor::fromRgba(PrefsService::kThemeColors.front());
+            kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Light);
+            kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Dark);
+        });
+    }
+    void join()
+    {
+        std::lock_guard guard(m_lock);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    bool m_started{false};
+    std::thread m_thread;
+};
 
 void startApplication(QQmlEngine *engine, QQuickWindow *window)
 {
@@ -168,7 +183,7 @@ QCoro::Task<> run(KavulAppContext *context)
         if (!initFullScreenSupport())
             throw std::runtime_error("full screen support");
         auto mpvChecked = initMpv();
-        const WarmUp themes = warmDefaultThemes();
+        ThemeWarmUp::instance().start();
         openFirstScreenFont();
         if (!co_await std::move(mpvChecked))
             throw std::runtime_error("libmpv");
@@ -182,8 +197,10 @@ QCoro::Task<> run(KavulAppContext *context)
 
         startApplication(engine, window);
         context->content_ready(context);
+        ThemeWarmUp::instance().join();
     } catch (const std::exception &e) {
         qCCritical(lcStart) << "start-up stopped:" << e.what();
+        ThemeWarmUp::instance().join();
         QCoreApplication::exit(1);
 #if defined(Q_OS_WIN)
         // The Windows host runs its own message loop, which exit() does not end.
@@ -193,6 +210,12 @@ QCoro::Task<> run(KavulAppContext *context)
 }
 
 } // namespace
+
+void prepare()
+{
+    mpvlib::startCheck();
+    ThemeWarmUp::instance().start();
+}
 
 int start(KavulAppContext *context)
 {

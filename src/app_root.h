@@ -14,6 +14,10 @@ inline constexpr auto kInitialRoute = "/home";
 inline constexpr auto kStartLocale = "zh_CN";
 inline constexpr auto kFallbackLocale = "en_US";
 
+// Before Qt starts (the engine's prepare hook): starts libmpv's check program and the
+// default theme's colour maths, whose results start-up takes in their turn.
+void prepare();
+
 // Runs the start-up steps in order; the first screen reaches the view when the store is open.
 // Gives 0 when start-up began; a later failure ends the event loop with exit code 1.
 int start(KavulAppContext *context);

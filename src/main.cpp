@@ -1,7 +1,6 @@
 // Entry of the application library. The engine calls kavul_app_main on the UI thread
 // before its event loop runs; start-up continues as asynchronous steps from there.
 #include "app_root.h"
-#include "mpv/mpv_library.h"
 
 #include <kavul/app_entry.h>
 
@@ -10,8 +9,8 @@ extern "C" __attribute__((visibility("default"))) int kavul_app_main(KavulAppCon
     return app::start(context);
 }
 
-// Before Qt starts: libmpv's check begins at once, and start-up takes its result in its turn.
+// Before Qt starts: work that needs no Qt begins at once (see app::prepare).
 extern "C" __attribute__((visibility("default"))) void kavul_app_prepare()
 {
-    mpvlib::startCheck();
+    app::prepare();
 }

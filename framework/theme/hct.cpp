@@ -80,6 +80,8 @@ struct ViewingConditions
 {
     double n, aw, nbb, ncb, c, nc, fl, flRoot, z;
     Vec3 rgbD;
+    // Constant terms of xyzFromCam.
+    double tDivisor, jExponent;
 
     static const ViewingConditions &standard()
     {
@@ -116,6 +118,8 @@ struct ViewingConditions
             rgbA[i] = 400.0 * factor / (factor + 27.13);
         }
         vc.aw = (2.0 * rgbA[0] + rgbA[1] + 0.05 * rgbA[2]) * vc.nbb;
+        vc.tDivisor = std::pow(1.64 - std::pow(0.29, vc.n), 0.73);
+        vc.jExponent = 1.0 / vc.c / vc.z;
         return vc;
     }
 };
@@ -150,18 +154,32 @@ Cam camFromXyz(const Vec3 &xyz)
     return {hue, alpha * std::sqrt(j / 100.0), j};
 }
 
-Vec3 xyzFromCam(double j, double chroma, double hue)
+// The terms of xyzFromCam that depend on the hue alone: the solvers below vary J and chroma
+// at one hue.
+struct HueTerms
+{
+    explicit HueTerms(double hue)
+    {
+        const auto &vc = ViewingConditions::standard();
+        const double hRad = hue * kPi / 180.0;
+        const double eHue = 0.25 * (std::cos(hRad + 2.0) + 3.8);
+        p1 = eHue * (50000.0 / 13.0) * vc.nc * vc.ncb;
+        hSin = std::sin(hRad);
+        hCos = std::cos(hRad);
+    }
+    double p1, hSin, hCos;
+};
+
+Vec3 xyzFromCam(double j, double chroma, const HueTerms &h)
 {
     const auto &vc = ViewingConditions::standard();
     const double alpha = (chroma == 0.0 || j == 0.0) ? 0.0 : chroma / std::sqrt(j / 100.0);
-    const double t = std::pow(alpha / std::pow(1.64 - std::pow(0.29, vc.n), 0.73), 1.0 / 0.9);
-    const double hRad = hue * kPi / 180.0;
-    const double eHue = 0.25 * (std::cos(hRad + 2.0) + 3.8);
-    const double ac = vc.aw * std::pow(j / 100.0, 1.0 / vc.c / vc.z);
-    const double p1 = eHue * (50000.0 / 13.0) * vc.nc * vc.ncb;
+    const double t = std::pow(alpha / vc.tDivisor, 1.0 / 0.9);
+    const double ac = vc.aw * std::pow(j / 100.0, vc.jExponent);
+    const double p1 = h.p1;
     const double p2 = ac / vc.nbb;
-    const double hSin = std::sin(hRad);
-    const double hCos = std::cos(hRad);
+    const double hSin = h.hSin;
+    const double hCos = h.hCos;
     const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * hCos + 108.0 * t * hSin);
     const double a = gamma * hCos;
     const double b = gamma * hSin;
@@ -182,7 +200,7 @@ QRgb grey(double tone)
 }
 
 // The J at which hue and chroma give the luminance `y`; luminance grows with J.
-double solveJ(double hue, double chroma, double y)
+double solveJ(const HueTerms &hue, double chroma, double y)
 {
     double lo = 0.0;
     double hi = 160.0;
@@ -203,7 +221,7 @@ bool inGamut(const Vec3 &linear)
     return std::all_of(linear.begin(), linear.end(), [](double c) { return c >= -eps && c <= 100.0 + eps; });
 }
 
-Vec3 linearAt(double hue, double chroma, double y)
+Vec3 linearAt(const HueTerms &hue, double chroma, double y)
 {
     return mul(kXyzToSrgb, xyzFromCam(solveJ(hue, chroma, y), chroma, hue));
 }
@@ -233,9 +251,9 @@ QRgb toArgb(double hue, double chroma, double tone)
 {
     if (chroma < 0.0001 || tone < 0.0001 || tone > 99.9999)
         return grey(std::clamp(tone, 0.0, 100.0));
-    hue = sanitizeDegrees(hue);
+    const HueTerms terms(sanitizeDegrees(hue));
     const double y = yFromLstar(tone);
-    Vec3 linear = linearAt(hue, chroma, y);
+    Vec3 linear = linearAt(terms, chroma, y);
     if (inGamut(linear))
         return argbFromLinear(linear);
     // The largest chroma inside sRGB at this hue and tone.
@@ -244,7 +262,7 @@ QRgb toArgb(double hue, double chroma, double tone)
     std::optional<Vec3> best;
     for (int i = 0; i < 24; ++i) {
         const double mid = (lo + hi) / 2.0;
-        const Vec3 candidate = linearAt(hue, mid, y);
+        const Vec3 candidate = linearAt(terms, mid, y);
         if (inGamut(candidate)) {
             lo = mid;
             best = candidate;

@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QJSEngine>
 
+#include <future>
 #include <mutex>
+#include <optional>
 
 namespace kv {
 
@@ -63,22 +65,28 @@ ThemeData schemeOf(QColor seed, ThemeData::Brightness brightness)
 ThemeData ThemeData::fromSeed(QColor seed, Brightness brightness, const QString &fontFamily)
 {
     // The colour maths costs milliseconds per scheme, and start-up alone asks for the same
-    // seed's schemes several times; a program sees a handful of seeds.
-    static std::mutex lock;
-    static QHash<quint64, ThemeData> schemes;
+    // seed's schemes several times; a program sees a handful of seeds. A scheme is computed
+    // once: a caller asking for one being computed on another thread waits for it. Never
+    // destroyed, as a thread may still be computing while the process exits.
+    static auto *lock = new std::mutex;
+    static auto *schemes = new QHash<quint64, std::shared_future<ThemeData>>;
     const quint64 key = (quint64(seed.rgba()) << 1) | (brightness == Brightness::Dark ? 1 : 0);
-    ThemeData t;
+    std::shared_future<ThemeData> scheme;
+    std::optional<std::promise<ThemeData>> computing;
     {
-        std::lock_guard guard(lock);
-        const auto it = schemes.constFind(key);
-        if (it != schemes.cend())
-            t = *it;
+        std::lock_guard guard(*lock);
+        const auto it = schemes->constFind(key);
+        if (it != schemes->cend()) {
+            scheme = *it;
+        } else {
+            computing.emplace();
+            scheme = computing->get_future().share();
+            schemes->insert(key, scheme);
+        }
     }
-    if (!t.seed.isValid()) {
-        t = schemeOf(seed, brightness);
-        std::lock_guard guard(lock);
-        schemes.insert(key, t);
-    }
+    if (computing)
+        computing->set_value(schemeOf(seed, brightness));
+    ThemeData t = scheme.get();
     t.fontFamily = fontFamily;
     return t;
 }

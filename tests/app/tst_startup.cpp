@@ -126,6 +126,28 @@ private:
     std::thread m_thread;
 };
 
+// The stand-in libmpv (see held_libmpv.cpp) as the one name the checks try, its loads held at
+// a FIFO of a folder of its own, until destroyed.
+struct HeldStandIn
+{
+    HeldStandIn()
+    {
+        ready = QFile::exists(path) && dir.isValid() && mkfifo(fifo.constData(), 0600) == 0;
+        qputenv("KAVUL_TEST_HOLD_FIFO", fifo);
+        mpvlib::setLibraryNames({path});
+    }
+    ~HeldStandIn()
+    {
+        qunsetenv("KAVUL_TEST_HOLD_FIFO");
+        mpvlib::setLibraryNames(mpvlib::defaultLibraryNames());
+    }
+
+    const QString path = qEnvironmentVariable("KAVUL_HELD_LIBMPV");
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("hold")));
+    bool ready{false};
+};
+
 QCoro::Task<> awaitCheck(std::shared_ptr<std::optional<mpvlib::CheckResult>> outcome)
 {
     *outcome = co_await mpvlib::check();
@@ -242,19 +264,16 @@ private slots:
     // that load then fails, start-up stops with the check's reason.
     void checkRunsApartFromTheProcess()
     {
-        const QString standIn = qEnvironmentVariable("KAVUL_HELD_LIBMPV");
-        QVERIFY(QFile::exists(standIn));
-        QTemporaryDir dir;
-        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("hold")));
-        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
-        qputenv("KAVUL_TEST_HOLD_FIFO", fifo);
-        mpvlib::setLibraryNames({standIn});
+        const HeldStandIn held;
+        QVERIFY(held.ready);
+        const QString &standIn = held.path;
+        const QByteArray &fifo = held.fifo;
         g_startMessages.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collectStart);
 
         LoadHold hold(fifo);
         auto started = startWith(QByteArray());
-        const bool held = started && QTest::qWaitFor([&hold] { return hold.reached.load(); }, 20000);
+        const bool reachedLoad = started && QTest::qWaitFor([&hold] { return hold.reached.load(); }, 20000);
         auto loaded = std::make_shared<std::atomic<bool>>(false);
         std::thread([loaded] {
             void *library = dlopen("libz.so.1", RTLD_NOW);
@@ -262,7 +281,7 @@ private slots:
                 dlclose(library);
             *loaded = library != nullptr;
         }).detach();
-        const bool loadedMeanwhile = held && QTest::qWaitFor([&] { return loaded->load(); }, 10000);
+        const bool loadedMeanwhile = reachedLoad && QTest::qWaitFor([&] { return loaded->load(); }, 10000);
         const bool standInHere = loadedMeanwhile && dlopen(QFile::encodeName(standIn).constData(), RTLD_NOW | RTLD_NOLOAD);
         const bool waited = started && !started->ready && !kv::Registry::instance().tryFind<PrefsService>()
             && started->window->contentItem()->childItems().isEmpty();
@@ -272,11 +291,9 @@ private slots:
         const bool stopped = started && QTest::qWaitFor([&reason] { return g_startMessages.join(u'\n').contains(reason); }, 20000);
         QTest::qWait(300); // a screen would be on its way by now
         qInstallMessageHandler(previous);
-        qunsetenv("KAVUL_TEST_HOLD_FIFO");
-        mpvlib::setLibraryNames(mpvlib::defaultLibraryNames());
 
         QVERIFY(started);
-        QVERIFY2(held, "the check never reached the load");
+        QVERIFY2(reachedLoad, "the check never reached the load");
         QVERIFY2(letGoInTime, "this process was stuck while the check was held");
         QVERIFY2(loadedMeanwhile, "a library load of this process waited for the check");
         QVERIFY(!standInHere);
@@ -298,13 +315,10 @@ private slots:
     void earlyCheckIsTheOneAwaited()
     {
         QFETCH(bool, namesChanged);
-        const QString standIn = qEnvironmentVariable("KAVUL_HELD_LIBMPV");
-        QVERIFY(QFile::exists(standIn));
-        QTemporaryDir dir;
-        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("hold")));
-        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
-        qputenv("KAVUL_TEST_HOLD_FIFO", fifo);
-        mpvlib::setLibraryNames({standIn});
+        const HeldStandIn held;
+        QVERIFY(held.ready);
+        const QString &standIn = held.path;
+        const QByteArray &fifo = held.fifo;
 
         auto first = std::make_unique<LoadHold>(fifo);
         mpvlib::startCheck();
@@ -326,8 +340,6 @@ private slots:
         const bool done = QTest::qWaitFor([&outcome] { return outcome->has_value(); }, 20000);
         const bool secondRun = second.reached;
         second.letGo();
-        qunsetenv("KAVUL_TEST_HOLD_FIFO");
-        mpvlib::setLibraryNames(mpvlib::defaultLibraryNames());
 
         QVERIFY2(reached, "the check did not start by itself");
         QVERIFY(letGo);

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using kv::ThemeData;
 
@@ -81,6 +83,30 @@ private slots:
         QVERIFY2(channelDistance(d, dark) <= 2, qPrintable(d.name() + " vs " + dark.name()));
         QVERIFY(!lightTheme.isDark() && darkTheme.isDark());
         QCOMPARE(lightTheme.surfaceTint, lightTheme.primary);
+    }
+
+    // Threads asking at once for a scheme nobody has computed yet all get it, equal to what
+    // a later call gives, with the font family each asked for.
+    void concurrentCallersShareOneScheme()
+    {
+        const QColor seed(0xFF00897B); // asked for nowhere else in this test
+        constexpr int kThreads = 6;
+        std::vector<ThemeData> got(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&got, seed, i] {
+                got[i] = ThemeData::fromSeed(seed, ThemeData::Brightness::Dark, QString::number(i));
+            });
+        }
+        for (auto &thread : threads)
+            thread.join();
+        const ThemeData later = ThemeData::fromSeed(seed, ThemeData::Brightness::Dark);
+        QVERIFY(later.isDark());
+        for (int i = 0; i < kThreads; ++i) {
+            QCOMPARE(got[i].primary, later.primary);
+            QCOMPARE(got[i].surface, later.surface);
+            QCOMPARE(got[i].fontFamily, QString::number(i));
+        }
     }
 
     void colourRoundTripsThroughHct()
