@@ -331,22 +331,20 @@ private slots:
         if (namesChanged)
             mpvlib::setLibraryNames({missing});
         const bool letGo = first->letGo();
-        // A second run of the stand-in would stop at the FIFO again.
-        LoadHold second(fifo);
         // Awaited by polling: an earlier start-up that stopped has asked the application
-        // to quit, which ends any nested event loop at once.
+        // to quit, which ends any nested event loop at once. A second run of the stand-in
+        // would wait at the FIFO for a writer, and the check would not end.
         auto outcome = std::make_shared<std::optional<mpvlib::CheckResult>>();
         awaitCheck(outcome);
         const bool done = QTest::qWaitFor([&outcome] { return outcome->has_value(); }, 20000);
-        const bool secondRun = second.reached;
-        second.letGo();
+        if (!done)
+            LoadHold(fifo).letGo();
 
         QVERIFY2(reached, "the check did not start by itself");
         QVERIFY(letGo);
-        QVERIFY(done);
+        QVERIFY2(done, "the check ran the stand-in again, or did not end");
         const mpvlib::CheckResult result = **outcome;
         QVERIFY(!result.loadable);
-        QVERIFY(!secondRun);
         if (namesChanged) {
             QVERIFY2(result.reason.startsWith(missing), qPrintable(result.reason));
         } else {
