@@ -200,7 +200,6 @@ QCoro::Task<> run(KavulAppContext *context)
         ThemeWarmUp::instance().join();
     } catch (const std::exception &e) {
         qCCritical(lcStart) << "start-up stopped:" << e.what();
-        ThemeWarmUp::instance().join();
         QCoreApplication::exit(1);
 #if defined(Q_OS_WIN)
         // The Windows host runs its own message loop, which exit() does not end.

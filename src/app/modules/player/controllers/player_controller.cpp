@@ -219,14 +219,12 @@ void PlayerController::initPlayer()
                                          + QLatin1Char(']')}
                              .join(QLatin1Char(','));
     qint64 width = 0, height = 0;
-    const int sourceIndex = m_media.mediaSourceIndex;
-    if (m_playBackinfo && sourceIndex >= 0 && std::size_t(sourceIndex) < m_playBackinfo->MediaSources.size()) {
-        for (const MediaStream &stream : m_playBackinfo->MediaSources[std::size_t(sourceIndex)].MediaStreams) {
-            if (stream.Type == QLatin1String("Video")) {
-                width = stream.Width.value_or(0);
-                height = stream.Height.value_or(0);
-                break;
-            }
+    if (const std::vector<MediaStream> *streams = chosenStreams()) {
+        const auto video = std::find_if(streams->begin(), streams->end(),
+                                        [](const MediaStream &stream) { return stream.Type == QLatin1String("Video"); });
+        if (video != streams->end()) {
+            width = video->Width.value_or(0);
+            height = video->Height.value_or(0);
         }
     }
     const int threads = decoderThreads(width, height, QThread::idealThreadCount());
@@ -529,9 +527,8 @@ VideoInfo PlayerController::getVideoInfo() const
     if (!m_playBackinfo)
         return {};
     MediaInfoTexts texts;
-    const int index = m_media.mediaSourceIndex;
-    if (index >= 0 && std::size_t(index) < m_playBackinfo->MediaSources.size())
-        texts = getMediaInfoTexts(m_playBackinfo->MediaSources[std::size_t(index)].MediaStreams);
+    if (const std::vector<MediaStream> *streams = chosenStreams())
+        texts = getMediaInfoTexts(*streams);
     return {texts.videoCodec, texts.videoBitrate, texts.videoSize, texts.audioCodec, texts.audioSampleRate};
 }
 

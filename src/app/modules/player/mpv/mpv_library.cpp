@@ -275,26 +275,24 @@ void startCheck()
 QCoro::Task<CheckResult> check()
 {
     QStringList names;
+#if !defined(Q_OS_WIN)
+    std::optional<EarlyCheck> early;
+#endif
     {
+        std::lock_guard lock(g_lock);
+        if (g_api)
+            co_return CheckResult{true, {}};
+        names = g_names;
 #if !defined(Q_OS_WIN)
-        std::optional<EarlyCheck> early;
-#endif
-        {
-            std::lock_guard lock(g_lock);
-            if (g_api)
-                co_return CheckResult{true, {}};
-            names = g_names;
-#if !defined(Q_OS_WIN)
-            early = std::exchange(g_early, std::nullopt);
-#endif
-        }
-#if !defined(Q_OS_WIN)
-        if (early && early->names == names)
-            co_return co_await finish(std::move(*early));
-        if (early)
-            discard(*early);
+        early = std::exchange(g_early, std::nullopt);
 #endif
     }
+#if !defined(Q_OS_WIN)
+    if (early && early->names == names)
+        co_return co_await finish(std::move(*early));
+    if (early)
+        discard(*early);
+#endif
     const QString program = checkProgram();
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
