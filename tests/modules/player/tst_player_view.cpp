@@ -475,7 +475,9 @@ private slots:
     {
         const QVariantList episodes{QVariant::fromValue(episode(QStringLiteral("ep-1"), QStringLiteral("One"))),
                                     QVariant::fromValue(episode(QStringLiteral("ep-2"), QStringLiteral("Two")))};
-        PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"), MpvSetting::defaults(),
+        // Without skip-opening: a start past this clip's end would end it before it is seen playing.
+        PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"),
+                                          MpvSetting::defaults().copyWith({.enableSkipOpening = false}),
                                           {{QStringLiteral("episodes"), episodes}});
         QVERIFY(c);
         kvtest::move(ui.window(), QPoint(480, 200));
