@@ -40,12 +40,15 @@ endfunction()
 
 # A static library that is also a QML module with URI kavul.<name>.
 #   kavul_add_module(<target> URI <uri> [QML_FILES ...] [SOURCES ...] [RESOURCES ...]
-#                    [SINGLETONS ...] [LINKS ...] [DEPENDENCIES ...])
+#                    [SINGLETONS ...] [PUBLIC_LINKS ...] [LINKS ...] [DEPENDENCIES ...]
+#                    [IMPORTS <module target> ...])
 # QML files are snake_case; each gets its UpperCamelCase type name. Files listed under
-# SINGLETONS are QML singletons. The module's plugin is recorded so that the application
+# SINGLETONS are QML singletons. PUBLIC_LINKS are what the module's headers expose to its
+# users; LINKS are its own business (PRIVATE). A QML file importing the module also imports
+# the modules named under IMPORTS. The module's plugin is recorded so that the application
 # library imports every module it links.
 function(kavul_add_module target)
-    cmake_parse_arguments(ARG "" "URI" "QML_FILES;SOURCES;RESOURCES;SINGLETONS;LINKS;DEPENDENCIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "URI" "QML_FILES;SOURCES;RESOURCES;SINGLETONS;PUBLIC_LINKS;LINKS;DEPENDENCIES;IMPORTS" ${ARGN})
     foreach(file IN LISTS ARG_QML_FILES ARG_SINGLETONS)
         kavul_qml_type_name(type ${file})
         set_source_files_properties(${file} PROPERTIES QT_QML_SOURCE_TYPENAME ${type})
@@ -61,6 +64,16 @@ function(kavul_add_module target)
     foreach(dep IN LISTS ARG_DEPENDENCIES)
         list(APPEND deps ${dep})
     endforeach()
+    set(imports "")
+    foreach(imported IN LISTS ARG_IMPORTS)
+        get_property(imported_uri GLOBAL PROPERTY KAVUL_QML_URI_${imported})
+        if(NOT imported_uri)
+            message(FATAL_ERROR "${target} imports ${imported}, which is not a module defined before it")
+        endif()
+        list(APPEND imports ${imported_uri}/1.0)
+    endforeach()
+    set_property(GLOBAL PROPERTY KAVUL_QML_URI_${target} ${ARG_URI})
+    set_property(GLOBAL PROPERTY KAVUL_QML_IMPORTS_${target} ${ARG_IMPORTS})
     qt_add_qml_module(${target}
         URI ${ARG_URI}
         VERSION 1.0
@@ -71,8 +84,9 @@ function(kavul_add_module target)
         OUTPUT_DIRECTORY ${KAVUL_QML_IMPORT_ROOT}/${uri_path}
         IMPORT_PATH ${KAVUL_QML_IMPORT_ROOT}
         DEPENDENCIES QtQuick ${deps}
+        IMPORTS ${imports}
     )
-    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
     # The generated type registrations include each QML_ELEMENT header by its bare name.
     set(header_dirs "")
     foreach(file IN LISTS ARG_SOURCES)
@@ -140,7 +154,19 @@ endfunction()
 # static module needs. With no module named, every module recorded so far is linked.
 #   kavul_link_qml_modules(<target> [<module target> ...])
 function(kavul_link_qml_modules target)
+    # A module named brings the modules it imports.
     set(wanted ${ARGN})
+    set(pending ${ARGN})
+    while(pending)
+        list(POP_FRONT pending module)
+        get_property(imported GLOBAL PROPERTY KAVUL_QML_IMPORTS_${module})
+        foreach(next IN LISTS imported)
+            if(NOT next IN_LIST wanted)
+                list(APPEND wanted ${next})
+                list(APPEND pending ${next})
+            endif()
+        endforeach()
+    endwhile()
     get_property(plugins GLOBAL PROPERTY KAVUL_QML_PLUGINS)
     set(body "#include <QtQml/qqmlextensionplugin.h>\n")
     foreach(entry IN LISTS plugins)

@@ -67,8 +67,8 @@ std::vector<T> readArray(const kv::Json &array)
 
 } // namespace
 
-EmbyAPI::EmbyAPI(QObject *parent)
-    : EmbyClient(parent)
+EmbyAPI::EmbyAPI(AuthorizationSource authorization, QObject *parent)
+    : EmbyClient(std::move(authorization), parent)
 {
 }
 

@@ -45,7 +45,7 @@ class EmbyAPI : public EmbyClient
     Q_OBJECT
 
 public:
-    explicit EmbyAPI(QObject *parent = nullptr);
+    explicit EmbyAPI(AuthorizationSource authorization = installedAuthorizationSource(), QObject *parent = nullptr);
 
     void onInit() override;
 

@@ -1,8 +1,5 @@
 #include "emby_client.h"
 
-#include "registry/registry.h"
-#include "service/prefs_service.h"
-
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -109,11 +106,33 @@ QString redactUrl(const QString &url)
     return redacted;
 }
 
+// ---- the authorization source ----
+
+namespace {
+AuthorizationSource &installedSource()
+{
+    static AuthorizationSource source;
+    return source;
+}
+} // namespace
+
+void installAuthorizationSource(AuthorizationSource source)
+{
+    installedSource() = std::move(source);
+}
+
+AuthorizationSource installedAuthorizationSource()
+{
+    if (!installedSource())
+        throw std::logic_error("no authorization source is installed (the settings service installs it)");
+    return installedSource();
+}
+
 // ---- EmbyClient ----
 
-EmbyClient::EmbyClient(QObject *parent)
+EmbyClient::EmbyClient(AuthorizationSource authorization, QObject *parent)
     : kv::HttpClient(parent)
-    , m_prefs(kv::Registry::instance().find<PrefsService>())
+    , m_authorization(std::move(authorization))
 {
 }
 
@@ -125,7 +144,7 @@ void EmbyClient::setBaseURL(const Server &server)
 
 QString EmbyClient::authorization() const
 {
-    return m_prefs->embyToken();
+    return m_authorization();
 }
 
 void EmbyClient::setUpLibraryClient()

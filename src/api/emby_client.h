@@ -15,14 +15,22 @@
 #include <qcoro/qcorofuture.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
 
-class PrefsService;
-
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
+
+// Gives the authorization value ("X-Emby-Authorization") of every Emby request, read at the
+// moment of the request. The clients sit below the settings service that keeps the value
+// (its store key embyToken), so the service installs its source and each client takes the
+// source installed when the client is made.
+using AuthorizationSource = std::function<QString()>;
+void installAuthorizationSource(AuthorizationSource source);
+// The installed source; throws std::logic_error when none is installed.
+AuthorizationSource installedAuthorizationSource();
 
 // A request that fails with a text for the user: the login client's status texts and
 // "fetch data failed" of the paged item lists.
@@ -99,14 +107,14 @@ class EmbyClient : public kv::HttpClient
 public:
     static constexpr int kLibraryTimeoutMs = 20000;
 
-    // Looks up the registered PrefsService; throws kv::NotRegistered when there is none.
-    explicit EmbyClient(QObject *parent = nullptr);
+    // Throws std::logic_error when no authorization source is installed.
+    explicit EmbyClient(AuthorizationSource authorization = installedAuthorizationSource(), QObject *parent = nullptr);
 
     // Points the client at the server's address and keeps the server as `site`.
     void setBaseURL(const Server &server);
     const std::optional<Server> &site() const { return m_site; }
 
-    // The authorization value of the store key embyToken, read now.
+    // The authorization value, read now from the client's source.
     QString authorization() const;
 
 protected:
@@ -130,6 +138,6 @@ protected:
     // Logs an answer that gives the empty result.
     static void logFailure(const QString &what, const kv::HttpResponse &response);
 
-    PrefsService *m_prefs{nullptr};
+    AuthorizationSource m_authorization;
     std::optional<Server> m_site;
 };

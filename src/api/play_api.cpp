@@ -6,8 +6,8 @@ namespace {
 const QString kPost = QStringLiteral("POST");
 }
 
-PlayAPI::PlayAPI(QObject *parent)
-    : EmbyClient(parent)
+PlayAPI::PlayAPI(AuthorizationSource authorization, QObject *parent)
+    : EmbyClient(std::move(authorization), parent)
 {
 }
 

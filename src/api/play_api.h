@@ -20,7 +20,7 @@ class PlayAPI : public EmbyClient
     Q_OBJECT
 
 public:
-    explicit PlayAPI(QObject *parent = nullptr);
+    explicit PlayAPI(AuthorizationSource authorization = installedAuthorizationSource(), QObject *parent = nullptr);
 
     void onInit() override;
 

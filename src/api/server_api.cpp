@@ -1,8 +1,5 @@
 #include "server_api.h"
 
-#include "registry/registry.h"
-#include "service/prefs_service.h"
-
 namespace {
 
 // A text value of the answer, or none for a missing key or null.
@@ -36,9 +33,9 @@ const kv::Json &answerObject(const kv::HttpResponse &response, const QString &wh
 
 } // namespace
 
-ServerAPI::ServerAPI(QObject *parent)
+ServerAPI::ServerAPI(AuthorizationSource authorization, QObject *parent)
     : kv::HttpClient(parent)
-    , m_prefs(kv::Registry::instance().find<PrefsService>())
+    , m_authorization(std::move(authorization))
 {
 }
 
@@ -56,7 +53,7 @@ void ServerAPI::onInit()
 
 QString ServerAPI::authorization() const
 {
-    return m_prefs->embyToken();
+    return m_authorization();
 }
 
 void ServerAPI::setBaseURL(const Server &server)

@@ -6,8 +6,6 @@
 
 #include <QString>
 
-class PrefsService;
-
 // The login client: sign-in, public server information and password change for a server
 // given with each request. Each request fails with an ApiError whose message is the
 // answer's status text (the reason phrase, or the transport's failure text); on success
@@ -17,8 +15,8 @@ class ServerAPI : public kv::HttpClient
     Q_OBJECT
 
 public:
-    // Looks up the registered PrefsService; throws kv::NotRegistered when there is none.
-    explicit ServerAPI(QObject *parent = nullptr);
+    // Throws std::logic_error when no authorization source is installed.
+    explicit ServerAPI(AuthorizationSource authorization = installedAuthorizationSource(), QObject *parent = nullptr);
 
     void onInit() override;
 
@@ -35,5 +33,5 @@ public:
 private:
     QString authorization() const;
 
-    PrefsService *m_prefs{nullptr};
+    AuthorizationSource m_authorization;
 };

@@ -1,11 +1,13 @@
 #include "prefs_service.h"
 
+#include "api/emby_client.h"
 #include "models/settings.h"
 #include "service/item_cache.h"
 #include "service/saved_servers.h"
 #include "service/theme_service.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcPrefs, "kavul.prefs")
 
@@ -30,6 +32,10 @@ PrefsService::PrefsService(QObject *parent)
     , m_items(new ItemCache(this))
 {
     connect(this, &PrefsService::selectedChanged, m_items, &ItemCache::clear);
+    // The Emby clients made from now on send this service's embyToken.
+    installAuthorizationSource([prefs = QPointer<PrefsService>(this)] {
+        return prefs ? prefs->embyToken() : QString();
+    });
 }
 
 PrefsService::~PrefsService() = default;

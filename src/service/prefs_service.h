@@ -4,6 +4,7 @@
 #include "store/store.h"
 #include "store/store_value.h"
 #include "theme/theme.h"
+#include "util/webdav_helper.h"
 
 #include <QColor>
 #include <QList>
@@ -27,15 +28,6 @@ struct DeviceInfo
 {
     QString name;
     QString id;
-};
-
-// What a WebDAV client is built from: the folder address (ending with "/") and the basic
-// credentials.
-struct WebdavAccount
-{
-    QString baseUrl;
-    QString username;
-    QString password;
 };
 
 // The one settings service: owns the key-value store of the container "pelto" and its 17

@@ -1,7 +1,6 @@
 #include "webdav_helper.h"
 
 #include "i18n/translations.h"
-#include "service/prefs_service.h"
 #include "overlay/overlays.h"
 
 #include <QDate>
@@ -83,9 +82,8 @@ SyncReport finish(SyncReport report)
 
 } // namespace
 
-std::unique_ptr<WebDavClient> webdavClientOf(const PrefsService &prefs)
+std::unique_ptr<WebDavClient> webdavClientOf(const std::optional<WebdavAccount> &account)
 {
-    const std::optional<WebdavAccount> account = prefs.webdavClient();
     if (!account)
         return nullptr;
     return std::make_unique<WebDavClient>(QUrl(account->baseUrl), account->username, account->password);

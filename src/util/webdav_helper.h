@@ -35,11 +35,17 @@ struct SyncReport
     std::vector<Server> servers;
 };
 
-class PrefsService;
+// What a WebDAV client is built from: the folder address (ending with "/") and the basic
+// credentials.
+struct WebdavAccount
+{
+    QString baseUrl;
+    QString username;
+    QString password;
+};
 
-// A client for the stored WebDAV settings (PrefsService.webdavClient), built now; none when
-// no address is set.
-std::unique_ptr<WebDavClient> webdavClientOf(const PrefsService &prefs);
+// A client for the account (PrefsService.webdavClient), built now; none for no account.
+std::unique_ptr<WebDavClient> webdavClientOf(const std::optional<WebdavAccount> &account);
 
 using SyncDownloadHandler = std::function<void(std::vector<Server>)>;
 

@@ -522,6 +522,8 @@ private Q_SLOTS:
     void loadStateInQml()
     {
         QQmlEngine engine;
+        // kavul.core brings its layers' modules through its qmldir, found under this root.
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData("import QtQml\nimport kavul.core\nQtObject { property var states: "
                           "[APIState.Idle, APIState.Loading, APIState.Success, APIState.Failure] }",

@@ -193,6 +193,8 @@ private slots:
     void viewsFormatThroughTheSingleton()
     {
         QQmlEngine engine;
+        // kavul.core brings its layers' modules through its qmldir, found under this root.
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData("import QtQml\nimport kavul.core\n"
                           "QtObject { property string url: ImageUrl.format('http://h/emby/Items/i/Images/Primary?tag=t', 401);"

@@ -170,6 +170,8 @@ private slots:
     void singletonsInQml()
     {
         QQmlEngine engine;
+        // kavul.core brings its layers' modules through its qmldir, found under this root.
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQml

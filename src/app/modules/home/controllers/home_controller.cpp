@@ -366,7 +366,7 @@ void HomeController::startSync(SyncKind kind)
         self->keepFilledDates(report.servers);
         Q_EMIT self->syncFinished(report.outcome);
     };
-    run(self, m_options.sync, webdavClientOf(*m_prefs), servers(), std::move(onChange),
+    run(self, m_options.sync, webdavClientOf(m_prefs->webdavClient()), servers(), std::move(onChange),
         m_prefs->webdavThreshold());
 }
 

@@ -204,7 +204,7 @@ QCoro::Task<SyncReport> SettingController::syncServer()
     if (!self)
         co_return SyncReport{};
     // Named locals, not temporaries inside the co_await expression.
-    std::unique_ptr<WebDavClient> client = webdavClientOf(*m_prefs);
+    std::unique_ptr<WebDavClient> client = webdavClientOf(m_prefs->webdavClient());
     std::vector<Server> compared = servers();
     SyncDownloadHandler onChange = [self](std::vector<Server> downloaded) {
         if (self)

@@ -1,0 +1,63 @@
+# Fails when a core layer reaches a layer above it, naming each such link and include (one
+# unwrapped line each).
+#   cmake -DLAYERS=<layer;...> -DLINKS_FILE=<file> -DSOURCE_DIR=<dir> -P check_core_layers.cmake
+# LAYERS lists the layers from the bottom up as <target>=<source folders, ,-separated>; a
+# layer may link and include only itself and the layers before it. LINKS_FILE holds one line
+# per layer: <target>=<its link libraries, ;-separated>. SOURCE_DIR is the folder the source
+# folders are in; every #include "<folder>/..." of their files is checked.
+cmake_minimum_required(VERSION 3.25)
+
+set(targets "")
+set(folders "")
+foreach(entry IN LISTS LAYERS)
+    string(REGEX MATCH "^[^=]+" target "${entry}")
+    string(REGEX REPLACE "^[^=]+=" "" dirs "${entry}")
+    string(REPLACE "," ";" dirs "${dirs}")
+    list(LENGTH targets rank)
+    list(APPEND targets ${target})
+    foreach(dir IN LISTS dirs)
+        list(APPEND folders ${dir})
+        set(rank_of_${dir} ${rank})
+        set(layer_of_${dir} ${target})
+    endforeach()
+endforeach()
+if(NOT targets)
+    message(FATAL_ERROR "no layers given")
+endif()
+
+set(offending 0)
+file(STRINGS ${LINKS_FILE} lines)
+foreach(line IN LISTS lines)
+    string(REGEX MATCH "^[^=]+" target "${line}")
+    string(REGEX REPLACE "^[^=]+=" "" links "${line}")
+    list(FIND targets ${target} rank)
+    foreach(link IN LISTS links)
+        string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" link "${link}")
+        list(FIND targets "${link}" link_rank)
+        if(link_rank GREATER rank)
+            message(NOTICE "${target} links ${link}, a layer above it")
+            math(EXPR offending "${offending} + 1")
+        endif()
+    endforeach()
+endforeach()
+
+foreach(dir IN LISTS folders)
+    file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
+    foreach(file IN LISTS files)
+        file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[a-z_]+/")
+        foreach(include IN LISTS includes)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([a-z_]+)/.*" "\\1" to "${include}")
+            if(DEFINED rank_of_${to} AND rank_of_${to} GREATER rank_of_${dir})
+                string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" header "${include}")
+                message(NOTICE "${file} (${layer_of_${dir}}) includes ${header} (${layer_of_${to}}), a layer above it")
+                math(EXPR offending "${offending} + 1")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(offending)
+    message(FATAL_ERROR "${offending} reach(es) upwards between the core layers")
+endif()
+list(JOIN targets " <- " order)
+message(STATUS "core layers ${order}: none reaches a layer above it")

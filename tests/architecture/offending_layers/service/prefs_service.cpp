@@ -1,0 +1,2 @@
+#include "util/helper.h"
+#include "models/server.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "models/server.h"
+#include "service/prefs_service.h"
