@@ -1,5 +1,6 @@
 #include "emby_api.h"
 
+#include "app/routes/route_names.h"
 #include "i18n/translations.h"
 #include "overlay/overlays.h"
 #include "router/router.h"
@@ -93,7 +94,7 @@ void EmbyAPI::tokenExpired()
             [] {
                 auto &router = kv::Router::instance();
                 if (router.currentRouteName() != QLatin1String("/home"))
-                    router.offNamed(QStringLiteral("/home"));
+                    router.offNamed(routes::home);
             },
     });
 }

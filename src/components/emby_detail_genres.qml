@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.route_names
 
 // A wrapping row of genre chips; a chip opens the filtered item list of that genre.
 Flow {
@@ -35,7 +36,7 @@ Flow {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: Router.toNamed("emby-library-item", {
+                onClicked: Router.toNamed(Routes.embyLibraryItem, {
                     parentId: "",
                     genreIds: chip.modelData.Id === undefined || chip.modelData.Id === null ? "" : String(chip.modelData.Id),
                     title: chip.modelData.Name ? chip.modelData.Name : "",

@@ -31,7 +31,7 @@ Column {
             return
         }
         const type = firstItem && firstItem.Type !== undefined ? firstItem.Type : ""
-        Router.toNamed("emby-library", { parentId: row.parentId, title: row.title, filter: "", type: type })
+        Router.toNamed(Routes.embyLibrary, { parentId: row.parentId, title: row.title, filter: "", type: type })
     }
 
     spacing: 4

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.route_names
 import kavul.components
 
 // A person's picture with the name and role under it; a tap opens the person's page.
@@ -50,7 +51,7 @@ Item {
     MouseArea {
         anchors.fill: parent
         enabled: card.enabled
-        onClicked: Router.toNamed("/emby-people-detail",
+        onClicked: Router.toNamed(Routes.embyPeopleDetail,
                                   { id: card.person && card.person.Id ? card.person.Id : "" },
                                   { person: card.person })
     }

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.route_names
 import kavul.components
 
 // The side navigation of a server's pages: Home, Search, Favorite. A choice replaces the
@@ -26,11 +27,11 @@ Pane {
         if (index === selectedIndex || index < 0 || index > 2)
             return
         if (index === 0)
-            Router.offNamed("/emby-home", {}, { server: nav.server })
+            Router.offNamed(Routes.embyHome, {}, { server: nav.server })
         else if (index === 1)
-            Router.offNamed("/emby-search")
+            Router.offNamed(Routes.embySearch)
         else
-            Router.offNamed("/emby-favorite")
+            Router.offNamed(Routes.embyFavorite)
     }
 
     padding: 8

@@ -12,6 +12,8 @@
 #include "service/prefs_service.h"
 
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,6 +161,35 @@ private slots:
         QCOMPARE(opened->parameters(), parameters);
         QVERIFY(opened->arguments().isEmpty());
         QCOMPARE(opened->definition().transition, transition);
+    }
+
+    // QML opens routes by the Routes constants: each one names its row of the table, and
+    // every row has one (the detail page through Routes.embyMediaDetail(id)).
+    void qmlRouteNamesAreTheTable()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport kavul.core\n"
+                          "QtObject { property QtObject names: Routes;"
+                          " property string detail: Routes.embyMediaDetail('abc') }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        const auto *names = object->property("names").value<QObject *>();
+        QVERIFY(names);
+        QStringList constants;
+        const QMetaObject *meta = names->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            constants.append(meta->property(i).read(names).toString());
+        for (const Row &row : kRows) {
+            const QString name = QString::fromLatin1(row.name);
+            if (name.contains(QLatin1Char(':')))
+                QCOMPARE(object->property("detail").toString(), openable(name));
+            else
+                QVERIFY2(constants.removeOne(name), row.name);
+        }
+        QVERIFY2(constants.isEmpty(), qPrintable(constants.join(QLatin1Char(' ')) + " name no route"));
     }
 
     void detailPageGetsItsIdAndNoMedia()

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import kavul.framework
+import kavul.route_names
 import kavul.components
 import kavul.emby_episode_detail
 
@@ -23,7 +24,7 @@ EmbyDetailPage {
 
     onCoverTapped: {
         if (desktop.item && desktop.item.SeriesId)
-            Router.toNamed("/emby-media-detail/" + desktop.item.SeriesId, {}, {}, false)
+            Router.toNamed(Routes.embyMediaDetail(desktop.item.SeriesId), {}, {}, false)
     }
 
     ListCardHhPositioned {

@@ -16,7 +16,7 @@ Page {
     readonly property var server: FavoriteLoading.currentServer()
 
     function openMore(type) {
-        Router.toNamed("emby-library-item", {
+        Router.toNamed(Routes.embyLibraryItem, {
             parentId: "",
             genreIds: "",
             type: type,

@@ -52,7 +52,7 @@ Page {
             readonly property string url: page.controller.avatarUrl
             implicitWidth: 44
             implicitHeight: 44
-            onClicked: Router.toNamed("/emby-mine")
+            onClicked: Router.toNamed(Routes.embyMine)
 
             contentItem: Item {
                 Rectangle {

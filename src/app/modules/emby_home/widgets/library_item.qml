@@ -27,7 +27,7 @@ Item {
     }
 
     function open() {
-        Router.toNamed("emby-library",
+        Router.toNamed(Routes.embyLibrary,
                        { parentId: tile.libraryId, title: tile.libraryName, filter: "", type: tile.libraryType })
     }
 

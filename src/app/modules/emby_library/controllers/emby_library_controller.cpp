@@ -161,5 +161,5 @@ void EmbyLibraryController::openItemList(const QVariant &value) const
         parameters.insert(routes::param::title, *item.Name);
     if (item.Type)
         parameters.insert(routes::param::type, *item.Type);
-    kv::Router::instance().toNamed(QStringLiteral("emby-library-item"), parameters);
+    kv::Router::instance().toNamed(routes::embyLibraryItem, parameters);
 }

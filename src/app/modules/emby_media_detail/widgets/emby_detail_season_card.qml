@@ -50,7 +50,7 @@ Item {
     MouseArea {
         anchors.fill: parent
         enabled: card.enabled
-        onClicked: Router.toNamed("emby-season", { id: card.media && card.media.Id ? card.media.Id : "" },
+        onClicked: Router.toNamed(Routes.embySeason, { id: card.media && card.media.Id ? card.media.Id : "" },
                                   { media: card.media })
     }
 }

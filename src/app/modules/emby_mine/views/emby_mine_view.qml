@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.route_names
 import kavul.components
 import kavul.emby_mine
 
@@ -39,9 +40,9 @@ Page {
             ColumnLayout {
                 width: parent.width
                 spacing: 0
-                Row { objectName: "librarySettingRow"; key: "Library_setting"; onClicked: Router.toNamed("/emby-library-setting") }
+                Row { objectName: "librarySettingRow"; key: "Library_setting"; onClicked: Router.toNamed(Routes.embyLibrarySetting) }
                 SettingDivider { Layout.fillWidth: true }
-                Row { objectName: "changePasswordRow"; key: "Change_password"; onClicked: Router.toNamed("/emby-change-password") }
+                Row { objectName: "changePasswordRow"; key: "Change_password"; onClicked: Router.toNamed(Routes.embyChangePassword) }
                 SettingDivider { Layout.fillWidth: true }
                 Row {
                     objectName: "serverRow"
@@ -52,7 +53,7 @@ Page {
                     }
                 }
                 SettingDivider { Layout.fillWidth: true }
-                Row { objectName: "mirrorRow"; key: "Mirror_setting"; onClicked: Router.toNamed("/emby-mirror") }
+                Row { objectName: "mirrorRow"; key: "Mirror_setting"; onClicked: Router.toNamed(Routes.embyMirror) }
             }
         }
     }

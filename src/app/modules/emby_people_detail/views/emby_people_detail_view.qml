@@ -17,7 +17,7 @@ Page {
     readonly property int apiState: controller.apiState
 
     function openMore(type, titleKey) {
-        Router.toNamed("emby-library-item", {
+        Router.toNamed(Routes.embyLibraryItem, {
             parentId: "",
             genreIds: "",
             type: type,

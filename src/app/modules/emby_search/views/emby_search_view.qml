@@ -22,7 +22,7 @@ Page {
     function openItem(item) {
         if (!item || item.Id === undefined)
             return
-        Router.toNamed("/emby-media-detail/" + item.Id, {}, { media: item }, false)
+        Router.toNamed(Routes.embyMediaDetail(item.Id), {}, { media: item }, false)
     }
 
     background: Rectangle { color: Theme.current.surface }

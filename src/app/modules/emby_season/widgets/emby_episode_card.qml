@@ -97,7 +97,7 @@ Item {
         objectName: "tapArea"
         onTapped: {
             if (card.media)
-                Router.toNamed("emby-episode-detail", {"id": card.media.Id !== undefined ? card.media.Id : ""},
+                Router.toNamed(Routes.embyEpisodeDetail, {"id": card.media.Id !== undefined ? card.media.Id : ""},
                                {"media": card.media}, false)
         }
     }

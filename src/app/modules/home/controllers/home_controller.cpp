@@ -1,5 +1,6 @@
 #include "home_controller.h"
 
+#include "app/routes/route_names.h"
 #include "api/server_api.h"
 #include "i18n/translations.h"
 #include "overlay/overlays.h"
@@ -321,7 +322,7 @@ QCoro::QmlTask HomeController::openServer(const QString &serverKey)
     return [](QPointer<HomeController> self, QString key) -> QCoro::Task<> {
         const std::optional<Server> server = co_await self->selectServer(key);
         if (self && server)
-            kv::Router::instance().toNamed(QStringLiteral("emby-home"), {},
+            kv::Router::instance().toNamed(routes::embyHome, {},
                                            {{QStringLiteral("server"), QVariant::fromValue(*server)}});
     }(QPointer<HomeController>(this), serverKey);
 }

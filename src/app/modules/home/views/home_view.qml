@@ -23,7 +23,7 @@ Page {
 
     function addServer() {
         controller.jumpServer(-1)
-        Router.toNamed("save-server")
+        Router.toNamed(Routes.saveServer)
     }
 
     // The menu sheet of the large-screen layout.
@@ -90,13 +90,13 @@ Page {
                         objectName: "globalSearchButton"
                         focusPolicy: Qt.NoFocus
                         contentItem: Glyph { name: "search" }
-                        onClicked: Router.toNamed("global-search")
+                        onClicked: Router.toNamed(Routes.globalSearch)
                     }
                     ToolButton {
                         objectName: "settingButton"
                         focusPolicy: Qt.NoFocus
                         contentItem: Glyph { name: "settings" }
-                        onClicked: Router.toNamed("setting")
+                        onClicked: Router.toNamed(Routes.setting)
                     }
                 }
             }

@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import kavul.framework
+import kavul.route_names
 import kavul.components
 import kavul.home
 
@@ -99,7 +100,7 @@ Page {
             visible: page.controller.isEdit
             focusPolicy: Qt.NoFocus
             icon.source: page.icon("flag")
-            onClicked: Router.toNamed("/select-icon")
+            onClicked: Router.toNamed(Routes.selectIcon)
         }
     }
 

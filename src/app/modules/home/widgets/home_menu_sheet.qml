@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.route_names
 import kavul.home
 
 // The menu sheet of the large-screen server list: add, search across servers, settings.
@@ -41,7 +42,7 @@ Item {
                     const controller = sheet.controller
                     Overlays.closeBottomSheet()
                     controller.jumpServer(-1)
-                    Router.toNamed("save-server")
+                    Router.toNamed(Routes.saveServer)
                 }
             }
             Button {
@@ -51,7 +52,7 @@ Item {
                 text: qsTr("Search")
                 onClicked: {
                     Overlays.closeBottomSheet()
-                    Router.toNamed("global-search")
+                    Router.toNamed(Routes.globalSearch)
                 }
             }
             Button {
@@ -61,7 +62,7 @@ Item {
                 text: qsTr("Setting")
                 onClicked: {
                     Overlays.closeBottomSheet()
-                    Router.toNamed("setting")
+                    Router.toNamed(Routes.setting)
                 }
             }
         }

@@ -23,7 +23,7 @@ Item {
 
     function edit(index) {
         controller.jumpServer(index)
-        Router.toNamed("save-server")
+        Router.toNamed(Routes.saveServer)
     }
 
     // One row, 45 high with its spacing (the keyboard list scrolls by that step).

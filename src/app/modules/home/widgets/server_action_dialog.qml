@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.route_names
 import kavul.components
 import kavul.home
 
@@ -41,7 +42,7 @@ ColumnLayout {
                 const controller = dialog.controller
                 controller.jumpServer(dialog.index)
                 Overlays.closeDialog()
-                Router.toNamed("save-server")
+                Router.toNamed(Routes.saveServer)
             }
         }
         Button {

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import kavul.route_names
 import kavul.setting
 
 // "/mpv-setting": the libmpv player's record. Each change replaces the record through
@@ -13,7 +14,7 @@ PlayerOptionsPage {
     groups: [
         { key: "Gesture", rows: page.gestureRows },
         { key: "Player", rows: [
-            { kind: "link", name: "subtitleSetting", title: "Subtitle_setting", route: "/subtitle-setting" },
+            { kind: "link", name: "subtitleSetting", title: "Subtitle_setting", route: Routes.subtitleSetting },
             { kind: "switch", name: "hardwareAcceleration", title: "Hardware_acceleration",
               field: "enableHardwareAcceleration" },
             { kind: "switch", name: "alwaysPortrait", title: "Always_portrait", field: "alwaysPortrait" },

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.route_names
 import kavul.components
 import kavul.setting
 
@@ -59,13 +60,13 @@ SettingPage {
         SettingNavRow {
             objectName: "serverSettingRow"
             title: qsTr("Server_setting")
-            onActivated: Router.toNamed("/server-setting")
+            onActivated: Router.toNamed(Routes.serverSetting)
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNavRow {
             objectName: "librarySettingRow"
             title: qsTr("Library_setting")
-            onActivated: Router.toNamed("/library-setting")
+            onActivated: Router.toNamed(Routes.librarySetting)
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSwitchRow {
@@ -79,19 +80,19 @@ SettingPage {
             objectName: "mpvPlayerRow"
             title: qsTr("MPV_player")
             active: page.mpvEnabled
-            onActivated: Router.toNamed("/mpv-setting")
+            onActivated: Router.toNamed(Routes.mpvSetting)
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNavRow {
             objectName: "platformPlayerRow"
             title: qsTr("Platform_player")
-            onActivated: Router.toNamed("/player-setting")
+            onActivated: Router.toNamed(Routes.playerSetting)
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNavRow {
             objectName: "syncSettingRow"
             title: qsTr("Sync_setting")
-            onActivated: Router.toNamed("/sync-setting")
+            onActivated: Router.toNamed(Routes.syncSetting)
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSwitchRow {
@@ -104,7 +105,7 @@ SettingPage {
         SettingNavRow {
             objectName: "resetSettingRow"
             title: qsTr("Reset_setting")
-            onActivated: Router.toNamed("/reset-setting")
+            onActivated: Router.toNamed(Routes.resetSetting)
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNavRow {
@@ -118,7 +119,7 @@ SettingPage {
         SettingNavRow {
             objectName: "aboutRow"
             title: qsTr("About")
-            onActivated: Router.toNamed("/about")
+            onActivated: Router.toNamed(Routes.about)
         }
     }
 
@@ -186,7 +187,7 @@ SettingPage {
                 flat: true
                 onClicked: page.controller.clearCache().then(function () {
                     eraseDialog.close()
-                    Router.offNamed("home")
+                    Router.offNamed(Routes.home)
                 })
             }
             Button {

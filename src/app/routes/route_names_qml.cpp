@@ -1,0 +1,1 @@
+#include "route_names_qml.h"
