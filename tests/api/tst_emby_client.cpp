@@ -253,7 +253,10 @@ private Q_SLOTS:
         QVERIFY(runTask(api->getResumeMedia()).value->empty());
         QVERIFY(!runTask(api->getMedia(QStringLiteral("m1"))).value->has_value());
         QVERIFY(!runTask(api->toggleFavorite(QStringLiteral("m1"), true)).value->has_value());
-        QVERIFY(runTask(api->hideFromResume(QStringLiteral("m1"))).finished());
+        // Hiding from the resume row has no value to give: a refusal fails it, with the reason.
+        const auto hidden = runTask(api->hideFromResume(QStringLiteral("m1")));
+        QVERIFY(hidden.threw);
+        QCOMPARE(hidden.error, QStringLiteral("Internal Server Error"));
     }
 
     void unauthorized_data()
