@@ -480,6 +480,11 @@ private Q_SLOTS:
         QTest::newRow("strm with a local path, encoded")
             << sources({source("strm", "", "/mnt/my films/a.strm")}) << mirror("http", "nas", 80) << 0
             << "http://nas:80/emby%2Fmnt%2Fmy%20films%2Fa.strm";
+        QTest::newRow("IPv6 literal in brackets")
+            << sources({mkv}) << mirror("http", "::1", 8096) << 0 << "http://[::1]:8096/emby/videos/m1/stream.mkv?Static=true";
+        QTest::newRow("IPv6 literal given in brackets")
+            << sources({mkv}) << mirror("http", "[fd00::2]", 8096) << 0
+            << "http://[fd00::2]:8096/emby/videos/m1/stream.mkv?Static=true";
         QTest::newRow("second source") << sources({mkv, source("mp4", "/videos/m1/b.mp4", "")}) << nas443 << 1
                                        << "https://nas:443/emby/videos/m1/b.mp4";
         QTest::newRow("no sources") << std::optional<std::vector<PlayMediaSource>>() << nas443 << 0 << QString();
