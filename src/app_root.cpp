@@ -146,11 +146,11 @@ private:
     std::thread m_thread;
 };
 
-void startApplication(QQmlEngine *engine, QQuickWindow *window)
+void startApplication(QQmlEngine *engine, QQuickWindow *window, const QString &locale)
 {
     auto &translations = kv::Translations::instance();
     translations.setTables(AppTranslation::translations());
-    translations.setLocale(QString::fromLatin1(kStartLocale));
+    translations.setLocale(locale);
     translations.setFallbackLocale(QString::fromLatin1(kFallbackLocale));
     translations.attachEngine(engine);
 
@@ -195,7 +195,8 @@ QCoro::Task<> run(KavulAppContext *context)
         Q_UNUSED(dark);
         Q_UNUSED(light);
 
-        startApplication(engine, window);
+        // The language the settings page shows is the one in use.
+        startApplication(engine, window, PrefsService::localeOf(prefs->lang()));
         context->content_ready(context);
         ThemeWarmUp::instance().join();
     } catch (const std::exception &e) {

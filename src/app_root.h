@@ -11,7 +11,6 @@ namespace app {
 // Application configuration that does not change at run time.
 inline constexpr auto kTitle = "Kavul";
 inline constexpr auto kInitialRoute = "/home";
-inline constexpr auto kStartLocale = "zh_CN";
 inline constexpr auto kFallbackLocale = "en_US";
 
 // Before Qt starts (the engine's prepare hook): starts libmpv's check program and the

@@ -422,5 +422,10 @@ QCoro::Task<> EmbyAPI::hideFromResume(QString id)
 {
     const QString path = userPath() + QStringLiteral("/Items/") + id + QStringLiteral("/HideFromResume");
     kv::Query q{{QStringLiteral("Hide"), QStringLiteral("true")}};
-    co_await request(kPost, path, std::move(q));
+    const kv::HttpResponse response = co_await request(kPost, path, std::move(q));
+    // A refusal fails the call, so that the caller keeps the item where the server keeps it.
+    if (!response.ok()) {
+        logFailure(describe(kPost, path), response);
+        throw ApiError(statusTextOf(response), response.statusCode.value_or(0));
+    }
 }

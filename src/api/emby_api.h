@@ -69,6 +69,7 @@ public:
 
     QCoro::Task<std::optional<UserData>> toggleFavorite(QString id, bool favorite);
     QCoro::Task<std::optional<UserData>> togglePlayed(QString id, bool played);
+    // Throws ApiError when the server does not answer with success.
     QCoro::Task<> hideFromResume(QString id);
 
     // The local time as "DatePlayed" wants it: year, then month, day, hour, minute and second

@@ -1,5 +1,7 @@
 #include "emby_client.h"
 
+#include "util/address.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -13,22 +15,14 @@ ApiError::ApiError(const QString &message, int status)
 
 QString baseUrlOf(const Server &server)
 {
-    const QString scheme = server.scheme.value_or(QString());
-    const QString host = server.host.value_or(QString()).toLower();
-    const auto port = server.port;
-    const bool defaultPort = !port || (scheme == QLatin1String("http") && *port == 80)
-                             || (scheme == QLatin1String("https") && *port == 443);
-    QUrl url;
-    url.setScheme(scheme);
-    url.setHost(host);
-    if (!defaultPort)
-        url.setPort(int(*port));
-    if (url.isValid() && !url.host().isEmpty())
+    const QString text = addressOf(server.scheme.value_or(QString()), server.host.value_or(QString()).toLower(),
+                                   server.port, PortShown::UnlessDefault);
+    // Encoded (an international name in its ASCII form) when the text is an origin and
+    // nothing more; otherwise kept as written, so that the request fails with the reason.
+    const QUrl url(text, QUrl::StrictMode);
+    if (url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() && url.path().isEmpty() && !url.hasQuery()
+        && !url.hasFragment())
         return url.toString(QUrl::FullyEncoded);
-    // Not a valid address: kept as written, so that the request fails with the reason.
-    QString text = scheme + QStringLiteral("://") + host;
-    if (!defaultPort)
-        text += QLatin1Char(':') + QString::number(*port);
     return text;
 }
 

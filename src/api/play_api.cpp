@@ -1,6 +1,7 @@
 #include "play_api.h"
 
 #include "http/query.h"
+#include "util/address.h"
 
 namespace {
 const QString kPost = QStringLiteral("POST");
@@ -109,10 +110,8 @@ QString PlayAPI::markPlayUrl(const std::optional<std::vector<PlayMediaSource>> &
         address = source.DirectStreamUrl;
     if (address.startsWith(QLatin1String("http")))
         return address;
-    QString origin = mirror.scheme.value_or(QString()) + QStringLiteral("://") + mirror.host.value_or(QString());
-    if (mirror.port)
-        origin += QLatin1Char(':') + QString::number(*mirror.port);
-    return origin + QStringLiteral("/emby") + address;
+    return addressOf(mirror.scheme.value_or(QString()), mirror.host.value_or(QString()), mirror.port)
+           + QStringLiteral("/emby") + address;
 }
 
 QString PlayAPI::markPlayUrl(const std::optional<PlaybackInfo> &info, const ServerMirror &mirror, int index)

@@ -39,7 +39,7 @@ struct UserData
     Q_PROPERTY(QVariant Played READ readPlayed)
 
 public:
-    std::optional<qint64> Rating{};
+    std::optional<kv::Number> Rating{}; // the server declares a decimal
     std::optional<double> PlayedPercentage{};
     std::optional<qint64> UnplayedItemCount{};
     std::optional<qint64> PlaybackPositionTicks{};

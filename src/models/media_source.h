@@ -114,7 +114,7 @@ public:
     std::optional<bool> SupportsExternalStream{};
     std::optional<QString> Path{};
     std::optional<QString> PixelFormat{};
-    std::optional<qint64> Level{};
+    std::optional<kv::Number> Level{}; // the server declares a decimal (4.1, or 41)
     std::optional<bool> IsAnamorphic{};
     // Written as null, never read: the record keeps no frame rates.
     AlwaysNull AverageFrameRate{};

@@ -142,6 +142,12 @@ void PrefsService::setLang(const QString &value)
     assign(this, m_lang, value, &PrefsService::langChanged);
 }
 
+QString PrefsService::localeOf(const QString &lang)
+{
+    // The settings page shows an empty value as "Chinese".
+    return lang.isEmpty() || lang == u"Chinese" ? QStringLiteral("zh_CN") : QStringLiteral("en_US");
+}
+
 void PrefsService::setAutoSync(bool value)
 {
     assign(this, m_autoSync, value, &PrefsService::autoSyncChanged);

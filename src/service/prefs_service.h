@@ -108,6 +108,8 @@ public:
     void setServers(kv::Json list);
     QString lang() const { return m_lang.get(); }
     void setLang(const QString &value);
+    // The locale of a `lang` value: zh_CN for "Chinese" (and for none), en_US for any other.
+    static QString localeOf(const QString &lang);
     QString embyToken() const { return m_embyToken.get(); }
     bool autoSync() const { return m_autoSync.get(); }
     void setAutoSync(bool value);

@@ -1,5 +1,7 @@
 #include "image_url.h"
 
+#include "address.h"
+
 #include <QUrl>
 
 #include <array>
@@ -17,19 +19,8 @@ QString formEncode(const QString &value)
 
 QString origin(const Server &server)
 {
-    const QString scheme = server.scheme.value_or(QString());
-    QString host = server.host.value_or(QString());
-    if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
-        host = QLatin1Char('[') + host + QLatin1Char(']');
-    QString text = scheme + QStringLiteral("://") + host;
-    if (server.port) {
-        const auto port = *server.port;
-        const bool defaultPort = (port == 80 && scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
-                                 || (port == 443 && scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0);
-        if (!defaultPort)
-            text += QLatin1Char(':') + QString::number(port);
-    }
-    return text;
+    return addressOf(server.scheme.value_or(QString()), server.host.value_or(QString()), server.port,
+                     PortShown::UnlessDefault);
 }
 
 // A path segment: anything outside the segment's own characters is percent-encoded, so an id

@@ -81,6 +81,9 @@ private Q_SLOTS:
         QTest::newRow("no port") << "http" << "Media.Example" << std::optional<int>() << "http://media.example";
         QTest::newRow("ip and port") << "http" << "192.168.1.10" << std::optional<int>(8096)
                                      << "http://192.168.1.10:8096";
+        QTest::newRow("IPv6 literal") << "http" << "::1" << std::optional<int>(8096) << "http://[::1]:8096";
+        QTest::newRow("IPv6 literal, default port") << "https" << "FD00::2" << std::optional<int>(443) << "https://[fd00::2]";
+        QTest::newRow("not a host: kept as written") << "http" << "nas/x" << std::optional<int>(8096) << "http://nas/x:8096";
     }
 
     void baseAddress()
@@ -253,7 +256,10 @@ private Q_SLOTS:
         QVERIFY(runTask(api->getResumeMedia()).value->empty());
         QVERIFY(!runTask(api->getMedia(QStringLiteral("m1"))).value->has_value());
         QVERIFY(!runTask(api->toggleFavorite(QStringLiteral("m1"), true)).value->has_value());
-        QVERIFY(runTask(api->hideFromResume(QStringLiteral("m1"))).finished());
+        // Hiding from the resume row has no value to give: a refusal fails it, with the reason.
+        const auto hidden = runTask(api->hideFromResume(QStringLiteral("m1")));
+        QVERIFY(hidden.threw);
+        QCOMPARE(hidden.error, QStringLiteral("Internal Server Error"));
     }
 
     void unauthorized_data()

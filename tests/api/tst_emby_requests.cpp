@@ -233,6 +233,41 @@ private Q_SLOTS:
         QCOMPARE(m_fake.lastRequest().target, target);
     }
 
+    // An item as the server declares it: a stream level and a user rating with fractions load;
+    // a text where a number belongs still fails the whole item.
+    void itemWithDecimalLevelAndRating_data()
+    {
+        QTest::addColumn<QByteArray>("level");
+        QTest::addColumn<QByteArray>("rating");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("decimals") << QByteArray("4.1") << QByteArray("7.5") << QString();
+        QTest::newRow("level as text") << QByteArray("\"4.1\"") << QByteArray("7.5")
+                                       << "MediaSources.0.MediaStreams.0.Level: ";
+        QTest::newRow("rating as text") << QByteArray("4.1") << QByteArray("\"7.5\"") << "UserData.Rating: ";
+    }
+
+    void itemWithDecimalLevelAndRating()
+    {
+        QFETCH(QByteArray, level);
+        QFETCH(QByteArray, rating);
+        QFETCH(QString, failure);
+        m_fake.on("GET", "/emby/Users/user-1/Items/dec",
+                  FakeResponse::json(R"({"Id":"dec","Name":"Decimals","Type":"Movie","UserData":{"Rating":)" + rating
+                                     + R"(,"Played":false},"MediaSources":[{"Id":"ms","MediaStreams":[)"
+                                       R"({"Type":"Video","Codec":"h264","Level":)" + level + "}]}]}"));
+        const auto outcome = runTask(m_library->getMedia(QStringLiteral("dec")));
+        if (!failure.isEmpty()) {
+            QVERIFY(!outcome.finished());
+            QVERIFY2(outcome.error.startsWith(failure), qPrintable(outcome.error));
+            return;
+        }
+        QVERIFY2(outcome.finished(), qPrintable(outcome.error));
+        QVERIFY(outcome.value->has_value());
+        const EmbyItem &item = **outcome.value;
+        QCOMPARE(item.MediaSources.at(0).MediaStreams.at(0).Level->toDouble(), 4.1);
+        QCOMPARE(item.UserData->Rating->toDouble(), 7.5);
+    }
+
     void togglePlayedSendsTheLocalTime_data()
     {
         QTest::addColumn<bool>("played");
@@ -480,6 +515,11 @@ private Q_SLOTS:
         QTest::newRow("strm with a local path, encoded")
             << sources({source("strm", "", "/mnt/my films/a.strm")}) << mirror("http", "nas", 80) << 0
             << "http://nas:80/emby%2Fmnt%2Fmy%20films%2Fa.strm";
+        QTest::newRow("IPv6 literal in brackets")
+            << sources({mkv}) << mirror("http", "::1", 8096) << 0 << "http://[::1]:8096/emby/videos/m1/stream.mkv?Static=true";
+        QTest::newRow("IPv6 literal given in brackets")
+            << sources({mkv}) << mirror("http", "[fd00::2]", 8096) << 0
+            << "http://[fd00::2]:8096/emby/videos/m1/stream.mkv?Static=true";
         QTest::newRow("second source") << sources({mkv, source("mp4", "/videos/m1/b.mp4", "")}) << nas443 << 1
                                        << "https://nas:443/emby/videos/m1/b.mp4";
         QTest::newRow("no sources") << std::optional<std::vector<PlayMediaSource>>() << nas443 << 0 << QString();

@@ -52,6 +52,19 @@ QQuickItem *shownItem(QQuickItem *from, const QString &name)
     return nullptr;
 }
 
+// The texts of the visible text items from `from` down.
+QStringList shownTexts(QQuickItem *from)
+{
+    QStringList texts;
+    if (!from || !from->isVisible())
+        return texts;
+    if (from->inherits("QQuickText"))
+        texts << from->property("text").toString();
+    for (QQuickItem *child : from->childItems())
+        texts << shownTexts(child);
+    return texts;
+}
+
 // Messages of the start-up category, while installed.
 QStringList g_startMessages;
 void collectStart(QtMsgType, const QMessageLogContext &context, const QString &message)
@@ -176,12 +189,19 @@ private:
             if (!file.open(QIODevice::WriteOnly))
                 return nullptr;
         }
-        qputenv("HOME", QFile::encodeName(home));
         if (!store.isNull()) {
             QFile file(home + QStringLiteral("/Documents/pelto.gs"));
             if (!file.open(QIODevice::WriteOnly) || file.write(store) != store.size())
                 return nullptr;
         }
+        return startIn(home);
+    }
+
+    // Starts the application on the store files of `home` as they are: the next run of the
+    // program after the one before it has ended.
+    std::unique_ptr<Started> startIn(const QString &home)
+    {
+        qputenv("HOME", QFile::encodeName(home));
         kv::Router::instance().reset();
         kv::Registry::instance().reset();
 
@@ -487,14 +507,75 @@ private slots:
         QCOMPARE(factory->cacheDir(), imageCacheDir());
     }
 
-    void startsInChineseWhateverTheStoredLanguage()
+    // The stored language is the one in use from the first frame; Chinese when none is stored.
+    void startsInTheStoredLanguage_data()
     {
-        auto started = startWith(QByteArray(R"({"lang":"English"})"));
+        QTest::addColumn<QByteArray>("store");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("none stored") << QByteArray() << "zh_CN" << QString::fromUtf8("服务器(0)");
+        QTest::newRow("English") << QByteArray(R"({"lang":"English"})") << "en_US" << "Server(0)";
+        QTest::newRow("Chinese") << QByteArray(R"({"lang":"Chinese"})") << "zh_CN" << QString::fromUtf8("服务器(0)");
+    }
+    void startsInTheStoredLanguage()
+    {
+        QFETCH(QByteArray, store);
+        QFETCH(QString, locale);
+        QFETCH(QString, title);
+        auto started = startWith(store);
         QVERIFY(started);
         QTRY_VERIFY(started->ready);
-        QCOMPARE(kv::Translations::instance().locale(), QStringLiteral("zh_CN"));
-        QCOMPARE(kv::Registry::instance().find<PrefsService>()->lang(), QStringLiteral("English"));
-        QCOMPARE(kv::tr(QStringLiteral("Change_password")), QString::fromUtf8("修改密码"));
+        QCOMPARE(kv::Translations::instance().locale(), locale);
+        QQuickItem *shown = nullptr;
+        QTRY_VERIFY((shown = shownItem(started->window->contentItem(), QStringLiteral("title"))) != nullptr);
+        QCOMPARE(shown->property("text").toString(), title);
+    }
+
+    // English picked on the settings page, then the program started again on the same store
+    // files: the first screen and the settings page are in English, and the page says so.
+    void pickedLanguageSurvivesARestart()
+    {
+        const QString home = m_home.filePath(QStringLiteral("restart"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Documents")));
+        {
+            auto started = startIn(home);
+            QVERIFY(started);
+            QTRY_VERIFY(started->ready);
+            QQuickWindow *window = started->window.get();
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            const auto item = [window](const char *name) { return shownItem(window->contentItem(), QString::fromLatin1(name)); };
+            QTRY_VERIFY(item("settingButton"));
+            QVERIFY(kvtest::click(window, item("settingButton")));
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = item("languageRow")) != nullptr);
+            QQuickItem *box = shownItem(row, QStringLiteral("dropdown"));
+            QVERIFY(box);
+            QCOMPARE(box->property("displayText").toString(), QStringLiteral("Chinese"));
+            QVERIFY(kvtest::pick(window, box, 0));
+            QTRY_COMPARE(box->property("displayText").toString(), QStringLiteral("English"));
+            const auto stored = [&home] {
+                QFile store(home + QStringLiteral("/Documents/pelto.gs"));
+                return store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
+            };
+            QTRY_VERIFY2(stored().contains(R"("lang":"English")"), stored().constData());
+        } // the first run ends
+
+        auto started = startIn(home);
+        QVERIFY(started);
+        QTRY_VERIFY(started->ready);
+        QQuickWindow *window = started->window.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto item = [window](const char *name) { return shownItem(window->contentItem(), QString::fromLatin1(name)); };
+        QTRY_VERIFY(item("title"));
+        QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Server(0)"));
+        QCOMPARE(item("searchField")->property("placeholderText").toString(), QStringLiteral("Search"));
+        QVERIFY(kvtest::click(window, item("settingButton")));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = item("languageRow")) != nullptr);
+        QCOMPARE(shownItem(row, QStringLiteral("dropdown"))->property("displayText").toString(), QStringLiteral("English"));
+        QVERIFY2(shownTexts(row).contains(QStringLiteral("Language")), qPrintable(shownTexts(row).join(u'|')));
     }
 
     // Start-up learns that the player can run without loading libmpv here: the first screen

@@ -143,6 +143,42 @@ private slots:
             QVERIFY2(out[list].empty(), list);
     }
 
+    // A stream's level and the user's rating are decimals on the server's side: a fraction
+    // reads, and both forms are written back as they came.
+    void decimalLevelAndRating_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("rating");
+        QTest::addColumn<double>("levelValue");
+        QTest::addColumn<double>("ratingValue");
+        QTest::newRow("fractions") << "4.1" << "7.5" << 4.1 << 7.5;
+        QTest::newRow("whole numbers") << "153" << "4" << 153.0 << 4.0;
+        QTest::newRow("whole reals") << "41.0" << "8.0" << 41.0 << 8.0;
+    }
+
+    void decimalLevelAndRating()
+    {
+        QFETCH(QString, level);
+        QFETCH(QString, rating);
+        QFETCH(double, levelValue);
+        QFETCH(double, ratingValue);
+        const Json in = kv::parse((QStringLiteral(R"({"Id":"m1","UserData":{"Rating":%2},)"
+                                                  R"("MediaSources":[{"MediaStreams":[{"Type":"Video","Level":%1}]}]})")
+                                       .arg(level, rating))
+                                      .toStdString());
+        const EmbyItem item = EmbyItem::fromJson(in);
+        const MediaStream &stream = item.MediaSources.at(0).MediaStreams.at(0);
+        QCOMPARE(stream.Level->toDouble(), levelValue);
+        QCOMPARE(item.UserData->Rating->toDouble(), ratingValue);
+        QCOMPARE(stream.readLevel().toDouble(), levelValue);
+        QCOMPARE(item.UserData->readRating().toDouble(), ratingValue);
+
+        const Json out = item.toJson();
+        QCOMPARE(dump(out["MediaSources"][0]["MediaStreams"][0]["Level"]), dump(in["MediaSources"][0]["MediaStreams"][0]["Level"]));
+        QCOMPARE(dump(out["UserData"]["Rating"]), dump(in["UserData"]["Rating"]));
+        QVERIFY(EmbyItem::fromJson(kv::parse(kv::dump(out))) == item);
+    }
+
     void dateTimesKeepTheMicrosecond_data()
     {
         QTest::addColumn<QString>("given");
@@ -194,6 +230,9 @@ private slots:
         QTest::newRow("grandchild") << R"({"Children":[{"Children":[{"Id":7}]}]})" << "Children.0.Children.0.Id: ";
         QTest::newRow("stream inside source") << R"({"MediaSources":[{"MediaStreams":[{},{"Index":"0"}]}]})"
                                               << "MediaSources.0.MediaStreams.1.Index: ";
+        QTest::newRow("stream level as text") << R"({"MediaSources":[{"MediaStreams":[{"Level":"4.1"}]}]})"
+                                              << "MediaSources.0.MediaStreams.0.Level: ";
+        QTest::newRow("user rating as text") << R"({"UserData":{"Rating":"7.5"}})" << "UserData.Rating: ";
         QTest::newRow("headers not an object") << R"({"MediaSources":[{"RequiredHttpHeaders":"x"}]})"
                                                << "MediaSources.0.RequiredHttpHeaders: ";
         QTest::newRow("image tag as number") << R"({"ImageTags":{"Primary":1}})" << "ImageTags.Primary: ";

@@ -49,6 +49,8 @@ inline constexpr QLatin1String parentId{"parentId"};
 inline constexpr QLatin1String genreIds{"genreIds"};
 inline constexpr QLatin1String personIds{"personIds"};
 inline constexpr QLatin1String filter{"filter"};
+// "/emby-library-item": the item types to list, as the server spells them ("Episode").
+inline constexpr QLatin1String includeItemTypes{"includeItemTypes"};
 } // namespace param
 
 // Route arguments: objects, passed as they are.

@@ -5,6 +5,7 @@
 #include "screen_test.h"
 
 #include "bindings/emby_favorite_binding.h"
+#include "bindings/emby_library_item_binding.h"
 #include "controllers/emby_favorite_controller.h"
 
 #include <QTemporaryDir>
@@ -66,7 +67,10 @@ private slots:
                           {QStringLiteral("/emby-favorite"), std::make_shared<EmbyFavoriteBinding>(),
                            modulePage(QStringLiteral("emby_favorite"), QStringLiteral("emby_favorite_view.qml")),
                            kv::Transition::None, {}},
-                          stubRoute(QStringLiteral("/emby-library-item")), stubRoute(QStringLiteral("/emby-people-detail")),
+                          {QStringLiteral("/emby-library-item"), std::make_shared<EmbyLibraryItemBinding>(),
+                           modulePage(QStringLiteral("emby_library_item"), QStringLiteral("emby_library_item_view.qml")),
+                           kv::Transition::None, {}},
+                          stubRoute(QStringLiteral("/emby-people-detail")),
                           stubRoute(QStringLiteral("/emby-media-detail/:id")), stubRoute(QStringLiteral("/emby-episode-detail")),
                           stubRoute(QStringLiteral("/emby-home"), kv::Transition::None),
                           stubRoute(QStringLiteral("/emby-search"), kv::Transition::None)});
@@ -121,24 +125,42 @@ private slots:
         QCOMPARE(queryValue(persons[0], QStringLiteral("SortOrder")), QStringLiteral("Ascending"));
     }
 
+    // Each row's more list asks the server for the row's own item types and shows them.
     void moreActions_data()
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("type");
-        QTest::newRow("films") << "movieRow" << "Video";
-        QTest::newRow("series") << "seriesRow" << "Series";
-        QTest::newRow("episodes") << "episodeRow" << "Video";
+        QTest::addColumn<QString>("itemTypes");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("films") << "movieRow" << "Video" << "Movie" << QStringList{"Movie 1", "Movie 2"};
+        QTest::newRow("series") << "seriesRow" << "Series" << "Series" << QStringList{"Series 1"};
+        QTest::newRow("episodes") << "episodeRow" << "Video" << "Episode" << QStringList{"Episode 1"};
     }
 
     void moreActions()
     {
         QFETCH(QString, row);
         QFETCH(QString, type);
+        QFETCH(QString, itemTypes);
+        QFETCH(QStringList, shown);
         QVERIFY(openPage());
         QTRY_COMPARE(rowTitles().size(), 4);
         QTest::qWait(50);
+        m_emby.clearRequests();
         ui.click(ui.one(QStringLiteral("moreButton"), ui.one(row)));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library-item"));
+        QTRY_COMPARE(ui.one(QStringLiteral("count"), ui.page())->property("text").toString(),
+                     QStringLiteral("%1/%1 项").arg(shown.size()));
+        const auto asked = m_emby.requestsTo(kUserPath + "/Items");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(queryValue(asked[0], QStringLiteral("IncludeItemTypes")), itemTypes);
+        QCOMPARE(queryValue(asked[0], QStringLiteral("Filters")), QStringLiteral("IsFavorite"));
+        QStringList names;
+        QTRY_VERIFY(!ui.shown(QStringLiteral("mediaCardV"), ui.one(QStringLiteral("itemGrid"), ui.page())).isEmpty());
+        for (QQuickItem *card : ui.shown(QStringLiteral("mediaCardV"), ui.one(QStringLiteral("itemGrid"), ui.page())))
+            names << ui.one(QStringLiteral("title"), card)->property("text").toString();
+        names.sort();
+        QCOMPARE(names, shown);
         const QVariantMap parameters = router.current()->parameters();
         QCOMPARE(parameters.value("type").toString(), type);
         QCOMPARE(parameters.value("title").toString(), QStringLiteral("My starred"));

@@ -516,13 +516,16 @@ private slots:
     void removeFromResume_data()
     {
         QTest::addColumn<int>("status");
-        QTest::newRow("hidden") << 204;
-        QTest::newRow("server failed") << 500;
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("hidden") << 204 << QStringList{"m1"};
+        QTest::newRow("not found") << 404 << QStringList{"e1", "m1", "e1"};
+        QTest::newRow("server failed") << 500 << QStringList{"e1", "m1", "e1"};
     }
 
     void removeFromResume()
     {
         QFETCH(int, status);
+        QFETCH(QStringList, kept);
         m_emby.on("GET", kUserPath + "/Items/Resume",
                   kvtest::FakeResponse::json(R"({"Items":[{"Id":"e1","Type":"Episode"},{"Id":"m1","Type":"Movie"},
                                                  {"Id":"e1","Type":"Episode"}],"TotalRecordCount":3})"));
@@ -536,8 +539,14 @@ private slots:
         const auto hides = m_emby.requestsTo(kUserPath + "/Items/e1/HideFromResume");
         QCOMPARE(hides.size(), 1);
         QCOMPARE(hides[0].query(), QByteArray("Hide=true"));
-        // Removed once the request has completed, whatever the server answered.
-        QCOMPARE(idsOf(home->resumes()), QStringList{"m1"});
+        // Removed once the server has hidden it; a refusal keeps the row and says so.
+        QCOMPARE(idsOf(home->resumes()), kept);
+        auto &overlays = kv::Overlays::instance();
+        QCOMPARE(overlays.snackbarVisible(), status >= 400);
+        if (status >= 400) {
+            QCOMPARE(overlays.snackbarTitle(), kv::tr(QStringLiteral("Remove_from_resume_failed")));
+            QCOMPARE(overlays.snackbarMessage(), QString::fromLatin1(kvtest::FakeEmbyServer::reasonPhrase(status)));
+        }
     }
 };
 

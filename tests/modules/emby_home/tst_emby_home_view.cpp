@@ -501,8 +501,22 @@ private slots:
         QTRY_COMPARE(content->property("refreshing").toBool(), false);
     }
 
+    // The card leaves the row only when the server has hidden it; a refusal keeps it and
+    // says so.
+    void removeFromTheContinueRow_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("hidden") << 204 << true;
+        QTest::newRow("not found") << 404 << false;
+        QTest::newRow("server failed") << 500 << false;
+    }
+
     void removeFromTheContinueRow()
     {
+        QFETCH(int, status);
+        QFETCH(bool, removed);
+        m_emby.on("POST", kUserPath + "/Items/e1/HideFromResume", kvtest::FakeResponse::empty(status));
         auto *home = openPage(server());
         QVERIFY(home);
         QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
@@ -526,8 +540,19 @@ private slots:
         ui.click(yes);
         // The card found the page's controller itself; the row goes once the server answered.
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items/e1/HideFromResume").size(), 1);
-        QTRY_COMPARE(home->resumes().size(), size_t(0));
-        QTRY_VERIFY(!ui.visible(QStringLiteral("continuePlay")));
+        if (removed) {
+            QTRY_COMPARE(home->resumes().size(), size_t(0));
+            QTRY_VERIFY(!ui.visible(QStringLiteral("continuePlay")));
+            QVERIFY(!ui.visible(QStringLiteral("snackbar")));
+        } else {
+            QTRY_VERIFY(ui.visible(QStringLiteral("snackbar")));
+            QCOMPARE(ui.one(QStringLiteral("snackbarTitle"))->property("text").toString(),
+                     QStringLiteral("Remove from resume failed"));
+            QCOMPARE(ui.one(QStringLiteral("snackbarMessage"))->property("text").toString(),
+                     QString::fromLatin1(kvtest::FakeEmbyServer::reasonPhrase(status)));
+            QVERIFY(ui.visible(QStringLiteral("continuePlay")));
+            QCOMPARE(ui.shown(QStringLiteral("mediaCardH"), ui.one(QStringLiteral("continuePlay"))).size(), 1);
+        }
         QCOMPARE(router.current()->routeName(), QStringLiteral("/emby-home"));
     }
 

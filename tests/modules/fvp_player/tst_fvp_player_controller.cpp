@@ -10,6 +10,7 @@
 
 #include "router/callback.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -157,6 +158,38 @@ private Q_SLOTS:
         c->engineController()->setVolume(0.4);
         QTest::qWait(300);
         QCOMPARE(m_emby.requestsTo("/emby/Sessions/Playing/Stopped").size(), stops);
+    }
+
+    // A server saved with an IPv6 literal address ("http://[::1]:port" in the form): the
+    // stream and the reports reach that server, the side file's address is bracketed, and
+    // the clip plays.
+    void playsFromAnIpv6Server()
+    {
+        kvtest::FakeEmbyServer six;
+        QVERIFY(six.startOnIpv6Loopback());
+        QFile clip(m_media.filePath(QStringLiteral("clip.mkv")));
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        serve(six, clip.readAll());
+        const Server server = serverAt(six.host(), six.port());
+        const auto bindTo = [this](const Server &s) {
+            storeServer(m_prefs, s);
+            m_play->setBaseURL(s);
+            m_library->setBaseURL(s);
+        };
+        bindTo(server);
+        const auto restore = qScopeGuard([&] { bindTo(serverAt(m_emby.host(), m_emby.port())); });
+
+        auto *c = open(arguments(mediaOf(QStringLiteral("six"), QStringLiteral("Movie")), settings(false, 0)));
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->initialized(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(c->engineController()->position() >= 1'000'000, kWait);
+        QVERIFY(!six.requestsTo("/emby/Videos/six/stream.mkv").isEmpty());
+        QCOMPARE(c->subtitleSelects().size(), size_t(2));
+        QCOMPARE(c->subtitleSelects()[1].url,
+                 QStringLiteral("http://[::1]:%1/emby/Videos/six/Subtitles/4/Stream.srt").arg(six.port()));
+        QTRY_COMPARE_WITH_TIMEOUT(reportTicks(six, "/emby/Sessions/Playing"), (QList<qint64>{0}), kWait);
+        QVERIFY(m_emby.requestsTo("/emby/Videos/six/stream.mkv").isEmpty());
+        cleanup();
     }
 
     // A film starts at its resume position, skip-opening or not; at zero the start report has

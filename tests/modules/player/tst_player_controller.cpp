@@ -17,6 +17,7 @@
 
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -152,8 +153,8 @@ class TestPlayerController : public QObject
 
     QList<kvtest::RecordedRequest> reports(const QByteArray &path) const { return m_fake.requestsTo(path); }
 
-    // The clip with one embedded subtitle track, served under /emby/videos/<item>/.
-    void serveSubtitledClip(const QByteArray &item)
+    // The clip with one embedded subtitle track, served by `server` under /emby/videos/<item>/.
+    void serveSubtitledClip(kvtest::FakeEmbyServer &server, const QByteArray &item)
     {
         const QString out = m_home.filePath(QStringLiteral("subtitled.mkv"));
         if (!QFile::exists(out)) {
@@ -168,8 +169,8 @@ class TestPlayerController : public QObject
                                            QStringLiteral("1"), QStringLiteral("-c"), QStringLiteral("copy"),
                                            QStringLiteral("-c:s"), QStringLiteral("srt"), out}));
         }
-        playertest::serveVideo(m_fake, "/emby/videos/" + item + "/stream.mkv", out);
-        m_fake.on("GET", "/emby/Videos/*", [](const kvtest::RecordedRequest &) {
+        playertest::serveVideo(server, "/emby/videos/" + item + "/stream.mkv", out);
+        server.on("GET", "/emby/Videos/*", [](const kvtest::RecordedRequest &) {
             kvtest::FakeResponse response;
             response.contentType = "application/x-subrip";
             response.body = srt("from the sidecar");
@@ -474,7 +475,7 @@ private slots:
         QFETCH(int, subtitleIndex);
         QFETCH(QString, shownText);
         QFETCH(bool, external);
-        serveSubtitledClip("subbed");
+        serveSubtitledClip(m_fake, "subbed");
         SelectedMedia media = mediaOf(QStringLiteral("subbed"), QStringLiteral("Movie"));
         media.subtitleIndex = subtitleIndex;
         QVariantMap arguments = request(media, setting({}), false);
@@ -501,6 +502,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("sid").value_or(QString()), sid, 5000);
         QCOMPARE(!c->player()->propertyValue("current-tracks/sub/external-filename").toString().isEmpty(), external);
         QTRY_COMPARE_WITH_TIMEOUT(c->player()->subtitleText(), shownText, 10000);
+    }
+
+    // A server saved with an IPv6 literal address ("http://[::1]:port" in the form): the
+    // stream, its sidecar subtitle and the reports all reach that server, and the clip plays.
+    void playsFromAnIpv6Server()
+    {
+        kvtest::FakeEmbyServer six;
+        QVERIFY(six.startOnIpv6Loopback());
+        six.on("POST", "/emby/Sessions/*", kvtest::FakeResponse::empty(204));
+        serveSubtitledClip(six, "six");
+        const Server server = playertest::serverAt(six.host(), six.port());
+        QCOMPARE(server.host, std::optional(QStringLiteral("::1")));
+        auto &registry = kv::Registry::instance();
+        const auto bindTo = [&](const Server &s) {
+            playertest::storeServer(m_prefs, s);
+            registry.find<PlayAPI>()->setBaseURL(s);
+            registry.find<EmbyAPI>()->setBaseURL(s);
+        };
+        bindTo(server);
+        const auto restore = qScopeGuard([&] { bindTo(*m_server); });
+
+        SelectedMedia media = mediaOf(QStringLiteral("six"), QStringLiteral("Movie"));
+        media.subtitleIndex = 0;
+        QVariantMap arguments = request(media, setting({}), false);
+        arguments.insert(QStringLiteral("playBackinfo"),
+                         QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(subtitledInfo("six")))));
+        PlayerController *c = open(arguments);
+        QVERIFY(c);
+        QCOMPARE(c->errorText(), QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(c->player()->positionSeconds() > 1.0,
+                                  qPrintable(QString::number(c->player()->positionSeconds())), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
+        QVERIFY(!six.requestsTo("/emby/videos/six/stream.mkv").isEmpty());
+        QCOMPARE(c->subtitleTracks().at(2).externalFile,
+                 QStringLiteral("http://[::1]:%1/emby/Videos/six/ms/Subtitles/3/0/Stream.srt?api_key=SUB-SECRET")
+                     .arg(six.port()));
+        QTRY_COMPARE_WITH_TIMEOUT(six.requestsTo("/emby/Videos/six/ms/Subtitles/3/0/Stream.srt").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(c->player()->subtitleText(), QStringLiteral("from the sidecar"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(six.requestsTo("/emby/Sessions/Playing").size(), 1, 10000);
+
+        router.back();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
+        QCOMPARE(six.requestsTo("/emby/Sessions/Playing/Stopped").size(), 1);
+        QVERIFY(m_fake.requestsTo("/emby/videos/six/stream.mkv").isEmpty());
     }
 
     // loadfile in libmpv's named form: every key is an argument libmpv itself lists for the

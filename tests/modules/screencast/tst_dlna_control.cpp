@@ -167,6 +167,21 @@ private slots:
         }
     }
 
+    // A renderer found at an IPv6 address: its key and control address keep the host in
+    // brackets.
+    void ipv6Description()
+    {
+        const QByteArray xml = "<?xml version=\"1.0\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\">"
+                               "<device><deviceType>urn:schemas-upnp-org:device:MediaRenderer:1</deviceType>"
+                               "<friendlyName>TV</friendlyName><serviceList><service>"
+                               "<serviceType>urn:schemas-upnp-org:service:AVTransport:1</serviceType>"
+                               "<controlURL>/upnp/control</controlURL></service></serviceList></device></root>";
+        const auto d = dlna::parseDescription(xml, QUrl(QStringLiteral("http://[fd00::2]:49494/desc.xml")));
+        QCOMPARE(d.key, QStringLiteral("http://[fd00::2]:49494"));
+        QCOMPARE(d.services.size(), std::size_t(1));
+        QCOMPARE(d.services.front().controlUrl.toString(), QStringLiteral("http://[fd00::2]:49494/upnp/control"));
+    }
+
     void badDescriptions_data()
     {
         QTest::addColumn<QByteArray>("xml");

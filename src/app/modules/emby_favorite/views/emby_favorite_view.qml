@@ -15,13 +15,15 @@ Page {
     required property EmbyFavoriteController controller
     readonly property var server: FavoriteLoading.currentServer()
 
-    function openMore(type) {
+    // `type` chooses the list's sort options; `itemTypes` are what the row itself lists.
+    function openMore(type, itemTypes) {
         Router.toNamed(Routes.embyLibraryItem, {
             parentId: "",
             genreIds: "",
             type: type,
             title: qsTr("My_starred"),
-            filter: "IsFavorite"
+            filter: "IsFavorite",
+            includeItemTypes: itemTypes
         })
     }
 
@@ -92,7 +94,7 @@ Page {
                         title: qsTr("Starred_movie")
                         parentId: ""
                         items: page.controller.movies
-                        moreAction: function () { page.openMore("Video") }
+                        moreAction: function () { page.openMore("Video", "Movie") }
                     }
                 }
 
@@ -106,7 +108,7 @@ Page {
                         title: qsTr("Starred_tv")
                         parentId: ""
                         items: page.controller.series
-                        moreAction: function () { page.openMore("Series") }
+                        moreAction: function () { page.openMore("Series", "Series") }
                     }
                 }
 
@@ -120,8 +122,7 @@ Page {
                         title: qsTr("Starred_episode")
                         parentId: ""
                         items: page.controller.episodes
-                        // The same list as the films' row.
-                        moreAction: function () { page.openMore("Video") }
+                        moreAction: function () { page.openMore("Video", "Episode") }
                     }
                 }
 

@@ -12,6 +12,7 @@ EmbyLibraryItemController::EmbyLibraryItemController(PrefsService *prefs, EmbyAP
     : PagedLibraryController(prefs, api, parameters, parent)
 {
     readParameter(parameters, routes::param::personIds, &m_personIds);
+    readParameter(parameters, routes::param::includeItemTypes, &m_includeItemTypes);
 }
 
 EmbyLibraryItemController::~EmbyLibraryItemController() = default;
@@ -31,7 +32,7 @@ void EmbyLibraryItemController::onClose()
 
 void EmbyLibraryItemController::completeQuery(ItemsQuery &query, GetItemsOptions &options) const
 {
-    query.includeItemTypes = QStringLiteral("Series,Movie");
+    query.includeItemTypes = m_includeItemTypes.isEmpty() ? QStringLiteral("Series,Movie") : m_includeItemTypes;
     options.personIds = m_personIds;
 }
 

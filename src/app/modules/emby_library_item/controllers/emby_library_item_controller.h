@@ -14,9 +14,10 @@ class QWindow;
 
 Q_DECLARE_LOGGING_CATEGORY(lcEmbyLibraryItem)
 
-// A paged, sortable grid of the films and series of the current server that match the
-// route's filter (parent, genre or collection, person, "IsFavorite"). Every list starts at
-// the first sort entry, descending; sort picks are never stored.
+// A paged, sortable grid of the items of the current server that match the route's filter
+// (parent, genre or collection, person, "IsFavorite"): films and series, or the item types
+// the route names. Every list starts at the first sort entry, descending; sort picks are
+// never stored.
 class EmbyLibraryItemController : public PagedLibraryController
 {
     Q_OBJECT
@@ -29,8 +30,8 @@ class EmbyLibraryItemController : public PagedLibraryController
     Q_PROPERTY(bool isTablet READ isTablet NOTIFY isTabletChanged)
 
 public:
-    // `parameters`: the route's "title", "type", "parentId", "genreIds", "personIds" and
-    // "filter"; each absent or null one stays empty.
+    // `parameters`: the route's "title", "type", "parentId", "genreIds", "personIds",
+    // "filter" and "includeItemTypes"; each absent or null one stays empty.
     EmbyLibraryItemController(PrefsService *prefs, EmbyAPI *api, const QVariantMap &parameters,
                               QObject *parent = nullptr);
     ~EmbyLibraryItemController() override;
@@ -49,7 +50,7 @@ public:
     ItemListModel *loadedItems() const { return m_paging; }
 
 protected:
-    // Films and series whatever the type says, with the person filter.
+    // The route's item types (films and series when it names none), with the person filter.
     void completeQuery(ItemsQuery &query, GetItemsOptions &options) const override;
 
 private:
@@ -57,6 +58,7 @@ private:
     void followWindow();
 
     QString m_personIds;
+    QString m_includeItemTypes;
     bool m_tablet{false};
     QMetaObject::Connection m_widthConnection;
     QMetaObject::Connection m_heightConnection;

@@ -8,6 +8,7 @@
 #include "service/prefs_service.h"
 #include "service/saved_servers.h"
 #include "service/theme_service.h"
+#include "util/address.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -161,13 +162,9 @@ bool EmbyMineController::mainIsDefault() const
 QString EmbyMineController::mirrorAddress(const ServerMirror &mirror)
 {
     const QString scheme = mirror.scheme.value_or(QString()).isEmpty() ? QStringLiteral("http") : *mirror.scheme;
-    QUrl url;
-    url.setScheme(scheme);
-    url.setHost(mirror.host.value_or(QString()));
-    const int defaultPort = scheme == QLatin1String("http") ? 80 : scheme == QLatin1String("https") ? 443 : -1;
-    if (mirror.port && *mirror.port != defaultPort && *mirror.port > 0)
-        url.setPort(*mirror.port);
-    return url.toString();
+    // A scheme without a default port of its own is stored with port 0.
+    const std::optional<int> port = mirror.port && *mirror.port > 0 ? mirror.port : std::nullopt;
+    return addressOf(scheme, mirror.host.value_or(QString()), port, PortShown::UnlessDefault);
 }
 
 void EmbyMineController::jumpMirror(int index)

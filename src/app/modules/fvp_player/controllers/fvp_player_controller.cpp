@@ -9,6 +9,7 @@
 #include "models/qml_value.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
+#include "util/address.h"
 #include "util/media_util.h"
 
 #include <QLocale>
@@ -358,10 +359,8 @@ std::vector<TrackSelect> FvpPlayerController::trackSelects(const QString &type) 
     // Subtitles come from the current server, whatever mirror the stream uses.
     QString address;
     if (m_prefs) {
-        if (const auto server = m_prefs->server()) {
-            address = server->scheme.value_or(QString()) + QStringLiteral("://") + server->host.value_or(QString())
-                      + QLatin1Char(':') + QString::number(server->port.value_or(0));
-        }
+        if (const auto server = m_prefs->server())
+            address = addressOf(server->scheme.value_or(QString()), server->host.value_or(QString()), server->port);
     }
     int index = 0;
     for (const MediaStream &stream : source->MediaStreams) {

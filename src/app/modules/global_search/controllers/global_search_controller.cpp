@@ -5,6 +5,7 @@
 #include "i18n/translations.h"
 #include "overlay/overlays.h"
 #include "service/prefs_service.h"
+#include "util/address.h"
 
 #include <QPointer>
 
@@ -208,11 +209,10 @@ QString GlobalSearchController::keyOf(const EmbyItem &item)
 
 QVariantMap GlobalSearchController::rowOf(const Server &server)
 {
-    const QString port = server.port ? QString::number(*server.port) : QStringLiteral("null");
     return {
         {QStringLiteral("remark"), server.remark.value_or(QString())},
-        {QStringLiteral("address"), server.scheme.value_or(QStringLiteral("null")) + QStringLiteral("://")
-                                        + server.host.value_or(QStringLiteral("null")) + QLatin1Char(':') + port},
+        {QStringLiteral("address"), addressOf(server.scheme.value_or(QStringLiteral("null")),
+                                              server.host.value_or(QStringLiteral("null")), server.port)},
         {QStringLiteral("key"), server.serverKey.value_or(encodeServerRemark(server))},
     };
 }

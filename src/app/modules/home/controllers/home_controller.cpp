@@ -7,6 +7,7 @@
 #include "router/router.h"
 #include "service/prefs_service.h"
 #include "service/saved_servers.h"
+#include "util/address.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -266,15 +267,8 @@ QString HomeController::getDisplayName(const Server &server)
 
 QString HomeController::addressText(const Server &server)
 {
-    const QString scheme = server.scheme.value_or(QStringLiteral("http"));
-    QString host = server.host.value_or(QString());
-    // An IPv6 literal stands in brackets, or its colons would read as the port.
-    if (host.contains(u':') && !host.startsWith(u'['))
-        host = u'[' + host + u']';
-    QString text = scheme + QStringLiteral("://") + host;
-    if (server.port && *server.port != defaultPort(scheme))
-        text += u':' + QString::number(*server.port);
-    return text;
+    return addressOf(server.scheme.value_or(QStringLiteral("http")), server.host.value_or(QString()), server.port,
+                     PortShown::UnlessDefault);
 }
 
 void HomeController::toggleShowType(int showType)

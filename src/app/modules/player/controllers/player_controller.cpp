@@ -7,6 +7,7 @@
 #include "models/qml_value.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
+#include "util/address.h"
 #include "util/media_util.h"
 
 #include <QGuiApplication>
@@ -429,9 +430,7 @@ QString subtitleUrl(const QString &deliveryUrl, const ServerMirror &site)
 {
     if (deliveryUrl.startsWith(QLatin1String("http")))
         return deliveryUrl;
-    QString origin = site.scheme.value_or(QString()) + QStringLiteral("://") + site.host.value_or(QString());
-    if (site.port)
-        origin += QLatin1Char(':') + QString::number(*site.port);
+    const QString origin = addressOf(site.scheme.value_or(QString()), site.host.value_or(QString()), site.port);
     const bool prefixed = deliveryUrl.startsWith(QLatin1String("/emby/"), Qt::CaseInsensitive);
     return origin + (prefixed ? QString() : QStringLiteral("/emby")) + deliveryUrl;
 }

@@ -1,5 +1,7 @@
 #include "dlna_xml.h"
 
+#include "util/address.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -149,10 +151,8 @@ QString xmlEscape(const QString &text)
 
 QString originOf(const QUrl &url)
 {
-    QString origin = url.scheme() + QLatin1String("://") + url.host(QUrl::FullyEncoded);
-    if (url.port() != -1)
-        origin += QLatin1Char(':') + QString::number(url.port());
-    return origin;
+    return addressOf(url.scheme(), url.host(QUrl::FullyEncoded),
+                     url.port() == -1 ? std::nullopt : std::optional(url.port()));
 }
 
 bool sameOrigin(const QUrl &url, const QUrl &base)

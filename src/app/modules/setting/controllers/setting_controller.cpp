@@ -110,7 +110,7 @@ QCoro::Task<> SettingController::changeThemeColor(int index)
 QCoro::Task<> SettingController::changeLang(QString lang)
 {
     setLangValue(lang);
-    kv::Translations::instance().setLocale(lang == u"Chinese" ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+    kv::Translations::instance().setLocale(PrefsService::localeOf(lang));
     m_prefs->setLang(lang);
     co_await m_prefs->save();
 }
