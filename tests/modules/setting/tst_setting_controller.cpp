@@ -521,6 +521,39 @@ private slots:
         QCOMPARE(m_prefs->selected(), *local.serverKey);
     }
 
+    // An address typed with its account in it: the account moves to the user name and
+    // password fields, the password is protected at rest like one typed into its field, and
+    // the sync signs in with it.
+    void addressWithUserInformationKeepsThePasswordOutOfTheFiles()
+    {
+        const QString password = QStringLiteral("In-Url-S3cret");
+        WebDavTestServer dav;
+        QVERIFY2(dav.start(QStringLiteral("me"), password), qPrintable(dav.error()));
+        auto c = make();
+        QUrl typed = dav.url();
+        typed.setUserName(QStringLiteral("me"));
+        typed.setPassword(password);
+        c->urlController()->setText(typed.toString());
+        c->usernameController()->setText(QString());
+        c->passwordController()->setText(QString());
+
+        QCOMPARE(runTask(c->syncServer()).outcome, SyncOutcome::FirstUpload);
+        QCOMPARE(m_prefs->webdavURL(), dav.url().toString());
+        QCOMPARE(m_prefs->webdavUsername(), QStringLiteral("me"));
+        QCOMPARE(m_prefs->webdavPassword(), password);
+        QCOMPARE(c->urlController()->text(), dav.url().toString());
+        QCOMPARE(c->usernameController()->text(), QStringLiteral("me"));
+        QCOMPARE(c->passwordController()->text(), password);
+        const QByteArray mainFile = storeBytes(m_prefs);
+        QVERIFY(mainFile.contains("\"webdavUsername\":\"me\""));
+        for (const QString &path : {m_prefs->storage()->filePath(), m_prefs->storage()->backupPath()}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(!bytes.contains(password.toUtf8()) && !bytes.contains("me:"), bytes.constData());
+        }
+    }
+
     void syncWithAWrongPasswordFails()
     {
         WebDavTestServer dav;

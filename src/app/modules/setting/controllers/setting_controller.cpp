@@ -88,6 +88,16 @@ QCoro::Task<> SettingController::saveServerSetting()
 
 QCoro::Task<> SettingController::saveWebdavSetting()
 {
+    // User information typed into the address moves to the account fields, as the client
+    // would have used it, and so the password is kept protected; the address goes without.
+    const PrefsService::WebdavAddress address = PrefsService::splitWebdavAddress(m_urlController.text());
+    if (address.username) {
+        m_urlController.setText(address.url);
+        if (m_usernameController.text().isEmpty()) {
+            m_usernameController.setText(*address.username);
+            m_passwordController.setText(address.password.value_or(QString()));
+        }
+    }
     m_prefs->setWebdavURL(m_urlController.text());
     m_prefs->setWebdavUsername(m_usernameController.text());
     m_prefs->setWebdavPassword(m_passwordController.text());
