@@ -220,11 +220,13 @@ void Store::takeWrite()
     QMetaObject::invokeMethod(
         m_worker,
         [this, worker = m_worker, entries = m_entries] {
-            const bool ok = worker->writeMain(entries);
+            QString error;
+            const bool ok = worker->writeMain(entries, &error);
             QMetaObject::invokeMethod(
                 this,
-                [this, ok] {
+                [this, ok, error] {
                     ++m_writesDone;
+                    m_lastWriteError = ok ? QString() : error;
                     Q_EMIT written(ok);
                 },
                 Qt::QueuedConnection);
@@ -250,6 +252,17 @@ QCoro::Task<> Store::flush()
     co_await future;
     // Deliver the completions the worker posted before the barrier.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+QCoro::Task<std::optional<QString>> Store::commit()
+{
+    if (!m_open)
+        co_return QStringLiteral("the store is not open");
+    requestWrite();
+    co_await flush();
+    if (m_lastWriteError.isEmpty())
+        co_return std::nullopt;
+    co_return m_lastWriteError;
 }
 
 } // namespace kv

@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,6 +80,11 @@ public:
     // Completes once every write requested so far is on disk, backup included.
     QCoro::Task<> flush();
 
+    // Requests a write of the whole map and completes once it is done: nullopt when the main
+    // file was written, else why it was not (the disk is full, say). For a caller that must
+    // tell the user whether the change was kept.
+    QCoro::Task<std::optional<QString>> commit();
+
     // Number of main-file writes that have completed (successful or not).
     quint64 writesDone() const { return m_writesDone; }
 
@@ -104,6 +110,7 @@ private:
     bool m_open{false};
     bool m_requested{false};
     quint64 m_writesDone{0};
+    QString m_lastWriteError; // empty after a write that succeeded
     QThread *m_thread{nullptr};
     detail::StoreWorker *m_worker{nullptr};
 };

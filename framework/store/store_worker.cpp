@@ -141,11 +141,15 @@ void StoreWorker::removeStrayTemporaries() const
     }
 }
 
-bool StoreWorker::writeMain(const StoreEntries &entries)
+bool StoreWorker::writeMain(const StoreEntries &entries, QString *error)
 {
     const QByteArray bytes = encode(entries);
-    if (!writeBytes(bytes))
+    QString reason;
+    if (!writeBytes(bytes, &reason)) {
+        if (error)
+            *error = reason;
         return false;
+    }
     m_lastBytes = bytes;
     m_written.clear();
     for (const auto &[key, value] : entries) {
@@ -160,16 +164,15 @@ bool StoreWorker::writeMain(const StoreEntries &entries)
     return true;
 }
 
-bool StoreWorker::writeBytes(const QByteArray &bytes)
+bool StoreWorker::writeBytes(const QByteArray &bytes, QString *error)
 {
-    QString error;
-    const auto lock = file::ExclusiveLock::take(m_filePath, file::kLockWaitMs, &error);
+    const auto lock = file::ExclusiveLock::take(m_filePath, file::kLockWaitMs, error);
     if (!lock) {
-        qCWarning(lcStore) << "store write failed: cannot lock" << m_filePath << error;
+        qCWarning(lcStore) << "store write failed: cannot lock" << m_filePath << *error;
         return false;
     }
-    if (!file::replaceFile(m_filePath, bytes, &error)) {
-        qCWarning(lcStore) << "store write failed:" << m_filePath << error;
+    if (!file::replaceFile(m_filePath, bytes, error)) {
+        qCWarning(lcStore) << "store write failed:" << m_filePath << *error;
         return false;
     }
     return true;

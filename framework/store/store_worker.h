@@ -43,8 +43,8 @@ public:
     StoreWorker(QString filePath, QString backupPath, std::vector<Store::SecretField> secrets);
 
     OpenResult open();
-    // Writes the main file; gives false when it failed.
-    bool writeMain(const StoreEntries &entries);
+    // Writes the main file; gives false, with the reason in `error` when given, when it failed.
+    bool writeMain(const StoreEntries &entries, QString *error = nullptr);
     // Replaces the backup with the bytes of the last main write.
     void writeBackup();
 
@@ -54,7 +54,7 @@ private:
     bool isSecret(const std::string &key) const;
     Json protect(const std::string &key, const Json &value, bool &ok);
     void unprotect(Json &map) const;
-    bool writeBytes(const QByteArray &bytes);
+    bool writeBytes(const QByteArray &bytes, QString *error);
 
     QString m_filePath;
     QString m_backupPath;

@@ -251,6 +251,13 @@ QCoro::Task<> PrefsService::save()
     co_return;
 }
 
+QCoro::Task<std::optional<QString>> PrefsService::commit()
+{
+    if (!m_storage)
+        co_return QStringLiteral("the store is not open");
+    co_return co_await m_storage->commit();
+}
+
 QCoro::Task<> PrefsService::erase()
 {
     if (!m_storage)

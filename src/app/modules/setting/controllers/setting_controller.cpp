@@ -216,9 +216,9 @@ QCoro::Task<SyncReport> SettingController::syncServer()
     // Named locals, not temporaries inside the co_await expression.
     std::unique_ptr<WebDavClient> client = webdavClientOf(*m_prefs);
     std::vector<Server> compared = servers();
-    SyncDownloadHandler onChange = [self](std::vector<Server> downloaded) {
+    SyncDownloadHandler onChange = [self](std::vector<Server> downloaded) -> QCoro::Task<> {
         if (self)
-            self->onDownload(std::move(downloaded));
+            co_await self->onDownload(std::move(downloaded));
     };
     const int threshold = m_prefs->webdavThreshold();
     QCoro::Task<SyncReport> run = m_sync(std::move(client), std::move(compared), std::move(onChange), threshold);
@@ -231,12 +231,14 @@ QCoro::Task<SyncReport> SettingController::syncServer()
     co_return report;
 }
 
-void SettingController::onDownload(std::vector<Server> servers)
+QCoro::Task<> SettingController::onDownload(std::vector<Server> servers)
 {
     if (servers.empty())
-        return;
+        co_return;
     m_prefs->savedServers()->replaceServers(std::move(servers));
     m_prefs->setSelected(QString());
+    // A restore that did not reach the disk is gone at the next start: the run says so.
+    co_await m_prefs->savedServers()->commit();
 }
 
 QCoro::Task<> SettingController::updatePlaySetting(PlaySetting::Changes changes)
