@@ -88,6 +88,11 @@ QString Store::backupPath() const
     return QDir(m_folder).filePath(m_container + QStringLiteral(".bak"));
 }
 
+QString Store::lockPath() const
+{
+    return QDir(m_folder).filePath(m_container + QStringLiteral(".lock"));
+}
+
 QCoro::Task<> Store::open()
 {
     if (m_open || m_thread)
@@ -100,7 +105,7 @@ QCoro::Task<> Store::open()
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("kavul-store"));
-    m_worker = new detail::StoreWorker(filePath(), backupPath(), m_secrets);
+    m_worker = new detail::StoreWorker(filePath(), backupPath(), lockPath(), m_secrets);
     m_worker->moveToThread(m_thread);
     m_thread->start();
     static const bool stopsWithTheApplication = (qAddPostRoutine(&Store::stopRunningStores), true);
@@ -120,6 +125,8 @@ QCoro::Task<> Store::open()
     detail::OpenResult result = co_await future;
     if (!result.ok) {
         stopThread();
+        if (result.inUse)
+            throw StoreInUseError(result.error.toStdString(), lockPath());
         throw StoreError(result.error.toStdString());
     }
     // Keys written before the file was read stay on top of what it held.

@@ -33,6 +33,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The files are open in another process (another copy of the program on the same folder).
+class StoreInUseError : public StoreError
+{
+public:
+    StoreInUseError(const std::string &what, QString lockPath) : StoreError(what), m_lockPath(std::move(lockPath)) {}
+    QString lockPath() const { return m_lockPath; }
+
+private:
+    QString m_lockPath;
+};
+
 namespace detail {
 class StoreWorker;
 struct StoredValue;
@@ -61,12 +72,15 @@ public:
 
     // Opens the files (creating them when missing) and reads the map, recovering from the
     // backup when the main file cannot be read. Throws StoreError when the Documents folder
-    // cannot be found or the file cannot be opened.
+    // cannot be found or the file cannot be opened, StoreInUseError when another process
+    // has them open: one process at a time holds the lock file beside them while its store
+    // lives (stores of one process share it).
     QCoro::Task<> open();
     bool isOpen() const { return m_open; }
 
     QString filePath() const;
     QString backupPath() const;
+    QString lockPath() const; // "<container>.lock"
 
     bool contains(std::string_view key) const; // present and not null
     const Json &read(std::string_view key) const; // null when absent

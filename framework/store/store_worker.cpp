@@ -60,9 +60,11 @@ std::string contextOf(const Store::SecretField &field)
 
 } // namespace
 
-StoreWorker::StoreWorker(QString filePath, QString backupPath, std::vector<Store::SecretField> secrets)
+StoreWorker::StoreWorker(QString filePath, QString backupPath, QString lockPath,
+                         std::vector<Store::SecretField> secrets)
     : m_filePath(std::move(filePath))
     , m_backupPath(std::move(backupPath))
+    , m_lockPath(std::move(lockPath))
     , m_secrets(std::move(secrets))
 {
 }
@@ -71,6 +73,19 @@ OpenResult StoreWorker::open()
 {
     OpenResult result;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // Each process rewrites the whole map: a second one on the same files would undo the
+    // first one's changes with every write of its own, so only one may have them open.
+    bool busy = false;
+    QString lockError;
+    m_inUse = file::holdForProcess(m_lockPath, &busy, &lockError);
+    if (busy) {
+        result.inUse = true;
+        result.error = QStringLiteral("%1 is in use by another running copy of the program")
+                           .arg(QDir::toNativeSeparators(m_filePath));
+        return result;
+    }
+    if (!m_inUse)
+        qCWarning(lcStore) << "no lock on" << m_lockPath << lockError << "- another copy of the program is not kept out";
     removeStrayTemporaries();
     QFile file(m_filePath);
     // Read-write without truncation creates a missing file and keeps an existing one.

@@ -17,6 +17,10 @@ namespace kv::secure {
 class Protector;
 }
 
+namespace kv::file {
+class ExclusiveLock;
+}
+
 namespace kv::detail {
 
 // One value of the map. The map shares it with the snapshots handed to the worker and never
@@ -31,6 +35,7 @@ struct StoredValue
 struct OpenResult
 {
     bool ok{false};
+    bool inUse{false}; // another process has the files open
     QString error;
     StoreEntries entries;
 };
@@ -40,7 +45,7 @@ class StoreWorker : public QObject
     Q_OBJECT
 
 public:
-    StoreWorker(QString filePath, QString backupPath, std::vector<Store::SecretField> secrets);
+    StoreWorker(QString filePath, QString backupPath, QString lockPath, std::vector<Store::SecretField> secrets);
 
     OpenResult open();
     // Writes the main file; gives false, with the reason in `error` when given, when it failed.
@@ -58,6 +63,8 @@ private:
 
     QString m_filePath;
     QString m_backupPath;
+    QString m_lockPath;
+    std::shared_ptr<const file::ExclusiveLock> m_inUse; // held from open on
     std::vector<Store::SecretField> m_secrets;
     QByteArray m_lastBytes;
     // The encoded value of each key as the last successful write put it in the file: a
