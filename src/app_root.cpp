@@ -1,5 +1,7 @@
 #include "app_root.h"
 
+#include "instance_channel.h"
+
 #include "app/routes/app_pages.h"
 #include "components/image_cache.h"
 #include "generated/translations.h"
@@ -8,6 +10,7 @@
 #include "registry/registry.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
+#include "store/store.h"
 #include "theme/theme.h"
 
 #include <kavul/app_entry.h>
@@ -27,6 +30,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -179,6 +183,7 @@ QCoro::Task<> run(KavulAppContext *context)
     // The host registers its native plug-ins right after the engine has run this entry;
     // let that happen before the first step needs them.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    std::optional<QString> inUse; // the lock file of the copy already running on these settings
     try {
         if (!initFullScreenSupport())
             throw std::runtime_error("full screen support");
@@ -197,16 +202,31 @@ QCoro::Task<> run(KavulAppContext *context)
 
         // The language the settings page shows is the one in use.
         startApplication(engine, window, PrefsService::localeOf(prefs->lang()));
+        new InstanceChannel(prefs->storage()->lockPath(), window, prefs);
         context->content_ready(context);
         ThemeWarmUp::instance().join();
+        co_return;
+    } catch (const kv::StoreInUseError &e) {
+        inUse = e.lockPath();
+        qCWarning(lcStart) << e.what();
     } catch (const std::exception &e) {
         qCCritical(lcStart) << "start-up stopped:" << e.what();
-        QCoreApplication::exit(1);
-#if defined(Q_OS_WIN)
-        // The Windows host runs its own message loop, which exit() does not end.
-        PostQuitMessage(1);
-#endif
     }
+    int code = 1;
+    if (inUse) {
+        // The running copy keeps the settings: it comes forward and this start ends.
+        if (co_await InstanceChannel::handOver(*inUse)) {
+            qCInfo(lcStart) << "Kavul is already running on these settings; its window was brought forward";
+            code = 0;
+        } else {
+            qCCritical(lcStart) << "Kavul is already running on these settings (it did not answer); this start ends";
+        }
+    }
+    QCoreApplication::exit(code);
+#if defined(Q_OS_WIN)
+    // The Windows host runs its own message loop, which exit() does not end.
+    PostQuitMessage(code);
+#endif
 }
 
 } // namespace

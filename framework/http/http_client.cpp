@@ -201,9 +201,22 @@ bool isRedirect(const HttpResponse &response)
            && response.headers.contains(QStringLiteral("location"));
 }
 
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto defaultPort = [](const QUrl &url) {
+        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && defaultPort(a) == defaultPort(b);
+}
+
 // Points `prepared` at the redirect's target. 303, and 301/302 after a POST, continue as
 // a GET without body; 307 and 308 repeat the request as it was. Gives the reason when the
 // redirect must not be followed.
+//
+// Credentials stay with the origin (scheme, host, port) they were given for, as curl and
+// browsers keep them: a hop to another origin goes without the token and authorization
+// headers, and a body (a sign-in's password) is never repeated there.
 std::optional<QString> followRedirect(Prepared &prepared, const HttpResponse &response)
 {
     const QUrl from = prepared.request.url();
@@ -222,6 +235,13 @@ std::optional<QString> followRedirect(Prepared &prepared, const HttpResponse &re
         prepared.data.clear();
         prepared.hasData = false;
         prepared.request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    }
+    if (!sameOrigin(from, to)) {
+        if (prepared.hasData || !prepared.data.isEmpty())
+            return QStringLiteral("Refused to send the request on to another server (%1)")
+                .arg(to.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery));
+        for (const char *name : {"x-emby-token", "X-Emby-Authorization", "Authorization"})
+            prepared.request.setRawHeader(name, QByteArray());
     }
     prepared.request.setUrl(to);
     return std::nullopt;

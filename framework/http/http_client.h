@@ -16,7 +16,9 @@
 // headers (again for each redirect); a body that keeps arriving is then read without a time
 // limit, but one that delivers no byte for the stall time-out fails, and so does one larger
 // than the client's size limit (its memory is released at once). Redirects are
-// followed, at most 5. TLS certificates are verified. A failure to get any answer gives a
+// followed, at most 5; one to another origin (scheme, host, port) goes on without the
+// token and authorization headers, and one that would send a body there is refused. TLS
+// certificates are verified. A failure to get any answer gives a
 // response without status whose statusText says why; send() never throws for it.
 
 #include "http_message.h"

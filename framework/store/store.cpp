@@ -88,6 +88,11 @@ QString Store::backupPath() const
     return QDir(m_folder).filePath(m_container + QStringLiteral(".bak"));
 }
 
+QString Store::lockPath() const
+{
+    return QDir(m_folder).filePath(m_container + QStringLiteral(".lock"));
+}
+
 QCoro::Task<> Store::open()
 {
     if (m_open || m_thread)
@@ -100,7 +105,7 @@ QCoro::Task<> Store::open()
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("kavul-store"));
-    m_worker = new detail::StoreWorker(filePath(), backupPath(), m_secrets);
+    m_worker = new detail::StoreWorker(filePath(), backupPath(), lockPath(), m_secrets);
     m_worker->moveToThread(m_thread);
     m_thread->start();
     static const bool stopsWithTheApplication = (qAddPostRoutine(&Store::stopRunningStores), true);
@@ -120,6 +125,8 @@ QCoro::Task<> Store::open()
     detail::OpenResult result = co_await future;
     if (!result.ok) {
         stopThread();
+        if (result.inUse)
+            throw StoreInUseError(result.error.toStdString(), lockPath());
         throw StoreError(result.error.toStdString());
     }
     // Keys written before the file was read stay on top of what it held.
@@ -220,11 +227,13 @@ void Store::takeWrite()
     QMetaObject::invokeMethod(
         m_worker,
         [this, worker = m_worker, entries = m_entries] {
-            const bool ok = worker->writeMain(entries);
+            QString error;
+            const bool ok = worker->writeMain(entries, &error);
             QMetaObject::invokeMethod(
                 this,
-                [this, ok] {
+                [this, ok, error] {
                     ++m_writesDone;
+                    m_lastWriteError = ok ? QString() : error;
                     Q_EMIT written(ok);
                 },
                 Qt::QueuedConnection);
@@ -250,6 +259,17 @@ QCoro::Task<> Store::flush()
     co_await future;
     // Deliver the completions the worker posted before the barrier.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+QCoro::Task<std::optional<QString>> Store::commit()
+{
+    if (!m_open)
+        co_return QStringLiteral("the store is not open");
+    requestWrite();
+    co_await flush();
+    if (m_lastWriteError.isEmpty())
+        co_return std::nullopt;
+    co_return m_lastWriteError;
 }
 
 } // namespace kv

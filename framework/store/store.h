@@ -16,6 +16,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,17 @@ class StoreError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The files are open in another process (another copy of the program on the same folder).
+class StoreInUseError : public StoreError
+{
+public:
+    StoreInUseError(const std::string &what, QString lockPath) : StoreError(what), m_lockPath(std::move(lockPath)) {}
+    QString lockPath() const { return m_lockPath; }
+
+private:
+    QString m_lockPath;
 };
 
 namespace detail {
@@ -60,12 +72,15 @@ public:
 
     // Opens the files (creating them when missing) and reads the map, recovering from the
     // backup when the main file cannot be read. Throws StoreError when the Documents folder
-    // cannot be found or the file cannot be opened.
+    // cannot be found or the file cannot be opened, StoreInUseError when another process
+    // has them open: one process at a time holds the lock file beside them while its store
+    // lives (stores of one process share it).
     QCoro::Task<> open();
     bool isOpen() const { return m_open; }
 
     QString filePath() const;
     QString backupPath() const;
+    QString lockPath() const; // "<container>.lock"
 
     bool contains(std::string_view key) const; // present and not null
     const Json &read(std::string_view key) const; // null when absent
@@ -78,6 +93,11 @@ public:
 
     // Completes once every write requested so far is on disk, backup included.
     QCoro::Task<> flush();
+
+    // Requests a write of the whole map and completes once it is done: nullopt when the main
+    // file was written, else why it was not (the disk is full, say). For a caller that must
+    // tell the user whether the change was kept.
+    QCoro::Task<std::optional<QString>> commit();
 
     // Number of main-file writes that have completed (successful or not).
     quint64 writesDone() const { return m_writesDone; }
@@ -104,6 +124,7 @@ private:
     bool m_open{false};
     bool m_requested{false};
     quint64 m_writesDone{0};
+    QString m_lastWriteError; // empty after a write that succeeded
     QThread *m_thread{nullptr};
     detail::StoreWorker *m_worker{nullptr};
 };

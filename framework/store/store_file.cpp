@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -223,6 +225,33 @@ ExclusiveLock::~ExclusiveLock()
 {
     if (m_handle != -1)
         release(m_handle);
+}
+
+std::shared_ptr<const ExclusiveLock> holdForProcess(const QString &path, bool *busy, QString *error)
+{
+    static QMutex mutex;
+    static std::map<QString, std::weak_ptr<const ExclusiveLock>> held;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    QMutexLocker guard(&mutex);
+    *busy = false;
+    if (auto lock = held[key].lock())
+        return lock;
+    const auto handle = openForLock(key, error);
+    if (!handle)
+        return nullptr;
+#ifdef _WIN32
+    CloseHandle(reinterpret_cast<HANDLE>(*handle));
+#else
+    ::close(int(*handle));
+#endif
+    auto lock = ExclusiveLock::take(key, 0, error);
+    if (!lock) {
+        *busy = true;
+        return nullptr;
+    }
+    auto shared = std::make_shared<const ExclusiveLock>(std::move(*lock));
+    held[key] = shared;
+    return shared;
 }
 
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)

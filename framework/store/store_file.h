@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace kv::file {
@@ -31,6 +32,12 @@ private:
     explicit ExclusiveLock(qintptr handle) : m_handle(handle) {}
     qintptr m_handle;
 };
+
+// The lock on `path` that marks the files beside it as in use by this process, taken
+// without waiting. Stores of one process share it; it goes with the last holder (or with the
+// process). Null, with `error` set, when it is not had: `busy` tells whether another process
+// holds it (else the file could not be opened).
+std::shared_ptr<const ExclusiveLock> holdForProcess(const QString &path, bool *busy, QString *error);
 
 // Replaces the content of `path` with `bytes`: they go to a new temporary file beside it
 // (named by temporaryName), which is flushed to disk and renamed over `path`; the folder is

@@ -60,9 +60,11 @@ std::string contextOf(const Store::SecretField &field)
 
 } // namespace
 
-StoreWorker::StoreWorker(QString filePath, QString backupPath, std::vector<Store::SecretField> secrets)
+StoreWorker::StoreWorker(QString filePath, QString backupPath, QString lockPath,
+                         std::vector<Store::SecretField> secrets)
     : m_filePath(std::move(filePath))
     , m_backupPath(std::move(backupPath))
+    , m_lockPath(std::move(lockPath))
     , m_secrets(std::move(secrets))
 {
 }
@@ -71,6 +73,19 @@ OpenResult StoreWorker::open()
 {
     OpenResult result;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // Each process rewrites the whole map: a second one on the same files would undo the
+    // first one's changes with every write of its own, so only one may have them open.
+    bool busy = false;
+    QString lockError;
+    m_inUse = file::holdForProcess(m_lockPath, &busy, &lockError);
+    if (busy) {
+        result.inUse = true;
+        result.error = QStringLiteral("%1 is in use by another running copy of the program")
+                           .arg(QDir::toNativeSeparators(m_filePath));
+        return result;
+    }
+    if (!m_inUse)
+        qCWarning(lcStore) << "no lock on" << m_lockPath << lockError << "- another copy of the program is not kept out";
     removeStrayTemporaries();
     QFile file(m_filePath);
     // Read-write without truncation creates a missing file and keeps an existing one.
@@ -141,11 +156,15 @@ void StoreWorker::removeStrayTemporaries() const
     }
 }
 
-bool StoreWorker::writeMain(const StoreEntries &entries)
+bool StoreWorker::writeMain(const StoreEntries &entries, QString *error)
 {
     const QByteArray bytes = encode(entries);
-    if (!writeBytes(bytes))
+    QString reason;
+    if (!writeBytes(bytes, &reason)) {
+        if (error)
+            *error = reason;
         return false;
+    }
     m_lastBytes = bytes;
     m_written.clear();
     for (const auto &[key, value] : entries) {
@@ -160,16 +179,15 @@ bool StoreWorker::writeMain(const StoreEntries &entries)
     return true;
 }
 
-bool StoreWorker::writeBytes(const QByteArray &bytes)
+bool StoreWorker::writeBytes(const QByteArray &bytes, QString *error)
 {
-    QString error;
-    const auto lock = file::ExclusiveLock::take(m_filePath, file::kLockWaitMs, &error);
+    const auto lock = file::ExclusiveLock::take(m_filePath, file::kLockWaitMs, error);
     if (!lock) {
-        qCWarning(lcStore) << "store write failed: cannot lock" << m_filePath << error;
+        qCWarning(lcStore) << "store write failed: cannot lock" << m_filePath << *error;
         return false;
     }
-    if (!file::replaceFile(m_filePath, bytes, &error)) {
-        qCWarning(lcStore) << "store write failed:" << m_filePath << error;
+    if (!file::replaceFile(m_filePath, bytes, error)) {
+        qCWarning(lcStore) << "store write failed:" << m_filePath << *error;
         return false;
     }
     return true;

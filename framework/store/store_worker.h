@@ -17,6 +17,10 @@ namespace kv::secure {
 class Protector;
 }
 
+namespace kv::file {
+class ExclusiveLock;
+}
+
 namespace kv::detail {
 
 // One value of the map. The map shares it with the snapshots handed to the worker and never
@@ -31,6 +35,7 @@ struct StoredValue
 struct OpenResult
 {
     bool ok{false};
+    bool inUse{false}; // another process has the files open
     QString error;
     StoreEntries entries;
 };
@@ -40,11 +45,11 @@ class StoreWorker : public QObject
     Q_OBJECT
 
 public:
-    StoreWorker(QString filePath, QString backupPath, std::vector<Store::SecretField> secrets);
+    StoreWorker(QString filePath, QString backupPath, QString lockPath, std::vector<Store::SecretField> secrets);
 
     OpenResult open();
-    // Writes the main file; gives false when it failed.
-    bool writeMain(const StoreEntries &entries);
+    // Writes the main file; gives false, with the reason in `error` when given, when it failed.
+    bool writeMain(const StoreEntries &entries, QString *error = nullptr);
     // Replaces the backup with the bytes of the last main write.
     void writeBackup();
 
@@ -54,10 +59,12 @@ private:
     bool isSecret(const std::string &key) const;
     Json protect(const std::string &key, const Json &value, bool &ok);
     void unprotect(Json &map) const;
-    bool writeBytes(const QByteArray &bytes);
+    bool writeBytes(const QByteArray &bytes, QString *error);
 
     QString m_filePath;
     QString m_backupPath;
+    QString m_lockPath;
+    std::shared_ptr<const file::ExclusiveLock> m_inUse; // held from open on
     std::vector<Store::SecretField> m_secrets;
     QByteArray m_lastBytes;
     // The encoded value of each key as the last successful write put it in the file: a

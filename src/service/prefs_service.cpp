@@ -8,6 +8,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcPrefs, "kavul.prefs")
 
@@ -81,6 +82,13 @@ QCoro::Task<> PrefsService::init()
     m_webdavPassword.bind(store, "webdavPassword", QString());
     m_webdavThreshold.bind(store, "webdavThreshold", 10);
     m_homeData.bind(store, "homeData", kv::Json::object());
+
+    // An address stored with its password by an earlier version: the password moves to its
+    // protected key, and both files are rewritten without it.
+    if (splitWebdavAddress(webdavURL()).username) {
+        setWebdavURL(webdavURL());
+        m_storage->save();
+    }
 }
 
 QList<QColor> PrefsService::themeColors() const
@@ -155,7 +163,12 @@ void PrefsService::setAutoSync(bool value)
 
 void PrefsService::setWebdavURL(const QString &value)
 {
-    assign(this, m_webdavURL, value, &PrefsService::webdavURLChanged);
+    const WebdavAddress address = splitWebdavAddress(value);
+    if (address.username && webdavUsername().isEmpty()) {
+        setWebdavUsername(*address.username);
+        setWebdavPassword(address.password.value_or(QString()));
+    }
+    assign(this, m_webdavURL, address.url, &PrefsService::webdavURLChanged);
 }
 
 void PrefsService::setWebdavUsername(const QString &value)
@@ -229,11 +242,32 @@ std::optional<WebdavAccount> PrefsService::webdavClient() const
     return WebdavAccount{url, webdavUsername(), webdavPassword()};
 }
 
+PrefsService::WebdavAddress PrefsService::splitWebdavAddress(const QString &text)
+{
+    QUrl url(text.trimmed(), QUrl::TolerantMode);
+    if (!url.isValid() || (url.userName().isEmpty() && url.password().isEmpty()))
+        return {text, std::nullopt, std::nullopt};
+    WebdavAddress address;
+    address.username = url.userName(QUrl::FullyDecoded);
+    if (!url.password().isEmpty())
+        address.password = url.password(QUrl::FullyDecoded);
+    url.setUserInfo(QString());
+    address.url = url.toString();
+    return address;
+}
+
 QCoro::Task<> PrefsService::save()
 {
     if (m_storage)
         m_storage->save();
     co_return;
+}
+
+QCoro::Task<std::optional<QString>> PrefsService::commit()
+{
+    if (!m_storage)
+        co_return QStringLiteral("the store is not open");
+    co_return co_await m_storage->commit();
 }
 
 QCoro::Task<> PrefsService::erase()

@@ -114,6 +114,8 @@ public:
     bool autoSync() const { return m_autoSync.get(); }
     void setAutoSync(bool value);
     QString webdavURL() const { return m_webdavURL.get(); }
+    // User information in the address is not stored with it: the account it names becomes
+    // the user name and password (protected at rest) when no user name is stored.
     void setWebdavURL(const QString &value);
     QString webdavUsername() const { return m_webdavUsername.get(); }
     void setWebdavUsername(const QString &value);
@@ -135,8 +137,22 @@ public:
     // The address and credentials of the WebDAV folder; none when `webdavURL` is "".
     std::optional<WebdavAccount> webdavClient() const;
 
+    // A WebDAV address split into the address without user information and the user name
+    // and password it held ("http://me:pw@host/dav/" gives "http://host/dav/", "me", "pw").
+    // An address without user information comes back as written, with no account.
+    struct WebdavAddress
+    {
+        QString url;
+        std::optional<QString> username;
+        std::optional<QString> password;
+    };
+    static WebdavAddress splitWebdavAddress(const QString &text);
+
     // Requests a write of the whole store; completes without waiting for the disk.
     QCoro::Task<> save();
+    // Writes the whole store and completes once it is on disk: nullopt, or why the write
+    // failed. For changes whose success the user is told of (a restored server list).
+    QCoro::Task<std::optional<QString>> commit();
     // Removes every key; each then reads as its default.
     QCoro::Task<> erase();
 

@@ -87,6 +87,12 @@ QCoro::Task<> SavedServers::saveServer(std::vector<Server> servers)
         Q_EMIT saved();
 }
 
+QCoro::Task<> SavedServers::commit()
+{
+    if (const auto failed = co_await m_prefs->commit())
+        throw kv::StoreError("The downloaded servers could not be saved: " + failed->toStdString());
+}
+
 void SavedServers::replaceServers(std::vector<Server> servers)
 {
     readServers();

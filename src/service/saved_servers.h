@@ -36,6 +36,9 @@ public:
     // A list that replaces the whole one from outside the server list (a downloaded backup,
     // a reset): setServers, then replaced(), after which a shown subset is the whole list.
     void replaceServers(std::vector<Server> servers);
+    // Writes the store and completes once the list is on disk; throws kv::StoreError with
+    // the reason when it did not get there. For a downloaded list the user is told of.
+    QCoro::Task<> commit();
     // A sync fills absent dates into the records it compared; the in-memory records keep
     // them as the same records would. Nothing is written. Tells datesFilled(), not
     // serversChanged(): the list itself is the same.

@@ -187,12 +187,13 @@ QCoro::Task<SyncReport> syncServers(std::unique_ptr<WebDavClient> client, std::v
             std::vector<Server> downloaded = decodeServerBackup(co_await client->read(filePath));
             for (Server &server : downloaded)
                 server.date = remote;
-            report.outcome = SyncOutcome::Download;
-            report.count = int(downloaded.size());
-            report.title = kv::tr(QStringLiteral("Download_success"));
-            report.message = countText(QStringLiteral("Download_items"), downloaded.size());
+            const std::size_t count = downloaded.size();
             if (onChange)
-                onChange(std::move(downloaded));
+                co_await onChange(std::move(downloaded));
+            report.outcome = SyncOutcome::Download;
+            report.count = int(count);
+            report.title = kv::tr(QStringLiteral("Download_success"));
+            report.message = countText(QStringLiteral("Download_items"), count);
         } else if (d >= 0) {
             report.outcome = SyncOutcome::NoNeed;
             report.title = kv::tr(QStringLiteral("Sync_no_need"));

@@ -47,12 +47,15 @@ struct WebdavAccount
 // A client for the account (PrefsService.webdavClient), built now; none for no account.
 std::unique_ptr<WebDavClient> webdavClientOf(const std::optional<WebdavAccount> &account);
 
-using SyncDownloadHandler = std::function<void(std::vector<Server>)>;
+// Given a downloaded list. The run waits for it before it reports: a handler that keeps the
+// list throws when it could not (the disk is full, say), and the run then fails with the
+// error's text.
+using SyncDownloadHandler = std::function<QCoro::Task<>(std::vector<Server>)>;
 
 // One run: list the root, make "kavul" when missing, list it; upload when it has no
 // "backup.json"; otherwise compare the file's modification time with the newest local
 // date, in whole seconds, against `threshold`: download (onChange is called with the list,
-// every date set to the file's time), nothing, or upload. Every outcome is shown as a
+// every date set to the file's time, and awaited), nothing, or upload. Every outcome is shown as a
 // snackbar and returned; nothing is thrown. Runs are queued and run one at a time, in the
 // order they were started.
 // Stored entries that Server::fromJson refuses, verbatim, each with its index in the stored

@@ -1,7 +1,8 @@
 // The program kavul on the real application library, run as a process: start-up stops at
 // the step that fails with its own reason and exit code 1, when libmpv is missing (hidden in
 // a mount namespace of the test's own), when the program that checks it is missing from the
-// data folder, and when the store cannot be opened.
+// data folder, and when the store cannot be opened. A second start on the same settings hands
+// over to the first.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +25,20 @@ QString libmpvFile()
     void *symbol = dlsym(library, "mpv_create");
     const QString file = symbol && dladdr(symbol, &info) && info.dli_fname ? QFile::decodeName(info.dli_fname) : QString();
     return QFileInfo(file).canonicalFilePath();
+}
+
+// The program's folder as the build lays it out: kavul, data/app.so and, when asked, the
+// program that checks libmpv.
+bool install(const QTemporaryDir &programDir, bool checkProgram)
+{
+    const QString program = programDir.filePath(QStringLiteral("kavul"));
+    const QString check = QFileInfo(qEnvironmentVariable("KAVUL_LIBMPV_CHECK")).fileName();
+    return QFile::copy(qEnvironmentVariable("KAVUL_PROGRAM"), program)
+           && QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner)
+           && QDir(programDir.path()).mkpath(QStringLiteral("data/assets"))
+           && QFile::copy(qEnvironmentVariable("KAVUL_APP_LIBRARY"), programDir.filePath(QStringLiteral("data/app.so")))
+           && (!checkProgram
+               || QFile::copy(qEnvironmentVariable("KAVUL_LIBMPV_CHECK"), programDir.filePath(QStringLiteral("data/") + check)));
 }
 
 } // namespace
@@ -59,14 +74,9 @@ private slots:
 
         QTemporaryDir programDir, home;
         const QString program = programDir.filePath(QStringLiteral("kavul"));
-        QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_PROGRAM"), program));
-        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
-        QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("data/assets")));
-        QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_APP_LIBRARY"), programDir.filePath(QStringLiteral("data/app.so"))));
         const QString check = QFileInfo(qEnvironmentVariable("KAVUL_LIBMPV_CHECK")).fileName();
         QVERIFY(!check.isEmpty());
-        if (checkProgram)
-            QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_LIBMPV_CHECK"), programDir.filePath(QStringLiteral("data/") + check)));
+        QVERIFY(install(programDir, checkProgram));
         if (documentsFolder) {
             QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
         } else {
@@ -102,6 +112,64 @@ private slots:
             QVERIFY2(err.contains(programDir.filePath(QStringLiteral("data/") + check)), qPrintable(err));
         // Not the engine's own failure to load the application library.
         QVERIFY2(!err.contains(QLatin1String("cannot start the engine")), qPrintable(err));
+    }
+
+    // A second start on the same settings leaves them to the copy already running: it
+    // brings that copy's window forward and ends, and the store files stay as the first
+    // copy wrote them.
+    void secondStartHandsOverToTheFirst()
+    {
+        QTemporaryDir programDir, home;
+        const QString program = programDir.filePath(QStringLiteral("kavul"));
+        QVERIFY(install(programDir, true));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+        const QString storeFile = home.filePath(QStringLiteral("Documents/pelto.gs"));
+        {
+            QFile file(storeFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"lang":"English","isDarkMode":true})");
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kavul.instance=true"));
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setWorkingDirectory(programDir.path());
+        first.setProcessChannelMode(QProcess::SeparateChannels);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QByteArray firstLog;
+        QTRY_VERIFY_WITH_TIMEOUT((firstLog += first.readAllStandardError()).contains("later starts hand over on"), 60000);
+        const QByteArray before = [&] {
+            QFile file(storeFile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(before.contains(R"("lang":"English")"));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setWorkingDirectory(programDir.path());
+        second.start(program, {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY2(second.waitForFinished(60000), "the second start did not end");
+        const QString err = QString::fromUtf8(second.readAllStandardError());
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitCode() == 0, qPrintable(err));
+        QVERIFY2(err.contains(QLatin1String("already running on these settings; its window was brought forward")),
+                 qPrintable(err));
+        QTRY_VERIFY_WITH_TIMEOUT((firstLog += first.readAllStandardError()).contains("this window comes forward"), 10000);
+        QCOMPARE(first.state(), QProcess::Running);
+        QFile file(storeFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+
+        first.terminate();
+        if (!first.waitForFinished(10000)) {
+            first.kill();
+            first.waitForFinished(5000);
+        }
     }
 };
 

@@ -46,14 +46,29 @@ void record(const kv::Json &map, const char *key)
     must(R::deserialize(read.serialize()) == read, "a settings record does not read back");
 }
 
+QByteArray &runFolder()
+{
+    static QByteArray folder;
+    return folder;
+}
+
+void removeRunFolder()
+{
+    if (!runFolder().isEmpty())
+        QDir(QString::fromLocal8Bit(runFolder())).removeRecursively();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // The protector's key file lives in a folder of this run only.
-    char folder[] = "/tmp/kavul-fuzz-store-XXXXXX";
-    if (!mkdtemp(folder))
+    // The protector's key file lives in a folder of this run only, removed when it ends.
+    const QByteArray temporary = qEnvironmentVariableIsEmpty("TMPDIR") ? QByteArray("/tmp") : qgetenv("TMPDIR");
+    QByteArray folder = temporary + "/kavul-fuzz-store-XXXXXX";
+    if (!mkdtemp(folder.data()))
         return 0;
+    runFolder() = folder;
+    std::atexit(&removeRunFolder);
     qputenv("HOME", folder);
     qputenv("XDG_DATA_HOME", QByteArray(folder) + "/data");
     qputenv("XDG_CONFIG_HOME", QByteArray(folder) + "/config");

@@ -58,12 +58,20 @@ set(dict)
 if(EXISTS ${fuzz_dir}/${FUZZ_SEEDS}.dict)
     set(dict -dict=${fuzz_dir}/${FUZZ_SEEDS}.dict)
 endif()
+# A temporary folder of the run's own: what a target leaves there is a fault too.
+set(tmp ${work}/tmp)
+file(REMOVE_RECURSE ${tmp})
+file(MAKE_DIRECTORY ${tmp})
 execute_process(
-    COMMAND ${build_dir}/${FUZZ_TARGET}
+    COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${tmp} ${build_dir}/${FUZZ_TARGET}
             -max_total_time=${FUZZ_SECONDS} -max_len=1048576 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
             ${dict} -artifact_prefix=${work}/ ${corpus}
     WORKING_DIRECTORY ${work}
     RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${FUZZ_TARGET} found a fault (exit ${rc}); the input is in ${work}")
+endif()
+file(GLOB left ${tmp}/*)
+if(left)
+    message(FATAL_ERROR "${FUZZ_TARGET} left files in the temporary folder: ${left}")
 endif()

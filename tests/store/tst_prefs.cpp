@@ -254,6 +254,62 @@ private slots:
         }
     }
 
+    // User information is never stored in the address: with no user name stored it becomes
+    // the account (the password protected at rest); beside a stored user name it is
+    // dropped, as the client then used the stored account.
+    void webdavAddressWithUserInformation_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("storedUser");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("user and password") << "http://bob:Url-Pa55@dav.example/dav/" << "" << "http://dav.example/dav/"
+                                           << "bob" << "Url-Pa55";
+        QTest::newRow("encoded") << "https://b%40b:Url%3APa55%2F@dav.example:8443/remote.php/dav" << ""
+                                 << "https://dav.example:8443/remote.php/dav" << "b@b" << "Url:Pa55/";
+        QTest::newRow("user only") << "http://bob@dav.example/" << "" << "http://dav.example/" << "bob" << "";
+        QTest::newRow("beside a stored user") << "http://bob:Url-Pa55@dav.example/" << "me"
+                                              << "http://dav.example/" << "me" << "pw";
+        QTest::newRow("none") << "http://dav.example/dav/" << "me" << "http://dav.example/dav/" << "me" << "pw";
+    }
+    void webdavAddressWithUserInformation()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, storedUser);
+        QFETCH(QString, address);
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        TempHome home;
+        const QString stored = storedUser.isEmpty() ? QString() : QStringLiteral("pw");
+        {
+            auto prefs = startPrefs();
+            prefs->setWebdavUsername(storedUser);
+            prefs->setWebdavPassword(stored);
+            prefs->setWebdavURL(url);
+            QCOMPARE(prefs->webdavURL(), address);
+            QCOMPARE(prefs->webdavUsername(), username);
+            QCOMPARE(prefs->webdavPassword(), password.isEmpty() ? stored : password);
+            flush(*prefs);
+        }
+        // A file an earlier version wrote with the account in the address is mended at start.
+        const Json old{{"webdavURL", kv::toStdString(url)},
+                       {"webdavUsername", kv::toStdString(storedUser)},
+                       {"webdavPassword", kv::toStdString(stored)}};
+        TempHome::write(home.mainFile(), QByteArray::fromStdString(kv::dump(old)));
+        auto prefs = startPrefs();
+        QCOMPARE(prefs->webdavURL(), address);
+        QCOMPARE(prefs->webdavUsername(), username);
+        QCOMPARE(prefs->webdavPassword(), password.isEmpty() ? stored : password);
+        flush(*prefs);
+        for (const auto &path : {home.mainFile(), home.backupFile()}) {
+            const QByteArray bytes = TempHome::read(path);
+            QVERIFY2(!bytes.contains("Url-Pa55") && !bytes.contains("Pa55") && !bytes.contains("bob:"),
+                     bytes.constData());
+            QVERIFY(bytes.contains(QByteArray("\"webdavURL\":\"") + address.toUtf8() + '"'));
+        }
+    }
+
     void themes_data()
     {
         QTest::addColumn<QByteArray>("file");

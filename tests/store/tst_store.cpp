@@ -376,7 +376,7 @@ private slots:
         QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
         left.sort();
         QCOMPARE(left, QStringList({"other.gs.a1B2c3", "pelto.bak.notes.txt", "pelto.gs", "pelto.gs.a1B2c",
-                                    "pelto.gs.corrupt"}));
+                                    "pelto.gs.corrupt", "pelto.lock"}));
     }
 
     // A store that lives to the end of the process (as the registry's services do) puts the
@@ -392,6 +392,43 @@ private slots:
         QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
         QCOMPARE(writer.exitCode(), 0);
         QCOMPARE(TempHome::read(home.mainFile()), QByteArray(R"({"lang":"English","selected":"abc"})"));
+        QCOMPARE(TempHome::read(home.backupFile()), TempHome::read(home.mainFile()));
+    }
+
+    // Each process rewrites the whole map, so a second one on the same files would undo
+    // the first one's changes: while one has them open, another cannot open them, and
+    // once it is gone the other's changes join what the first left. Nothing is lost.
+    void twoProcessesOnOneFolderLoseNothing()
+    {
+        TempHome home;
+        const QString folder = QFileInfo(home.mainFile()).absolutePath();
+        auto runWriter = [&folder](const QString &pair, QByteArray *err) {
+            QProcess writer;
+            writer.start(QStringLiteral(KAVUL_STORE_EXIT_WRITER), {folder, pair});
+            writer.waitForFinished(30000);
+            *err = writer.readAllStandardError();
+            return writer.exitStatus() == QProcess::NormalExit ? writer.exitCode() : -1;
+        };
+
+        auto store = openStore();
+        store->write("servers", Json::parse(R"([{"host":"a.example"}])"));
+        flush(*store);
+        QByteArray err;
+        QCOMPARE(runWriter(QStringLiteral("lang=English"), &err), 3);
+        QVERIFY2(err.contains("is in use by another running copy of the program"), err.constData());
+        // A store of the same process shares the files.
+        {
+            auto second = openStore();
+            QCOMPARE_JSON(second->read("servers"), store->read("servers"));
+        }
+        store->write("isDarkMode", true);
+        flush(*store);
+        store.reset();
+
+        QCOMPARE(runWriter(QStringLiteral("selected=abc"), &err), 0);
+        const Json file = Json::parse(TempHome::read(home.mainFile()).toStdString());
+        QCOMPARE_JSON(file, (Json{{"servers", Json::parse(R"([{"host":"a.example"}])")}, {"isDarkMode", true},
+                                  {"selected", "abc"}}));
         QCOMPARE(TempHome::read(home.backupFile()), TempHome::read(home.mainFile()));
     }
 };

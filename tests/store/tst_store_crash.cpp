@@ -72,7 +72,7 @@ private slots:
                                                                   .arg(n)));
             QCoro::waitFor(store.flush());
             const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-            QCOMPARE(left, QStringList({QStringLiteral("pelto.bak"), QStringLiteral("pelto.gs")}));
+            QCOMPARE(left, QStringList({QStringLiteral("pelto.bak"), QStringLiteral("pelto.gs"), QStringLiteral("pelto.lock")}));
             lastDone = n;
         }
         QVERIFY2(killed >= 5, "too few kills within the time budget");

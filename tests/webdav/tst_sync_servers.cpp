@@ -89,7 +89,10 @@ private:
     {
         Run result;
         result.report = runTask(syncServers(c ? std::move(c) : client(), std::move(servers),
-                                            [&](std::vector<Server> list) { result.downloaded = std::move(list); },
+                                            [&](std::vector<Server> list) -> QCoro::Task<> {
+                                                result.downloaded = std::move(list);
+                                                co_return;
+                                            },
                                             threshold));
         return result;
     }

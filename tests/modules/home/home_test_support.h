@@ -143,7 +143,7 @@ private:
         call.onChange = onChange;
         self->calls.push_back(call);
         if (self->download && onChange)
-            onChange(*self->download);
+            co_await onChange(*self->download);
         SyncReport report;
         report.outcome = self->outcome;
         report.servers = std::move(servers);

@@ -1,5 +1,6 @@
 // Discovery against an SSDP responder and fake renderers on 127.0.0.1: the device map, its
-// order and keys, replies that point elsewhere, restarts and one run per process.
+// order and keys, replies that point elsewhere, a flood of replies, devices that go silent,
+// restarts and one run per process.
 #include "fake_renderer.h"
 #include "fake_ssdp.h"
 #include "run_task.h"
@@ -128,6 +129,42 @@ private slots:
 
         point.stop();
         QVERIFY(!point.isRunning());
+    }
+
+    // A flood of replies from one address, each naming a renderer of its own, fills no more
+    // than the per-address share of the list; devices that stop answering leave it.
+    void floodIsBoundedAndSilentDevicesExpire()
+    {
+        kvtest::FakeEmbyServer flood;
+        QVERIFY(flood.start());
+        flood.on("GET", "/flood/*", [&flood](const kvtest::RecordedRequest &request) {
+            const QByteArray base = flood.url(QString::fromLatin1(request.path()).chopped(8)).toUtf8();
+            kvtest::FakeResponse r;
+            r.contentType = "text/xml";
+            r.body = "<?xml version=\"1.0\"?><root xmlns=\"urn:schemas-upnp-org:device-1-0\"><URLBase>" + base
+                     + "</URLBase><device><deviceType>urn:schemas-upnp-org:device:MediaRenderer:1</deviceType>"
+                       "<friendlyName>fake</friendlyName></device></root>";
+            return r;
+        });
+        FakeSsdp ssdp;
+        for (int i = 0; i < 300; ++i)
+            ssdp.locations << flood.url(QStringLiteral("/flood/%1/desc.xml").arg(i));
+
+        DlnaControlPoint::Options options = ssdp.options(200);
+        options.expireAfter = std::chrono::milliseconds(1500);
+        DlnaControlPoint point(options);
+        DlnaDeviceManager *manager = *runTask(point.start()).value;
+        QSignalSpy events(manager, &DlnaDeviceManager::devicesChanged);
+        QTRY_COMPARE(manager->devices().size(), options.maxPerHost);
+        QTest::qWait(1000);
+        QCOMPARE(manager->devices().size(), options.maxPerHost);
+        QCOMPARE(flood.requests().size(), options.maxPerHost); // no description fetched past the share
+        QPointer<QObject> first = manager->devices().first().renderer;
+
+        ssdp.locations.clear(); // every device goes silent
+        QTRY_VERIFY_WITH_TIMEOUT(manager->devices().isEmpty(), 5000);
+        QTRY_VERIFY(!events.isEmpty() && events.last().first().value<QList<Device>>().isEmpty());
+        QVERIFY(first); // its object stays for whoever still holds it
     }
 
     void oneRunPerProcess()

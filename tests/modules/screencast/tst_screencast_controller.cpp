@@ -233,6 +233,47 @@ private slots:
         m_emby.on("POST", "/emby/Sessions/Playing/Stopped", kvtest::FakeResponse::empty(204));
     }
 
+    // A renderer's time outside any real position (one that would overflow the ticks, one
+    // below zero) is not reported; a real one is, and onBack comes either way.
+    void rendererTimeOutsideRealPositionsIsNotReported_data()
+    {
+        QTest::addColumn<QString>("relTime");
+        QTest::addColumn<qint64>("ticks"); // -1: no stop report
+        QTest::newRow("999999999:0:0") << "999999999:0:0" << qint64(-1);
+        QTest::newRow("-1:-1:-1") << "-1:-1:-1" << qint64(-1);
+        QTest::newRow("0:-5:00") << "0:-5:00" << qint64(-1);
+        QTest::newRow("49 hours") << "49:00:00" << qint64(-1);
+        QTest::newRow("48 hours") << "48:00:00" << qint64(1'728'000'000'000);
+        QTest::newRow("00:12:34") << "00:12:34" << qint64(7'540'000'000);
+    }
+    void rendererTimeOutsideRealPositionsIsNotReported()
+    {
+        QFETCH(QString, relTime);
+        QFETCH(qint64, ticks);
+        FakeRenderer tv;
+        QVERIFY(tv.start());
+        tv.setPosition(QStringLiteral("01:30:00"), QStringLiteral("u"), relTime, QStringLiteral("NOT_IMPLEMENTED"));
+        DlnaDevice device(tv.parsed());
+        int backs = 0;
+        const QVariant onBack = QVariant::fromValue(kv::Callback([&](const QVariantList &) { ++backs; }));
+        auto *c = make({{"url", "u"}, {"media", QVariant::fromValue(media(60'000))},
+                        {"playbackInfo", QVariant::fromValue(playbackInfo())}, {"onBack", onBack}});
+        const QVariantMap properties = c->dialogProperties(Device{tv.location(), &device});
+        DlnaDialogState state;
+        state.setDevice(&device);
+        state.setStopRecordPosition(properties.value("stopRecordPosition"));
+        QVERIFY(runTask(state.stopTask()).finished());
+        QTRY_COMPARE_WITH_TIMEOUT(backs, 1, 5000);
+        QTest::qWait(200);
+        const auto stops = m_emby.requestsTo("/emby/Sessions/Playing/Stopped");
+        if (ticks < 0) {
+            QVERIFY(stops.isEmpty());
+            return;
+        }
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(bodyOf(stops.first())["PositionTicks"].get<qint64>(), ticks);
+    }
+
     void firstOpeningSearches()
     {
         FakeRenderer renderer;

@@ -7,9 +7,97 @@
 #include "util/cache_util.h"
 #include "webdav_server.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace settingtest;
+
+namespace {
+
+bool g_privateMounts = false;
+
+// A mount namespace of this process's own, entered before any thread exists so that every
+// thread sees what a test mounts and the machine sees none of it. Needs root.
+bool enterPrivateMounts()
+{
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// The folder of the store files without room for one more byte: a small tmpfs over it,
+// holding copies of the files and filled up. Without a mount namespace (not root), the
+// folder is made read-only instead, so that writes there fail all the same.
+class FullFolder
+{
+public:
+    explicit FullFolder(QString folder) : m_folder(std::move(folder))
+    {
+        const QByteArray path = QFile::encodeName(m_folder);
+        if (g_privateMounts) {
+            QMap<QString, QByteArray> files;
+            for (const QString &name : QDir(m_folder).entryList(QDir::Files))
+                files.insert(name, readAll(m_folder + u'/' + name));
+            if (mount("tmpfs", path.constData(), "tmpfs", 0, "size=256k") != 0) {
+                m_error = QString::fromLocal8Bit(std::strerror(errno));
+                return;
+            }
+            m_mounted = true;
+            for (auto it = files.cbegin(); it != files.cend(); ++it) {
+                QFile file(m_folder + u'/' + it.key());
+                if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size()) {
+                    m_error = QStringLiteral("cannot copy ") + it.key();
+                    return;
+                }
+            }
+            const int fd = ::open((path + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+            const QByteArray block(4096, 'x');
+            while (::write(fd, block.constData(), block.size()) > 0) {
+            }
+            while (::write(fd, block.constData(), 1) > 0) {
+            }
+            ::close(fd);
+            m_ok = true;
+        } else if (geteuid() != 0) {
+            m_ok = ::chmod(path.constData(), 0555) == 0;
+            m_readOnly = m_ok;
+        } else {
+            m_error = QStringLiteral("root without a mount namespace of its own");
+        }
+    }
+    ~FullFolder()
+    {
+        const QByteArray path = QFile::encodeName(m_folder);
+        if (m_mounted)
+            umount2(path.constData(), MNT_DETACH);
+        if (m_readOnly)
+            ::chmod(path.constData(), 0755);
+    }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    QByteArray read(const QString &name) const { return readAll(m_folder + u'/' + name); }
+
+private:
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString m_folder;
+    QString m_error;
+    bool m_mounted{false};
+    bool m_readOnly{false};
+    bool m_ok{false};
+};
+
+} // namespace
 
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(kv::toQString(kv::dump(actual)), kv::toQString(kv::dump(expected)))
 
@@ -506,6 +594,32 @@ private slots:
         QCOMPARE(runTask(c->syncServer()).outcome, SyncOutcome::NoNeed);
     }
 
+    // A restore whose list cannot reach the disk says so: "Sync failed" with the reason, not
+    // "Download success" over a file that still holds the old list at the next start.
+    void restoreOnAFullDiskReportsTheFailure()
+    {
+        WebDavTestServer dav;
+        QVERIFY2(dav.start(QStringLiteral("me"), QStringLiteral("dav-pass")), qPrintable(dav.error()));
+        const std::vector<Server> remote{server(QStringLiteral("R1"), QStringLiteral("r1"))};
+        const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
+        QVERIFY(dav.putFile(QStringLiteral("kavul/backup.json"), encodeServerBackup(remote), fileTime));
+        storeSelectedBefore(fileTime, dav);
+        auto c = make();
+        runTask(m_prefs->storage()->flush());
+
+        FullFolder full(QFileInfo(m_prefs->storage()->filePath()).absolutePath());
+        QVERIFY2(full.ok(), qPrintable(full.error()));
+        const SyncReport report = runTask(c->syncServer());
+        QCOMPARE(report.outcome, SyncOutcome::Failed);
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync failed"));
+        const QString message = kv::Overlays::instance().snackbarMessage();
+        QVERIFY2(message.startsWith(QStringLiteral("The downloaded servers could not be saved: ")), qPrintable(message));
+        // What the next start reads: the old list.
+        const kv::Json onDisk = kv::parse(full.read(QStringLiteral("pelto.gs")));
+        QCOMPARE(onDisk["servers"].size(), std::size_t(1));
+        QCOMPARE(kv::toQString(onDisk["servers"][0]["remark"].get<std::string>()), QStringLiteral("A"));
+    }
+
     void syncDownloadOfAnEmptyListChangesNothing()
     {
         WebDavTestServer dav;
@@ -519,6 +633,39 @@ private slots:
         QCOMPARE(remarksOf(m_homeController->servers()), (QStringList{"A"}));
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"A"}));
         QCOMPARE(m_prefs->selected(), *local.serverKey);
+    }
+
+    // An address typed with its account in it: the account moves to the user name and
+    // password fields, the password is protected at rest like one typed into its field, and
+    // the sync signs in with it.
+    void addressWithUserInformationKeepsThePasswordOutOfTheFiles()
+    {
+        const QString password = QStringLiteral("In-Url-S3cret");
+        WebDavTestServer dav;
+        QVERIFY2(dav.start(QStringLiteral("me"), password), qPrintable(dav.error()));
+        auto c = make();
+        QUrl typed = dav.url();
+        typed.setUserName(QStringLiteral("me"));
+        typed.setPassword(password);
+        c->urlController()->setText(typed.toString());
+        c->usernameController()->setText(QString());
+        c->passwordController()->setText(QString());
+
+        QCOMPARE(runTask(c->syncServer()).outcome, SyncOutcome::FirstUpload);
+        QCOMPARE(m_prefs->webdavURL(), dav.url().toString());
+        QCOMPARE(m_prefs->webdavUsername(), QStringLiteral("me"));
+        QCOMPARE(m_prefs->webdavPassword(), password);
+        QCOMPARE(c->urlController()->text(), dav.url().toString());
+        QCOMPARE(c->usernameController()->text(), QStringLiteral("me"));
+        QCOMPARE(c->passwordController()->text(), password);
+        const QByteArray mainFile = storeBytes(m_prefs);
+        QVERIFY(mainFile.contains("\"webdavUsername\":\"me\""));
+        for (const QString &path : {m_prefs->storage()->filePath(), m_prefs->storage()->backupPath()}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(!bytes.contains(password.toUtf8()) && !bytes.contains("me:"), bytes.constData());
+        }
     }
 
     void syncWithAWrongPasswordFails()
@@ -538,5 +685,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingController)
+int main(int argc, char **argv)
+{
+    g_privateMounts = enterPrivateMounts();
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSettingController test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_setting_controller.moc"

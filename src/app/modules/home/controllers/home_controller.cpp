@@ -338,19 +338,21 @@ void HomeController::startSync(SyncKind kind)
     SyncDownloadHandler onChange;
     if (kind == SyncKind::FirstDisplay) {
         const quint64 revision = m_listRevision;
-        onChange = [self, revision](std::vector<Server> downloaded) {
+        onChange = [self, revision](std::vector<Server> downloaded) -> QCoro::Task<> {
             if (!self || downloaded.empty())
-                return;
+                co_return;
             if (self->m_listRevision != revision) {
                 qCInfo(lcHome) << "the server list changed while the sync ran; the downloaded list is not applied";
-                return;
+                co_return;
             }
+            SavedServers *saved = self->m_prefs->savedServers();
             self->setFilterServers(downloaded);
-            self->storeServers(std::move(downloaded));
+            saved->setServers(std::move(downloaded));
+            co_await saved->commit();
         };
     } else {
         // A change's own sync never takes the remote list over the local one.
-        onChange = [](std::vector<Server>) {};
+        onChange = [](std::vector<Server>) -> QCoro::Task<> { co_return; };
     }
 
     auto run = [](QPointer<HomeController> self, SyncRunner sync, std::unique_ptr<WebDavClient> client,

@@ -157,6 +157,14 @@ QCoro::Task<> ScreencastController::stopRecordPosition(milliseconds position)
 {
     if (position.count() == 0)
         co_return;
+    // The renderer's time is its own word, and this screen is not told the item's run time:
+    // a time before the start or past any real length would put a wrong position (or an
+    // overflowed one) on the server.
+    if (position.count() < 0 || position > kLongestPosition) {
+        qCWarning(lcDlna) << "renderer position" << position.count() << "ms is outside 0 to"
+                          << milliseconds{kLongestPosition}.count() << "ms: no stop report";
+        co_return;
+    }
     if (!m_playApi)
         throw std::runtime_error("no playback client");
     const qint64 ticks = duration_cast<microseconds>(position).count() * 10;

@@ -70,8 +70,10 @@ public:
     Q_INVOKABLE QCoro::QmlTask refresh();
     // The start report, with the position in microseconds.
     QCoro::Task<> startRecordPosition(std::optional<qint64> positionUs = std::nullopt);
-    // The stop report; nothing for a zero position.
+    // The stop report; nothing for a zero position, nor for one below zero or past
+    // kLongestPosition.
     QCoro::Task<> stopRecordPosition(std::chrono::milliseconds position);
+    static constexpr std::chrono::hours kLongestPosition{48};
 
     // A tap on the device at `index`: the remote dialog for a supported device, else the
     // "Device_not_supported" snackbar.

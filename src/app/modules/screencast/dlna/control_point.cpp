@@ -36,9 +36,11 @@ DlnaControlPoint::DlnaControlPoint(Options options, QObject *parent) : QObject(p
 {
     m_timer.setInterval(m_options.interval);
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        expireSilent();
         emitDevices();
         searchRound();
     });
+    m_clock.start();
     activeControlPoints().push_back(this);
 }
 
@@ -66,6 +68,7 @@ QCoro::Task<DlnaDeviceManager *> DlnaControlPoint::start()
     ++m_run;
     m_started = true;
     m_locations.clear();
+    m_heard.clear();
     m_manager = new DlnaDeviceManager(this);
     m_timer.start();
     // The first round after the caller has connected to the new manager; two more soon
@@ -146,9 +149,20 @@ void DlnaControlPoint::takeReply(const QByteArray &datagram, const QHostAddress 
         qCDebug(lcDlna) << "reply from" << sender.toString() << "for another host ignored";
         return;
     }
-    if (m_locations.contains(url.toString()))
+    const QString where = url.toString();
+    if (m_locations.contains(where)) {
+        m_heard[where] = m_clock.elapsed();
         return;
-    m_locations.insert(url.toString());
+    }
+    const auto fromHost = std::count_if(m_locations.cbegin(), m_locations.cend(), [&url](const QString &known) {
+        return QUrl(known).host() == url.host();
+    });
+    if (m_locations.size() >= m_options.maxDevices || fromHost >= m_options.maxPerHost) {
+        qCDebug(lcDlna) << "reply from" << sender.toString() << "passed over: the device list is full";
+        return;
+    }
+    m_locations.insert(where);
+    m_heard[where] = m_clock.elapsed();
     describe(url, m_run);
 }
 
@@ -159,28 +173,71 @@ QCoro::Task<> DlnaControlPoint::describe(QUrl location, quint64 run)
         const QByteArray xml = co_await dlna::fetch(location);
         if (!self || run != self->m_run)
             co_return;
-        self->add(dlna::parseDescription(xml, location));
+        self->add(dlna::parseDescription(xml, location), location.toString());
     } catch (const dlna::DlnaError &error) {
         qCWarning(lcDlna).noquote() << "description of" << location.toDisplayString() << "not read:" << error.message();
-        if (self && run == self->m_run)
+        if (self && run == self->m_run) {
             self->m_locations.remove(location.toString()); // tried again next round
+            self->m_heard.remove(location.toString());
+        }
     }
 }
 
-void DlnaControlPoint::add(const dlna::DeviceDescription &description)
+void DlnaControlPoint::add(const dlna::DeviceDescription &description, const QString &location)
 {
-    if (!m_manager)
+    if (!m_manager || !m_locations.contains(location))
         return;
     for (const Device &known : std::as_const(m_manager->m_devices))
         if (known.url == description.key)
             return;
+    if (!m_objects.contains(description.key))
+        dropUnlistedObjects();
     DlnaDevice *&object = m_objects[description.key];
     if (object)
         object->setDescription(description);
     else
         object = new DlnaDevice(description, this);
+    m_locationOf[description.key] = location;
     m_manager->m_devices.append(Device{description.key, object});
     emitDevices();
+}
+
+void DlnaControlPoint::expireSilent()
+{
+    const qint64 now = m_clock.elapsed();
+    for (auto it = m_locations.begin(); it != m_locations.end();) {
+        if (now - m_heard.value(*it) > m_options.expireAfter.count()) {
+            qCDebug(lcDlna) << "no answer from" << *it << "for" << m_options.expireAfter.count() << "ms";
+            m_heard.remove(*it);
+            it = m_locations.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_manager) {
+        m_manager->m_devices.removeIf(
+            [this](const Device &device) { return !m_locations.contains(m_locationOf.value(device.url)); });
+    }
+}
+
+// The objects of devices no longer listed stay for whoever still holds one (an open remote
+// dialog) while they are few; past that, they go.
+void DlnaControlPoint::dropUnlistedObjects()
+{
+    if (m_objects.size() < 4 * m_options.maxDevices)
+        return;
+    for (auto it = m_objects.begin(); it != m_objects.end();) {
+        const QString key = it.key();
+        const bool listed = m_manager && std::any_of(m_manager->m_devices.cbegin(), m_manager->m_devices.cend(),
+                                                     [&key](const Device &d) { return d.url == key; });
+        if (listed) {
+            ++it;
+            continue;
+        }
+        it.value()->deleteLater();
+        m_locationOf.remove(key);
+        it = m_objects.erase(it);
+    }
 }
 
 void DlnaControlPoint::emitDevices()

@@ -4,6 +4,7 @@
 
 #include "models/device.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -52,7 +53,10 @@ private:
 // ends the earlier run of every control point. Device objects belong to the control point
 // and stay valid after their run ended.
 //
-// SSDP replies are taken only when their LOCATION is on the address that sent them.
+// SSDP replies are taken only when their LOCATION is on the address that sent them. A run
+// keeps at most maxDevices descriptions, maxPerHost of them from one address, and drops a
+// device whose location has not answered a search for expireAfter: a flood of replies
+// cannot grow the list, and a device that went away leaves it.
 class DlnaControlPoint : public QObject
 {
     Q_OBJECT
@@ -66,6 +70,9 @@ public:
         QStringList targets{QStringLiteral("upnp:rootdevice"),
                             QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:1")};
         int mx{2};
+        int maxDevices{64};
+        int maxPerHost{8};
+        std::chrono::milliseconds expireAfter{35000}; // three rounds and the answers' wait
     };
 
     explicit DlnaControlPoint(QObject *parent = nullptr);
@@ -86,7 +93,9 @@ private:
     void readReplies();
     void takeReply(const QByteArray &datagram, const QHostAddress &sender);
     QCoro::Task<> describe(QUrl location, quint64 run);
-    void add(const dlna::DeviceDescription &description);
+    void add(const dlna::DeviceDescription &description, const QString &location);
+    void expireSilent();
+    void dropUnlistedObjects();
     void emitDevices();
 
     Options m_options;
@@ -96,5 +105,8 @@ private:
     quint64 m_run{0};
     bool m_started{false};
     QSet<QString> m_locations;           // fetched or under way in this run
+    QHash<QString, qint64> m_heard;      // location → last reply, on m_clock
+    QHash<QString, QString> m_locationOf; // device key → the location it was described at
+    QElapsedTimer m_clock;
     QHash<QString, DlnaDevice *> m_objects; // by key, across runs
 };

@@ -88,6 +88,16 @@ QCoro::Task<> SettingController::saveServerSetting()
 
 QCoro::Task<> SettingController::saveWebdavSetting()
 {
+    // User information typed into the address moves to the account fields, as the client
+    // would have used it, and so the password is kept protected; the address goes without.
+    const PrefsService::WebdavAddress address = PrefsService::splitWebdavAddress(m_urlController.text());
+    if (address.username) {
+        m_urlController.setText(address.url);
+        if (m_usernameController.text().isEmpty()) {
+            m_usernameController.setText(*address.username);
+            m_passwordController.setText(address.password.value_or(QString()));
+        }
+    }
     m_prefs->setWebdavURL(m_urlController.text());
     m_prefs->setWebdavUsername(m_usernameController.text());
     m_prefs->setWebdavPassword(m_passwordController.text());
@@ -206,9 +216,9 @@ QCoro::Task<SyncReport> SettingController::syncServer()
     // Named locals, not temporaries inside the co_await expression.
     std::unique_ptr<WebDavClient> client = webdavClientOf(m_prefs->webdavClient());
     std::vector<Server> compared = servers();
-    SyncDownloadHandler onChange = [self](std::vector<Server> downloaded) {
+    SyncDownloadHandler onChange = [self](std::vector<Server> downloaded) -> QCoro::Task<> {
         if (self)
-            self->onDownload(std::move(downloaded));
+            co_await self->onDownload(std::move(downloaded));
     };
     const int threshold = m_prefs->webdavThreshold();
     QCoro::Task<SyncReport> run = m_sync(std::move(client), std::move(compared), std::move(onChange), threshold);
@@ -221,12 +231,14 @@ QCoro::Task<SyncReport> SettingController::syncServer()
     co_return report;
 }
 
-void SettingController::onDownload(std::vector<Server> servers)
+QCoro::Task<> SettingController::onDownload(std::vector<Server> servers)
 {
     if (servers.empty())
-        return;
+        co_return;
     m_prefs->savedServers()->replaceServers(std::move(servers));
     m_prefs->setSelected(QString());
+    // A restore that did not reach the disk is gone at the next start: the run says so.
+    co_await m_prefs->savedServers()->commit();
 }
 
 QCoro::Task<> SettingController::updatePlaySetting(PlaySetting::Changes changes)

@@ -173,7 +173,7 @@ private:
     void setAutoSyncValue(bool value);
     void setVersion(const QString &value);
     void setCacheSize(const QString &value);
-    void onDownload(std::vector<Server> servers);
+    QCoro::Task<> onDownload(std::vector<Server> servers);
 
     PrefsService *m_prefs;
     SyncRunner m_sync;
