@@ -241,8 +241,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(starts() > second, kWait);
     }
 
-    // The rate goes to the engine; a switch keeps it on the new engine, and the volume
-    // reads the new engine's.
+    // The rate goes to the engine; a switch keeps it and the volume on the new engine.
     void rateAndVolume()
     {
         PlaySetting s = settings(false, 0);
@@ -267,7 +266,8 @@ private Q_SLOTS:
         QCOMPARE(c->mediaId(), QStringLiteral("b"));
         QCOMPARE(c->engineController()->playbackSpeed(), 1.5);
         QCOMPARE(c->playRate(), 1.5);
-        QCOMPARE(c->volume(), 1.0);
+        QVERIFY(qAbs(c->engineController()->volume() - 0.8) < 0.01);
+        QVERIFY(qAbs(c->volume() - 0.8) < 0.01);
         QVERIFY(c->engineController()->httpHeaders().isEmpty());
     }
 
