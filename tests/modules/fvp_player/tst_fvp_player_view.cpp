@@ -17,6 +17,7 @@
 #include "router/router.h"
 #include "theme/theme.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -458,6 +459,63 @@ private Q_SLOTS:
         QCOMPARE(engine->volume(), dragged);
         QVERIFY(kvtest::key(ui.window(), Qt::Key_Up));
         QTRY_VERIFY(qAbs(engine->volume() - std::min(1.0, dragged + 0.1)) < 1e-6);
+    }
+
+    // Each menu of the top bar under the mouse: the pointer goes from its button onto the
+    // open menu and rests there a second; the menu stays, a click on an entry picks it, and
+    // the click does not reach the picture below (which would play the paused film).
+    void menusUnderTheMouse_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("popup");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("pick");
+        QTest::newRow("fit") << QStringLiteral("boxfitButton") << QStringLiteral("fitMenu") << QStringLiteral("fitRow") << 2;
+        QTest::newRow("audio") << QStringLiteral("audioButton") << QStringLiteral("trackMenu") << QStringLiteral("trackRow") << 1;
+        QTest::newRow("subtitle") << QStringLiteral("subtitleButton") << QStringLiteral("trackMenu")
+                                  << QStringLiteral("trackRow") << 1;
+    }
+    void menusUnderTheMouse()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, popup);
+        QFETCH(QString, row);
+        QFETCH(int, pick);
+        auto *c = openPlayingFilm();
+        QVERIFY(c);
+        GstVideoEngine *engine = c->engineController();
+        engine->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
+        moveMouse();
+        QVERIFY(click(button));
+        QQuickItem *opener = one(button);
+        QVERIFY(opener);
+        // Gone with the bars when they are no longer built.
+        QPointer<QObject> menu = opener->findChild<QObject *>(popup);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QList<QQuickItem *> rows;
+        QTRY_VERIFY((rows = kvtest::findAll(ui.window()->contentItem(), row), rows.size() > pick));
+        QQuickItem *entry = rows.at(pick);
+        const QPointF from = opener->mapToScene(kvtest::centreOf(opener));
+        const QPointF to = entry->mapToScene(kvtest::centreOf(entry));
+        for (int i = 1; i <= 8; ++i) {
+            QVERIFY(kvtest::move(ui.window(), (from + (to - from) * i / 8).toPoint()));
+            QTest::qWait(30);
+        }
+        QTest::qWait(1000);
+        QVERIFY2(menu && menu->property("visible").toBool(), "the menu went from under the pointer");
+        QVERIFY(kvtest::click(ui.window(), entry));
+        QTRY_VERIFY(!menu || !menu->property("visible").toBool());
+        if (button == QLatin1String("boxfitButton")) {
+            QCOMPARE(c->videoFit(), pick);
+            QTest::qWait(300);
+            QVERIFY2(!engine->isPlaying(), "the click went through to the picture");
+        } else if (button == QLatin1String("audioButton")) {
+            QTRY_COMPARE(c->audioIndex(), pick);
+        } else {
+            QTRY_COMPARE(c->subtitleIndex(), pick);
+        }
     }
 
     // A film: no episode button; previous and next change nothing. With the mouse still the
