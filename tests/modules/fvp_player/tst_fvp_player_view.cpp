@@ -6,6 +6,7 @@
 #include "fvp_test_support.h"
 #include "view_test_support.h"
 #include "screen_test.h"
+#include "../player/bar_menus.h"
 
 #include "bindings/fvp_player_binding.h"
 #include "controllers/fvp_player_controller.h"
@@ -464,17 +465,7 @@ private Q_SLOTS:
     // Each menu of the top bar under the mouse: the pointer goes from its button onto the
     // open menu and rests there a second; the menu stays, a click on an entry picks it, and
     // the click does not reach the picture below (which would play the paused film).
-    void menusUnderTheMouse_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("popup");
-        QTest::addColumn<QString>("row");
-        QTest::addColumn<int>("pick");
-        QTest::newRow("fit") << QStringLiteral("boxfitButton") << QStringLiteral("fitMenu") << QStringLiteral("fitRow") << 2;
-        QTest::newRow("audio") << QStringLiteral("audioButton") << QStringLiteral("trackMenu") << QStringLiteral("trackRow") << 1;
-        QTest::newRow("subtitle") << QStringLiteral("subtitleButton") << QStringLiteral("trackMenu")
-                                  << QStringLiteral("trackRow") << 1;
-    }
+    void menusUnderTheMouse_data() { playertest::barMenuRows(2, 1, 1); }
     void menusUnderTheMouse()
     {
         QFETCH(QString, button);
@@ -497,13 +488,7 @@ private Q_SLOTS:
         QList<QQuickItem *> rows;
         QTRY_VERIFY((rows = kvtest::findAll(ui.window()->contentItem(), row), rows.size() > pick));
         QQuickItem *entry = rows.at(pick);
-        const QPointF from = opener->mapToScene(kvtest::centreOf(opener));
-        const QPointF to = entry->mapToScene(kvtest::centreOf(entry));
-        for (int i = 1; i <= 8; ++i) {
-            QVERIFY(kvtest::move(ui.window(), (from + (to - from) * i / 8).toPoint()));
-            QTest::qWait(30);
-        }
-        QTest::qWait(1000);
+        QVERIFY(playertest::restOn(ui.window(), opener, entry));
         QVERIFY2(menu && menu->property("visible").toBool(), "the menu went from under the pointer");
         QVERIFY(kvtest::click(ui.window(), entry));
         QTRY_VERIFY(!menu || !menu->property("visible").toBool());

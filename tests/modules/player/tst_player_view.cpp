@@ -4,6 +4,7 @@
 // subtitle style and fit, the panels of the bars.
 
 #include "player_test_support.h"
+#include "bar_menus.h"
 #include "xvfb_display.h"
 #include "screen_test.h"
 
@@ -784,17 +785,7 @@ private slots:
     // Each menu of the top bar under the mouse: the pointer goes from its button onto the
     // open menu and rests there a second; the menu stays, a click on an entry picks it, and
     // playback goes on as it was (the click does not reach the video).
-    void menusUnderTheMouse_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("popup");
-        QTest::addColumn<QString>("row");
-        QTest::addColumn<int>("pick");
-        QTest::newRow("fit") << QStringLiteral("boxfitButton") << QStringLiteral("fitMenu") << QStringLiteral("fitRow") << 2;
-        QTest::newRow("audio") << QStringLiteral("audioButton") << QStringLiteral("trackMenu") << QStringLiteral("trackRow") << 0;
-        QTest::newRow("subtitle") << QStringLiteral("subtitleButton") << QStringLiteral("trackMenu")
-                                  << QStringLiteral("trackRow") << 1;
-    }
+    void menusUnderTheMouse_data() { playertest::barMenuRows(2, 0, 1); }
     void menusUnderTheMouse()
     {
         QFETCH(QString, button);
@@ -815,13 +806,7 @@ private slots:
         QList<QQuickItem *> rows;
         QTRY_VERIFY((rows = kvtest::findAll(ui.window()->contentItem(), row), rows.size() > pick));
         QQuickItem *entry = rows.at(pick);
-        const QPointF from = opener->mapToScene(kvtest::centreOf(opener));
-        const QPointF to = entry->mapToScene(kvtest::centreOf(entry));
-        for (int i = 1; i <= 8; ++i) {
-            QVERIFY(kvtest::move(ui.window(), (from + (to - from) * i / 8).toPoint()));
-            QTest::qWait(30);
-        }
-        QTest::qWait(1000);
+        QVERIFY(playertest::restOn(ui.window(), opener, entry));
         QVERIFY2(menu->property("visible").toBool(), "the menu went from under the pointer");
         QVERIFY(p->playing());
         click(entry);
