@@ -19,6 +19,7 @@ using namespace fvptest;
 namespace {
 
 constexpr int kWait = 30000;
+constexpr qint64 kSecond = 1'000'000;
 
 SelectedMedia mediaOf(const QString &id, const QString &type, qint64 positionMs = 0, int subtitleIndex = 0,
                       int audioIndex = 0)
@@ -88,6 +89,10 @@ private Q_SLOTS:
         storeServer(m_prefs, server);
         m_play = playertest::boundClient(server);
         m_library = playertest::boundClient<EmbyAPI>(server);
+        // Long enough to play on at 1.5 from a resume point past the first progress report.
+        const QString longer = playertest::makeVideo(m_media.path(), 24, QStringLiteral("long.mkv"));
+        QVERIFY2(!longer.isEmpty(), "ffmpeg could not make the clip");
+        playertest::serveVideo(m_emby, "/emby/Videos/long/stream.mkv", longer);
     }
 
     void cleanup()
@@ -269,8 +274,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(starts() > second, kWait);
     }
 
-    // The rate goes to the engine; a switch keeps it on the new engine, and the volume
-    // reads the new engine's.
+    // The rate goes to the engine; a switch keeps it and the volume on the new engine.
     void rateAndVolume()
     {
         PlaySetting s = settings(false, 0);
@@ -295,8 +299,38 @@ private Q_SLOTS:
         QCOMPARE(c->mediaId(), QStringLiteral("b"));
         QCOMPARE(c->engineController()->playbackSpeed(), 1.5);
         QCOMPARE(c->playRate(), 1.5);
-        QCOMPARE(c->volume(), 1.0);
+        QVERIFY(qAbs(c->engineController()->volume() - 0.8) < 0.01);
+        QVERIFY(qAbs(c->volume() - 0.8) < 0.01);
         QVERIFY(c->engineController()->httpHeaders().isEmpty());
+    }
+
+    // A stored rate other than 1 with a resume point: every open plays on from the resume
+    // point (the load's seek for the rate must not undo the start seek), and the first
+    // progress report the server receives is where it got to from there.
+    void rateKeepsTheResumePoint()
+    {
+        PlaySetting s = settings(false, 0);
+        s.playRate = 1.5;
+        constexpr qint64 kResume = 10 * kSecond;
+        for (int round = 0; round < 10; ++round) {
+            auto *c = open(arguments(mediaOf(QStringLiteral("long"), QStringLiteral("Movie"), kResume / 1000), s));
+            QVERIFY(c);
+            QTRY_VERIFY_WITH_TIMEOUT(c->initialized(), kWait);
+            GstVideoEngine *engine = c->engineController();
+            QCOMPARE(engine->playbackSpeed(), 1.5);
+            QTRY_VERIFY_WITH_TIMEOUT(engine->isPlaying() && engine->position() > 0, kWait);
+            QTest::qWait(500);
+            const qint64 early = engine->position();
+            QVERIFY2(early >= kResume - kSecond && early <= kResume + 2 * kSecond,
+                     qPrintable(QStringLiteral("round %1 plays at %2 us").arg(round).arg(early)));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_emby.requestsTo("/emby/Sessions/Playing/Progress").isEmpty(), kWait);
+            QCOMPARE(reportTicks(m_emby, "/emby/Sessions/Playing"), (QList<qint64>{kResume * 10}));
+            // 3 s of playing at 1.5 from the resume point.
+            const qint64 reported = reportTicks(m_emby, "/emby/Sessions/Playing/Progress").value(0) / 10;
+            QVERIFY2(reported >= kResume + 3 * kSecond && reported <= kResume + 6 * kSecond,
+                     qPrintable(QStringLiteral("round %1 reports %2 us").arg(round).arg(reported)));
+            cleanup();
+        }
     }
 
     // Next and previous walk the episode list; near the end of an episode the next one starts

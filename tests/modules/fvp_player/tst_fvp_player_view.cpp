@@ -6,6 +6,7 @@
 #include "fvp_test_support.h"
 #include "view_test_support.h"
 #include "screen_test.h"
+#include "../player/bar_menus.h"
 
 #include "bindings/fvp_player_binding.h"
 #include "controllers/fvp_player_controller.h"
@@ -17,6 +18,7 @@
 #include "router/router.h"
 #include "theme/theme.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -458,6 +460,47 @@ private Q_SLOTS:
         QCOMPARE(engine->volume(), dragged);
         QVERIFY(kvtest::key(ui.window(), Qt::Key_Up));
         QTRY_VERIFY(qAbs(engine->volume() - std::min(1.0, dragged + 0.1)) < 1e-6);
+    }
+
+    // Each menu of the top bar under the mouse: the pointer goes from its button onto the
+    // open menu and rests there a second; the menu stays, a click on an entry picks it, and
+    // the click does not reach the picture below (which would play the paused film).
+    void menusUnderTheMouse_data() { playertest::barMenuRows(2, 1, 1); }
+    void menusUnderTheMouse()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, popup);
+        QFETCH(QString, row);
+        QFETCH(int, pick);
+        auto *c = openPlayingFilm();
+        QVERIFY(c);
+        GstVideoEngine *engine = c->engineController();
+        engine->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
+        moveMouse();
+        QVERIFY(click(button));
+        QQuickItem *opener = one(button);
+        QVERIFY(opener);
+        // Gone with the bars when they are no longer built.
+        QPointer<QObject> menu = opener->findChild<QObject *>(popup);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QList<QQuickItem *> rows;
+        QTRY_VERIFY((rows = kvtest::findAll(ui.window()->contentItem(), row), rows.size() > pick));
+        QQuickItem *entry = rows.at(pick);
+        QVERIFY(playertest::restOn(ui.window(), opener, entry));
+        QVERIFY2(menu && menu->property("visible").toBool(), "the menu went from under the pointer");
+        QVERIFY(kvtest::click(ui.window(), entry));
+        QTRY_VERIFY(!menu || !menu->property("visible").toBool());
+        if (button == QLatin1String("boxfitButton")) {
+            QCOMPARE(c->videoFit(), pick);
+            QTest::qWait(300);
+            QVERIFY2(!engine->isPlaying(), "the click went through to the picture");
+        } else if (button == QLatin1String("audioButton")) {
+            QTRY_COMPARE(c->audioIndex(), pick);
+        } else {
+            QTRY_COMPARE(c->subtitleIndex(), pick);
+        }
     }
 
     // A film: no episode button; previous and next change nothing. With the mouse still the

@@ -25,6 +25,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QRegularExpression>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
@@ -119,6 +120,30 @@ inline QString makeVideo(const QString &dir, int seconds, const QString &name = 
          QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("10"),
          QStringLiteral("-g"), QStringLiteral("10"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
          QStringLiteral("-ac"), QStringLiteral("1"), path});
+    return made ? path : QString();
+}
+
+// A clip of `seconds` seconds at `size` (10 fps, no sound): a light circle, 0.6 of the height
+// less one pixel across, on blue, so a grab shows the picture's box and whether it is stretched.
+// Made once per process in `dir`; empty when ffmpeg fails.
+inline QString makeCircleClip(const QString &dir, QSize size, int seconds, const QString &name)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+    const QString inside = QStringLiteral("lt(hypot(X-W/2\\,Y-H/2)\\,H*0.3)");
+    const auto channel = [&](const char *c) {
+        return QStringLiteral("%1='if(%2\\,250\\,%1(X\\,Y))'").arg(QLatin1String(c), inside);
+    };
+    const QString source = QStringLiteral("color=c=0x2050c0:size=%1x%2:rate=10:duration=%3,format=rgb24,geq=%4:%5:%6")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(seconds)
+                               .arg(channel("r"), channel("g"), channel("b"));
+    const bool made = runFfmpeg({QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                                 QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"),
+                                 QStringLiteral("2"), QStringLiteral("-g"), QStringLiteral("10"), path});
     return made ? path : QString();
 }
 

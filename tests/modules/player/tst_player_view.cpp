@@ -4,6 +4,7 @@
 // subtitle style and fit, the panels of the bars.
 
 #include "player_test_support.h"
+#include "bar_menus.h"
 #include "xvfb_display.h"
 #include "screen_test.h"
 
@@ -28,6 +29,7 @@
 #include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
+#include <climits>
 
 using namespace std::chrono_literals;
 
@@ -162,6 +164,11 @@ private slots:
             return kvtest::FakeResponse::json(playbackInfo(r.path().split('/').value(3)));
         });
         playertest::serveVideo(m_emby, "/emby/videos/*", video);
+        for (const auto &[id, size] : {std::pair{"shape-43", QSize(160, 120)}, std::pair{"shape-235", QSize(188, 80)}}) {
+            const QString clip = playertest::makeCircleClip(m_home.path(), size, 8, QString::fromLatin1(id) + ".mkv");
+            QVERIFY(!clip.isEmpty());
+            playertest::serveVideo(m_emby, "/emby/videos/" + QByteArray(id) + "/stream.mkv", clip);
+        }
 
         router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/player"), std::make_shared<PlayerBinding>(),
@@ -579,6 +586,102 @@ private slots:
         }
     }
 
+    // The picture's shape as drawn in the 16:9 window, for a 4:3 and a 2.35:1 clip of a light
+    // circle on blue, in each fit the menu offers: the drawn box is the part of the window
+    // that is not black, and the circle stays round wherever the fit keeps the aspect.
+    void pictureShapeByFit_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<int>("openedWith");
+        const char *fits[] = {"fill", "contain", "cover", "fitWidth", "fitHeight"};
+        for (const auto &[id, size] : {std::pair{"shape-43", QSize(160, 120)}, std::pair{"shape-235", QSize(188, 80)}}) {
+            for (int fit = 0; fit < 5; ++fit)
+                QTest::addRow("%s, %s", id, fits[fit]) << QString::fromLatin1(id) << size << fit << fit;
+            // Picked while playing, after the stretched fill.
+            QTest::addRow("%s, contain after fill", id) << QString::fromLatin1(id) << size << 1 << 0;
+        }
+    }
+    void pictureShapeByFit()
+    {
+        QFETCH(QString, id);
+        QFETCH(QSize, source);
+        QFETCH(int, fit);
+        QFETCH(int, openedWith);
+        MpvSetting setting = MpvSetting::defaults();
+        setting.videoFit = openedWith;
+        PlayerController *c = openPlaying(id, QStringLiteral("Movie"), setting);
+        QVERIFY(c);
+        QCOMPARE(c->videoFit(), openedWith);
+        if (fit != openedWith) {
+            QTRY_VERIFY_WITH_TIMEOUT(c->videoController()->framesRendered() > 0, 10000);
+            QTest::qWait(500);
+            c->setVideoFit(fit);
+        }
+        const QSizeF window = ui.window()->size();
+        const double sw = source.width(), sh = source.height();
+        const double across = window.width() / sw, down = window.height() / sh;
+        double kx = across, ky = down; // fill
+        switch (fit) {
+        case 1: kx = ky = std::min(across, down); break;
+        case 2: kx = ky = std::max(across, down); break;
+        case 3: kx = ky = across; break;
+        case 4: kx = ky = down; break;
+        }
+        const QSizeF box(std::min(sw * kx, window.width()), std::min(sh * ky, window.height()));
+        // The clip's circle covers 0.6 h - 1 whole pixels across.
+        const QSizeF circle((0.6 * sh - 1) * kx, (0.6 * sh - 1) * ky);
+
+        // Bounding boxes, in window coordinates, of what is not black and of the circle.
+        struct Shape
+        {
+            QRect drawn;
+            QRect circle;
+        };
+        const auto measure = [&](const QImage &shot) {
+            const qreal k = shot.width() / window.width();
+            int l = INT_MAX, t = INT_MAX, r = -1, b = -1, cl = INT_MAX, ct = INT_MAX, cr = -1, cb = -1;
+            for (int y = 0; y < shot.height(); ++y) {
+                const auto *line = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QRgb p = line[x];
+                    if (std::max({qRed(p), qGreen(p), qBlue(p)}) > 40)
+                        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+                    // Half way between the blue's red and the circle's, so that its blurred
+                    // rim counts by half.
+                    if (qRed(p) > 141)
+                        cl = std::min(cl, x), ct = std::min(ct, y), cr = std::max(cr, x), cb = std::max(cb, y);
+                }
+            }
+            const auto rect = [k](int x0, int y0, int x1, int y1) {
+                return x1 < 0 ? QRect() : QRect(qRound(x0 / k), qRound(y0 / k), qRound((x1 - x0 + 1) / k), qRound((y1 - y0 + 1) / k));
+            };
+            return Shape{rect(l, t, r, b), rect(cl, ct, cr, cb)};
+        };
+        const auto within = [](double seen, double wanted) { return std::abs(seen - wanted) <= 0.02 * wanted; };
+        const auto matches = [&](const Shape &s) {
+            return within(s.drawn.width(), box.width()) && within(s.drawn.height(), box.height())
+                   && within(s.circle.width(), circle.width()) && within(s.circle.height(), circle.height());
+        };
+        // The engine takes the placement a frame or two after the picture's size is known.
+        Shape seen;
+        QDeadlineTimer deadline(10s);
+        do {
+            QTest::qWait(100);
+            seen = measure(ui.window()->grabWindow().convertToFormat(QImage::Format_RGB32));
+        } while (!matches(seen) && !deadline.hasExpired());
+        QVERIFY(!visible(QStringLiteral("controls")));
+        const auto text = [](auto r) { return QStringLiteral("%1 x %2").arg(r.width()).arg(r.height()); };
+        QVERIFY2(matches(seen), qPrintable(QStringLiteral("drawn %1 (wanted %2), circle %3 (wanted %4)")
+                                               .arg(text(seen.drawn), text(box), text(seen.circle), text(circle))));
+        if (fit == 1)
+            QVERIFY(within(double(seen.drawn.width()) / seen.drawn.height(), sw / sh));
+        // The picture is centred.
+        QVERIFY(std::abs(seen.drawn.center().x() - window.width() / 2) <= 3);
+        QVERIFY(std::abs(seen.drawn.center().y() - window.height() / 2) <= 3);
+    }
+
     // The panels stand in the top bar and the middle band; a fit pick sets the controller's
     // fit (also when it is already that fit) and the video follows; the rate stepper's
     // presses reach the controller and the engine, and it starts from that rate the next
@@ -677,6 +780,45 @@ private slots:
         QTest::qWait(2000);
         QVERIFY(visible(QStringLiteral("controls")));
         QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 5000);
+    }
+
+    // Each menu of the top bar under the mouse: the pointer goes from its button onto the
+    // open menu and rests there a second; the menu stays, a click on an entry picks it, and
+    // playback goes on as it was (the click does not reach the video).
+    void menusUnderTheMouse_data() { playertest::barMenuRows(2, 0, 1); }
+    void menusUnderTheMouse()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, popup);
+        QFETCH(QString, row);
+        QFETCH(int, pick);
+        m_streams = kClipStreams;
+        PlayerController *c = openPlaying(QStringLiteral("film-8"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        MpvPlayer *p = c->player();
+        QTRY_VERIFY(c->audioTracks().size() == 3);
+        showBars();
+        QObject *menu = popupOf(button.toLatin1().constData(), popup.toLatin1().constData());
+        QVERIFY(menu);
+        QQuickItem *opener = one(button);
+        click(opener);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QList<QQuickItem *> rows;
+        QTRY_VERIFY((rows = kvtest::findAll(ui.window()->contentItem(), row), rows.size() > pick));
+        QQuickItem *entry = rows.at(pick);
+        QVERIFY(playertest::restOn(ui.window(), opener, entry));
+        QVERIFY2(menu->property("visible").toBool(), "the menu went from under the pointer");
+        QVERIFY(p->playing());
+        click(entry);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        if (button == QLatin1String("boxfitButton"))
+            QCOMPARE(c->videoFit(), pick);
+        else if (button == QLatin1String("audioButton"))
+            QTRY_COMPARE(c->audioTrackIndex(), pick);
+        else
+            QTRY_COMPARE(c->subtitleTrackIndex(), pick);
+        QTest::qWait(500);
+        QVERIFY2(p->playing(), "the click went through to the video");
     }
 
     // A start that fails shows the error view, not the spinner; Refresh fails again and the

@@ -464,8 +464,10 @@ QCoro::Task<> FvpPlayerController::switchMedia(QString id)
     setPositionSeconds(start);
 
     replaceEngine(new GstVideoEngine(QUrl(url), {}, this));
-    // The rate shown by the stepper is the rate the new stream plays at.
+    // The rate shown by the stepper is the rate the new stream plays at, and the volume the
+    // user set stays: the engine's own default is full volume.
     m_engine->setPlaybackSpeed(m_playRate);
+    m_engine->setVolume(m_volume);
     setStarted(true);
     attachListener();
     co_await initializeAndRun(m_engine);

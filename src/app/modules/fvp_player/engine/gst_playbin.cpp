@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcVideoPlayer, "kavul.fvp.engine")
 
@@ -26,6 +27,8 @@ namespace {
 constexpr qint64 kMaxSubtitleBytes = 8 * 1024 * 1024;
 // How often the position and the buffered ranges are asked of the pipeline.
 constexpr int kPollMs = 100;
+// A seek not settled by then is taken as lost: the one waiting goes out all the same.
+constexpr int kSeekSettleMs = 3000;
 // playbin's GstPlayFlags bit for subtitle rendering.
 constexpr guint kPlayFlagText = 1u << 2;
 
@@ -141,6 +144,11 @@ GstPlaybin::GstPlaybin(QUrl url, QHash<QString, QString> headers, GstEngineEvent
     m_poll = new QTimer(this);
     m_poll->setInterval(kPollMs);
     connect(m_poll, &QTimer::timeout, this, [this] {
+        if (m_seekInFlight && m_seekClock.elapsed() >= kSeekSettleMs) {
+            m_seekInFlight.reset();
+            if (m_queuedSeek)
+                sendSeek(*std::exchange(m_queuedSeek, std::nullopt));
+        }
         const VideoPlayerValue before = m_value;
         refresh();
         if (before.position != m_value.position || before.duration != m_value.duration
@@ -236,6 +244,8 @@ QCoro::Task<bool> GstPlaybin::initialize()
     gst_bus_set_flushing(m_bus, FALSE);
     m_poll->stop();
     m_loading = true;
+    m_seekInFlight.reset();
+    m_queuedSeek.reset();
     m_heldForBuffering = false;
     m_value.isCompleted = false;
     m_value.isPlaying = false;
@@ -294,7 +304,7 @@ void GstPlaybin::finishLoad(bool ok)
         applyTracks();
         // A reload starts at rate 1.
         if (!qFuzzyCompare(m_value.playbackSpeed, 1.0))
-            seekPipeline(m_value.position, m_value.playbackSpeed, true);
+            seekPipeline(seekTarget(), m_value.playbackSpeed, true);
         m_poll->start();
     }
     notify();
@@ -381,6 +391,12 @@ void GstPlaybin::handleMessage(GstMessage *message)
             finishLoad(true);
             return;
         }
+        m_seekInFlight.reset();
+        if (m_queuedSeek) {
+            // The position settled on is about to be left: not published.
+            sendSeek(*std::exchange(m_queuedSeek, std::nullopt));
+            break;
+        }
         // A seek or a state change has settled: the position is the new one now.
         refresh();
         updateSubtitle();
@@ -459,12 +475,35 @@ void GstPlaybin::notify()
 
 void GstPlaybin::seekPipeline(qint64 position, double rate, bool accurate)
 {
+    const Seek seek{position, rate, accurate};
+    if (m_seekInFlight) {
+        m_queuedSeek = seek;
+        return;
+    }
+    sendSeek(seek);
+}
+
+void GstPlaybin::sendSeek(const Seek &seek)
+{
     const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH
-                                    | (accurate ? GST_SEEK_FLAG_ACCURATE
-                                                : GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE)));
-    if (!gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position * 1000,
-                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
-        qCWarning(lcVideoPlayer) << "seek refused at" << position << "us, rate" << rate;
+                                    | (seek.accurate ? GST_SEEK_FLAG_ACCURATE
+                                                     : GstSeekFlags(GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE)));
+    if (!gst_element_seek(m_pipeline, seek.rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, seek.position * 1000,
+                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE)) {
+        qCWarning(lcVideoPlayer) << "seek refused at" << seek.position << "us, rate" << seek.rate;
+        return;
+    }
+    m_seekInFlight = seek;
+    m_seekClock.start();
+}
+
+qint64 GstPlaybin::seekTarget() const
+{
+    if (m_queuedSeek)
+        return m_queuedSeek->position;
+    if (m_seekInFlight)
+        return m_seekInFlight->position;
+    return m_value.position;
 }
 
 void GstPlaybin::play()
@@ -528,7 +567,7 @@ void GstPlaybin::setPlaybackSpeed(double speed)
     const bool changed = !qFuzzyCompare(speed, m_value.playbackSpeed);
     m_value.playbackSpeed = speed;
     if (changed && m_pipeline && m_value.isInitialized && !m_loading)
-        seekPipeline(m_value.position, speed, true);
+        seekPipeline(seekTarget(), speed, true);
     if (changed)
         notify();
 }

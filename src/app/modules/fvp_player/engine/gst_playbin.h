@@ -87,7 +87,16 @@ private:
     void notify();
     void updateSubtitle();
     void applyTracks();
+    struct Seek
+    {
+        qint64 position;
+        double rate;
+        bool accurate;
+    };
     void seekPipeline(qint64 position, double rate, bool accurate);
+    void sendSeek(const Seek &seek);
+    // Where the pipeline is going: the seek waiting or on its way, else the position.
+    qint64 seekTarget() const;
     QSize negotiatedSize() const;
     // Streaming thread: copies the sample into a frame and hands it over.
     void takeSample(GstSample *sample);
@@ -126,6 +135,12 @@ private:
     QMutex m_frameMutex;
     QVideoFrame m_pendingFrame;
     bool m_framePosted{false};
+
+    // A flushing seek is on its way until the pipeline settles (ASYNC_DONE). A second one
+    // sent meanwhile can lose to the first, so it waits, the last one asked winning.
+    std::optional<Seek> m_seekInFlight;
+    std::optional<Seek> m_queuedSeek;
+    QElapsedTimer m_seekClock;
 
     QElapsedTimer m_loadClock;
     qint64 m_framesShown{0};

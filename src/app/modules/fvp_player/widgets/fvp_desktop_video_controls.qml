@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import kavul.fvp_player
 
 // The overlay over the picture: three bars that hide 3 s after the last mouse activity
@@ -37,7 +38,8 @@ Item {
     function popupOpenIn(object) {
         if (!object)
             return false
-        if (object instanceof Popup)
+        // The template: a Menu or a Drawer is no styled Popup.
+        if (object instanceof T.Popup)
             return object.visible
         const data = object.data
         if (!data)
@@ -48,9 +50,11 @@ Item {
         }
         return false
     }
+    function barPopupOpen() {
+        return popupOpenIn(topBar.item) || popupOpenIn(middleBand.item) || popupOpenIn(bottomBar.item)
+    }
     function unmountIfHidden() {
-        if (bars.opacity === 0 && !shown
-                && !popupOpenIn(topBar.item) && !popupOpenIn(middleBand.item) && !popupOpenIn(bottomBar.item))
+        if (bars.opacity === 0 && !shown && !barPopupOpen())
             mount = false
     }
     // Popups live in the window's overlay while they are open.
@@ -94,10 +98,11 @@ Item {
 
     HoverHandler {
         id: hover
+        // A pointer that moved onto a bar's open menu has not left the bars.
         onHoveredChanged: {
             if (hovered) {
                 overlay.activity()
-            } else {
+            } else if (!overlay.barPopupOpen()) {
                 overlay.shown = false
                 hideTimer.stop()
             }

@@ -347,17 +347,21 @@ void PlayerController::setupListener()
     m_listeners << connect(p, &MpvPlayer::errorOccurred, this, [](const QString &text) {
         qCDebug(lcPlayer).noquote() << "player error====== " + text;
     });
-    m_listeners << connect(p, &MpvPlayer::videoParamsChanged, this, [this](const QVariantMap &params) {
+    const auto takeVideoParams = [this](const QVariantMap &params) {
         qCDebug(lcPlayer).noquote() << "val " + params.value(QStringLiteral("primaries")).toString();
         m_videoParams = params;
         Q_EMIT videoParamsChanged();
-    });
+    };
+    m_listeners << connect(p, &MpvPlayer::videoParamsChanged, this, takeVideoParams);
     m_listeners << connect(p, &MpvPlayer::tracksChanged, this, &PlayerController::onTracks);
     m_listeners << connect(p, &MpvPlayer::completedChanged, this, [this](bool completed) {
         if (completed)
             onCompleted();
     });
-    // Tracks the engine reported before the listener existed.
+    // What the engine reported before the listener existed: the picture's size comes while
+    // the file loads paused, before playback starts.
+    if (!p->videoParams().isEmpty() && p->videoParams() != m_videoParams)
+        takeVideoParams(p->videoParams());
     if (p->audioTracks().size() > 1 || p->subtitleTracks().size() > 1)
         onTracks(p->audioTracks(), p->subtitleTracks());
 }

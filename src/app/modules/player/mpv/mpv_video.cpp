@@ -347,6 +347,16 @@ void MpvVideoOutput::setVideo(MpvVideo *video)
     requestFrame();
 }
 
+void MpvVideoOutput::setKeepAspect(bool keep)
+{
+    if (keep == m_keepAspect)
+        return;
+    m_keepAspect = keep;
+    m_placed = QRectF();
+    Q_EMIT keepAspectChanged();
+    requestFrame();
+}
+
 void MpvVideoOutput::requestFrame()
 {
     if (m_window)
@@ -438,14 +448,16 @@ void MpvVideoOutput::applyPlacement(QRectF target, QSizeF window)
         return;
     // The engine fits a picture of the item's aspect inside the window, scales that about
     // the window's centre and moves it by fractions of its scaled size; its own zoom and
-    // pan work only while it keeps the aspect.
+    // pan work only while it keeps the aspect. The aspect is overridden only to stretch:
+    // the stream's parameters the view sizes the item by include the override, so keeping
+    // one would keep the item's shape for good.
     const double aspect = target.width() / target.height();
     const double fitted = window.width() / window.height() > aspect ? window.height() * aspect : window.width();
     const double scale = target.width() / fitted;
     const double panX = (target.x() - (window.width() - target.width()) / 2) / target.width();
     const double panY = (target.y() - (window.height() - target.height()) / 2) / target.height();
     const auto number = [](double v) { return QString::number(v, 'f', 6); };
-    player->setPropertyText("video-aspect-override", number(aspect));
+    player->setPropertyText("video-aspect-override", m_keepAspect ? QStringLiteral("-1") : number(aspect));
     player->setPropertyText("video-scale-x", number(scale));
     player->setPropertyText("video-scale-y", number(scale));
     player->setPropertyText("video-pan-x", number(std::clamp(panX, -3.0, 3.0)));

@@ -83,6 +83,9 @@ class MpvVideoOutput : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MpvVideo *video READ video WRITE setVideo NOTIFY videoChanged)
+    // True: the picture keeps the stream's own aspect, and the item is expected to have it;
+    // false: the picture is stretched to the item.
+    Q_PROPERTY(bool keepAspect READ keepAspect WRITE setKeepAspect NOTIFY keepAspectChanged)
 
 public:
     explicit MpvVideoOutput(QQuickItem *parent = nullptr);
@@ -91,6 +94,8 @@ public:
     MpvVideo *video() const { return m_video; }
     const std::shared_ptr<MpvUpdateTarget> &updateTarget() const { return m_target; }
     void setVideo(MpvVideo *video);
+    bool keepAspect() const { return m_keepAspect; }
+    void setKeepAspect(bool keep);
 
     // On a software rasteriser libmpv converts the picture in memory (true, the default) or
     // runs its shaders there as on a graphics processor (false). Read when a video's
@@ -100,6 +105,7 @@ public:
 
 signals:
     void videoChanged();
+    void keepAspectChanged();
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
@@ -121,4 +127,5 @@ private:
     MpvUnderlay *m_underlay{nullptr}; // lives on the render thread
     QRectF m_placed;                  // the placement last handed to the engine
     QSizeF m_placedWindow;
+    bool m_keepAspect{true};
 };

@@ -151,6 +151,7 @@ Rectangle {
             id: output
             objectName: "videoOutput"
             video: view.controller.videoController
+            keepAspect: view.fit !== 0
             width: videoBox.fitted.width
             height: videoBox.fitted.height
             anchors.centerIn: parent
