@@ -108,8 +108,8 @@ int main(int argc, char **argv)
     media.id = QStringLiteral("clip");
     media.type = QStringLiteral("Movie");
     media.title = QStringLiteral("Clip");
-    MpvSetting setting = MpvSetting::defaults().copyWith({.enableSkipOpening = false,
-                                                          .enableHardwareAcceleration = false});
+    // The player's default settings, hardware decoding included (a film: no skipped opening).
+    const MpvSetting setting = MpvSetting::defaults();
     router.toNamed(QStringLiteral("player"), {},
                    {{QStringLiteral("media"), QVariant::fromValue(media)},
                     {QStringLiteral("playerSetting"), QVariant::fromValue(setting)},

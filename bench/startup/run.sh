@@ -1,31 +1,53 @@
 #!/usr/bin/env bash
-# Start-up benchmark: kavul (startup_driver, on the engine and data/app.so, as the host
-# drives it) against a minimal Qt Quick window (startup_baseline), run in turn on one X
-# display. Each run prints, in milliseconds after process start, when its window was
-# mapped and when its first frame was on screen. Prints each side's medians and the
-# medians of the pairwise ratios; targets: frame on screen below 1.3, mapped below 1.5.
-#   bench/startup/run.sh [build dir] [runs]      (needs DISPLAY, or starts Xvfb)
+# Start-up benchmark: kavul against a minimal Qt Quick window (startup_baseline: one
+# Rectangle, one Text), run pair by pair on one X display, with each saved-server count of
+# KAVUL_STARTUP_SERVERS in turn. Each pair measures both sides twice:
+# - from inside (startup_driver on the engine and data/app.so, as the host drives it): when
+#   the window was mapped and when the first frame holding the first route's page was
+#   swapped, in milliseconds after process start;
+# - from outside (screen_watch around the real `kavul` program): from the exec to the first
+#   capture of the mapped window that shows more than one colour, polled every 5 ms.
+# Every side has a home folder of its own that keeps its caches from an unmeasured warm-up
+# run. Prints each side's medians and the medians of the pairwise ratios; targets: on screen
+# from outside and frame on screen below 1.3, mapped below 1.5. See README.md.
+#   bench/startup/run.sh [build dir] [pairs]     (needs DISPLAY, or starts Xvfb)
+# KAVUL_STARTUP_SERVERS: saved-server counts to start with (default "5 500").
+# KAVUL_STARTUP_INSIDE=0: only the figures from outside.
 # KAVUL_STARTUP_ARGS: extra driver arguments, e.g. another data folder, or --callback to
 # time the first-frame callback alone (no window shown).
-# KAVUL_STARTUP_SERVERS: a number of saved servers to start with (default none).
+# KAVUL_STARTUP_OTHER: another build folder whose `kavul` is watched from outside in each
+# pair as well (own home folder), for a before-and-after under the same load.
 # KAVUL_IDLE_MS: also stay idle that long after the first frame and compare the resident
 # memory then (target below 1.4).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-${KAVUL_BUILD_DIR:-build}}")
-runs=${2:-11}
+runs=${2:-15}
+counts=${KAVUL_STARTUP_SERVERS-5 500}
+inside=${KAVUL_STARTUP_INSIDE:-1}
+other=${KAVUL_STARTUP_OTHER:+$(realpath "$KAVUL_STARTUP_OTHER")}
 # shellcheck disable=SC2206
 driver=("$build/bench/startup_driver" ${KAVUL_STARTUP_ARGS:-})
 baseline=("$build/bench/startup_baseline")
+watch=("$build/bench/screen_watch" --poll-ms 5 --timeout-ms 60000)
 
 # shellcheck source=../common/bench.sh
 . bench/common/bench.sh
-home=$work
-# The application keeps its store under the home folder: give it a scratch one.
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache
-if [ -n "${KAVUL_STARTUP_SERVERS:-}" ]; then
+
+# `at <home> command...`: the command with its home, configuration and cache folders there.
+at() {
+    local home=$1
+    shift
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        XDG_CACHE_HOME="$home/.cache" "$@"
+}
+
+# The store of a home folder with that many saved servers (none for 0).
+write_servers() {
+    local home=$1 n=$2
     mkdir -p "$home/Documents"
-    awk -v n="$KAVUL_STARTUP_SERVERS" 'BEGIN {
+    [ "$n" -gt 0 ] || return 0
+    awk -v n="$n" 'BEGIN {
         printf "{\"servers\":["
         for (i = 0; i < n; i++) {
             if (i) printf ","
@@ -33,12 +55,11 @@ if [ -n "${KAVUL_STARTUP_SERVERS:-}" ]; then
         }
         printf "]}\n"
     }' >"$home/Documents/pelto.gs"
-fi
+}
 
-# "<mapped> <frame>" of one run; the programs exit at their first frame on screen.
+# "<mapped> <frame> <rss>" of one run from inside; the programs exit at their first frame.
 figures() {
-    local out mapped frame
-    local rss
+    local out mapped frame rss
     out=$("$@" 2>/dev/null) || { echo "failed: $*" >&2; exit 1; }
     mapped=$(awk '/^window mapped/ { print $3; exit }' <<<"$out")
     frame=$(awk '/^(frame on screen|first frame) / { print $(NF - 4); exit }' <<<"$out")
@@ -46,21 +67,59 @@ figures() {
     echo "${mapped:-0} ${frame:-0} ${rss:-0}"
 }
 
-# One unmeasured warm-up each (disk cache, fontconfig cache).
-figures "${driver[@]}" >/dev/null
-figures "${baseline[@]}" >/dev/null
+# "<mapped> <first non-blank frame>" of one run watched from outside: `seen at <home> command...`.
+seen() {
+    local out
+    out=$("$1" "$2" "${watch[@]}" "${@:3}" 2>"$work/watch.err") || { echo "failed: $*" >&2; grep screen_watch "$work/watch.err" >&2; exit 1; }
+    awk '/^window mapped/ { m = $3 } /^first non-blank frame/ { f = $4 } END { print m + 0, f + 0 }' <<<"$out"
+}
 
-am=() af=() bm=() bf=() rm_=() rf=() ar=() br=() rr=()
-for _ in $(seq "$runs"); do
-    read -r m1 f1 s1 < <(figures "${driver[@]}")
-    read -r m2 f2 s2 < <(figures "${baseline[@]}")
-    am+=("$m1") af+=("$f1") bm+=("$m2") bf+=("$f2") ar+=("$s1") br+=("$s2")
-    rr+=("$(ratio "$s1" "$s2")")
-    rm_+=("$(ratio "$m1" "$m2")")
-    rf+=("$(ratio "$f1" "$f2")")
+row() { printf '%-34s %10s %10s %12s %12s\n' "$@"; }
+
+for n in $counts; do
+    khome=$work/kavul-$n bhome=$work/baseline-$n ohome=$work/other-$n
+    write_servers "$khome" "$n"
+    [ -z "$other" ] || { write_servers "$ohome" "$n"; seen at "$ohome" "$other/kavul" >/dev/null; }
+    mkdir -p "$bhome"
+    # One unmeasured warm-up each: disk cache, fontconfig and QML caches in each home.
+    ((inside)) && figures at "$khome" "${driver[@]}" >/dev/null
+    seen at "$khome" "$build/kavul" >/dev/null
+    ((inside)) && figures at "$bhome" "${baseline[@]}" >/dev/null
+    seen at "$bhome" "${baseline[@]}" --stay >/dev/null
+
+    am=() af=() bm=() bf=() ar=() br=() rm_=() rf=() rr=() ks=() bs=() rs=() os=() ors=() kos=()
+    for _ in $(seq "$runs"); do
+        if ((inside)); then
+            read -r m1 f1 s1 < <(figures at "$khome" "${driver[@]}")
+            read -r m2 f2 s2 < <(figures at "$bhome" "${baseline[@]}")
+            am+=("$m1") af+=("$f1") bm+=("$m2") bf+=("$f2") ar+=("$s1") br+=("$s2")
+            rm_+=("$(ratio "$m1" "$m2")") rf+=("$(ratio "$f1" "$f2")") rr+=("$(ratio "$s1" "$s2")")
+        fi
+        read -r _ v1 < <(seen at "$khome" "$build/kavul")
+        read -r _ v2 < <(seen at "$bhome" "${baseline[@]}" --stay)
+        ks+=("$v1") bs+=("$v2") rs+=("$(ratio "$v1" "$v2")")
+        if [ -n "$other" ]; then
+            read -r _ v3 < <(seen at "$ohome" "$other/kavul")
+            os+=("$v3") ors+=("$(ratio "$v3" "$v2")") kos+=("$(ratio "$v1" "$v3")")
+        fi
+    done
+    echo "$n saved servers, medians of $runs interleaved pairs"
+    row "" "on screen" "mapped" "frame" "idle RSS"
+    row "" "ms (outside)" "ms" "ms" "MiB"
+    if ((inside)); then
+        row "kavul" "$(median "${ks[@]}")" "$(median "${am[@]}")" "$(median "${af[@]}")" "$(median "${ar[@]}")"
+        row "minimal Qt Quick window" "$(median "${bs[@]}")" "$(median "${bm[@]}")" "$(median "${bf[@]}")" "$(median "${br[@]}")"
+        row "ratio" "$(median "${rs[@]}")" "$(median "${rm_[@]}")" "$(median "${rf[@]}")" "$(median "${rr[@]}")"
+        echo "(targets: on screen 1.3, mapped 1.5, frame 1.3, idle RSS 1.4)"
+    else
+        row "kavul" "$(median "${ks[@]}")" - - -
+        row "minimal Qt Quick window" "$(median "${bs[@]}")" - - -
+        row "ratio" "$(median "${rs[@]}")" - - -
+        echo "(target: on screen 1.3)"
+    fi
+    if [ -n "$other" ]; then
+        row "kavul of $other" "$(median "${os[@]}")" - - -
+        row "its ratio" "$(median "${ors[@]}")" - - -
+        row "this kavul / that kavul" "$(median "${kos[@]}")" - - -
+    fi
 done
-printf '%-26s %10s %10s %12s\n' "median" "mapped ms" "frame ms" "idle RSS MiB"
-printf '%-26s %10s %10s %12s\n' "kavul" "$(median "${am[@]}")" "$(median "${af[@]}")" "$(median "${ar[@]}")"
-printf '%-26s %10s %10s %12s\n' "minimal Qt Quick window" "$(median "${bm[@]}")" "$(median "${bf[@]}")" "$(median "${br[@]}")"
-printf '%-26s %10s %10s %12s   (targets 1.5, 1.3 and 1.4; %d pairs)\n' "ratio" "$(median "${rm_[@]}")" \
-    "$(median "${rf[@]}")" "$(median "${rr[@]}")" "$runs"

@@ -29,6 +29,9 @@ Rectangle {
             Layout.preferredWidth: 200
             sourceSize.height: 200
             fillMode: Image.PreserveAspectFit
+            // Off the UI thread: the first picture file loaded in the process loads every
+            // image-format plug-in of the toolkit, which the first screen must not wait for.
+            asynchronous: true
             source: AppAssets.kavulLogo
         }
 

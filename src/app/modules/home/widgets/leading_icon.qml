@@ -32,6 +32,9 @@ Item {
         sourceSize.width: width
         sourceSize.height: height
         fillMode: Image.PreserveAspectFit
+        // Off the UI thread: the first picture file loaded in the process loads every
+        // image-format plug-in of the toolkit, which the first screen must not wait for.
+        asynchronous: true
         source: AppAssets.embyLogo
         visible: image.status !== RoundedImage.Ready
     }
