@@ -218,6 +218,23 @@ private:
         return started;
     }
 
+    // Shows the run's window and opens the settings page from the first screen's button, as
+    // a user does: the language row's dropdown, null when it cannot be reached.
+    static QQuickItem *languageBox(Started &started)
+    {
+        QQuickWindow *window = started.window.get();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        QQuickItem *found = nullptr;
+        const auto shown = [&](const char *name) {
+            return QTest::qWaitFor([&] { return (found = shownItem(window->contentItem(), QString::fromLatin1(name))) != nullptr; });
+        };
+        if (!shown("settingButton") || !kvtest::click(window, found) || !shown("languageRow"))
+            return nullptr;
+        return shownItem(found, QStringLiteral("dropdown"));
+    }
+
 private slots:
     // Neither player's engine is a load-time dependency of the application library: libmpv
     // is loaded by start-up's check and by the player, GStreamer and Qt Multimedia by the
@@ -541,18 +558,10 @@ private slots:
             auto started = startIn(home);
             QVERIFY(started);
             QTRY_VERIFY(started->ready);
-            QQuickWindow *window = started->window.get();
-            window->show();
-            QVERIFY(QTest::qWaitForWindowExposed(window));
-            const auto item = [window](const char *name) { return shownItem(window->contentItem(), QString::fromLatin1(name)); };
-            QTRY_VERIFY(item("settingButton"));
-            QVERIFY(kvtest::click(window, item("settingButton")));
-            QQuickItem *row = nullptr;
-            QTRY_VERIFY((row = item("languageRow")) != nullptr);
-            QQuickItem *box = shownItem(row, QStringLiteral("dropdown"));
+            QQuickItem *box = languageBox(*started);
             QVERIFY(box);
             QCOMPARE(box->property("displayText").toString(), QStringLiteral("Chinese"));
-            QVERIFY(kvtest::pick(window, box, 0));
+            QVERIFY(kvtest::pick(started->window.get(), box, 0));
             QTRY_COMPARE(box->property("displayText").toString(), QStringLiteral("English"));
             const auto stored = [&home] {
                 QFile store(home + QStringLiteral("/Documents/pelto.gs"));
@@ -564,18 +573,16 @@ private slots:
         auto started = startIn(home);
         QVERIFY(started);
         QTRY_VERIFY(started->ready);
-        QQuickWindow *window = started->window.get();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        const auto item = [window](const char *name) { return shownItem(window->contentItem(), QString::fromLatin1(name)); };
-        QTRY_VERIFY(item("title"));
-        QCOMPARE(item("title")->property("text").toString(), QStringLiteral("Server(0)"));
-        QCOMPARE(item("searchField")->property("placeholderText").toString(), QStringLiteral("Search"));
-        QVERIFY(kvtest::click(window, item("settingButton")));
-        QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = item("languageRow")) != nullptr);
-        QCOMPARE(shownItem(row, QStringLiteral("dropdown"))->property("displayText").toString(), QStringLiteral("English"));
-        QVERIFY2(shownTexts(row).contains(QStringLiteral("Language")), qPrintable(shownTexts(row).join(u'|')));
+        QQuickItem *content = started->window->contentItem();
+        QTRY_VERIFY(shownItem(content, QStringLiteral("title")));
+        QCOMPARE(shownItem(content, QStringLiteral("title"))->property("text").toString(), QStringLiteral("Server(0)"));
+        QCOMPARE(shownItem(content, QStringLiteral("searchField"))->property("placeholderText").toString(),
+                 QStringLiteral("Search"));
+        QQuickItem *box = languageBox(*started);
+        QVERIFY(box);
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("English"));
+        const QStringList texts = shownTexts(box->parentItem());
+        QVERIFY2(texts.contains(QStringLiteral("Language")), qPrintable(texts.join(u'|')));
     }
 
     // Start-up learns that the player can run without loading libmpv here: the first screen
