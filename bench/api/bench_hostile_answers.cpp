@@ -277,7 +277,7 @@ int main(int argc, char **argv)
             {
                 auto client = std::make_unique<WebDavClient>(
                     QUrl(QStringLiteral("http://127.0.0.1:%1/dav/").arg(server.port())), QStringLiteral("u"),
-                    QStringLiteral("p"));
+                    QStringLiteral("bench-password"));
                 client->setWholeTimeout(std::chrono::seconds(5));
                 if (c.call == 0) {
                     figures = measure(client->read(QStringLiteral("big.bin")));
