@@ -19,3 +19,7 @@ for _ in $(seq 50); do
 done
 
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+# A whole run (no ctest options given) also runs the sanitized build's tests, on this display.
+if [ $# -eq 0 ]; then
+    scripts/test-sanitized.sh
+fi

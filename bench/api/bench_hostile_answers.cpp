@@ -1,7 +1,8 @@
 // What hostile answers cost the UI thread: a sign-in answered with deep nesting, with 50 MB
 // and with a body that stalls; a library list nested deep, of 50 MB and of 15 MB (within
 // the limit); a home page's 13 lists of 5 MB at once. For each:
-// the outcome, the longest time the UI thread did not get to its timer (target: 100 ms),
+// WebDAV answers of 300 MB, of 200,000 entries, a 200 MB backup and a dripping listing. For
+// each: the outcome, the longest time the UI thread did not get to its timer (target: 100 ms),
 // and the resident memory before, at its peak and after (target: back near the start). The fake server
 // runs on a thread of its own, so only the client's work lands on the UI thread.
 //
@@ -12,6 +13,8 @@
 
 #include "api/emby_api.h"
 #include "api/server_api.h"
+#include "util/webdav_client.h"
+#include "util/webdav_helper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QVariant>
 
 #include <malloc.h>
 
@@ -37,6 +41,22 @@ QByteArray largeList(qint64 bytes)
         body += item;
     body.chop(1);
     return body + R"(],"TotalRecordCount":1})";
+}
+
+// A PROPFIND answer listing `entries` files under /dav/kavul/, the first "backup.json" with
+// a modification time in the future.
+QByteArray listing(const QByteArray &folder, int entries)
+{
+    QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?><d:multistatus xmlns:d="DAV:">)";
+    xml += "<d:response><d:href>" + folder + "</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>"
+           "</d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray name = i == 0 ? QByteArray("backup.json") : "file-" + QByteArray::number(i) + ".json";
+        xml += "<d:response><d:href>" + folder + name + "</d:href><d:propstat><d:prop><d:resourcetype/>"
+               "<d:getlastmodified>Fri, 01 Jan 2100 00:00:00 GMT</d:getlastmodified><d:getcontentlength>10"
+               "</d:getcontentlength></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+    }
+    return xml + "</d:multistatus>";
 }
 
 QByteArray deep()
@@ -74,11 +94,17 @@ long residentKiB()
     return fields.size() > 1 ? fields[1].toLong() * 4 : 0;
 }
 
-// A fake server answering every request with `answer`, on its own thread.
+// A fake server answering every request with `answer`, or set up by a function, on its own
+// thread.
 class ServerThread : public QThread
 {
 public:
-    explicit ServerThread(kvtest::FakeResponse answer) : m_answer(std::move(answer)) {}
+    using Setup = std::function<void(kvtest::FakeEmbyServer &)>;
+    explicit ServerThread(kvtest::FakeResponse answer)
+        : m_setup([answer = std::move(answer)](kvtest::FakeEmbyServer &server) { server.setFallback(answer); })
+    {
+    }
+    explicit ServerThread(Setup setup) : m_setup(std::move(setup)) {}
     quint16 port() const { return m_port; }
     void begin()
     {
@@ -91,14 +117,14 @@ protected:
     {
         kvtest::FakeEmbyServer server;
         server.start();
-        server.setFallback(m_answer);
+        m_setup(server);
         m_port = server.port();
         m_ready.release();
         exec();
     }
 
 private:
-    kvtest::FakeResponse m_answer;
+    Setup m_setup;
     QSemaphore m_ready;
     quint16 m_port{0};
 };
@@ -128,7 +154,11 @@ Figures measure(QCoro::Task<T> task)
     tick.stop();
     longest = std::max(longest, since.elapsed());
     Figures figures;
-    figures.outcome = outcome.finished() ? QStringLiteral("read") : outcome.error;
+    figures.outcome = !outcome.finished() ? outcome.error : QStringLiteral("read");
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, QString>) {
+        if (outcome.finished())
+            figures.outcome = QStringLiteral("read: ") + QVariant::fromValue(*outcome.value).toString();
+    }
     figures.longestGapMs = longest;
     figures.elapsedMs = clock.elapsed();
     return figures;
@@ -157,6 +187,12 @@ int main(int argc, char **argv)
         {"library, deep nesting", kvtest::FakeResponse::json(deep()), false},
         {"library, 50 MB list", kvtest::FakeResponse::json(largeList(50'000'000)), false},
         {"library, 15 MB list", kvtest::FakeResponse::json(largeList(15'000'000)), false},
+    };
+    auto row = [](const char *name, const Figures &figures, long before, long peak, long after) {
+        std::printf("%-42s %8lld %9lld %8ld KiB %8ld KiB %8ld KiB  %s\n", name,
+                    static_cast<long long>(figures.longestGapMs), static_cast<long long>(figures.elapsedMs), before, peak,
+                    after, qPrintable(figures.outcome));
+        std::fflush(stdout);
     };
 
     std::printf("%-42s %8s %9s %12s %12s %12s  %s\n", "case", "gap ms", "total ms", "RSS before", "RSS peak",
@@ -198,6 +234,72 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         server.quit();
         server.wait();
+    }
+
+    // WebDAV: a 300 MB file, listings of 200,000 and of 10,000 entries, a sync whose backup is
+    // 200 MB, and a listing that drips in a byte every 200 ms (5 s whole-answer time-out).
+    {
+        kvtest::FakeResponse big = kvtest::FakeResponse::text({});
+        big.generatedBytes = 300LL << 20;
+        kvtest::FakeResponse drip = kvtest::FakeResponse::text(QByteArray(400, ' '), 207);
+        drip.dripBytes = 1;
+        drip.dripIntervalMs = 200;
+        const struct
+        {
+            const char *name;
+            ServerThread::Setup setup;
+            int call; // 0: read, 1: list, 2: sync
+        } dav[] = {
+            {"WebDAV GET, 300 MB", [big](kvtest::FakeEmbyServer &s) { s.setFallback(big); }, 0},
+            {"WebDAV listing, 200,000 entries",
+             [](kvtest::FakeEmbyServer &s) { s.setFallback(kvtest::FakeResponse::text(listing("/dav/", 200'000), 207)); }, 1},
+            {"WebDAV listing, 10,000 entries",
+             [](kvtest::FakeEmbyServer &s) { s.setFallback(kvtest::FakeResponse::text(listing("/dav/", 10'000), 207)); }, 1},
+            {"WebDAV sync, 200 MB backup",
+             [big](kvtest::FakeEmbyServer &s) {
+                 s.on("PROPFIND", "/dav/", kvtest::FakeResponse::text(
+                     listing("/dav/", 0).replace("</d:multistatus>",
+                                                 "<d:response><d:href>/dav/kavul/</d:href><d:propstat><d:prop>"
+                                                 "<d:resourcetype><d:collection/></d:resourcetype></d:prop>"
+                                                 "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+                                                 "</d:multistatus>"), 207));
+                 s.on("PROPFIND", "/dav/kavul/", kvtest::FakeResponse::text(listing("/dav/kavul/", 1), 207));
+                 s.on("GET", "/dav/kavul/backup.json", big);
+             }, 2},
+            {"WebDAV listing dripping", [drip](kvtest::FakeEmbyServer &s) { s.setFallback(drip); }, 1},
+        };
+        for (const auto &c : dav) {
+            ServerThread server(c.setup);
+            server.begin();
+            const long before = residentKiB();
+            resetPeak();
+            Figures figures;
+            {
+                auto client = std::make_unique<WebDavClient>(
+                    QUrl(QStringLiteral("http://127.0.0.1:%1/dav/").arg(server.port())), QStringLiteral("u"),
+                    QStringLiteral("bench-password"));
+                client->setWholeTimeout(std::chrono::seconds(5));
+                if (c.call == 0) {
+                    figures = measure(client->read(QStringLiteral("big.bin")));
+                } else if (c.call == 1) {
+                    auto count = [](WebDavClient &dav) -> QCoro::Task<int> {
+                        co_return int((co_await dav.readDir(QString())).size());
+                    };
+                    figures = measure(count(*client));
+                } else {
+                    auto sync = [](std::unique_ptr<WebDavClient> dav) -> QCoro::Task<QString> {
+                        const SyncReport report = co_await syncServers(std::move(dav), {}, {});
+                        co_return report.message;
+                    };
+                    figures = measure(sync(std::move(client)));
+                }
+                QThread::msleep(300);
+                QCoreApplication::processEvents();
+            }
+            row(c.name, figures, before, peakKiB(), residentKiB());
+            server.quit();
+            server.wait();
+        }
     }
 
     // The home page of a server with 13 libraries, each answering its latest items with a

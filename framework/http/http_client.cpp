@@ -1,4 +1,5 @@
 #include "http_client.h"
+#include "http_exchange.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -68,10 +69,11 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError;
 }
 
-HttpResponse failure(const QString &text)
+HttpResponse failure(const QString &text, HttpFailure kind = HttpFailure::Transport)
 {
     HttpResponse response;
     response.statusText = text;
+    response.failure = kind;
     return response;
 }
 
@@ -81,6 +83,7 @@ struct Prepared
     QByteArray method;
     QByteArray data;
     bool hasData{false};
+    QNetworkAccessManager *manager{nullptr}; // none: the thread's shared managers
 };
 
 QNetworkReply *start(QNetworkAccessManager *manager, const Prepared &p)
@@ -98,31 +101,23 @@ QNetworkReply *start(QNetworkAccessManager *manager, const Prepared &p)
     return manager->sendCustomRequest(p.request, p.method, p.data);
 }
 
-struct Limits
-{
-    int timeoutMs{0};
-    int stallMs{0};
-    qint64 maxBodyBytes{0};
-};
-
-QString sizeText(qint64 bytes)
-{
-    return bytes >= 1024 * 1024 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024))
-                                : QStringLiteral("%1 KiB").arg(bytes / 1024);
-}
+using Limits = ExchangeLimits;
 
 // Sends one request and waits for its answer. The timer covers connecting and sending
 // (until the request is out), then again the wait for the status line and headers; it
 // stops once headers have come, so a slow body is read to its end. From then on the stall
 // timer runs again from each piece of the body, and the size limit is checked on the
-// announced length and on every piece.
+// announced length and on every piece. The whole-answer timer runs from the start to the end.
 QCoro::Task<HttpResponse> transfer(const Prepared &prepared, Limits limits)
 {
-    const HttpClient::Lease lease(prepared.request.url());
-    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(start(lease.manager(), prepared));
+    std::optional<HttpClient::Lease> lease;
+    if (!prepared.manager)
+        lease.emplace(prepared.request.url());
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(
+        start(prepared.manager ? prepared.manager : lease->manager(), prepared));
     QNetworkReply *r = reply.get();
 
-    enum class Stop { None, TimedOut, Stalled, TooLarge };
+    enum class Stop { None, TimedOut, Overtime, Stalled, TooLarge };
     Stop stop = Stop::None;
     // Aborting from the event loop keeps the timers out of the coroutine's resumption.
     auto abortFor = [&stop, r](Stop why) {
@@ -137,6 +132,12 @@ QCoro::Task<HttpResponse> transfer(const Prepared &prepared, Limits limits)
     QTimer stall;
     stall.setSingleShot(true);
     QObject::connect(&stall, &QTimer::timeout, r, [&abortFor] { abortFor(Stop::Stalled); });
+    QTimer whole;
+    whole.setSingleShot(true);
+    if (limits.wholeMs > 0) {
+        QObject::connect(&whole, &QTimer::timeout, r, [&abortFor] { abortFor(Stop::Overtime); });
+        whole.start(limits.wholeMs);
+    }
     if (limits.timeoutMs > 0) {
         QObject::connect(&timer, &QTimer::timeout, r, [&abortFor] { abortFor(Stop::TimedOut); });
         QObject::connect(r, &QNetworkReply::requestSent, &timer, [&timer, limits] { timer.start(limits.timeoutMs); });
@@ -164,18 +165,25 @@ QCoro::Task<HttpResponse> transfer(const Prepared &prepared, Limits limits)
         co_await qCoro(r).waitForFinished();
     timer.stop();
     stall.stop();
+    whole.stop();
 
     const auto error = r->error();
     const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     switch (stop) {
     case Stop::TimedOut:
-        co_return failure(QStringLiteral("Request timed out after %1 ms").arg(limits.timeoutMs));
+        co_return failure(QStringLiteral("Request timed out after %1 ms").arg(limits.timeoutMs), HttpFailure::TimedOut);
+    case Stop::Overtime:
+        qCWarning(lcHttp) << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery) << "not answered in time";
+        co_return failure(QStringLiteral("The answer did not arrive within %1 s").arg(limits.wholeMs / 1000.0),
+                          HttpFailure::Overtime);
     case Stop::Stalled:
         qCWarning(lcHttp) << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery) << "stalled";
-        co_return failure(QStringLiteral("The server sent no data for %1 s").arg(limits.stallMs / 1000.0));
+        co_return failure(QStringLiteral("The server sent no data for %1 s").arg(limits.stallMs / 1000.0),
+                          HttpFailure::Stalled);
     case Stop::TooLarge:
         qCWarning(lcHttp) << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery) << "answer too large";
-        co_return failure(QStringLiteral("The answer is larger than %1").arg(sizeText(limits.maxBodyBytes)));
+        co_return failure(QStringLiteral("The answer is larger than %1").arg(sizeText(limits.maxBodyBytes)),
+                          HttpFailure::TooLarge);
     case Stop::None:
         break;
     }
@@ -247,6 +255,12 @@ std::optional<QString> followRedirect(Prepared &prepared, const HttpResponse &re
     return std::nullopt;
 }
 
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+}
+
 // Sends, following redirects (at most HttpClient::kMaxRedirects) one request at a time,
 // each with its own time-out. Qt's automatic redirects are not used: Qt 6.4 sends some
 // redirected requests twice on a kept-alive connection.
@@ -260,16 +274,38 @@ QCoro::Task<HttpResponse> exchange(Prepared prepared, Limits limits)
             prepared.request.setSslConfiguration(tls);
         }
         HttpResponse response = co_await transfer(prepared, limits);
-        if (!isRedirect(response))
+        if (!isRedirect(response) || limits.redirects == Redirects::Refuse)
             co_return response;
         if (redirects == HttpClient::kMaxRedirects)
-            co_return failure(QStringLiteral("Too many redirects"));
+            co_return failure(QStringLiteral("Too many redirects"), HttpFailure::Redirect);
+        const QUrl from = prepared.request.url();
         if (const auto refused = followRedirect(prepared, response))
-            co_return failure(*refused);
+            co_return failure(*refused, HttpFailure::Redirect);
+        if (limits.redirects == Redirects::SameOrigin && !sameOrigin(from, prepared.request.url()))
+            co_return failure(QStringLiteral("Redirect to another host refused"), HttpFailure::Redirect);
     }
 }
 
 } // namespace
+
+QString sizeText(qint64 bytes)
+{
+    return bytes >= 1024 * 1024 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024))
+                                : QStringLiteral("%1 KiB").arg(bytes / 1024);
+}
+
+QCoro::Task<HttpResponse> httpExchange(QNetworkRequest request, QByteArray method, std::optional<QByteArray> body,
+                                       ExchangeLimits limits, QNetworkAccessManager *manager)
+{
+    Prepared prepared;
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    prepared.request = std::move(request);
+    prepared.method = method.toUpper();
+    prepared.hasData = body.has_value();
+    prepared.data = body.value_or(QByteArray());
+    prepared.manager = manager;
+    co_return co_await exchange(std::move(prepared), limits);
+}
 
 HttpClient::HttpClient(QObject *parent) : Service(parent) {}
 
@@ -352,7 +388,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         prepared.method = request.method.toLatin1();
         prepared.data = data;
         prepared.hasData = hasBody;
-        response = co_await exchange(std::move(prepared), Limits{m_timeoutMs, m_stallTimeoutMs, m_maxBodyBytes});
+        response = co_await exchange(std::move(prepared),
+                                     Limits{m_timeoutMs, m_wholeTimeoutMs, m_stallTimeoutMs, m_maxBodyBytes});
         if (!response.body.isEmpty() && namesJson(response.headers))
             response.json = co_await decodeJson(response.body);
     }

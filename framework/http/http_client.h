@@ -13,9 +13,10 @@
 // headers, then each request hook in the order added.
 //
 // The time-out covers connecting, sending the request and waiting for the status line and
-// headers (again for each redirect); a body that keeps arriving is then read without a time
-// limit, but one that delivers no byte for the stall time-out fails, and so does one larger
-// than the client's size limit (its memory is released at once). Redirects are
+// headers (again for each redirect); a body that delivers no byte for the stall time-out
+// fails, so does one not complete within the whole-answer time-out (a body dripping a byte at
+// a time), and so does one larger than the client's size limit (its memory is released at
+// once). Every peer's requests go through the same exchange (http_exchange.h). Redirects are
 // followed, at most 5; one to another origin (scheme, host, port) goes on without the
 // token and authorization headers, and one that would send a body there is refused. TLS
 // certificates are verified. A failure to get any answer gives a
@@ -54,6 +55,9 @@ public:
     static constexpr qsizetype kBackgroundParseBytes = 64 * 1024;
     // A body that delivers no byte for this long fails, as mainstream HTTP clients do.
     static constexpr int kStallTimeoutMs = 30000;
+    // From sending to the last byte of an answer. A page of items takes well under a second
+    // on a home link; a body that drips in keeps a screen loading no longer than this.
+    static constexpr int kWholeTimeoutMs = 30000;
     // The largest answer a client takes by default (lists of library items) and the limit
     // for clients whose answers are small records (sign-in, server information). Real lists
     // stay far below: a page of items is some 100 KB. A list of 16 MiB of small items is read
@@ -76,6 +80,10 @@ public:
     // Milliseconds without a byte of the body before the transfer fails; 0: no limit.
     int stallTimeout() const { return m_stallTimeoutMs; }
     void setStallTimeout(int timeoutMs) { m_stallTimeoutMs = timeoutMs; }
+
+    // Milliseconds from sending to the answer's last byte; 0: no limit.
+    int wholeTimeout() const { return m_wholeTimeoutMs; }
+    void setWholeTimeout(int timeoutMs) { m_wholeTimeoutMs = timeoutMs; }
 
     // Bytes of body beyond which the transfer fails.
     qint64 maxBodyBytes() const { return m_maxBodyBytes; }
@@ -129,6 +137,7 @@ public:
 private:
     QString m_baseUrl;
     int m_timeoutMs{kDefaultTimeoutMs};
+    int m_wholeTimeoutMs{kWholeTimeoutMs};
     int m_stallTimeoutMs{kStallTimeoutMs};
     qint64 m_maxBodyBytes{kMaxBodyBytes};
     QString m_userAgent;

@@ -48,12 +48,24 @@ struct HttpRequest
     std::optional<Json> body; // sent as UTF-8 JSON text
 };
 
+// Why no answer came.
+enum class HttpFailure {
+    None,
+    Transport, // unreachable, refused, reset, TLS, an address that cannot be built
+    TimedOut,  // no status line and headers in time
+    Overtime,  // the whole answer not in time
+    Stalled,   // the body stopped arriving
+    TooLarge,  // beyond the size limit
+    Redirect,  // a redirect that is not followed
+};
+
 struct HttpResponse
 {
     // Absent when no answer came (unreachable, refused, TLS failure, time-out, an address
-    // that cannot be built); statusText then holds the reason.
+    // that cannot be built); statusText then holds the reason and failure its kind.
     std::optional<int> statusCode;
     QString statusText;
+    HttpFailure failure{HttpFailure::None};
     HttpHeaders headers;
     QByteArray body;
     // Set when the content type names JSON and the body parses.

@@ -6,6 +6,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QQmlEngine>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcImageCache, "kavul.image")
 
@@ -16,6 +20,33 @@ ImageNetworkAccessManager::ImageNetworkAccessManager(const QString &cacheDir, QO
     cache->setCacheDirectory(cacheDir);
     cache->setMaximumCacheSize(ImageCacheFactory::maximumCacheSize);
     setCache(cache);
+}
+
+QNetworkReply *ImageNetworkAccessManager::createRequest(Operation op, const QNetworkRequest &request, QIODevice *data)
+{
+    QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+    // The abort is queued: the reply's own signals must not end it while they are emitted.
+    auto stopped = std::make_shared<bool>(false);
+    auto stop = [reply, stopped] {
+        if (std::exchange(*stopped, true))
+            return;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    auto *whole = new QTimer(reply);
+    whole->setSingleShot(true);
+    connect(whole, &QTimer::timeout, reply, [reply, stop] {
+        qCDebug(lcImageCache) << "image not complete in time:" << reply->url().toDisplayString(QUrl::RemoveQuery);
+        stop();
+    });
+    whole->start(wholeTimeoutMs);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, stop](qint64 received, qint64 total) {
+        if (received > maxImageBytes || total > maxImageBytes) {
+            qCDebug(lcImageCache) << "image too large:" << reply->url().toDisplayString(QUrl::RemoveQuery);
+            stop();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, whole, &QTimer::stop);
+    return reply;
 }
 
 ImageCacheFactory::ImageCacheFactory(QString cacheDir)

@@ -31,6 +31,16 @@ class ImageNetworkAccessManager : public QNetworkAccessManager
 
 public:
     ImageNetworkAccessManager(const QString &cacheDir, QObject *parent = nullptr);
+
+    // A poster or backdrop is some hundreds of KiB; an answer beyond this is no picture and
+    // is neither shown nor cached.
+    static constexpr qint64 maxImageBytes = 20LL * 1024 * 1024;
+    // From sending to the last byte of an image.
+    static constexpr int wholeTimeoutMs = 60000;
+
+protected:
+    // Every request, the QML engine's own image loads included, within the limits above.
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override;
 };
 
 // Creates one ImageNetworkAccessManager per engine thread, all on the same cache folder.

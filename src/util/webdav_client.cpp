@@ -1,14 +1,12 @@
 #include "webdav_client.h"
 
+#include "http/answer_pool.h"
+#include "http/http_exchange.h"
+
 #include <QLocale>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QXmlStreamReader>
-
-#include <qcoro/qcoronetworkreply.h>
-
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcWebDav, "kavul.webdav")
 
@@ -30,11 +28,6 @@ QString trimSlashes(QString path)
         path.chop(1);
     return path;
 }
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 } // namespace
 
@@ -84,9 +77,6 @@ QUrl WebDavClient::urlFor(const QString &path, bool folder) const
 QNetworkRequest WebDavClient::request(const QUrl &url) const
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(m_timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : m_headers)
         request.setRawHeader(name, value);
     if (!m_username.isEmpty() || !m_password.isEmpty()) {
@@ -117,35 +107,49 @@ QString WebDavClient::redact(QString text) const
 
 QCoro::Task<WebDavClient::Answer> WebDavClient::send(QByteArray method, QString path, bool folder,
                                                      QByteArray body,
-                                                     QList<std::pair<QByteArray, QByteArray>> headers)
+                                                     QList<std::pair<QByteArray, QByteArray>> headers,
+                                                     qint64 maxBytes)
 {
     QNetworkRequest req = request(urlFor(path, folder));
     for (const auto &[name, value] : headers)
         req.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        body.isNull() ? m_nam->sendCustomRequest(req, method)
-                      : m_nam->sendCustomRequest(req, method, body));
-    co_await reply.get();
+    kv::ExchangeLimits limits;
+    limits.timeoutMs = int(m_timeout.count());
+    limits.stallMs = int(m_timeout.count());
+    limits.wholeMs = int(m_wholeTimeout.count());
+    limits.maxBodyBytes = maxBytes;
+    limits.redirects = kv::Redirects::SameOrigin;
+    std::optional<QByteArray> payload;
+    if (!body.isNull())
+        payload = body;
+    // A named task, not temporaries inside the co_await expression.
+    QCoro::Task<kv::HttpResponse> exchange = kv::httpExchange(req, method, std::move(payload), limits, m_nam);
+    const kv::HttpResponse response = co_await std::move(exchange);
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (!response.statusCode) {
         QString reason;
-        switch (reply->error()) {
-        case QNetworkReply::OperationCanceledError:
-        case QNetworkReply::TimeoutError:
+        switch (response.failure) {
+        case kv::HttpFailure::TimedOut:
+        case kv::HttpFailure::Stalled:
             reason = tr("no answer within %1 s").arg(double(m_timeout.count()) / 1000.0);
             break;
+        case kv::HttpFailure::Overtime:
+            reason = tr("the answer did not arrive within %1 s").arg(double(m_wholeTimeout.count()) / 1000.0);
+            break;
+        case kv::HttpFailure::TooLarge:
+            reason = tr("the answer is larger than %1").arg(kv::sizeText(maxBytes));
+            break;
         default:
-            reason = reply->errorString();
+            reason = response.statusText;
         }
         const QString message = describe(method, path, folder, reason);
         qCWarning(lcWebDav).noquote() << message;
         throw WebDavError(message);
     }
     Answer answer;
-    answer.status = status.toInt();
-    answer.phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    answer.body = reply->readAll();
+    answer.status = *response.statusCode;
+    answer.phrase = response.statusText;
+    answer.body = response.body;
     if (answer.status < 200 || answer.status > 299)
         qCDebug(lcWebDav).noquote() << describe(method, path, folder, answer.statusText());
     co_return answer;
@@ -156,11 +160,16 @@ QCoro::Task<QList<WebDavEntry>> WebDavClient::readDir(QString path)
     QList<std::pair<QByteArray, QByteArray>> headers;
     headers.append({QByteArrayLiteral("Depth"), QByteArrayLiteral("1")});
     headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/xml; charset=utf-8")});
-    const Answer answer = co_await send(QByteArrayLiteral("PROPFIND"), path, true, propfindBody, headers);
+    const Answer answer =
+        co_await send(QByteArrayLiteral("PROPFIND"), path, true, propfindBody, headers, maxListingBytes);
     if (answer.status != 207 && answer.status != 200)
         throw WebDavError(describe("PROPFIND", path, true, answer.statusText()), answer.status);
     try {
-        co_return parseMultistatus(answer.body, urlFor(path, true).path(QUrl::FullyDecoded));
+        auto parse = [body = answer.body, listed = urlFor(path, true).path(QUrl::FullyDecoded)] {
+            return parseMultistatus(body, listed);
+        };
+        QCoro::Task<QList<WebDavEntry>> parsing = kv::onAnswerPool(std::move(parse));
+        co_return co_await std::move(parsing);
     } catch (const WebDavError &error) {
         throw WebDavError(describe("PROPFIND", path, true, error.message()));
     }
@@ -168,16 +177,16 @@ QCoro::Task<QList<WebDavEntry>> WebDavClient::readDir(QString path)
 
 QCoro::Task<> WebDavClient::mkdir(QString path)
 {
-    const Answer answer = co_await send(QByteArrayLiteral("MKCOL"), path, true, QByteArray(), {});
+    const Answer answer = co_await send(QByteArrayLiteral("MKCOL"), path, true, QByteArray(), {}, maxListingBytes);
     // 405: the folder is already there.
     if (answer.status == 405 || (answer.status >= 200 && answer.status <= 299))
         co_return;
     throw WebDavError(describe("MKCOL", path, true, answer.statusText()), answer.status);
 }
 
-QCoro::Task<QByteArray> WebDavClient::read(QString path)
+QCoro::Task<QByteArray> WebDavClient::read(QString path, qint64 maxBytes)
 {
-    const Answer answer = co_await send(QByteArrayLiteral("GET"), path, false, QByteArray(), {});
+    const Answer answer = co_await send(QByteArrayLiteral("GET"), path, false, QByteArray(), {}, maxBytes);
     if (answer.status != 200)
         throw WebDavError(describe("GET", path, false, answer.statusText()), answer.status);
     co_return answer.body;
@@ -187,7 +196,7 @@ QCoro::Task<> WebDavClient::write(QString path, QByteArray data)
 {
     if (data.isNull())
         data = QByteArray("");
-    const Answer answer = co_await send(QByteArrayLiteral("PUT"), path, false, data, {});
+    const Answer answer = co_await send(QByteArrayLiteral("PUT"), path, false, data, {}, maxListingBytes);
     if (answer.status < 200 || answer.status > 299)
         throw WebDavError(describe("PUT", path, false, answer.statusText()), answer.status);
 }

@@ -50,14 +50,21 @@ struct WebDavEntry
 
 // A small WebDAV client on QNetworkAccessManager: list (PROPFIND depth 1), make a folder,
 // read and write a file. Paths are relative to the base address. Requests carry basic
-// credentials and the default headers, verify TLS certificates, follow same-origin
-// redirects only and give up after the transfer time-out.
+// credentials and the default headers, verify TLS certificates and follow same-origin
+// redirects only. Each gives up when no answer has begun within the time-out, when its body
+// stops arriving for that long, when the whole answer takes longer than the whole-answer
+// time-out, and when the answer is larger than its size limit. Listings are read off the UI
+// thread.
 class WebDavClient : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr std::chrono::milliseconds defaultTimeout{20000};
+    static constexpr std::chrono::milliseconds defaultWholeTimeout{60000};
+    // A listing of some ten thousand entries; a GET's own limit is its caller's.
+    static constexpr qint64 maxListingBytes = 4LL * 1024 * 1024;
+    static constexpr qint64 defaultMaxReadBytes = 16LL * 1024 * 1024;
 
     // A user name and password inside the address are taken out of it; they are the
     // credentials when `username` is empty.
@@ -71,12 +78,15 @@ public:
     void setHeader(const QByteArray &name, const QByteArray &value);
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
+    void setWholeTimeout(std::chrono::milliseconds timeout) { m_wholeTimeout = timeout; }
+    std::chrono::milliseconds wholeTimeout() const { return m_wholeTimeout; }
 
     // The entries of a folder ("" or "/" is the base address itself), without the folder.
     QCoro::Task<QList<WebDavEntry>> readDir(QString path);
     // Makes a folder; one that already exists is no failure.
     QCoro::Task<> mkdir(QString path);
-    QCoro::Task<QByteArray> read(QString path);
+    // Fails for a file larger than `maxBytes`.
+    QCoro::Task<QByteArray> read(QString path, qint64 maxBytes = defaultMaxReadBytes);
     // Replaces an existing file; the parent folder must exist.
     QCoro::Task<> write(QString path, QByteArray data);
 
@@ -100,7 +110,7 @@ private:
     QUrl urlFor(const QString &path, bool folder) const;
     QNetworkRequest request(const QUrl &url) const;
     QCoro::Task<Answer> send(QByteArray method, QString path, bool folder, QByteArray body,
-                             QList<std::pair<QByteArray, QByteArray>> headers);
+                             QList<std::pair<QByteArray, QByteArray>> headers, qint64 maxBytes);
     QString describe(const QByteArray &method, const QString &path, bool folder, const QString &reason) const;
 
     QNetworkAccessManager *m_nam;
@@ -110,4 +120,5 @@ private:
     QString m_userInfo; // user info as it stood in the address, for redaction
     QList<std::pair<QByteArray, QByteArray>> m_headers;
     std::chrono::milliseconds m_timeout{defaultTimeout};
+    std::chrono::milliseconds m_wholeTimeout{defaultWholeTimeout};
 };

@@ -1,5 +1,6 @@
 #include "webdav_helper.h"
 
+#include "http/answer_pool.h"
 #include "i18n/translations.h"
 #include "overlay/overlays.h"
 
@@ -184,7 +185,10 @@ QCoro::Task<SyncReport> syncServers(std::unique_ptr<WebDavClient> client, std::v
 
         if (d >= threshold) {
             qCDebug(lcSync) << "远程数据较新";
-            std::vector<Server> downloaded = decodeServerBackup(co_await client->read(filePath));
+            const QByteArray backup = co_await client->read(filePath, kMaxServerBackupBytes);
+            auto decode = [backup] { return decodeServerBackup(backup); };
+            QCoro::Task<std::vector<Server>> decoding = kv::onAnswerPool(std::move(decode));
+            std::vector<Server> downloaded = co_await std::move(decoding);
             for (Server &server : downloaded)
                 server.date = remote;
             const std::size_t count = downloaded.size();

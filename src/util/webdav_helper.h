@@ -71,5 +71,9 @@ QByteArray encodeServerBackup(const std::vector<Server> &servers, const Unreadab
 
 // The stored list: Server.toJson of each, with the kept entries at their places.
 kv::Json serverList(const std::vector<Server> &servers, const UnreadableServers &kept);
+// The largest backup file a run reads: some thousands of saved servers. A larger file is no
+// list this program wrote; the run fails and the saved servers stay as they are.
+inline constexpr qint64 kMaxServerBackupBytes = 2LL * 1024 * 1024;
+
 // Reads a backup file; throws kv::JsonError when it is not a JSON array of servers.
 std::vector<Server> decodeServerBackup(const QByteArray &bytes);

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -161,6 +162,45 @@ private slots:
         QVERIFY(again);
         QTRY_COMPARE(again->find<RoundedImage>(QStringLiteral("image"))->status(), RoundedImage::Ready);
         QCOMPARE(m_server.requests().size(), 1);
+    }
+
+    // An answer past the image cap is dropped early and leaves nothing in the cache folder.
+    void oversizedImageIsNotCached_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("no length") << false;
+    }
+    void oversizedImageIsNotCached()
+    {
+        QFETCH(bool, announced);
+        QTemporaryDir cache;
+        QVERIFY(cache.isValid());
+        kvtest::FakeResponse huge = png();
+        huge.generatedBytes = 300LL << 20;
+        huge.announceLength = announced;
+        m_server.on("GET", "/img/huge", huge);
+        ImageNetworkAccessManager manager(cache.path());
+        QByteArray bytes;
+        QString error;
+        bool done = false;
+        QElapsedTimer clock;
+        clock.start();
+        ImageDownloads::instance().fetch(&manager, QUrl(m_server.baseUrl() + QStringLiteral("/img/huge")), true,
+                                         [&](const QByteArray &b, const QString &e) {
+                                             bytes = b;
+                                             error = e;
+                                             done = true;
+                                         });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY(bytes.isEmpty());
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()));
+        qint64 cached = 0;
+        QDirIterator it(cache.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            cached += QFileInfo(it.next()).size();
+        QVERIFY2(cached < ImageNetworkAccessManager::maxImageBytes, QByteArray::number(cached));
     }
 
     // Elements that show one address share one download; an element in a hidden group asks

@@ -1,4 +1,5 @@
 #include "http/http_client.h"
+#include "http/http_exchange.h"
 #include "fake_emby_server.h"
 
 #include <QElapsedTimer>
@@ -230,6 +231,67 @@ private slots:
         QVERIFY(clock.elapsed() >= 800);
         QVERIFY(r.json);
         QCOMPARE((*r.json)["TotalRecordCount"], 3);
+    }
+
+    // A body that keeps coming a byte at a time, never stalling, ends at the whole-answer
+    // time-out instead of keeping a screen loading for minutes.
+    void drippingBodyEndsAtTheWholeAnswerTimeOut()
+    {
+        Reply drip = Reply::json(QByteArray(200, ' ') + R"({"Items":[],"TotalRecordCount":0})");
+        drip.dripBytes = 1;
+        drip.dripIntervalMs = 200;
+        m_server.on("GET", "/drip", drip);
+        QCOMPARE(m_client->wholeTimeout(), kv::HttpClient::kWholeTimeoutMs);
+        m_client->setWholeTimeout(1500);
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = get(QStringLiteral("/drip"));
+        QVERIFY(!r.statusCode);
+        QCOMPARE(r.failure, kv::HttpFailure::Overtime);
+        QCOMPARE(r.statusText, QStringLiteral("The answer did not arrive within 1.5 s"));
+        QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 3500, QByteArray::number(clock.elapsed()));
+    }
+
+    // The exchange's redirect policies: follow, same origin only, or the redirect as the answer.
+    void exchangeRedirectPolicies_data()
+    {
+        QTest::addColumn<int>("policy");
+        QTest::addColumn<bool>("crossOrigin");
+        QTest::addColumn<int>("status"); // 0: a failure
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("follow") << int(kv::Redirects::Follow) << true << 200 << QStringList{"GET /away", "GET /ok (other)"};
+        QTest::newRow("same origin, followed") << int(kv::Redirects::SameOrigin) << false << 200
+                                               << QStringList{"GET /here", "GET /ok"};
+        QTest::newRow("same origin, refused") << int(kv::Redirects::SameOrigin) << true << 0 << QStringList{"GET /away"};
+        QTest::newRow("refuse") << int(kv::Redirects::Refuse) << false << 302 << QStringList{"GET /here"};
+    }
+    void exchangeRedirectPolicies()
+    {
+        QFETCH(int, policy);
+        QFETCH(bool, crossOrigin);
+        QFETCH(int, status);
+        QFETCH(QStringList, sent);
+        FakeEmbyServer other;
+        QVERIFY(other.start());
+        other.on("GET", "/ok", Reply::text("elsewhere"));
+        m_server.on("GET", "/away", Reply::redirect(other.url("/ok").toLatin1()));
+        m_server.on("GET", "/here", Reply::redirect("/ok"));
+        kv::ExchangeLimits limits;
+        limits.redirects = kv::Redirects(policy);
+        const QUrl url(m_server.url(crossOrigin ? "/away" : "/here"));
+        const HttpResponse r = QCoro::waitFor(kv::httpExchange(QNetworkRequest(url), "GET", std::nullopt, limits));
+        QStringList reached;
+        for (const auto &request : m_server.requests())
+            reached << QString::fromLatin1(request.method + ' ' + request.target);
+        for (const auto &request : other.requests())
+            reached << QString::fromLatin1(request.method + ' ' + request.target) + QStringLiteral(" (other)");
+        QCOMPARE(reached, sent);
+        if (status == 0) {
+            QVERIFY(!r.statusCode);
+            QCOMPARE(r.failure, kv::HttpFailure::Redirect);
+        } else {
+            QCOMPARE(r.statusCode, std::optional(status));
+        }
     }
 
     void redirects_data()

@@ -4,6 +4,7 @@
 #include "overlay/overlays.h"
 #include "util/webdav_helper.h"
 
+#include "fake_emby_server.h"
 #include "task_runner.h"
 #include "webdav_server.h"
 
@@ -317,6 +318,55 @@ private slots:
         QVERIFY(clock.elapsed() < 10000);
         // Failing before the folder was listed leaves the dates alone.
         QCOMPARE(r.report.servers.front().date, std::nullopt);
+    }
+
+    // A backup far larger than any list of servers is refused with a clear message, and the
+    // local list stays as it is.
+    void oversizedBackupIsRefused()
+    {
+        const std::vector<Server> mine{makeServer(QStringLiteral("mine"), epoch())};
+        const QByteArray entry = encodeServerBackup({makeServer(QStringLiteral("theirs"), epoch())}).mid(1).chopped(1);
+        QDir().mkpath(m_server.filePath(QStringLiteral("kavul")));
+        QFile file(m_server.filePath(backup));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        while (chunk.size() < (1 << 20))
+            chunk += entry + ',';
+        file.write("[");
+        for (qint64 written = 0; written < 200LL << 20; written += chunk.size())
+            file.write(chunk);
+        file.write(entry + ']');
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime));
+        file.close();
+
+        const Run r = run(mine);
+        QCOMPARE(r.report.outcome, SyncOutcome::Failed);
+        QVERIFY2(r.report.message.contains(u"kavul/backup.json: the answer is larger than 2 MiB"),
+                 qPrintable(r.report.message));
+        QVERIFY(!r.downloaded);
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync failed"));
+        QVERIFY(!m_server.requests().join(u'\n').contains(u"PUT"));
+        QFile::remove(m_server.filePath(backup));
+    }
+
+    // A server that sends its listing a byte at a time ends the run at the whole-answer
+    // time-out, with the reason.
+    void drippingServerEndsTheRun()
+    {
+        kvtest::FakeEmbyServer peer;
+        QVERIFY(peer.start());
+        kvtest::FakeResponse listing = kvtest::FakeResponse::text(QByteArray(400, ' '), 207);
+        listing.dripBytes = 1;
+        listing.dripIntervalMs = 200;
+        peer.setFallback(listing);
+        auto c = std::make_unique<WebDavClient>(QUrl(peer.url(QStringLiteral("/dav/"))), user, password);
+        c->setWholeTimeout(1500ms);
+        QElapsedTimer clock;
+        clock.start();
+        const Run r = run({makeServer(QStringLiteral("mine"), std::nullopt)}, 10, std::move(c));
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(r.report.outcome, SyncOutcome::Failed);
+        QVERIFY2(r.report.message.contains(u"the answer did not arrive within 1.5 s"), qPrintable(r.report.message));
     }
 
     void noClient()

@@ -1,4 +1,5 @@
 #include "util/webdav_client.h"
+#include "fake_emby_server.h"
 #include "task_runner.h"
 #include "webdav_server.h"
 
@@ -163,6 +164,63 @@ private slots:
         QVERIFY(!error.contains(password));
         QVERIFY(!error.contains(QStringLiteral("wrong-pass")));
         QVERIFY(clock.elapsed() < 10000);
+    }
+
+    // Answers past a limit end the request at once with a clear reason, whether the size is
+    // announced or not, and a body that drips in ends at the whole-answer time-out.
+    void boundedAnswers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("300 MB file") << "file" << "GET http://127.0.0.1:%1/dav/big.bin: the answer is larger than 16 MiB";
+        QTest::newRow("300 MB file, no length") << "unannounced" << "the answer is larger than 16 MiB";
+        QTest::newRow("listing past its cap") << "listing" << "PROPFIND http://127.0.0.1:%1/dav/: the answer is larger than 4 MiB";
+        QTest::newRow("dripping listing") << "drip" << "the answer did not arrive within 1.5 s";
+        QTest::newRow("never answers") << "silent" << "no answer within 0.5 s";
+    }
+    void boundedAnswers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        kvtest::FakeEmbyServer peer;
+        QVERIFY(peer.start());
+        const bool listing = kind == u"listing" || kind == u"drip" || kind == u"silent";
+        kvtest::FakeResponse answer = kvtest::FakeResponse::text({}, listing ? 207 : 200);
+        answer.contentType = "application/xml";
+        if (kind == u"file" || kind == u"unannounced" || kind == u"listing") {
+            answer.generatedBytes = 300LL << 20;
+            answer.announceLength = kind == u"file";
+        } else if (kind == u"drip") {
+            answer.body = QByteArray(400, ' ');
+            answer.dripBytes = 1;
+            answer.dripIntervalMs = 200;
+        } else {
+            peer.setSilent(true);
+        }
+        peer.setFallback(answer);
+        WebDavClient dav(QUrl(peer.url(QStringLiteral("/dav/"))), user, password);
+        dav.setTimeout(kind == u"silent" ? 500ms : 1000ms);
+        dav.setWholeTimeout(1500ms);
+
+        QElapsedTimer clock;
+        clock.start();
+        const QString error = listing ? errorOf(dav.readDir(QString())) : errorOf(dav.read(QStringLiteral("big.bin")));
+        QVERIFY2(error.contains(expected.arg(peer.port())), qPrintable(error));
+        QVERIFY(!error.contains(password));
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        // Two in a row fail alike.
+        const QString again = listing ? errorOf(dav.readDir(QString())) : errorOf(dav.read(QStringLiteral("big.bin")));
+        QCOMPARE(again, error);
+    }
+
+    // A caller's own cap on a file.
+    void readWithinACap()
+    {
+        auto dav = client();
+        runTask(dav->write(QStringLiteral("capped.bin"), QByteArray(3000, 'a')));
+        QCOMPARE(runTask(dav->read(QStringLiteral("capped.bin"), 3000)).size(), 3000);
+        const QString error = errorOf(dav->read(QStringLiteral("capped.bin"), 2048));
+        QVERIFY2(error.contains(u"the answer is larger than 2 KiB"), qPrintable(error));
     }
 
     void credentialsInTheAddress()

@@ -6,6 +6,7 @@
 #include "dlna/dlna_device.h"
 #include "dlna/dlna_xml.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -305,6 +306,77 @@ private slots:
         auto volume = runTask(partial.volume(10));
         QVERIFY(volume.threw);
         QVERIFY(volume.error.contains(QLatin1String("RenderingControl")));
+    }
+
+    // Renderers that accept the request and then fail it: two actions in a row each end with
+    // the clear error, and a working renderer answers the next one.
+    void brokenRendererTwice_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("never answers") << "silent"
+                                       << QStringLiteral("No answer within %1 ms").arg(dlna::kRequestTimeout.count())
+                                       << int(dlna::kRequestTimeout.count()) + 2000;
+        QTest::newRow("answer beyond the cap") << "large" << "Answer too large" << 2000;
+        QTest::newRow("answer announced beyond the cap") << "announced" << "Answer too large" << 2000;
+        // A body that keeps coming a byte at a time is cut at the whole-answer time-out.
+        QTest::newRow("dripping answer") << "drip"
+                                         << QStringLiteral("No answer within %1 ms").arg(dlna::kRequestTimeout.count())
+                                         << int(dlna::kRequestTimeout.count()) + 2000;
+    }
+    void brokenRendererTwice()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QFETCH(int, withinMs);
+        FakeRenderer broken;
+        QVERIFY(broken.start());
+        kvtest::FakeResponse answer = xmlAnswer(200, {});
+        if (kind == u"silent") {
+            broken.server.setSilent(true);
+        } else if (kind == u"large") {
+            answer.generatedBytes = 300 << 20;
+            answer.announceLength = false;
+        } else if (kind == u"announced") {
+            answer.body = QByteArray(3 << 20, 'x');
+            answer.stallAt = 0; // the connection stays open: only the cap ends the exchange
+        } else {
+            answer.body = QByteArray(200, 'x');
+            answer.dripBytes = 1;
+            answer.dripIntervalMs = 500;
+        }
+        if (kind != u"silent")
+            broken.server.on("POST", "/ctl/*", answer);
+        DlnaDevice device(broken.parsed());
+        for (int round = 0; round < 2; ++round) {
+            QElapsedTimer clock;
+            clock.start();
+            auto outcome = round == 0 ? runTask(device.stop(), 15000) : runTask(device.play(), 15000);
+            QVERIFY2(outcome.threw, qPrintable(kind));
+            QCOMPARE(outcome.error, error);
+            QVERIFY2(clock.elapsed() < withinMs, qPrintable(QString::number(clock.elapsed())));
+        }
+        FakeRenderer working;
+        QVERIFY(working.start());
+        DlnaDevice other(working.parsed());
+        QVERIFY(runTask(other.play()).finished());
+        QCOMPARE(working.actionNames(), QStringList{"Play"});
+    }
+
+    // A renderer's fault text reaches the user as one short line.
+    void longFaultIsCut()
+    {
+        FakeRenderer renderer;
+        QVERIFY(renderer.start());
+        renderer.refuse.insert(QStringLiteral("Play"), {701, QString(100'000, u'é') + QStringLiteral("\n\nmore")});
+        DlnaDevice device(renderer.parsed());
+        auto refused = runTask(device.play());
+        QVERIFY(refused.threw);
+        QCOMPARE(refused.error.size(), dlna::kMaxShownChars);
+        QVERIFY2(refused.error.startsWith(QStringLiteral("UPnP error 701: éé")), qPrintable(refused.error));
+        QVERIFY(refused.error.endsWith(QChar(0x2026)));
+        QCOMPARE(dlna::shortText(QStringLiteral(" a\n b\t c ")), QStringLiteral("a b c"));
     }
 
     void refusedRendererIsUnreachable()

@@ -11,6 +11,7 @@
 #include "router/callback.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -360,6 +361,60 @@ private slots:
         const auto snacks = takeSnackbars();
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks[0].title, title);
+    }
+
+    // A renderer's long fault text is shown as one short line, at once.
+    void longFaultShowsShortly_data()
+    {
+        QTest::addColumn<int>("faultChars");
+        QTest::addColumn<QString>("startsWith");
+        QTest::newRow("900 KB") << 900'000 << "Answer too large";
+        QTest::newRow("100 KB") << 100'000 << "UPnP error 501: xxxx";
+    }
+    void longFaultShowsShortly()
+    {
+        QFETCH(int, faultChars);
+        QFETCH(QString, startsWith);
+        m_renderer->refuse.insert(QStringLiteral("Pause"), {501, QString(faultChars, u'x')});
+        auto *state = make();
+        QElapsedTimer clock;
+        clock.start();
+        for (int press = 0; press < 2; ++press)
+            QVERIFY(runTask(state->pauseTask()).finished());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        const auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 2);
+        for (const Snack &snack : snacks) {
+            QCOMPARE(snack.title, QStringLiteral("Pause failed"));
+            QVERIFY2(snack.message.startsWith(startsWith), qPrintable(snack.message.left(200)));
+            QVERIFY(snack.message.size() <= dlna::kMaxShownChars);
+        }
+    }
+
+    // A renderer that stops answering: the poll fails silently, each action fails once with
+    // the clear error, and the dialog goes on working with the renderer once it answers.
+    void rendererStopsAnswering()
+    {
+        auto *state = make();
+        m_renderer->server.setSilent(true);
+        state->start();
+        const QString noAnswer = QStringLiteral("No answer within %1 ms").arg(dlna::kRequestTimeout.count());
+        // Each snackbar is read before the next action: a shown one goes after a few seconds.
+        QVERIFY(runTask(state->pauseTask(), 15000).finished());
+        auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0].title, QStringLiteral("Pause failed"));
+        QCOMPARE(snacks[0].message, noAnswer);
+        QVERIFY(runTask(state->muteTask(true), 15000).finished());
+        snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0].title, QStringLiteral("Mute failed"));
+        QCOMPARE(snacks[0].message, noAnswer);
+
+        m_renderer->server.setSilent(false);
+        QVERIFY(runTask(state->pauseTask()).finished());
+        QVERIFY(takeSnackbars().isEmpty());
+        QTRY_VERIFY(!m_renderer->actionsNamed(QStringLiteral("Pause")).isEmpty());
     }
 };
 

@@ -228,6 +228,56 @@ private slots:
         QCOMPARE(tv.actions.size(), actions);
     }
 
+    // A renderer that stops answering: each press fails once with the clear error, the dialog
+    // stays usable, and another renderer chosen afterwards works.
+    void unansweringRendererKeepsTheDialogUsable()
+    {
+        FakeRenderer mute, tv;
+        QVERIFY(mute.start());
+        QVERIFY(tv.start());
+        mute.friendlyName = QStringLiteral("Switched off");
+        m_ssdp->locations = {mute.location(), tv.location()};
+        open();
+        QTRY_VERIFY(card(1));
+        auto cardNamed = [&](const QString &name) -> QString {
+            for (int i = 0; i < 2; ++i) {
+                QList<QQuickItem *> out;
+                kvtest::collect(card(i), QStringLiteral("deviceName"), &out);
+                if (out.value(0) && out.value(0)->property("text").toString() == name)
+                    return QStringLiteral("deviceCard_%1").arg(i);
+            }
+            return {};
+        };
+        const QString silentCard = cardNamed(QStringLiteral("Switched off"));
+        const QString workingCard = cardNamed(QStringLiteral("Living room"));
+        QVERIFY(!silentCard.isEmpty() && !workingCard.isEmpty());
+        mute.server.setSilent(true);
+
+        auto &overlays = kv::Overlays::instance();
+        click(silentCard);
+        QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
+        QCOMPARE(text(QStringLiteral("friendlyName")), QStringLiteral("Switched off"));
+        const QString noAnswer = QStringLiteral("No answer within %1 ms").arg(dlna::kRequestTimeout.count());
+        for (const QString &button : {QStringLiteral("pauseButton"), QStringLiteral("stopButton")}) {
+            click(button);
+            QTRY_VERIFY_WITH_TIMEOUT(overlays.snackbarVisible(), int(dlna::kRequestTimeout.count()) + 3000);
+            QCOMPARE(overlays.snackbarMessage(), noAnswer);
+            QVERIFY(shown(QStringLiteral("dlnaDialog")));
+            overlays.dismissSnackbar();
+            QTRY_VERIFY(!overlays.snackbarVisible());
+        }
+        QCOMPARE(overlays.queuedSnackbars(), 0); // the failed polls show nothing
+
+        kvtest::key(ui.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!overlays.dialogOpen());
+        click(workingCard);
+        QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
+        QCOMPARE(text(QStringLiteral("friendlyName")), QStringLiteral("Living room"));
+        click(QStringLiteral("pauseButton"));
+        QTRY_COMPARE(tv.actionsNamed(QStringLiteral("Pause")).size(), 1);
+        QVERIFY(!overlays.snackbarVisible());
+    }
+
     void playRecordButtonsWithAPosition()
     {
         FakeRenderer tv;

@@ -668,6 +668,54 @@ private slots:
         }
     }
 
+    // A 200 MB backup is no list of saved servers: the run fails with the reason, and the
+    // servers on screen and in the store stay.
+    void oversizedBackupKeepsTheSavedServers()
+    {
+        WebDavTestServer dav;
+        QVERIFY2(dav.start(QStringLiteral("me"), QStringLiteral("dav-pass")), qPrintable(dav.error()));
+        const QByteArray entry = encodeServerBackup({server(QStringLiteral("R"), QStringLiteral("r"))}).mid(1).chopped(1);
+        QByteArray huge = "[";
+        huge.reserve(201 << 20);
+        while (huge.size() < (200 << 20))
+            huge += entry + ',';
+        huge += entry + ']';
+        const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
+        QVERIFY(dav.putFile(QStringLiteral("kavul/backup.json"), huge, fileTime));
+        huge.clear();
+        const Server local = storeSelectedBefore(fileTime, dav);
+        auto c = make();
+        QVERIFY(!c->syncing());
+        const SyncReport report = runTask(c->syncServer());
+        QCOMPARE(report.outcome, SyncOutcome::Failed);
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync failed"));
+        QVERIFY2(kv::Overlays::instance().snackbarMessage().contains(QStringLiteral("larger than 2 MiB")),
+                 qPrintable(kv::Overlays::instance().snackbarMessage()));
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"A"}));
+        QCOMPARE(remarksOf(m_homeController->servers()), (QStringList{"A"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"A"}));
+        QCOMPARE(m_prefs->selected(), *local.serverKey);
+        QVERIFY(storeBytes(m_prefs).size() < 64 * 1024);
+    }
+
+    // A run under way shows, and so does a second one waiting behind it.
+    void syncingWhileRunsWait()
+    {
+        WebDavTestServer dav;
+        QVERIFY2(dav.start(QStringLiteral("me"), QStringLiteral("dav-pass")), qPrintable(dav.error()));
+        storeSelectedBefore(QDateTime::currentDateTime(), dav);
+        auto c = make();
+        QSignalSpy changes(c.get(), &SettingController::syncingChanged);
+        std::vector<SyncOutcome> outcomes;
+        auto one = [&]() -> QCoro::Task<> { outcomes.push_back((co_await c->syncServer()).outcome); };
+        auto first = one();
+        auto second = one();
+        QVERIFY(c->syncing());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), std::size_t(2), 20000);
+        QVERIFY(!c->syncing());
+        QCOMPARE(changes.size(), 2);
+    }
+
     void syncWithAWrongPasswordFails()
     {
         WebDavTestServer dav;

@@ -37,7 +37,7 @@ void DlnaDialogState::start()
 
 void DlnaDialogState::fail(const QString &key, const QString &message)
 {
-    kv::Overlays::instance().showSnackbar({.title = kv::tr(key), .message = message});
+    kv::Overlays::instance().showSnackbar({.title = kv::tr(key), .message = dlna::shortText(message)});
 }
 
 QCoro::Task<dlna::PositionInfo> DlnaDialogState::askPosition()

@@ -3,14 +3,10 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 
-#include <qcoro/qcoronetworkreply.h>
-
-#include <memory>
+#include "http/http_exchange.h"
 
 Q_LOGGING_CATEGORY(lcDlna, "kavul.dlna")
 
@@ -29,50 +25,33 @@ QNetworkAccessManager *manager()
     return nam;
 }
 
-struct Answer
+// One exchange of the shared kind with the whole-answer time-out and the size cap; a redirect
+// is an answer like any other.
+QCoro::Task<kv::HttpResponse> exchange(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
+                                       qint64 maxBytes)
 {
-    std::optional<int> status;
-    QString reason;
-    QByteArray body;
-};
-
-// One exchange with the whole-answer time-out and the size cap; redirects are not followed.
-QCoro::Task<Answer> exchange(QNetworkRequest request, QByteArray verb, QByteArray body)
-{
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    std::unique_ptr<QNetworkReply> reply(manager()->sendCustomRequest(request, verb, body));
-    bool timedOut = false;
-    bool tooLarge = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
-        timedOut = true;
-        r->abort();
-    });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&tooLarge, r = reply.get()](qint64 received, qint64 total) {
-                         if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-                             tooLarge = true;
-                             r->abort();
-                         }
-                     });
-    timer.start(kRequestTimeout);
-    co_await reply.get();
-    timer.stop();
-    if (timedOut)
+    kv::ExchangeLimits limits;
+    limits.timeoutMs = int(kRequestTimeout.count());
+    limits.wholeMs = int(kRequestTimeout.count());
+    limits.stallMs = 0;
+    limits.maxBodyBytes = maxBytes;
+    limits.redirects = kv::Redirects::Refuse;
+    QCoro::Task<kv::HttpResponse> exchange =
+        kv::httpExchange(std::move(request), std::move(verb), std::move(body), limits, manager());
+    kv::HttpResponse answer = co_await std::move(exchange);
+    switch (answer.failure) {
+    case kv::HttpFailure::None:
+        co_return answer;
+    case kv::HttpFailure::TimedOut:
+    case kv::HttpFailure::Overtime:
         throw DlnaError(QStringLiteral("No answer within %1 ms").arg(kRequestTimeout.count()));
-    if (tooLarge)
+    case kv::HttpFailure::TooLarge:
         throw DlnaError(QStringLiteral("Answer too large"));
-    Answer answer;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw DlnaError(reply->errorString());
-    answer.status = status.toInt();
-    answer.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    answer.body = reply->readAll();
-    co_return answer;
+    default:
+        throw DlnaError(answer.statusText);
+    }
 }
 
 } // namespace
@@ -80,9 +59,9 @@ QCoro::Task<Answer> exchange(QNetworkRequest request, QByteArray verb, QByteArra
 QCoro::Task<QByteArray> fetch(QUrl url)
 {
     QNetworkRequest request(url);
-    const Answer answer = co_await exchange(request, "GET", {});
-    if (answer.status != 200)
-        throw DlnaError(QStringLiteral("HTTP %1 %2").arg(*answer.status).arg(answer.reason).trimmed());
+    const kv::HttpResponse answer = co_await exchange(request, "GET", std::nullopt, kMaxAnswerBytes);
+    if (answer.statusCode != 200)
+        throw DlnaError(QStringLiteral("HTTP %1 %2").arg(*answer.statusCode).arg(answer.statusText).trimmed());
     co_return answer.body;
 }
 
@@ -91,11 +70,12 @@ QCoro::Task<QByteArray> invoke(QUrl controlUrl, QString serviceType, QString act
     QNetworkRequest request(controlUrl);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml; charset=\"utf-8\""));
     request.setRawHeader("SOAPACTION", '"' + (serviceType + QLatin1Char('#') + action).toUtf8() + '"');
-    const Answer answer = co_await exchange(request, "POST", soapEnvelope(serviceType, action, arguments));
-    if (answer.status != 200) {
+    const kv::HttpResponse answer = co_await exchange(request, "POST", soapEnvelope(serviceType, action, arguments),
+                                                      kMaxControlAnswerBytes);
+    if (answer.statusCode != 200) {
         if (const auto fault = parseSoapFault(answer.body))
             throw DlnaError(*fault);
-        throw DlnaError(QStringLiteral("HTTP %1 %2").arg(*answer.status).arg(answer.reason).trimmed());
+        throw DlnaError(QStringLiteral("HTTP %1 %2").arg(*answer.statusCode).arg(answer.statusText).trimmed());
     }
     // Only a well-formed answer of this very action counts as success.
     parseSoapResponse(answer.body, serviceType, action);

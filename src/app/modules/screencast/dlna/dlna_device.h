@@ -19,8 +19,10 @@ namespace dlna {
 
 // Time-out of a description fetch and of each action, from sending until the whole answer.
 inline constexpr std::chrono::milliseconds kRequestTimeout{5000};
-// Answers larger than this are dropped.
+// Descriptions larger than this are dropped.
 inline constexpr qint64 kMaxAnswerBytes = 1 << 20;
+// Control answers (a position, a fault) larger than this are dropped: a real one is a few KiB.
+inline constexpr qint64 kMaxControlAnswerBytes = 256 << 10;
 
 // GET of a device description: its body; DlnaError for no answer, a status other than 200,
 // a redirect or an answer too large.

@@ -226,6 +226,14 @@ QHash<QString, QString> parseSoapResponse(const QByteArray &xml, const QString &
     throw DlnaError(QStringLiteral("The answer holds no %1").arg(expected));
 }
 
+QString shortText(const QString &text)
+{
+    QString line = text.left(kMaxShownChars * 4).simplified();
+    if (line.size() > kMaxShownChars)
+        line = line.left(kMaxShownChars - 1) + QChar(0x2026);
+    return line;
+}
+
 std::optional<QString> parseSoapFault(const QByteArray &xml)
 {
     std::unique_ptr<Element> root;
@@ -240,11 +248,11 @@ std::optional<QString> parseSoapFault(const QByteArray &xml)
     if (const Element *error = fault->find(u"UPnPError")) {
         const QString code = error->childText(u"errorCode");
         const QString description = error->childText(u"errorDescription");
-        return description.isEmpty() ? QStringLiteral("UPnP error %1").arg(code)
-                                     : QStringLiteral("UPnP error %1: %2").arg(code, description);
+        return shortText(description.isEmpty() ? QStringLiteral("UPnP error %1").arg(code)
+                                                : QStringLiteral("UPnP error %1: %2").arg(code, description));
     }
     const QString text = fault->childText(u"faultstring");
-    return text.isEmpty() ? QStringLiteral("SOAP fault") : text;
+    return text.isEmpty() ? QStringLiteral("SOAP fault") : shortText(text);
 }
 
 QString videoMetadata(const QString &url, const QString &title)

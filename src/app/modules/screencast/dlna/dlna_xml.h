@@ -64,7 +64,11 @@ QByteArray soapEnvelope(const QString &serviceType, const QString &action, const
 // The out-arguments of a success answer; DlnaError when the answer is not that action's.
 QHash<QString, QString> parseSoapResponse(const QByteArray &xml, const QString &serviceType, const QString &action);
 // "UPnP error 701: Transition not available" of a SOAP fault; none when the body holds none.
+// The renderer's text is cut as shortText cuts it.
 std::optional<QString> parseSoapFault(const QByteArray &xml);
+// A text from a peer on one line of at most kMaxShownChars, ending in "…" when cut.
+inline constexpr qsizetype kMaxShownChars = 160;
+QString shortText(const QString &text);
 
 // DIDL-Lite metadata of a video item titled `title` at `url`.
 QString videoMetadata(const QString &url, const QString &title);

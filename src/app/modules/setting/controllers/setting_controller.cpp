@@ -7,6 +7,7 @@
 #include "util/cache_util.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -210,6 +211,12 @@ QCoro::Task<SyncReport> SettingController::syncServer()
 {
     QPointer<SettingController> self(this);
     QPointer<PrefsService> prefs(m_prefs);
+    if (++m_syncs == 1)
+        emit syncingChanged();
+    const auto ended = qScopeGuard([self] {
+        if (self && --self->m_syncs == 0)
+            emit self->syncingChanged();
+    });
     co_await saveWebdavSetting();
     if (!self)
         co_return SyncReport{};

@@ -53,6 +53,8 @@ class SettingController : public kv::Service
     Q_PROPERTY(TextFieldState *passwordController READ passwordController CONSTANT)
     Q_PROPERTY(int threshold READ threshold WRITE setThreshold NOTIFY thresholdChanged)
     Q_PROPERTY(int serverCount READ serverCount NOTIFY serversChanged)
+    // A manual sync of this page is running or waiting for an earlier run to end.
+    Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
     Q_PROPERTY(QList<QColor> themeColors READ themeColors CONSTANT)
 
 public:
@@ -164,6 +166,8 @@ public:
     const std::vector<Server> &servers() const;
     int serverCount() const { return int(servers().size()); }
     Q_SIGNAL void serversChanged();
+    bool syncing() const { return m_syncs > 0; }
+    Q_SIGNAL void syncingChanged();
 
     QList<QColor> themeColors() const;
 
@@ -191,4 +195,5 @@ private:
     TextFieldState m_usernameController;
     TextFieldState m_passwordController;
     int m_threshold{10};
+    int m_syncs{0};
 };

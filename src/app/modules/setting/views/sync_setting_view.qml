@@ -118,6 +118,18 @@ SettingPage {
                     text: qsTr("Start_sync")
                     onClicked: page.controller.startSync()
                     Keys.onReturnPressed: clicked()
+
+                    // A run under way, also one waiting for an earlier run to end.
+                    BusyIndicator {
+                        objectName: "syncBusy"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
+                        height: parent.height - 16
+                        width: height
+                        running: page.controller.syncing
+                        visible: running
+                    }
                 }
                 SubmitButton {
                     id: submitNode
