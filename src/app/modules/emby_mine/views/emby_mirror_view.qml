@@ -161,7 +161,14 @@ Page {
                 text: page.controller.url
                 onTextChanged: if (page.controller) page.controller.url = text
             }
-            Label { id: urlError; objectName: "urlError"; color: Theme.current.error; visible: text !== "" }
+            Label {
+                id: urlError
+                objectName: "urlError"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: Theme.current.error
+                visible: text !== ""
+            }
             SubmitButton {
                 objectName: "submitButton"
                 Layout.topMargin: 10
