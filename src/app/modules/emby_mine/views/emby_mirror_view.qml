@@ -121,6 +121,7 @@ Page {
     Dialog {
         id: deleteDialog
         objectName: "deleteDialog"
+        font: Theme.font
         anchors.centerIn: parent
         modal: true
         Material.theme: Theme.current.dark ? Material.Dark : Material.Light
@@ -139,6 +140,7 @@ Page {
     Dialog {
         id: formDialog
         objectName: "mirrorFormDialog"
+        font: Theme.font
         anchors.centerIn: parent
         modal: true
         Material.theme: Theme.current.dark ? Material.Dark : Material.Light

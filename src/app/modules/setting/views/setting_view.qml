@@ -174,6 +174,7 @@ SettingPage {
     Dialog {
         id: eraseDialog
         objectName: "eraseCacheDialog"
+        font: Theme.font
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
