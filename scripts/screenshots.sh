@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders every route of the program in a real 1280 x 720 window under Xvfb against the fake
-# Emby server of the tests, in the light and the dark theme, to PNG files; fails when a
-# page's main controls (app bar, title, back button, primary buttons) lie outside the window
-# or have no size.
+# Emby server of the tests, in the light and the dark theme and in English and Chinese, to
+# PNG files (<name>-<theme>-<en|zh>.png); fails when a page's main controls (app bar, title,
+# back button, primary buttons) lie outside the window or have no size, when a label is
+# elided, or when a label is drawn in other letters than its translation's.
 #
 #   scripts/screenshots.sh [output folder]     (default: <build>/artifacts/screens)
 #
@@ -33,7 +34,9 @@ fi
 
 mkdir -p "$out"
 status=0
-for theme in light dark; do
-    QT_QPA_PLATFORM=xcb QT_QUICK_CONTROLS_STYLE=Material "$tool" "$out" "$theme" || status=1
+for lang in English Chinese; do
+    for theme in light dark; do
+        QT_QPA_PLATFORM=xcb QT_QUICK_CONTROLS_STYLE=Material "$tool" "$out" "$theme" "$lang" || status=1
+    done
 done
 exit $status

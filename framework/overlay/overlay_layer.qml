@@ -24,6 +24,8 @@ Item {
             required property var properties
             readonly property bool sheet: kind === "bottomSheet"
 
+            FocusReturn { popup: popup }
+
             Popup {
                 id: popup
                 objectName: surface.sheet ? "bottomSheet" : "dialog"
@@ -38,6 +40,8 @@ Item {
                 Material.accent: Theme.current.primary
                 Material.background: Theme.current.surface
                 Material.foreground: Theme.current.onSurface
+                // Popups take their font from the window, not from the root item.
+                font: Theme.font
                 // The style's dark dim is a light veil that washes a dark page out; a dark
                 // theme gets a dark scrim like the light one.
                 Overlay.modal: Rectangle {
@@ -55,6 +59,25 @@ Item {
                 contentItem: Item {
                     implicitWidth: loader.implicitWidth
                     implicitHeight: loader.implicitHeight
+
+                    // Keys inside the surface: Return or Enter presses the focused button
+                    // (the style's buttons take only Space); the arrows walk the buttons.
+                    Keys.onPressed: event => {
+                        const focused = Window.activeFocusItem
+                        // A button of any style: its press signal and its toggle.
+                        const isButton = focused && focused.clicked !== undefined && typeof focused.toggle === "function"
+                        if (event.isAutoRepeat || !isButton)
+                            return
+                        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !focused.checkable) {
+                            event.accepted = true
+                            focused.clicked()
+                        } else if (event.key === Qt.Key_Down || event.key === Qt.Key_Right
+                                   || event.key === Qt.Key_Up || event.key === Qt.Key_Left) {
+                            event.accepted = true
+                            const forward = event.key === Qt.Key_Down || event.key === Qt.Key_Right
+                            focused.nextItemInFocusChain(forward).forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                        }
+                    }
 
                     // The grip a sheet is dragged down by, drawn in the top margin the sheets
                     // leave, so it adds nothing to their height.
@@ -80,6 +103,7 @@ Item {
                         id: loader
                         objectName: "surfaceContent"
                         anchors.fill: parent
+                        focus: true
                         Component.onCompleted: setSource(surface.source, surface.properties)
                         onStatusChanged: {
                             if (status === Loader.Error)
@@ -108,6 +132,10 @@ Item {
                 onClosed: Overlays.closeSurface(surface.surfaceId, null)
             }
         }
+    }
+
+    FocusMark {
+        parent: layer.Window.window ? Overlay.overlay : layer
     }
 
     // Above the dialogs too, so a snackbar shown over a dialog is not dimmed.

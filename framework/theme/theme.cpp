@@ -142,6 +142,14 @@ void Theme::setCurrent(const ThemeData &theme)
     Q_EMIT currentChanged();
 }
 
+QFont Theme::font()
+{
+    // Only the capitalization is set; everything else is inherited as before.
+    QFont font;
+    font.setCapitalization(QFont::MixedCase);
+    return font;
+}
+
 void Theme::applyFont(const QString &family)
 {
     // The application font is where every Text and every control without a font of its

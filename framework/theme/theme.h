@@ -8,6 +8,7 @@
 //   Text { color: Theme.current.onSurface; font.family: Theme.current.fontFamily }
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -94,6 +95,9 @@ class Theme : public QObject
 
     Q_PROPERTY(kv::ThemeData current READ current WRITE setCurrent NOTIFY currentChanged)
     Q_PROPERTY(bool dark READ isDark NOTIFY currentChanged)
+    // The font the page tree and the popups start from: texts as written. The style's own
+    // button, tab and tool bar fonts are in capitals.
+    Q_PROPERTY(QFont font READ font CONSTANT)
 
 public:
     static Theme &instance();
@@ -102,6 +106,7 @@ public:
     const ThemeData &current() const;
     void setCurrent(const ThemeData &theme);
     bool isDark() const { return current().isDark(); }
+    static QFont font();
 
 Q_SIGNALS:
     void currentChanged();

@@ -34,6 +34,10 @@ Column {
     property real maxWidth: Infinity
     property real selectWidth: Math.min((Window.window ? Window.window.width : 800) * 0.75 - 20, maxWidth)
 
+    // One label column for the four, as wide as the longest label in the language shown.
+    readonly property real labelWidth: Math.max(50, mirrorSelect.labelImplicitWidth, versionSelect.labelImplicitWidth,
+                                                audioSelect.labelImplicitWidth, subtitleSelect.labelImplicitWidth)
+
     readonly property var mirrorOptions: {
         const out = []
         const list = mirrors || []
@@ -50,7 +54,9 @@ Column {
     spacing: 6
 
     MediaSelect {
+        id: mirrorSelect
         objectName: "mirrorSelect"
+        labelWidth: selection.labelWidth
         visible: selection.mirrorOptions.length > 0
         width: selection.selectWidth
         label: qsTr("Mirror")
@@ -59,7 +65,9 @@ Column {
         onChanged: index => selection.report(selection.mirrorAction, index)
     }
     MediaSelect {
+        id: versionSelect
         objectName: "versionSelect"
+        labelWidth: selection.labelWidth
         visible: (selection.sources || []).length > 0
         width: selection.selectWidth
         label: qsTr("Version")
@@ -68,7 +76,9 @@ Column {
         onChanged: index => selection.report(selection.mediaSourceAction, index)
     }
     MediaSelect {
+        id: audioSelect
         objectName: "audioSelect"
+        labelWidth: selection.labelWidth
         visible: (selection.audios || []).length > 0
         width: selection.selectWidth
         label: qsTr("Audio")
@@ -77,7 +87,9 @@ Column {
         onChanged: index => selection.report(selection.audioAction, index)
     }
     MediaSelect {
+        id: subtitleSelect
         objectName: "subtitleSelect"
+        labelWidth: selection.labelWidth
         visible: (selection.subtitles || []).length > 0
         width: selection.selectWidth
         label: qsTr("Subtitle")

@@ -61,6 +61,9 @@ KeyboardViewBase {
                 anchors.margins: root.spacing / 2
                 radius: 12
                 color: cellItem.index === root.focusIndex ? Theme.current.surfaceVariant : "transparent"
+                // A ring as well while the keyboard is here: the shade alone is faint.
+                border.width: cellItem.index === root.focusIndex && root.activeFocus ? 2 : 0
+                border.color: Theme.current.primary
 
                 Loader {
                     anchors.fill: parent

@@ -72,6 +72,9 @@ KeyboardViewBase {
                 anchors.fill: parent
                 radius: 12
                 color: rowItem.index === root.focusIndex ? Theme.current.surfaceVariant : "transparent"
+                // A ring as well while the keyboard is here: the shade alone is faint.
+                border.width: rowItem.index === root.focusIndex && root.activeFocus ? 2 : 0
+                border.color: Theme.current.primary
             }
             Loader {
                 id: rowLoader

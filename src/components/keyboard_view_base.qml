@@ -27,6 +27,8 @@ FocusScope {
     default property alias content: inner.data
 
     signal tapped(int index)
+    // The context-menu key on an entry: the screen may offer the entry's actions.
+    signal menuRequested(int index)
     signal focusIndexRequested(int index)
     // A move was reported (the list scrolls to it).
     signal moved(int index)
@@ -47,6 +49,11 @@ FocusScope {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             if (!stale)
                 root.tapped(focusIndex)
+            return
+        }
+        if (event.key === Qt.Key_Menu) {
+            if (!stale)
+                root.menuRequested(focusIndex)
             return
         }
         let next = step(event.key, current, n)

@@ -36,7 +36,16 @@ TitledCardRow {
             firstItem: row.firstItem
             highlightedIndex: row.currentIndex
             tapAction: row.tapAction
-            Component.onCompleted: positionViewAtIndex(row.currentIndex, ListView.Beginning)
+            // Opens at the current card, also when the cards come after the row.
+            property bool opened: false
+            function openAtCurrent() {
+                if (opened || count === 0)
+                    return
+                opened = true
+                positionViewAtIndex(row.currentIndex, ListView.Beginning)
+            }
+            Component.onCompleted: openAtCurrent()
+            onCountChanged: openAtCurrent()
         }
     }
 }

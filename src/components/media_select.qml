@@ -34,6 +34,10 @@ Item {
         }
     }
 
+    // The label column's width; choosers stacked together pass one width for all.
+    property real labelWidth: Math.max(50, labelImplicitWidth)
+    readonly property real labelImplicitWidth: labelText.implicitWidth
+
     implicitWidth: 240
     implicitHeight: Math.max(box.implicitHeight, labelText.implicitHeight)
 
@@ -45,7 +49,7 @@ Item {
             id: labelText
             objectName: "label"
             visible: select.label !== ""
-            Layout.preferredWidth: 50
+            Layout.preferredWidth: select.labelWidth
             text: select.label
             elide: Text.ElideRight
         }

@@ -5,7 +5,8 @@ import kavul.components
 
 // Hover arrows over an index-positioned horizontal list: each press moves the index by one
 // (kept within 0 … lastIndex), reports it to indexChangedAction and scrolls that item to
-// the leading edge in `duration` ms. The index is taken from initialIndex once.
+// the leading edge in `duration` ms. The index is taken from initialIndex once, when the
+// list first has items (a row built before its list is filled takes it then).
 Item {
     id: wrapper
 
@@ -25,7 +26,15 @@ Item {
 
     implicitHeight: holder.childrenRect.height
 
-    Component.onCompleted: index = initialIndex
+    property bool indexTaken: false
+    function takeInitialIndex() {
+        if (indexTaken || lastIndex < 0)
+            return
+        indexTaken = true
+        index = initialIndex
+    }
+    Component.onCompleted: takeInitialIndex()
+    onLastIndexChanged: takeInitialIndex()
 
     function moveTo(newIndex) {
         index = newIndex

@@ -56,9 +56,14 @@ ToolButton {
 
     onClicked: menu.open()
 
+    // The menu holds the keyboard focus while open, so Escape closes it; the focus then
+    // goes back where it was.
+    FocusReturn { popup: menu }
+
     Popup {
         id: menu
         objectName: "sortMenu"
+        focus: true
         y: button.height
         // Kept inside the window, also for a button at its right edge.
         margins: 8

@@ -4,10 +4,14 @@
 // primary buttons) have a size and lie inside the window, the back button where a click
 // reaches it.
 //
-//   kavul_screens <output folder> <light|dark> [names to take, a regular expression]
+// It also checks the texts as drawn: no label of the chosen language is elided, and a label's
+// drawn letters are its translation's, case included (the style draws button labels in
+// capitals unless told otherwise).
+//
+//   kavul_screens <output folder> <light|dark> [English|Chinese] [names to take, a regular expression]
 //
 // Exits with 1 when a check fails (each failure on a line of its own), 2 when a page does not
-// open. scripts/screenshots.sh runs it for both themes under Xvfb.
+// open. scripts/screenshots.sh runs it for both themes and both languages under Xvfb.
 #include "../fixtures/hand.h"
 #include "../modules/screencast/fake_renderer.h"
 #include "../modules/screencast/fake_ssdp.h"
@@ -18,6 +22,8 @@
 #include "dlna/control_point.h"
 
 #include "app_root.h"
+#include "generated/translations.h"
+#include "i18n/translations.h"
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"
@@ -197,7 +203,7 @@ Server otherServer(const QString &remark, const QString &host, const QString &us
 }
 
 // The store a user has after adding three servers: the first on the fake server.
-QByteArray storeFile(const Server &first, bool dark)
+QByteArray storeFile(const Server &first, bool dark, const QString &lang)
 {
     kv::Json servers = kv::Json::array();
     servers.push_back(first.toJson());
@@ -205,7 +211,8 @@ QByteArray storeFile(const Server &first, bool dark)
                                   QStringLiteral("bob")).toJson());
     servers.push_back(otherServer(QStringLiteral("Office"), QStringLiteral("office.example.invalid"),
                                   QStringLiteral("carol")).toJson());
-    kv::Json store = {{"servers", servers}, {"selected", first.serverKey->toStdString()}, {"isDarkMode", dark}};
+    kv::Json store = {{"servers", servers}, {"selected", first.serverKey->toStdString()}, {"isDarkMode", dark},
+                      {"lang", lang.toStdString()}};
     return QByteArray::fromStdString(kv::dump(store));
 }
 
@@ -366,6 +373,61 @@ QStringList checkPopups(QQuickWindow *window)
     return problems;
 }
 
+// The text as its font draws it.
+QString drawn(const QString &text, QFont::Capitalization capitalization)
+{
+    switch (capitalization) {
+    case QFont::AllUppercase:
+    case QFont::SmallCaps:
+        return text.toUpper();
+    case QFont::AllLowercase:
+        return text.toLower();
+    case QFont::Capitalize: {
+        QString out = text;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (i == 0 || out.at(i - 1).isSpace())
+                out[i] = out.at(i).toUpper();
+        }
+        return out;
+    }
+    case QFont::MixedCase:
+        break;
+    }
+    return text;
+}
+
+// What is wrong with the shown texts that are labels of the language in force (the values of
+// its translation table): an elided label, or one drawn in other letters than its
+// translation's. Texts from the server (titles, names) may be elided.
+QStringList checkTexts(QQuickWindow *window, const QHash<QString, QString> &labels)
+{
+    QStringList problems;
+    const QRectF area(QPointF(0, 0), QSizeF(window->size()));
+    for (QQuickItem *item : itemsIn(window->contentItem())) {
+        if (!item->inherits("QQuickText") || !shown(item) || item->width() < 1)
+            continue;
+        if (!area.intersects(item->mapRectToScene(kvtest::rectOf(item))))
+            continue;
+        bool visibleAll = true;
+        for (QQuickItem *up = item; up; up = up->parentItem())
+            visibleAll = visibleAll && up->opacity() > 0.01;
+        if (!visibleAll)
+            continue;
+        const QString text = item->property("text").toString();
+        const auto label = labels.constFind(text.toCaseFolded());
+        if (text.isEmpty() || label == labels.constEnd())
+            continue;
+        const auto capitalization = item->property("font").value<QFont>().capitalization();
+        const QString shownText = drawn(text, capitalization);
+        if (shownText != *label)
+            problems << QStringLiteral("\"%1\" is drawn as \"%2\"").arg(*label, shownText);
+        if (item->property("truncated").toBool())
+            problems << QStringLiteral("\"%1\" is elided (%2 wide)").arg(*label).arg(item->width());
+    }
+    problems.removeDuplicates();
+    return problems;
+}
+
 QQuickItem *find(QQuickItem *from, const QString &name)
 {
     for (QQuickItem *item : itemsIn(from)) {
@@ -469,9 +531,13 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QGuiApplication application(argc, argv);
     if (argc < 3) {
-        qCritical("usage: kavul_screens <output folder> <light|dark>");
+        qCritical("usage: kavul_screens <output folder> <light|dark> [English|Chinese] [names]");
         return 2;
     }
+    int nextArg = 3;
+    QString lang = QStringLiteral("Chinese");
+    if (argc > nextArg && (QByteArray(argv[nextArg]) == "English" || QByteArray(argv[nextArg]) == "Chinese"))
+        lang = QString::fromLatin1(argv[nextArg++]);
     const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     // The program finds its assets in its data folder, as the host starts it.
     QDir::setCurrent(QCoreApplication::applicationDirPath() + QStringLiteral("/../data"));
@@ -494,7 +560,7 @@ int main(int argc, char **argv)
     const Server server = savedServer(fake.port());
     {
         QFile store(home.path() + QStringLiteral("/Documents/pelto.gs"));
-        if (!store.open(QIODevice::WriteOnly) || store.write(storeFile(server, dark)) < 0)
+        if (!store.open(QIODevice::WriteOnly) || store.write(storeFile(server, dark, lang)) < 0)
             return 2;
     }
 
@@ -520,6 +586,8 @@ int main(int argc, char **argv)
     context.content_ready = [](KavulAppContext *c) { *static_cast<bool *>(c->engine_private) = true; };
     if (app::start(&context) != 0 || !QTest::qWaitFor([&] { return ready; }, 20000))
         return 2;
+    // The program starts in Chinese; the language setting switches it as a user's choice does.
+    kv::Translations::instance().setLocale(lang == u"Chinese" ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
 
     const QVariant serverArg = QVariant::fromValue(server);
     const EmbyItem film = EmbyItem::fromJson(fixtureJson(QStringLiteral("media.json")));
@@ -663,9 +731,24 @@ int main(int argc, char **argv)
 
     auto &router = kv::Router::instance();
     QStringList problems;
-    const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    // A third argument picks the pictures to take by their names (a regular expression).
-    const QRegularExpression only(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("."));
+    const QString theme = (dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                          + (lang == u"English" ? QStringLiteral("-en") : QStringLiteral("-zh"));
+    // The last argument picks the pictures to take by their names (a regular expression).
+    const QRegularExpression only(argc > nextArg ? QString::fromLocal8Bit(argv[nextArg]) : QStringLiteral("."));
+    // The labels of the language in force, by their case-folded text.
+    QHash<QString, QString> labels;
+    {
+        const auto tables = AppTranslation::translations();
+        const auto table = tables.value(kv::Translations::instance().locale());
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (!it.value().contains(QLatin1Char('@')))
+                labels.insert(it.value().toCaseFolded(), it.value());
+        }
+        if (labels.isEmpty()) {
+            qCritical("no translation table for the locale %s", qPrintable(kv::Translations::instance().locale()));
+            return 2;
+        }
+    }
     for (const Shot &shot : shots) {
         if (!only.match(shot.file).hasMatch())
             continue;
@@ -694,7 +777,8 @@ int main(int argc, char **argv)
             problems << QStringLiteral("%1 (%2): no picture").arg(shot.file, theme);
         else if ((shot.file == u"player" || shot.file == u"fvp-player") && colouredShare(image) < 0.3)
             problems << QStringLiteral("%1 (%2): the video does not show").arg(shot.file, theme);
-        for (const QString &problem : checkControls(&window, route->page(), shot.back) + checkPopups(&window))
+        for (const QString &problem :
+             checkControls(&window, route->page(), shot.back) + checkPopups(&window) + checkTexts(&window, labels))
             problems << QStringLiteral("%1 (%2): %3").arg(shot.file, theme, problem);
         kv::Overlays::instance().dismissSnackbar();
         while (kv::Overlays::instance().bottomSheetOpen())

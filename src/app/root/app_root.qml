@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Window
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import kavul.framework
 
@@ -46,9 +47,26 @@ Item {
         when: root.Window.window !== null
     }
 
-    RouterView {
-        objectName: "routerView"
+    // Controls take their font from the nearest control above them: this one gives the
+    // pages theirs.
+    Control {
         anchors.fill: parent
+        font: Theme.font
+        // Return or Enter presses the focused button, as Space does (the style's buttons
+        // take only Space); switches and boxes keep to Space.
+        Keys.onPressed: event => {
+            const focused = Window.activeFocusItem
+            // A button of any style: its press signal and its toggle.
+            const isButton = focused && focused.clicked !== undefined && typeof focused.toggle === "function"
+            if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                    && isButton && !focused.checkable) {
+                event.accepted = true
+                focused.clicked()
+            }
+        }
+        contentItem: RouterView {
+            objectName: "routerView"
+        }
     }
 
     OverlayLayer {

@@ -258,6 +258,45 @@ private slots:
         QCOMPARE(m_emby.requestsTo(kUserPath + "/Items/e3").size(), 1);
     }
 
+    // Opened on the third of four episodes, the row's first right arrow press moves to the
+    // fourth, as the user sees it by the highlight.
+    void seasonRowArrowStartsFromTheShownEpisode()
+    {
+        kv::Json season = fixtureJson(QStringLiteral("episode_season.json"));
+        kv::Json fourth = season["Items"][2];
+        fourth["Id"] = "e4";
+        fourth["IndexNumber"] = 4;
+        fourth["Name"] = "Night Shift";
+        season["Items"].push_back(fourth);
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json(dump(season)));
+        kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
+        e3["Id"] = "e3";
+        e3["IndexNumber"] = 3;
+        e3["Name"] = "Overtime";
+        m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
+        auto *c = openPage({{QStringLiteral("id"), QStringLiteral("e3")}},
+                           {{QStringLiteral("media"), QVariant::fromValue(EmbyItem::fromJson(e3))}});
+        QVERIFY(c);
+        QTRY_COMPARE(c->episodes().size(), size_t(4));
+        QTRY_VERIFY(visible(QStringLiteral("seasonRow")));
+        QQuickItem *row = one(QStringLiteral("seasonRow"));
+        QVERIFY(kvtest::scrollTo(ui.window(), row));
+        QQuickItem *list = child(row, QStringLiteral("list"));
+        const auto highlighted = [&](int index) {
+            QQuickItem *card = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, index));
+            return card && card->property("highlighted").toBool();
+        };
+        QTRY_VERIFY(highlighted(2));
+        QVERIFY(kvtest::hover(ui.window(), row));
+        QQuickItem *right = child(row, QStringLiteral("rightArrow"));
+        QTRY_VERIFY(right->isVisible());
+        QVERIFY(click(right));
+        QTRY_COMPARE(c->episodeIndex(), 3);
+        QTRY_VERIFY(highlighted(3));
+        QVERIFY(!highlighted(2));
+    }
+
     void toggleButtons()
     {
         auto *c = openE2();

@@ -176,6 +176,28 @@ private slots:
         QCOMPARE(button->property("order").toString(), QStringLiteral("Ascending"));
     }
 
+    // Escape closes the sort menu as it does every other menu, and picks nothing; the
+    // keyboard focus is where it was before.
+    void escapeClosesTheSortMenu()
+    {
+        auto *library = openPage();
+        QVERIFY(library);
+        QTRY_COMPARE(library->pagingController()->count(), 30);
+        m_emby.clearRequests();
+        QQuickItem *button = ui.one("sortButton", tabView("libraryAllView"));
+        ui.click(button);
+        QTRY_VERIFY(ui.onScreen(ui.one("sortItem3")));
+        QVERIFY(kvtest::key(ui.window(), Qt::Key_Escape));
+        QTRY_VERIFY(!ui.onScreen(ui.one("sortItem3")));
+        QVERIFY(!ui.one("sortItem3") || !ui.one("sortItem3")->isVisible());
+        // The focus is back on the page, not left on the window's root.
+        QQuickItem *focus = ui.window()->activeFocusItem();
+        QVERIFY(focus && focus != ui.window()->contentItem());
+        QTest::qWait(200);
+        QVERIFY(itemRequests(m_emby).isEmpty());
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/emby-library"));
+    }
+
     void firstPageErrorAndTryAgain()
     {
         m_emby.on("GET", kItemsPath, kvtest::FakeResponse::empty(500));

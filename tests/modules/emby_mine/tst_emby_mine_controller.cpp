@@ -362,10 +362,8 @@ private slots:
         c->setUrl(url);
         const QVariantMap result = runTask(c->submitMirrorForm());
         QVERIFY(!result["ok"].toBool());
-        if (!error.isEmpty())
-            QCOMPARE(result["error"].toString(), error);
-        else
-            QVERIFY(!result["error"].toString().isEmpty());
+        // A duplicate is told under the field; an address that cannot be parsed is not.
+        QCOMPARE(result["error"].toString(), error);
         QCOMPARE(remarksOf(c->mirrors()), QStringList{"old"});
         QVERIFY(storedServers(m_prefs) == before);
     }
@@ -451,7 +449,8 @@ private slots:
         runTask(c->pingServerMirror());
         QCOMPARE(m_pinger.asked, (QStringList{"127.0.0.1", "a.example", "-bad"}));
         QCOMPARE(c->mirrorsList()[0].toMap()["latency"], QStringLiteral("9999ms"));
-        QCOMPARE(c->mirrorsList()[1].toMap()["latency"], QString());
+        // A host that is no host name (an empty one too) is pinged as no reply: red 9999ms.
+        QCOMPARE(c->mirrorsList()[1].toMap()["latency"], QStringLiteral("9999ms"));
         // Latencies are never stored.
         QVERIFY(storedServers(m_prefs).dump().find("latency") == std::string::npos);
     }

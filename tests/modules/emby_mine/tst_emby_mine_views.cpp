@@ -190,6 +190,41 @@ private slots:
         QTRY_COMPARE(background->property("color").value<QColor>().rgb(), kv::Theme::instance().current().primary.rgb());
         kvtest::key(ui.window(), Qt::Key_Escape);
     }
+
+    // An address that cannot be parsed stores nothing and shows no message; the form keeps
+    // its fields and Submit inside the dialog, which stays open.
+    void mirrorFormRefusesABadAddressQuietly()
+    {
+        QVERIFY(openMirrorPage(false));
+        const auto storedMirrors = [&] { return m_prefs->server().value_or(Server()).mirrors.value_or(std::vector<ServerMirror>()).size(); };
+        const size_t before = storedMirrors();
+        QVERIFY(ui.click(ui.one(QStringLiteral("addButton"))));
+        QQuickItem *url = nullptr;
+        QTRY_VERIFY((url = ui.one(QStringLiteral("urlField"))) && kvtest::reachable(ui.window(), url));
+        QVERIFY(ui.click(url));
+        QTRY_VERIFY(url->hasActiveFocus());
+        QVERIFY(kvtest::typeText(ui.window(), QStringLiteral("http://[bad")));
+        QCOMPARE(url->property("text").toString(), QStringLiteral("http://[bad"));
+        QQuickItem *submit = ui.one(QStringLiteral("submitButton"));
+        QVERIFY(ui.click(submit));
+        QTest::qWait(200);
+        QQuickItem *dialog = submit;
+        while (dialog && !dialog->inherits("QQuickPopupItem"))
+            dialog = dialog->parentItem();
+        QVERIFY(dialog && dialog->isVisible());
+        QQuickItem *error = ui.one(QStringLiteral("urlError"));
+        QVERIFY2(!error->isVisible(), qPrintable(error->property("text").toString()));
+        QCOMPARE(storedMirrors(), before);
+        const QRectF box = dialog->mapRectToScene(kvtest::rectOf(dialog));
+        for (const char *name : {"remarkField", "urlField", "submitButton"}) {
+            QQuickItem *it = ui.one(QString::fromLatin1(name));
+            const QRectF itBox = it->mapRectToScene(kvtest::rectOf(it));
+            QVERIFY2(box.adjusted(-1, -1, 1, 1).contains(itBox), name);
+            QVERIFY2(kvtest::reachable(ui.window(), it), qPrintable(kvtest::whyUnreachable(ui.window(), it)));
+        }
+        kvtest::key(ui.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    }
 };
 
 QTEST_MAIN(TestEmbyMineViews)

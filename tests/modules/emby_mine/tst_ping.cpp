@@ -43,7 +43,7 @@ private slots:
         if (!accepted) {
             const PingResult result = runTask(systemPing(host));
             QCOMPARE(result.kind, PingResult::Refused);
-            QCOMPARE(latencyText(result), QString());
+            QCOMPARE(latencyText(result), QStringLiteral("9999ms"));
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include "screen_test.h"
 
+#include "bindings/global_search_binding.h"
 #include "router/page_controller.h"
 
 #include "theme/theme.h"
@@ -122,10 +123,68 @@ class TestHomeView : public kvtest::ScreenTest
     {
         for (QQuickItem *it = ui.window()->activeFocusItem(); it; it = it->parentItem()) {
             const QString name = it->objectName();
-            if (name == u"settingsButton" || name == u"serverKeyboardGrid" || name == u"serverKeyboardList")
+            if (name == u"settingsButton" || name == u"serverKeyboardGrid" || name == u"serverKeyboardList"
+                || name.startsWith(u"sheet") || name.startsWith(u"dialog") || name == u"backButton"
+                || name == u"searchField")
                 return name;
         }
         return QStringLiteral("<none>");
+    }
+
+    // The texts a button draws, in the letters its font draws them with.
+    static QStringList drawnTexts(QQuickItem *button)
+    {
+        QStringList out;
+        QList<QQuickItem *> pending{button->property("contentItem").value<QQuickItem *>()};
+        while (!pending.isEmpty()) {
+            QQuickItem *it = pending.takeFirst();
+            if (!it || !it->isVisible())
+                continue;
+            if (it->inherits("QQuickText") && !it->property("text").toString().isEmpty()) {
+                const QString text = it->property("text").toString();
+                switch (it->property("font").value<QFont>().capitalization()) {
+                case QFont::AllUppercase:
+                case QFont::SmallCaps:
+                    out << text.toUpper();
+                    break;
+                case QFont::AllLowercase:
+                    out << text.toLower();
+                    break;
+                default:
+                    out << text;
+                }
+            }
+            pending << it->childItems();
+        }
+        return out;
+    }
+
+    // A press and release, as a finger gives them.
+    bool tap(int k, const std::source_location at = std::source_location::current())
+    {
+        // As a hand waits for a popup's fade to end before it types on.
+        (void)QTest::qWaitFor([this] { return kvtest::whyKeyUnseen(ui.window()).isEmpty(); }, 1000);
+        return press(k, false, at) && release(k, at);
+    }
+
+    // The server list's keyboard state after a popup or page closed: the arrows move the
+    // focus from the settings button into the display and along it, and Return opens the
+    // server that has it (the second one).
+    void arrowsAndReturnWork(const QString &display, bool fromSettings)
+    {
+        if (fromSettings) {
+            QTRY_COMPARE(focusedName(), QStringLiteral("settingsButton"));
+            QVERIFY(tap(Qt::Key_Down));
+        }
+        QTRY_COMPARE(focusedName(), display);
+        const int before = display == u"serverKeyboardGrid" ? m_controller->gridFocusIndex() : m_controller->listFocusIndex();
+        QCOMPARE(before, 0);
+        QVERIFY(tap(display == u"serverKeyboardGrid" ? Qt::Key_Right : Qt::Key_Down));
+        QTRY_COMPARE(display == u"serverKeyboardGrid" ? m_controller->gridFocusIndex() : m_controller->listFocusIndex(), 1);
+        QVERIFY(tap(Qt::Key_Return));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-home"));
+        const QVariant server = router.current()->arguments().value(QStringLiteral("server"));
+        QCOMPARE(server.value<Server>().remark, std::optional(QStringLiteral("loft")));
     }
 
     // The rows of the drag-and-drop list from top to bottom.
@@ -170,8 +229,11 @@ private slots:
         QList<kv::RouteDef> routes{kvtest::givenController(QStringLiteral("/home"), kHomeView, controller),
                                    kvtest::givenController(QStringLiteral("/select-icon"), kSelectIconView, controller),
                                    kvtest::givenController(QStringLiteral("/save-server"), kSaveServerView, controller)};
-        for (const char *name : {"/emby-home", "/global-search", "/setting"})
+        for (const char *name : {"/emby-home", "/setting"})
             routes.append(kvtest::stubRoute(QString::fromLatin1(name), kv::Transition::None));
+        routes.append({QStringLiteral("/global-search"), std::make_shared<GlobalSearchBinding>(),
+                       QUrl(QStringLiteral("qrc:/qt/qml/kavul/global_search/views/global_search_view.qml")),
+                       kv::Transition::None, {}});
         router.setRoutes(routes);
     }
 
@@ -475,6 +537,132 @@ private slots:
         QCOMPARE(m_controller->remark(), QString());
         QCOMPARE(router.currentRouteName(), QStringLiteral("/save-server"));
         QCOMPARE(kv::Overlays::instance().surfaces()->rowCount(), 0);
+    }
+
+    // Keys alone, in large-screen mode: the menu sheet, the Edit/Delete dialog and the
+    // search page each open and close by keys, and the keyboard still works after each.
+    void largeScreenKeysOnly_data()
+    {
+        QTest::addColumn<int>("showType");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("grid") << 0 << "serverKeyboardGrid";
+        QTest::newRow("list") << 1 << "serverKeyboardList";
+    }
+
+    void largeScreenKeysOnly()
+    {
+        QFETCH(int, showType);
+        QFETCH(QString, display);
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":%1})").arg(showType), true);
+        open(kHomeView);
+        QTRY_COMPARE(focusedName(), display);
+
+        // The menu sheet: Escape on the settings button opens it with its first button
+        // focused; the arrows walk its buttons; Escape closes it.
+        QVERIFY(tap(Qt::Key_Up));
+        QTRY_COMPARE(focusedName(), QStringLiteral("settingsButton"));
+        QVERIFY(tap(Qt::Key_Escape));
+        QTRY_VERIFY(kv::Overlays::instance().bottomSheetOpen());
+        QTRY_COMPARE(focusedName(), QStringLiteral("sheetAddServer"));
+        QVERIFY(tap(Qt::Key_Down));
+        QCOMPARE(focusedName(), QStringLiteral("sheetSearch"));
+        QVERIFY(tap(Qt::Key_Up));
+        QCOMPARE(focusedName(), QStringLiteral("sheetAddServer"));
+        QVERIFY(tap(Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+        arrowsAndReturnWork(display, true);
+        router.back();
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+
+        // The Edit/Delete dialog: the menu key on the highlighted server opens it with Edit
+        // focused; Escape closes it.
+        QTRY_COMPARE(focusedName(), display);
+        if (showType == 0)
+            QVERIFY(tap(Qt::Key_Left));
+        else
+            QVERIFY(tap(Qt::Key_Up));
+        QTRY_COMPARE(showType == 0 ? m_controller->gridFocusIndex() : m_controller->listFocusIndex(), 0);
+        QVERIFY(tap(Qt::Key_Menu));
+        QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
+        QTRY_COMPARE(focusedName(), QStringLiteral("dialogEdit"));
+        QCOMPARE(item(QStringLiteral("dialogTitle"))->property("text").toString(), QStringLiteral("den-a"));
+        QVERIFY(tap(Qt::Key_Right));
+        QCOMPARE(focusedName(), QStringLiteral("dialogDelete"));
+        QVERIFY(tap(Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
+        QCOMPARE(m_controller->servers().size(), size_t(3));
+        arrowsAndReturnWork(display, false);
+        router.back();
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+
+        // The dialog's Edit by Return opens the form of that server.
+        QTRY_COMPARE(focusedName(), display);
+        QVERIFY(tap(Qt::Key_Menu));
+        QTRY_COMPARE(focusedName(), QStringLiteral("dialogEdit"));
+        QVERIFY(tap(Qt::Key_Return));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/save-server"));
+        QVERIFY(m_controller->isEdit());
+        QCOMPARE(m_controller->remark(), QStringLiteral("loft"));
+        router.back();
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+
+        // The search page from the sheet: Tab reaches its back button, Escape leaves it.
+        QTRY_COMPARE(focusedName(), display);
+        if (showType == 0)
+            QVERIFY(tap(Qt::Key_Left));
+        else
+            QVERIFY(tap(Qt::Key_Up));
+        QVERIFY(tap(Qt::Key_Up));
+        QTRY_COMPARE(focusedName(), QStringLiteral("settingsButton"));
+        QVERIFY(tap(Qt::Key_Return));
+        QTRY_COMPARE(focusedName(), QStringLiteral("sheetAddServer"));
+        QVERIFY(tap(Qt::Key_Down));
+        QCOMPARE(focusedName(), QStringLiteral("sheetSearch"));
+        QVERIFY(tap(Qt::Key_Return));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/global-search"));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+        QTest::qWait(100);
+        QStringList reached;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(kvtest::key(ui.window(), Qt::Key_Tab));
+            reached << focusedName();
+        }
+        QVERIFY2(reached.contains(QStringLiteral("backButton")), qPrintable(reached.join(u' ')));
+        QVERIFY(tap(Qt::Key_Escape));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+        arrowsAndReturnWork(display, true);
+    }
+
+    // Buttons and tabs draw their labels as the translation writes them, not in capitals:
+    // the menu sheet, the Edit/Delete dialog and the icon picker's tabs.
+    void labelsAsWritten()
+    {
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"), true);
+        open(kHomeView);
+        QTRY_COMPARE(focusedName(), QStringLiteral("serverKeyboardGrid"));
+        QVERIFY(tap(Qt::Key_Up));
+        QVERIFY(tap(Qt::Key_Escape));
+        QTRY_VERIFY(item(QStringLiteral("sheetSetting")));
+        QCOMPARE(drawnTexts(item(QStringLiteral("sheetAddServer"))), QStringList{"Add server"});
+        QCOMPARE(drawnTexts(item(QStringLiteral("sheetSearch"))), QStringList{"Search"});
+        QCOMPARE(drawnTexts(item(QStringLiteral("sheetSetting"))), QStringList{"Setting"});
+        QVERIFY(tap(Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen());
+        QVERIFY(tap(Qt::Key_Down));
+        QVERIFY(tap(Qt::Key_Menu));
+        QTRY_VERIFY(item(QStringLiteral("dialogDelete")));
+        QCOMPARE(drawnTexts(item(QStringLiteral("dialogEdit"))).filter(QStringLiteral("Edit")), QStringList{"Edit"});
+        QCOMPARE(drawnTexts(item(QStringLiteral("dialogDelete"))).filter(QStringLiteral("Delete")), QStringList{"Delete"});
+        QVERIFY(tap(Qt::Key_Escape));
+        QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
+
+        router.toNamed(QStringLiteral("/select-icon"));
+        open(kSelectIconView);
+        QTRY_VERIFY(item(QStringLiteral("iconTab1")));
+        const QStringList tabs = drawnTexts(item(QStringLiteral("iconTab0"))) + drawnTexts(item(QStringLiteral("iconTab1")));
+        QCOMPARE(tabs.size(), 2);
+        for (const QString &tab : tabs)
+            QVERIFY2(tab != tab.toUpper() || tab.toUpper() == tab.toLower(), qPrintable(tab));
     }
 
     void enterOpensTheHighlightedServer()

@@ -99,6 +99,8 @@ public:
     QHash<QString, std::pair<int, QString>> refuse;
     // Refuses SetVolume for values below zero.
     bool refuseNegativeVolume{false};
+    // As gmediarender does: after Stop the position reads 00:00:00 on the track it played.
+    bool stopRewinds{false};
     int delayMs{0}; // before each action's answer
     QList<Action> actions;
     QList<QByteArray> bodies; // raw request bodies, in order
@@ -152,6 +154,8 @@ private:
                          .toUtf8();
             return r;
         }
+        if (stopRewinds && action.name == QLatin1String("Stop"))
+            position = positionAnswer(QStringLiteral("00:00:00"), QString(), QStringLiteral("00:00:00"), QStringLiteral("00:00:00"));
         if (action.name == QLatin1String("GetPositionInfo")) {
             r.body = position;
             return r;

@@ -244,7 +244,7 @@ private slots:
         m_renderer->setPosition(QStringLiteral("01:00:00"), QStringLiteral("http://emby/v.mkv"), relTime);
         auto *state = make();
         QVERIFY(runTask(state->stopTask()).finished());
-        QCOMPARE(m_renderer->actionNames(), (QStringList{"Stop", "GetPositionInfo"}));
+        QCOMPARE(m_renderer->actionNames(), (QStringList{"GetPositionInfo", "Stop"}));
         const auto snacks = takeSnackbars();
         if (fails) {
             QCOMPARE(snacks.size(), 1);
@@ -257,6 +257,33 @@ private slots:
             QCOMPARE(m_stopped, QVariantList{stoppedMs});
             QCOMPARE(m_backs, QVariantList{stoppedMs});
         }
+    }
+
+    // A renderer that answers 00:00:00 once stopped: the reports carry the position reached.
+    void stopReportsThePositionReachedBeforeStop()
+    {
+        m_renderer->stopRewinds = true;
+        m_renderer->setPosition(QStringLiteral("01:00:00"), QStringLiteral("http://emby/v.mkv"), QStringLiteral("00:12:34"));
+        auto *state = make();
+        QVERIFY(runTask(state->stopTask()).finished());
+        QCOMPARE(m_renderer->actionNames(), (QStringList{"GetPositionInfo", "Stop"}));
+        QVERIFY(takeSnackbars().isEmpty());
+        QCOMPARE(m_stopped, QVariantList{qint64(754'000)});
+        QCOMPARE(m_backs, QVariantList{qint64(754'000)});
+    }
+
+    // A renderer that cannot tell its position is still stopped; nothing is reported.
+    void stopWhenThePositionCannotBeRead()
+    {
+        m_renderer->refuse.insert(QStringLiteral("GetPositionInfo"), {501, QStringLiteral("Action Failed")});
+        auto *state = make();
+        QVERIFY(runTask(state->stopTask()).finished());
+        QCOMPARE(m_renderer->actionNames(), (QStringList{"GetPositionInfo", "Stop"}));
+        const auto snacks = takeSnackbars();
+        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks[0].title, QStringLiteral("Stop failed"));
+        QVERIFY(m_stopped.isEmpty());
+        QVERIFY(m_backs.isEmpty());
     }
 
     void stopWithoutBackAction()
@@ -274,7 +301,7 @@ private slots:
         m_renderer->refuse.insert(QStringLiteral("Stop"), {701, QStringLiteral("Transition not available")});
         auto *state = make();
         QVERIFY(runTask(state->stopTask()).finished());
-        QCOMPARE(m_renderer->actionNames(), QStringList{"Stop"});
+        QCOMPARE(m_renderer->actionNames(), (QStringList{"GetPositionInfo", "Stop"}));
         const auto snacks = takeSnackbars();
         QCOMPARE(snacks.size(), 1);
         QCOMPARE(snacks[0].message, QStringLiteral("UPnP error 701: Transition not available"));

@@ -214,7 +214,9 @@ private slots:
         QCOMPARE(tv.actionsNamed(QStringLiteral("SetMute")).first().args.value("DesiredMute"), QStringLiteral("1"));
         QCOMPARE(tv.actionsNamed(QStringLiteral("SetVolume")).first().args.value("DesiredVolume"), QStringLiteral("22"));
 
-        // Stop hands the renderer's position back; the dialog and the screen stay.
+        // Stop hands back the position the renderer had reached, though it reads 00:00:00
+        // once stopped; the dialog and the screen stay.
+        tv.stopRewinds = true;
         click(QStringLiteral("stopButton"));
         QTRY_COMPARE(m_backs, QVariantList{qint64(754'000)});
         QVERIFY(shown(QStringLiteral("dlnaDialog")));

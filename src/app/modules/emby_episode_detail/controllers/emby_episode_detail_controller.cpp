@@ -121,8 +121,9 @@ QCoro::Task<> EmbyEpisodeDetailController::fetchEpisodes()
     }
     if (m_items)
         m_items->remember(episodes);
-    m_episodes.setItems(std::move(episodes));
+    // The index first: the season row takes it when the list fills and it is built.
     setEpisodeIndex(index);
+    m_episodes.setItems(std::move(episodes));
 }
 
 QCoro::Task<> EmbyEpisodeDetailController::fetchPlayURL()

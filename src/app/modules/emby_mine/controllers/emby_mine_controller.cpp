@@ -239,8 +239,9 @@ QCoro::Task<QVariantMap> EmbyMineController::submitMirrorForm()
     } catch (const std::invalid_argument &e) {
         error = QString::fromUtf8(e.what());
     }
+    // The parser's words are for the console: the form shows nothing and stays open.
     qCWarning(lcEmbyMine) << "mirror address cannot be parsed:" << error;
-    co_return outcome(false, error);
+    co_return outcome(false, QString());
 }
 
 QCoro::Task<> EmbyMineController::deleteServerMirror(int index)

@@ -71,8 +71,8 @@ QString latencyText(const PingResult &result)
     case PingResult::Reply:
         return QString::number(result.ms) + QStringLiteral("ms");
     case PingResult::NoReply:
+    case PingResult::Refused: // an empty or malformed host answers no more than a silent one
         return QStringLiteral("9999ms");
-    case PingResult::Refused:
     case PingResult::Failed:
         break;
     }

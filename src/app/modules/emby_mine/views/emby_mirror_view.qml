@@ -121,6 +121,7 @@ Page {
     Dialog {
         id: deleteDialog
         objectName: "deleteDialog"
+        font: Theme.font
         anchors.centerIn: parent
         modal: true
         Material.theme: Theme.current.dark ? Material.Dark : Material.Light
@@ -139,6 +140,7 @@ Page {
     Dialog {
         id: formDialog
         objectName: "mirrorFormDialog"
+        font: Theme.font
         anchors.centerIn: parent
         modal: true
         Material.theme: Theme.current.dark ? Material.Dark : Material.Light
@@ -161,7 +163,14 @@ Page {
                 text: page.controller.url
                 onTextChanged: if (page.controller) page.controller.url = text
             }
-            Label { id: urlError; objectName: "urlError"; color: Theme.current.error; visible: text !== "" }
+            Label {
+                id: urlError
+                objectName: "urlError"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                color: Theme.current.error
+                visible: text !== ""
+            }
             SubmitButton {
                 objectName: "submitButton"
                 Layout.topMargin: 10

@@ -20,6 +20,13 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
+    // Escape leaves the page, as the back arrow does.
+    Keys.onEscapePressed: event => {
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            Router.back()
+    }
+
     header: ToolBar {
         objectName: "appBar"
         background: Rectangle { color: Theme.current.surface }
@@ -32,7 +39,8 @@ Page {
 
             ToolButton {
                 objectName: "backButton"
-                focusPolicy: Qt.NoFocus
+                // Reached with Tab, not taken by a click.
+                focusPolicy: Qt.TabFocus
                 contentItem: Glyph {
                     name: "arrow_back"
                     color: Theme.current.onSurface

@@ -138,6 +138,7 @@ Item {
                 cardIndex: index
             }
             onTapped: index => gridList.open(index)
+            onMenuRequested: index => Actions.showBottomSheet(Overlays, gridList.controller, index)
             onFocusIndexRequested: index => gridList.controller.changeGridFocusIndex(index)
             // The first card takes the keyboard focus when it is first shown.
             Component.onCompleted: if (count > 0) forceActiveFocus()

@@ -98,6 +98,7 @@ Item {
                 longPress: true
             }
             onTapped: index => normalList.open(index)
+            onMenuRequested: index => Actions.showBottomSheet(Overlays, normalList.controller, index)
             onFocusIndexRequested: index => normalList.controller.changeListFocusIndex(index)
             Component.onCompleted: if (count > 0) forceActiveFocus()
         }

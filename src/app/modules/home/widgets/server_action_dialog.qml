@@ -32,6 +32,7 @@ ColumnLayout {
         spacing: 12
         Button {
             objectName: "dialogEdit"
+            focus: true
             text: qsTr("Edit")
             contentItem: Row {
                 spacing: 6

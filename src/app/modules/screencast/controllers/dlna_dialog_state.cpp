@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <exception>
 
 #include <qcoro/qcorotimer.h>
 
@@ -146,10 +147,20 @@ QCoro::Task<> DlnaDialogState::stopTask()
     try {
         if (!device)
             throw dlna::DlnaError(QStringLiteral("No device"));
-        co_await device->stop();
+        // The position is read before Stop: a renderer answers 0:00:00 once it has stopped.
+        // A failed read does not keep the renderer playing.
+        QString answer;
+        std::exception_ptr readFailure;
+        try {
+            answer = co_await device->position();
+        } catch (const std::exception &) {
+            readFailure = std::current_exception();
+        }
         if (!device)
             throw dlna::DlnaError(QStringLiteral("No device"));
-        const QString answer = co_await device->position();
+        co_await device->stop();
+        if (readFailure)
+            std::rethrow_exception(readFailure);
         stopped = dlna::parseDuration(dlna::parsePositionInfo(answer).RelTime);
     } catch (const std::exception &error) {
         if (self)

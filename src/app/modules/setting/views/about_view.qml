@@ -13,8 +13,10 @@ SettingPage {
     objectName: "aboutView"
     titleKey: "About"
 
+    // Centred itself: a layout whose items do not fill its width is no wider than they are.
     ColumnLayout {
-        Layout.fillWidth: true
+        objectName: "aboutColumn"
+        Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 40
         spacing: 12
 

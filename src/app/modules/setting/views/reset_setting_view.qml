@@ -52,6 +52,7 @@ SettingPage {
     Dialog {
         id: confirm
         objectName: "resetDialog"
+        font: Theme.font
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

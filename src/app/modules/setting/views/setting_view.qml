@@ -175,6 +175,7 @@ SettingPage {
     Dialog {
         id: eraseDialog
         objectName: "eraseCacheDialog"
+        font: Theme.font
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true

@@ -28,6 +28,11 @@ SettingPage {
         text: source ? source.text : ""
         onTextEdited: source.text = text
         placeholderTextColor: "grey"
+        // Inside the outline the text keeps clear of the border.
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 10
+        bottomPadding: 10
         background: Rectangle {
             radius: 3
             border.width: 1
