@@ -1,8 +1,9 @@
 // A library of 10,000 items in the paged grid of the library page, 1280 x 720, its pages
 // from the loopback fake Emby server through the library client, scrolled from the first
-// page to the end in steps of 240 px, 16 ms apart, as a wheel does. Prints the process
-// memory once the first page is shown and at the end, the pages asked for and the image
-// requests per distinct image.
+// page to the end and back to the top in steps of 240 px, 16 ms apart, as a wheel does.
+// Prints the process memory once the first page is shown, at the end of the list and back
+// at the top, the pages asked for (each at most once) and the image requests per distinct
+// image.
 //
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software bench/bench_library
 #include "app_test_support.h"
@@ -16,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -31,8 +33,7 @@
 
 namespace {
 
-// KAVUL_LIBRARY_ITEMS changes the size of the library; KAVUL_LIBRARY_REACH the rows the list
-// keeps in memory on each side of the shown ones (a value above the size keeps every page).
+// KAVUL_LIBRARY_ITEMS changes the size of the library.
 const int kItems = qEnvironmentVariableIsSet("KAVUL_LIBRARY_ITEMS") ? qEnvironmentVariableIntValue("KAVUL_LIBRARY_ITEMS") : 10000;
 constexpr int kPageSize = 30;
 
@@ -88,6 +89,27 @@ void settle(QQuickView &view, QQuickItem *grid, int timeoutMs)
     QTest::qWait(1000);
 }
 
+// Moves the view 240 px at a time towards the end (`down`) or the top until it stays there.
+void scroll(QQuickItem *grid, PagedListModel &paging, bool down)
+{
+    QElapsedTimer timer;
+    timer.start();
+    double lastY = -1;
+    while (timer.elapsed() < 600000) {
+        const double top = grid->property("originY").toDouble() - grid->property("topMargin").toDouble();
+        const double end = grid->property("contentHeight").toDouble() + grid->property("originY").toDouble()
+                           - grid->height() + grid->property("bottomMargin").toDouble();
+        const double from = grid->property("contentY").toDouble();
+        const double y = down ? std::min(from + 240, end) : std::max(from - 240, top);
+        grid->setProperty("contentY", y);
+        QTest::qWait(16);
+        const bool stopped = down ? paging.status() == PagedListModel::Completed && y >= end : y <= top;
+        if (stopped && y == lastY)
+            return;
+        lastY = y;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,12 +133,14 @@ int main(int argc, char **argv)
     benchsupport::ImageRequests asked;
     QSet<size_t> distinctImages;
     int pageRequests = 0;
+    QHash<QString, int> pagesAsked; // by StartIndex
     QObject::connect(&fake, &kvtest::FakeEmbyServer::requestReceived, [&](const kvtest::RecordedRequest &request) {
         if (request.path().contains("/Images/")) {
             ++asked.requests;
             distinctImages.insert(qHash(request.target, 0));
         } else if (request.path() == "/emby/Users/user-1/Items") {
             ++pageRequests;
+            ++pagesAsked[QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("StartIndex"))];
         }
     });
 
@@ -131,8 +155,6 @@ int main(int argc, char **argv)
     api.setBaseURL(server);
 
     PagedListModel paging;
-    if (qEnvironmentVariableIsSet("KAVUL_LIBRARY_REACH"))
-        paging.setReach(qEnvironmentVariableIntValue("KAVUL_LIBRARY_REACH"));
     paging.setPageRequest([&api](int key) -> QCoro::Task<PagedListModel::Page> {
         ItemsQuery query;
         query.page = key;
@@ -165,36 +187,39 @@ int main(int argc, char **argv)
     const Heap firstHeap = heap();
 
     timer.restart();
-    double lastY = -1;
-    while (timer.elapsed() < 600000) {
-        const double end = grid->property("contentHeight").toDouble() + grid->property("originY").toDouble()
-                           - grid->height() + grid->property("bottomMargin").toDouble();
-        const double y = std::min(grid->property("contentY").toDouble() + 240, end);
-        grid->setProperty("contentY", y);
-        QTest::qWait(16);
-        fake.clearRequests();
-        if (paging.status() == PagedListModel::Completed && y >= end && y == lastY)
-            break;
-        lastY = y;
-    }
+    scroll(grid, paging, true);
+    const double down = timer.elapsed() / 1000.0;
+    settle(view, grid, 10000);
+    fake.clearRequests();
+    const long atEnd = benchsupport::rssKiB();
+    const Heap endHeap = heap();
+
+    timer.restart();
+    scroll(grid, paging, false);
+    const double up = timer.elapsed() / 1000.0;
     settle(view, grid, 10000);
     fake.clearRequests();
     const long last = benchsupport::rssKiB();
     const long lastAnon = statusKiB("RssAnon:");
     const Heap lastHeap = heap();
 
+    int twice = 0;
+    for (const int times : std::as_const(pagesAsked))
+        twice += times > 1 ? 1 : 0;
     asked.distinct = int(distinctImages.size());
-    std::printf("library of %d items scrolled to the end in %.1f s: %d items loaded in %d page requests\n", kItems,
-                timer.elapsed() / 1000.0, paging.count(), pageRequests);
+    std::printf("library of %d items scrolled to the end in %.1f s and back in %.1f s: %d items loaded in %d page "
+                "requests for %d pages, %d pages asked for more than once (target 0)\n",
+                kItems, down, up, paging.count(), pageRequests, int(pagesAsked.size()), twice);
     std::printf("image requests %d for %d distinct images: %.2f per image (target 1.0)\n", asked.requests,
                 asked.distinct, asked.perImage());
-    std::printf("items held in memory at the end: %d of %d rows (reach %d)\n", paging.heldCount(), paging.count(),
-                paging.reach());
-    std::printf("heap in use after the first page %ld KiB (%ld KiB free in the arenas), at the end %ld KiB (%ld KiB free)\n",
-                firstHeap.usedKiB, firstHeap.freeKiB, lastHeap.usedKiB, lastHeap.freeKiB);
-    std::printf("anonymous RSS after the first page %ld KiB, at the end %ld KiB; mapped files %ld KiB, %ld KiB\n",
+    std::printf("heap in use after the first page %ld KiB (%ld KiB free in the arenas), at the end of the list %ld KiB "
+                "(%ld KiB free), back at the top %ld KiB (%ld KiB free)\n",
+                firstHeap.usedKiB, firstHeap.freeKiB, endHeap.usedKiB, endHeap.freeKiB, lastHeap.usedKiB,
+                lastHeap.freeKiB);
+    std::printf("anonymous RSS after the first page %ld KiB, back at the top %ld KiB; mapped files %ld KiB, %ld KiB\n",
                 firstAnon, lastAnon, first - firstAnon, last - lastAnon);
-    std::printf("RSS after the first page %ld KiB, at the end %ld KiB: ratio %.2f (target 1.2)\n", first, last,
-                double(last) / first);
+    std::printf("RSS after the first page %ld KiB, at the end of the list %ld KiB (ratio %.2f), back at the top %ld KiB: "
+                "ratio %.2f (target 1.3)\n",
+                first, atEnd, double(atEnd) / first, last, double(last) / first);
     return 0;
 }

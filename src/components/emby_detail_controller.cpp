@@ -47,6 +47,12 @@ QVariantMap mirrorMap(const ServerMirror &mirror)
             {QStringLiteral("isDefault"), opt(mirror.isDefault)}};
 }
 
+// `index` when it names one of `count` options, else the first.
+int inRange(int index, size_t count)
+{
+    return index >= 0 && size_t(index) < count ? index : 0;
+}
+
 QVariantList selectList(const std::vector<Select> &options)
 {
     QVariantList out;
@@ -170,6 +176,15 @@ void EmbyDetailController::requireChosenSource() const
     if (!m_item.MediaSources.empty() && !chosenSource())
         throw std::out_of_range("version " + std::to_string(m_mediaSourceIndex) + " of "
                                 + std::to_string(m_item.MediaSources.size()) + " is out of range");
+}
+
+void EmbyDetailController::keepStreamsInRange()
+{
+    if (!chosenSource())
+        return;
+    setIndex(&m_audioIndex, inRange(m_audioIndex, audios().size()), &EmbyDetailController::audioIndexChanged);
+    setIndex(&m_subtitleIndex, inRange(m_subtitleIndex, subtitles().size()),
+             &EmbyDetailController::subtitleIndexChanged);
 }
 
 QCoro::Task<bool> EmbyDetailController::probeStrm(QString itemId)
@@ -328,17 +343,20 @@ void EmbyDetailController::setMediaSourceIndex(int index)
     setIndex(&m_audioIndex, 0, &EmbyDetailController::audioIndexChanged);
     Q_EMIT streamsChanged();
     updateSubtitleIndex();
+    keepStreamsInRange();
     updatePlayUrl();
 }
 
 void EmbyDetailController::setAudioIndex(int index)
 {
     setIndex(&m_audioIndex, index, &EmbyDetailController::audioIndexChanged);
+    keepStreamsInRange();
 }
 
 void EmbyDetailController::setSubtitleIndex(int index)
 {
     setIndex(&m_subtitleIndex, index, &EmbyDetailController::subtitleIndexChanged);
+    keepStreamsInRange();
 }
 
 void EmbyDetailController::setMirrorIndex(int index)
@@ -453,6 +471,7 @@ void EmbyDetailController::setItem(EmbyItem item)
     m_item = std::move(item);
     if (m_items)
         m_items->remember(m_item);
+    keepStreamsInRange();
     Q_EMIT itemChanged();
     Q_EMIT streamsChanged();
     Q_EMIT selectedMediaChanged();

@@ -101,6 +101,7 @@ public:
     void updateSubtitleIndex();
     // Also resets the audio stream and takes the preferred subtitle of the new version.
     Q_INVOKABLE void setMediaSourceIndex(int index);
+    // An index outside the chosen version's streams chooses its first one.
     Q_INVOKABLE void setAudioIndex(int index);
     Q_INVOKABLE void setSubtitleIndex(int index);
     Q_INVOKABLE void setMirrorIndex(int index);
@@ -195,6 +196,10 @@ protected:
     void choosePreferredVersion();
     // Throws when the item has sources and mediaSourceIndex lies outside them.
     void requireChosenSource() const;
+    // Moves an audio or subtitle choice that lies outside the chosen version's streams to
+    // its first stream, so the selectors show what the players are asked for. Nothing
+    // changes while the chosen version is unknown (an item without sources yet).
+    void keepStreamsInRange();
     // When the chosen version is a .strm file with playback info, opens it on the server
     // and takes the answer; true when that answer has streams for the version (the item
     // should be loaded again, without probing).

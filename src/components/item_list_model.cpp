@@ -14,12 +14,7 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
         return {};
-    const EmbyItem *held = itemAt(index.row());
-    if (role == LoadedRole)
-        return held != nullptr;
-    // A row without its item reads as an item with nothing set.
-    static const EmbyItem none;
-    const EmbyItem &item = held ? *held : none;
+    const EmbyItem &item = *itemAt(index.row());
     switch (role) {
     case ItemRole:
         return QVariant::fromValue(item);
@@ -37,7 +32,7 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ItemListModel::roleNames() const
 {
-    return {{ItemRole, "item"}, {ItemIdRole, "itemId"}, {NameRole, "name"}, {TypeRole, "type"}, {LoadedRole, "loaded"}};
+    return {{ItemRole, "item"}, {ItemIdRole, "itemId"}, {NameRole, "name"}, {TypeRole, "type"}};
 }
 
 const EmbyItem *ItemListModel::itemAt(int row) const
@@ -92,8 +87,8 @@ void ItemListModel::clear()
 
 QVariant ItemListModel::get(int row) const
 {
-    const EmbyItem *item = itemAt(row);
-    return item ? QVariant::fromValue(*item) : QVariant();
+    // Through data(): a derived list keeps its rows its own way.
+    return row >= 0 && row < rowCount() ? data(index(row), ItemRole) : QVariant();
 }
 
 QStringList ItemListModel::ids() const

@@ -18,9 +18,7 @@ class ItemListModel : public QAbstractListModel
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    // `loaded` is false for a row whose item is not in memory (a paged list's dropped page);
-    // such a row's other roles are empty.
-    enum Roles { ItemRole = Qt::UserRole, ItemIdRole, NameRole, TypeRole, LoadedRole };
+    enum Roles { ItemRole = Qt::UserRole, ItemIdRole, NameRole, TypeRole };
     Q_ENUM(Roles)
 
     explicit ItemListModel(QObject *parent = nullptr);
@@ -39,15 +37,13 @@ public:
     int count() const { return rowCount(); }
     Q_SIGNAL void countChanged();
 
-    // The item at `row` as QML reads it; undefined outside the list.
+    // The item at `row` as QML reads it (its `item` role); undefined outside the list.
     Q_INVOKABLE QVariant get(int row) const;
     // The ids of the rows in order ("" for an item without one).
     QStringList ids() const;
 
-protected:
-    // The item shown at `row`, or null when the row has none in memory.
-    virtual const EmbyItem *itemAt(int row) const;
-
 private:
+    const EmbyItem *itemAt(int row) const;
+
     std::vector<EmbyItem> m_items;
 };

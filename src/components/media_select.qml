@@ -7,7 +7,8 @@ import kavul.framework
 
 // A labelled dropdown over Select options ({title, subtitle, value}); enabled only with
 // more than one option. changed() receives the index of the first option whose value
-// equals the picked one.
+// equals the picked one. It shows the option at selectedIndex, whatever was last picked in
+// its list: the page's choice is the one that plays.
 Item {
     id: select
 
@@ -62,7 +63,11 @@ Item {
             currentIndex: select.selectedIndex
             enabled: select.options && select.options.length > 1
             implicitHeight: Math.max(40, header.implicitHeight + 12)
-            onActivated: index => select.pick(index)
+            onActivated: index => {
+                select.pick(index)
+                // The pick set the box's own index; it follows the page's choice again.
+                box.currentIndex = Qt.binding(() => select.selectedIndex)
+            }
 
             contentItem: Column {
                 id: header
@@ -70,7 +75,7 @@ Item {
                 rightPadding: box.indicator ? box.indicator.width : 0
                 topPadding: 6
                 bottomPadding: 6
-                readonly property var option: box.currentIndex >= 0 ? select.options[box.currentIndex] : null
+                readonly property var option: select.selectedOption
                 Label {
                     objectName: "headerTitle"
                     width: header.width - header.leftPadding - header.rightPadding

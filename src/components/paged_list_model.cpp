@@ -7,10 +7,83 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcPaging, "kavul.components.paging")
+
+namespace {
+
+// The parts of a row's text, in order.
+enum Part { IdPart, NamePart, TypePart, ImagePart };
+
+} // namespace
+
+void PagedListModel::appendRow(EmbyItem &&item)
+{
+    Row row;
+    row.at = quint32(m_text.size());
+    const auto add = [this](const QString &text) {
+        const QByteArray utf8 = text.toUtf8();
+        m_text += utf8;
+        return quint32(utf8.size());
+    };
+    row.idSize = add(item.Id.value_or(QString()));
+    row.nameSize = add(item.Name.value_or(QString()));
+    row.typeSize = add(item.Type.value_or(QString()));
+    row.imageSize = add(item.ImagesCustom ? item.ImagesCustom->primary : QString());
+    if (item.ProductionYear)
+        row.productionYear = qint32(std::clamp<qint64>(*item.ProductionYear, kAbsent + 1, INT32_MAX));
+    if (item.CommunityRating)
+        row.communityRating = item.CommunityRating->toDouble();
+    if (item.UserData) {
+        if (item.UserData->PlayedPercentage)
+            row.playedPercentage = *item.UserData->PlayedPercentage;
+        if (item.UserData->UnplayedItemCount)
+            row.unplayedItemCount = qint32(std::clamp<qint64>(*item.UserData->UnplayedItemCount, 0, INT32_MAX));
+    }
+    m_rows.push_back(row);
+}
+
+QString PagedListModel::text(const Row &row, int part) const
+{
+    const quint32 sizes[] = {row.idSize, row.nameSize, row.typeSize, row.imageSize};
+    quint32 at = row.at;
+    for (int i = 0; i < part; ++i)
+        at += sizes[i];
+    return QString::fromUtf8(m_text.constData() + at, qsizetype(sizes[part]));
+}
+
+EmbyItem PagedListModel::itemOf(const Row &row) const
+{
+    EmbyItem item;
+    const auto set = [&](std::optional<QString> &field, int part) {
+        QString value = text(row, part);
+        if (!value.isEmpty())
+            field = std::move(value);
+    };
+    set(item.Id, IdPart);
+    set(item.Name, NamePart);
+    set(item.Type, TypePart);
+    if (row.productionYear != kAbsent)
+        item.ProductionYear = row.productionYear;
+    if (!qIsNaN(row.communityRating))
+        item.CommunityRating = kv::Number(row.communityRating);
+    if (row.imageSize > 0) {
+        item.ImagesCustom = ::ImagesCustom{};
+        item.ImagesCustom->primary = text(row, ImagePart);
+    }
+    const bool played = !qIsNaN(row.playedPercentage);
+    if (played || row.unplayedItemCount != kAbsent) {
+        item.UserData = ::UserData{};
+        if (played)
+            item.UserData->PlayedPercentage = row.playedPercentage;
+        if (row.unplayedItemCount != kAbsent)
+            item.UserData->UnplayedItemCount = row.unplayedItemCount;
+    }
+    return item;
+}
 
 PagedListModel::PagedListModel(int firstPageKey, QObject *parent)
     : ItemListModel(parent)
@@ -21,13 +94,18 @@ PagedListModel::PagedListModel(int firstPageKey, QObject *parent)
     m_trim.setInterval(500);
     connect(&m_trim, &QTimer::timeout, this, [] {
 #if defined(__GLIBC__)
-        // Scrolling a long list frees as much as it allocates, in small pieces spread over
-        // the heap; glibc keeps those pages mapped until asked. The trim walks the whole heap
-        // on the UI thread (up to 15 ms in the library bench), so it waits for the list to
-        // rest rather than running during a scroll.
+        // Scrolling a long list frees as much as it allocates (cards, decoded images), in
+        // small pieces spread over the heap; glibc keeps those pages mapped until asked. The
+        // trim walks the whole heap on the UI thread (up to 15 ms in the library bench), so
+        // it waits for the list to rest rather than running during a scroll.
         malloc_trim(0);
 #endif
     });
+}
+
+void PagedListModel::viewMoved()
+{
+    m_trim.start();
 }
 
 PagedListModel::~PagedListModel() = default;
@@ -37,113 +115,34 @@ void PagedListModel::setPageRequest(PageRequest request)
     m_request = std::move(request);
 }
 
-void PagedListModel::setReach(int rows)
-{
-    rows = std::max(0, rows);
-    if (rows == m_reach)
-        return;
-    m_reach = rows;
-    Q_EMIT reachChanged();
-    dropFarPages();
-}
-
 int PagedListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int PagedListModel::heldCount() const
+QVariant PagedListModel::data(const QModelIndex &index, int role) const
 {
-    int held = 0;
-    for (const Slot &slot : m_pages)
-        held += int(slot.items.size());
-    return held;
-}
-
-const PagedListModel::Slot *PagedListModel::slotOf(int row) const
-{
-    if (row < 0 || row >= m_rows)
-        return nullptr;
-    auto after = std::upper_bound(m_pages.begin(), m_pages.end(), row,
-                                  [](int r, const Slot &slot) { return r < slot.first; });
-    return after == m_pages.begin() ? nullptr : &*std::prev(after);
-}
-
-const EmbyItem *PagedListModel::itemAt(int row) const
-{
-    const Slot *slot = slotOf(row);
-    if (!slot || !slot->held)
-        return nullptr;
-    const size_t at = size_t(row - slot->first);
-    return at < slot->items.size() ? &slot->items[at] : nullptr;
-}
-
-void PagedListModel::showRows(int first, int last)
-{
-    if (m_rows == 0 || last < first)
-        return;
-    m_shownFirst = std::clamp(first, 0, m_rows - 1);
-    m_shownLast = std::clamp(last, m_shownFirst, m_rows - 1);
-    dropFarPages();
-    pump();
-}
-
-void PagedListModel::dropFarPages()
-{
-    if (m_shownFirst < 0)
-        return;
-    // Never closer than two screens, so a page fetched back a screen ahead is not dropped
-    // again before it is shown.
-    const int keep = std::max(m_reach, 2 * (m_shownLast - m_shownFirst + 1));
-    const int low = m_shownFirst - keep;
-    const int high = m_shownLast + keep;
-    for (Slot &slot : m_pages) {
-        if (!slot.held || (slot.first + slot.size - 1 >= low && slot.first <= high))
-            continue;
-        slot.held = false;
-        // swap, not clear(): the storage itself must go.
-        std::vector<EmbyItem>().swap(slot.items);
-        Q_EMIT dataChanged(index(slot.first), index(slot.first + slot.size - 1));
-        m_trim.start();
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const Row &row = m_rows[size_t(index.row())];
+    switch (role) {
+    case ItemRole:
+        return QVariant::fromValue(itemOf(row));
+    case ItemIdRole:
+        return text(row, IdPart);
+    case NameRole:
+    case Qt::DisplayRole:
+        return text(row, NamePart);
+    case TypeRole:
+        return text(row, TypePart);
+    default:
+        return {};
     }
-}
-
-void PagedListModel::pump()
-{
-    if (busy() || !m_request || hasError())
-        return;
-    if (m_wantNext) {
-        m_wantNext = false;
-        requestNextPage();
-        if (busy())
-            return;
-    }
-    if (m_shownFirst < 0)
-        return;
-    // The shown rows first, then a screen beyond them on either side, nearest first.
-    const int screen = m_shownLast - m_shownFirst + 1;
-    const int middle = (m_shownFirst + m_shownLast) / 2;
-    int wanted = -1;
-    int best = 0;
-    for (size_t i = 0; i < m_pages.size(); ++i) {
-        const Slot &slot = m_pages[i];
-        const int end = slot.first + slot.size - 1;
-        if (slot.held || end < m_shownFirst - screen || slot.first > m_shownLast + screen)
-            continue;
-        const bool shown = end >= m_shownFirst && slot.first <= m_shownLast;
-        const int distance = (shown ? 0 : m_rows) + std::abs((slot.first + end) / 2 - middle);
-        if (wanted < 0 || distance < best) {
-            wanted = int(i);
-            best = distance;
-        }
-    }
-    if (wanted >= 0)
-        refetch(m_firstPageKey + wanted, m_generation);
 }
 
 bool PagedListModel::canFetchMore(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_request || busy())
+    if (parent.isValid() || !m_request || m_loading)
         return false;
     return m_status == LoadingFirstPage || m_status == Ongoing;
 }
@@ -156,10 +155,6 @@ void PagedListModel::fetchMore(const QModelIndex &parent)
 
 void PagedListModel::requestNextPage()
 {
-    if (m_refetching && (m_status == LoadingFirstPage || m_status == Ongoing)) {
-        m_wantNext = true;
-        return;
-    }
     if (!canFetchMore({}))
         return;
     load(m_nextPageKey, m_generation);
@@ -172,15 +167,11 @@ void PagedListModel::refresh()
     // first page, not the key that followed the old list.
     m_nextPageKey = m_firstPageKey;
     setLoading(false);
-    m_refetching = false;
-    m_wantNext = false;
-    m_failedRefetch = -1;
-    m_shownFirst = m_shownLast = -1;
     setStatus(LoadingFirstPage);
-    if (m_rows > 0) {
+    if (!m_rows.empty()) {
         beginResetModel();
-        m_pages.clear();
-        m_rows = 0;
+        std::vector<Row>().swap(m_rows);
+        m_text = QByteArray();
         endResetModel();
         Q_EMIT countChanged();
     }
@@ -191,12 +182,6 @@ void PagedListModel::retryLastFailedRequest()
 {
     if (!hasError())
         return;
-    if (m_failedRefetch >= 0) {
-        const int key = std::exchange(m_failedRefetch, -1);
-        setStatus(m_statusBeforeFailure);
-        refetch(key, m_generation);
-        return;
-    }
     setStatus(count() == 0 ? LoadingFirstPage : Ongoing);
     requestNextPage();
 }
@@ -238,10 +223,10 @@ QCoro::Task<> PagedListModel::load(int pageKey, quint64 generation)
     const bool empty = page.items.empty();
     m_nextPageKey = pageKey + 1;
     if (!empty) {
-        const int size = int(page.items.size());
-        beginInsertRows({}, m_rows, m_rows + size - 1);
-        m_pages.push_back(Slot{m_rows, size, true, std::move(page.items)});
-        m_rows += size;
+        const int at = int(m_rows.size());
+        beginInsertRows({}, at, at + int(page.items.size()) - 1);
+        for (EmbyItem &item : page.items)
+            appendRow(std::move(item));
         endInsertRows();
         Q_EMIT countChanged();
     }
@@ -255,40 +240,6 @@ QCoro::Task<> PagedListModel::load(int pageKey, quint64 generation)
     else
         setStatus(Ongoing);
     setLoading(false);
-    pump();
-}
-
-QCoro::Task<> PagedListModel::refetch(int pageKey, quint64 generation)
-{
-    QPointer<PagedListModel> self(this);
-    m_refetching = true;
-    Q_EMIT pageRequested(pageKey);
-    Answer answer = co_await ask(pageKey);
-    if (!self || generation != m_generation)
-        co_return;
-    Page &page = answer.page;
-    const size_t at = size_t(pageKey - m_firstPageKey);
-    if (answer.failed) {
-        qCWarning(lcPaging).noquote() << "page" << pageKey << "failed again:" << answer.failure;
-        m_failedRefetch = pageKey;
-        m_statusBeforeFailure = m_status;
-        setStatus(SubsequentPageError, answer.failure);
-        m_refetching = false;
-        co_return;
-    }
-    m_refetching = false;
-    if (at < m_pages.size()) {
-        Slot &slot = m_pages[at];
-        // The rows stay where they were: a page that came back longer is cut to its rows,
-        // one that came back shorter leaves its last rows without an item.
-        if (page.items.size() > size_t(slot.size))
-            page.items.resize(size_t(slot.size));
-        slot.items = std::move(page.items);
-        slot.held = true;
-        Q_EMIT dataChanged(index(slot.first), index(slot.first + slot.size - 1));
-    }
-    dropFarPages();
-    pump();
 }
 
 void PagedListModel::setStatus(Status status, const QString &error)

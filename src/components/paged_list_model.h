@@ -2,6 +2,7 @@
 
 #include "item_list_model.h"
 
+#include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPaging)
@@ -34,12 +36,12 @@ Q_DECLARE_LOGGING_CATEGORY(lcPaging)
 // so far stay. refresh() forgets everything and starts at the first page; an answer to a
 // request made before the refresh is dropped.
 //
-// A long list keeps only the pages near what the view shows: the view reports its shown rows
-// (showRows), pages more than `reach` rows away give their items up, and a page given up is
-// asked for again once its rows come within a screen of the shown ones. The row count never
-// shrinks, so positions and the scroll bar stay; a row without its item reports `loaded`
-// false until its page is back. One request is under way at a time, appends and re-fetches
-// alike; a failed re-fetch is a later page's error and its retry asks for that page again.
+// Every row loaded stays for the list's life, so the list never changes under the user (a
+// random order, or a library that changed on the server, would show other items in a page
+// asked for again) and no page is asked for twice. A row keeps only what a card of the grid
+// shows and its tap hands on, a small part of the item it came from; what costs memory (the
+// cards, their decoded images and textures) lives only while the view shows it. One request
+// is under way at a time.
 class PagedListModel : public ItemListModel
 {
     Q_OBJECT
@@ -50,7 +52,6 @@ class PagedListModel : public ItemListModel
     Q_PROPERTY(bool hasError READ hasError NOTIFY statusChanged)
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(int nextPageKey READ nextPageKey NOTIFY statusChanged)
-    Q_PROPERTY(int reach READ reach WRITE setReach NOTIFY reachChanged)
 
 public:
     enum Status {
@@ -83,19 +84,11 @@ public:
     Q_SIGNAL void loadingChanged();
     int firstPageKey() const { return m_firstPageKey; }
     int nextPageKey() const { return m_nextPageKey; }
-    // Rows kept in memory on each side of the shown ones (at least two screens).
-    int reach() const { return m_reach; }
-    void setReach(int rows);
-    Q_SIGNAL void reachChanged();
 
     int rowCount(const QModelIndex &parent = {}) const override;
-    // Rows whose item is in memory.
-    int heldCount() const;
-    bool isHeld(int row) const { return itemAt(row) != nullptr; }
-
-    // The rows the view shows now, first to last: drops the pages beyond reach and asks for
-    // given-up pages that come near.
-    Q_INVOKABLE void showRows(int first, int last);
+    // The `item` role is the item as its card shows it: id, name, type, production year,
+    // community rating, primary image address, played percentage and unplayed count.
+    QVariant data(const QModelIndex &index, int role) const override;
 
     // Rows of a paged list come only from its pages.
     void setItems(std::vector<EmbyItem>) = delete;
@@ -116,18 +109,31 @@ public:
     // Emitted with the page key of each request as it starts.
     Q_SIGNAL void pageRequested(int pageKey);
 
-protected:
-    const EmbyItem *itemAt(int row) const override;
+    // The view moved: once it has rested a moment, the memory that the cards and images it
+    // let go of occupied is handed back to the system.
+    Q_INVOKABLE void viewMoved();
 
 private:
-    // One page's rows; `items` is empty while the page is given up.
-    struct Slot
+    // What a card shows of one item. Its texts (id, name, type, primary image address) lie
+    // one after the other in m_text, as UTF-8: a long list then holds a few large blocks
+    // rather than four small strings a row, which would pin freed memory between them.
+    struct Row
     {
-        int first{0};
-        int size{0};
-        bool held{true};
-        std::vector<EmbyItem> items;
+        quint32 at{0};
+        quint32 idSize{0};
+        quint32 nameSize{0};
+        quint32 typeSize{0};
+        quint32 imageSize{0};
+        qint32 productionYear{kAbsent};
+        qint32 unplayedItemCount{kAbsent};
+        double communityRating{qQNaN()};
+        double playedPercentage{qQNaN()};
     };
+    static constexpr qint32 kAbsent = std::numeric_limits<qint32>::min();
+
+    void appendRow(EmbyItem &&item);
+    QString text(const Row &row, int part) const;
+    EmbyItem itemOf(const Row &row) const;
 
     // A page's answer, or the text of the error its request raised.
     struct Answer
@@ -140,15 +146,8 @@ private:
     // Only the request's own state lives across the wait: the model may be gone after it.
     QCoro::Task<Answer> ask(int pageKey);
     QCoro::Task<> load(int pageKey, quint64 generation);
-    QCoro::Task<> refetch(int pageKey, quint64 generation);
     void setStatus(Status status, const QString &error = {});
     void setLoading(bool loading);
-    void dropFarPages();
-    // Starts what waits for the one request slot: an append asked for meanwhile, else the
-    // nearest given-up page within a screen of the shown rows.
-    void pump();
-    bool busy() const { return m_loading || m_refetching; }
-    const Slot *slotOf(int row) const;
 
     PageRequest m_request;
     int m_firstPageKey;
@@ -157,18 +156,7 @@ private:
     QString m_error;
     bool m_loading{false};
     quint64 m_generation{0};
-
-    std::vector<Slot> m_pages; // in key order: m_pages[i] holds key m_firstPageKey + i
-    int m_rows{0};
-    int m_reach{240};
-    int m_shownFirst{-1};
-    int m_shownLast{-1};
-    bool m_refetching{false};
-    bool m_wantNext{false};
-    // The page whose re-fetch failed, -1 for none, and the status to go back to on its retry.
-    int m_failedRefetch{-1};
-    Status m_statusBeforeFailure{Ongoing};
-    // Hands memory freed by dropped pages (and the cards made and destroyed while scrolling)
-    // back to the system, once no page has been dropped for an interval.
+    std::vector<Row> m_rows;
+    QByteArray m_text;
     QTimer m_trim;
 };

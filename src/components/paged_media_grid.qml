@@ -7,9 +7,8 @@ import kavul.components
 // A paged grid of portrait cards on a PagedListModel: the first page is asked for when
 // the grid is shown, each later one when the view comes within one row of the end. The
 // first page's loading, error and empty states cover the grid; a later page's progress and
-// error sit below the cells, across the whole width. The grid tells the model which rows it
-// shows, so a long list keeps in memory only the pages near them; a row whose page is away
-// shows a placeholder until the page is back.
+// error sit below the cells, across the whole width. The model keeps every row loaded;
+// only the cards on screen (and their images) exist.
 GridView {
     id: grid
     objectName: "pagedMediaGrid"
@@ -34,16 +33,6 @@ GridView {
             paging.requestNextPage()
     }
 
-    function reportShownRows() {
-        if (!paging || count === 0)
-            return
-        const top = Math.max(0, contentY - originY)
-        const firstRow = Math.floor(top / cellHeight)
-        const lastRow = Math.floor((top + height) / cellHeight)
-        const perRow = Math.max(1, columns)
-        paging.showRows(firstRow * perRow, (lastRow + 1) * perRow - 1)
-    }
-
     clip: true
     leftMargin: spacing
     topMargin: spacing
@@ -61,11 +50,10 @@ GridView {
     ScrollBar.vertical: ScrollBar {}
 
     onContentYChanged: {
-        reportShownRows()
         requestIfNearEnd()
+        if (paging)
+            paging.viewMoved()
     }
-    onHeightChanged: reportShownRows()
-    onCountChanged: reportShownRows()
     onStatusChanged: Qt.callLater(requestIfNearEnd)
     onPagingChanged: if (paging) paging.requestNextPage()
     Component.onCompleted: if (paging) paging.requestNextPage()
@@ -74,23 +62,12 @@ GridView {
         id: cell
         required property var item
         required property int index
-        required property bool loaded
         width: grid.cellWidth
         height: grid.cellHeight
         MediaCardV {
-            visible: cell.loaded
             width: grid.cardWidth
-            // Nothing while the row's page is away: no image address, no request.
-            media: cell.loaded ? cell.item : null
+            media: cell.item
             imageHeight: width / 0.75
-        }
-        Rectangle {
-            objectName: "rowPlaceholder"
-            visible: !cell.loaded
-            width: grid.cardWidth
-            height: grid.cardWidth / 0.75
-            radius: 10
-            color: Theme.current.surfaceVariant
         }
     }
 

@@ -204,6 +204,12 @@ private slots:
         QVERIFY(!m_f->find(QStringLiteral("selectThree"))->findChild<QQuickItem *>(QStringLiteral("label"))->isVisible());
         QVERIFY(kvtest::pick(m_f->view.get(), three, 2));
         QCOMPARE(reports("selectReports"), QVariantList{2});
+        // The owner keeps its choice: the box shows that, not the entry last picked.
+        QQuickItem *threeTitle = m_f->find(QStringLiteral("selectThree"))->findChild<QQuickItem *>(QStringLiteral("headerTitle"));
+        QCOMPARE(threeTitle->property("text"), QVariant(QStringLiteral("1080p")));
+        m_f->find(QStringLiteral("selectThree"))->setProperty("selectedIndex", 1);
+        QCOMPARE(threeTitle->property("text"), QVariant(QStringLiteral("720p")));
+        m_f->find(QStringLiteral("selectThree"))->setProperty("selectedIndex", 0);
 
         // Two options with one value: the first of them is reported.
         QVariantList options = m_f->root()->property("selectOptions").toList();

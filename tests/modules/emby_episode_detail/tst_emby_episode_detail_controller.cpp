@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(m_emby.requests().size(), before);
     }
 
-    void versionChangeWithoutSubtitleMatchKeepsTheIndex()
+    void versionChangeWithoutSubtitleMatchStaysInRange()
     {
         setLibrarySetting(std::nullopt, QStringLiteral("english"));
         kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
@@ -406,9 +406,11 @@ private slots:
         QCOMPARE(c->subtitleIndex(), 0); // "English (SRT)"
         c->setSubtitleIndex(1);
         c->setMediaSourceIndex(1);
-        QCOMPARE(c->subtitleIndex(), 1); // kept, outside the one French subtitle
+        // No match there: the index stays only where it names one of the version's
+        // subtitles, else the first is chosen.
+        QCOMPARE(c->subtitleIndex(), 0);
         QCOMPARE(c->subtitles().size(), size_t(1));
-        QCOMPARE(c->selectedMedia().subtitleIndex, 1);
+        QCOMPARE(c->selectedMedia().subtitleIndex, 0);
     }
 
     void settingsCopiesAreNotStored()
@@ -466,23 +468,70 @@ private slots:
         QCOMPARE(registry.tryFind<EmbyEpisodeDetailController>(QStringLiteral("e2")), c);
     }
 
-    void keptVersionOutOfRangeFailsTheSwitch()
+    // The version of an episode switched to is picked as a first open picks it (the last
+    // whose name holds the preferred version, else the first), whatever position was chosen
+    // on the episode before; its streams' choices stay within the new version.
+    void switchPicksTheNewEpisodesVersion_data()
     {
-        setLibrarySetting(std::nullopt, std::nullopt);
+        QTest::addColumn<QVariant>("preferred");
+        QTest::addColumn<int>("chosenBefore");
+        QTest::addColumn<QStringList>("versions");
+        QTest::addColumn<int>("expected");
+
+        QTest::newRow("preferred second, one version now") << QVariant("1080p") << -1 << QStringList{"E3 720p"} << 0;
+        QTest::newRow("second by hand, one version now") << QVariant() << 1 << QStringList{"E3 720p"} << 0;
+        QTest::newRow("second by hand, no match now")
+            << QVariant("2160p") << 1 << QStringList{"E3 720p", "E3 1080p"} << 0;
+        QTest::newRow("first by hand, preferred third now")
+            << QVariant("1080p") << 0 << QStringList{"E3 480p", "E3 720p", "E3 1080p"} << 2;
+    }
+
+    void switchPicksTheNewEpisodesVersion()
+    {
+        QFETCH(QVariant, preferred);
+        QFETCH(int, chosenBefore);
+        QFETCH(QStringList, versions);
+        QFETCH(int, expected);
+        setLibrarySetting(preferred.isValid() ? std::optional<QString>(preferred.toString()) : std::nullopt,
+                          QStringLiteral("english"));
         auto *c = openE2();
         QVERIFY(c);
-        c->setMediaSourceIndex(1);
+        if (chosenBefore >= 0)
+            c->setMediaSourceIndex(chosenBefore);
+        c->setSubtitleIndex(1); // a Chinese Simplified of either version
+        QCOMPARE(c->mediaSourceIndex(), chosenBefore >= 0 ? chosenBefore : 1);
 
         kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
         e3["Id"] = "e3";
-        e3["MediaSources"].erase(1);
+        e3["Name"] = "Overtime";
+        kv::Json sources = kv::Json::array();
+        kv::Json playbackSources = kv::Json::array();
+        for (const QString &name : versions) {
+            const std::string id = "e3-" + QString::number(sources.size()).toStdString();
+            sources.push_back({{"Id", id}, {"Name", name.toStdString()}, {"Container", "mkv"},
+                               {"MediaStreams", kv::Json::array({{{"Type", "Subtitle"}, {"DisplayTitle", "French"}}})}});
+            playbackSources.push_back({{"Id", id}, {"Container", "mkv"}, {"MediaStreams", kv::Json::array()},
+                                       {"DirectStreamUrl", "/videos/e3/stream.mkv?MediaSourceId=" + id}});
+        }
+        e3["MediaSources"] = sources;
         m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
-        c->changeEpisode(EmbyItem::fromJson(e3));
+        m_emby.on("POST", "/emby/Items/e3/PlaybackInfo",
+                  kvtest::FakeResponse::json(dump({{"MediaSources", playbackSources}, {"PlaySessionId", "session-e3"}})));
+
+        c->changeEpisode(c->episodes()[2]);
         QVERIFY(waitLoaded(c));
-        QCOMPARE(state(c), QStringLiteral("APIState.failure"));
-        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Get episode detail failed"));
-        QVERIFY(c->audios().empty()); // the getters never fail on the kept index
-        QVERIFY(c->subtitles().empty());
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+        QCOMPARE(c->item().Name, QStringLiteral("Overtime"));
+        QCOMPARE(c->mediaSourceIndex(), expected);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + "/emby/videos/e3/stream.mkv?MediaSourceId=e3-" + QString::number(expected));
+        QCOMPARE(titles(c->subtitles()), QStringList{"French"});
+        QCOMPARE(c->subtitleIndex(), 0); // the one subtitle there, not the second of before
+        const SelectedMedia media = c->selectedMedia();
+        QCOMPARE(media.id, QStringLiteral("e3"));
+        QCOMPARE(media.mediaSourceIndex, expected);
+        QCOMPARE(media.subtitleIndex, 0);
+        QCOMPARE(media.audioIndex, 0);
     }
 
     // ---- toggles and reloads ----

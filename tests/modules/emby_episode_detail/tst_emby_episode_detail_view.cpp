@@ -1,12 +1,15 @@
 // The episode page on the real router, headless, against the fake Emby server: what it
 // shows of a loaded episode, the failure state with its refresh, items that are not videos,
-// have no sources or no id yet, the season row's arrows and taps, the toggles, the cover,
+// have no sources or no id yet, the season row's arrows and taps, a switch to an episode
+// with fewer versions and what the player is handed then, the toggles, the cover,
 // the play button's request with the season's episodes, the options dialog, and stacked
 // pages with their own or a shared controller.
 #include "../../fixtures/hand.h"
 #include "episode_test_support.h"
 #include "stack_test_support.h"
 #include "screen_test.h"
+
+#include "components/play_request.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -295,6 +298,62 @@ private slots:
         QTRY_COMPARE(c->episodeIndex(), 3);
         QTRY_VERIFY(highlighted(3));
         QVERIFY(!highlighted(2));
+    }
+
+    // The episode opens on its preferred second version ("1080p"); a tap on an episode of
+    // one version in the season row shows that episode, and the play button plays its one
+    // version: the player is handed the new episode, its playback information and the
+    // version's index, which make the stream address of that version.
+    void switchToAnEpisodeOfOneVersionPlaysIt()
+    {
+        auto *c = openE2();
+        QVERIFY(c);
+        QCOMPARE(one(QStringLiteral("embyDetailMediaSelection"))->property("mediaSourceIndex").toInt(), 1);
+
+        kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
+        e3["Id"] = "e3";
+        e3["Name"] = "Overtime";
+        e3["MediaSources"].erase(1);
+        e3["MediaSources"][0]["Id"] = "e3-a";
+        e3["MediaSources"][0]["Name"] = "Overtime 720p";
+        m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
+        const kv::Json info = {{"MediaSources", kv::Json::array({{{"Id", "e3-a"}, {"Container", "mkv"},
+                                                                 {"MediaStreams", kv::Json::array()},
+                                                                 {"DirectStreamUrl", "/videos/e3/stream.mkv?MediaSourceId=e3-a"}}})},
+                               {"PlaySessionId", "session-e3"}};
+        m_emby.on("POST", "/emby/Items/e3/PlaybackInfo", kvtest::FakeResponse::json(dump(info)));
+        m_emby.clearRequests();
+
+        QQuickItem *row = one(QStringLiteral("seasonRow"));
+        QVERIFY(row);
+        one(QStringLiteral("body"))->setProperty("contentY", row->y());
+        QQuickItem *third = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(child(row, QStringLiteral("list")), "itemAtIndex",
+                                          Q_RETURN_ARG(QQuickItem *, third), Q_ARG(int, 2)));
+        QVERIFY(third);
+        QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
+        QVERIFY(click(third));
+        QVERIFY(loaded.wait(10000));
+        QTRY_COMPARE(text(QStringLiteral("name")), QStringLiteral("Overtime"));
+        QVERIFY(!visible(QStringLiteral("emptyData")));
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+        QCOMPARE(m_emby.requestsTo("/emby/Items/e3/PlaybackInfo").size(), 1);
+        QQuickItem *version = child(one(QStringLiteral("versionSelect")), QStringLiteral("headerTitle"));
+        QCOMPARE(version->property("text").toString(), QStringLiteral("Overtime 720p"));
+
+        one(QStringLiteral("body"))->setProperty("contentY", 0);
+        QTRY_VERIFY(!one(QStringLiteral("loadingOverlay"))
+                    || !one(QStringLiteral("loadingOverlay"))->property("layerPresent").toBool());
+        QVERIFY(click(one(QStringLiteral("playButton"))));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/player"));
+        const PlayRequest request = PlayRequest::fromArguments(router.current()->arguments());
+        QVERIFY(request.media && request.playBackinfo && request.site);
+        QCOMPARE(request.media->id, QStringLiteral("e3"));
+        QCOMPARE(request.media->title, QStringLiteral("Overtime"));
+        QCOMPARE(request.media->mediaSourceIndex, 0);
+        QCOMPARE(request.playBackinfo->PlaySessionId, QStringLiteral("session-e3"));
+        QCOMPARE(PlayAPI::markPlayUrl(request.playBackinfo, *request.site, request.media->mediaSourceIndex),
+                 m_emby.baseUrl() + "/emby/videos/e3/stream.mkv?MediaSourceId=e3-a");
     }
 
     void toggleButtons()

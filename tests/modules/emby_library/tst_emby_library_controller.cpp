@@ -1,8 +1,8 @@
 // The library page's data against the fake Emby server: the sort taken from the library
 // settings and never written back, the query keys of each page, where the paging stops,
 // the count, failed pages and their retry, answers after the page closed, the lazy tabs
-// and the item list opened from a genre or collection; in a long library, pages far from
-// the shown rows given up and asked for again when they come near.
+// and the item list opened from a genre or collection; a long library whose every row
+// stays, with what its card shows, each page asked for once.
 #include "library_test_support.h"
 
 #include <QAbstractItemModelTester>
@@ -61,18 +61,15 @@ private:
         return json.contains("librarySetting") ? kv::toQString(json["librarySetting"].get<std::string>()) : QString();
     }
 
-    // The page's library paged to its end (at most `requests` page requests), keeping
-    // `reach` rows around the shown ones; a model tester watches the list unless `watch` is
-    // false (the tester asks for more after each page, so the list never stops halfway).
-    EmbyLibraryController *pagedLibrary(int reach, int requests, bool watch = true)
+    // The page's library paged to its end (at most `requests` page requests); a model
+    // tester watches the list.
+    EmbyLibraryController *pagedLibrary(int requests)
     {
         auto *library = open();
         if (!library)
             return nullptr;
         PagedListModel *paging = library->pagingController();
-        m_tester.reset(watch ? new QAbstractItemModelTester(paging, QAbstractItemModelTester::FailureReportingMode::QtTest)
-                             : nullptr);
-        paging->setReach(reach);
+        m_tester.reset(new QAbstractItemModelTester(paging, QAbstractItemModelTester::FailureReportingMode::QtTest));
         pageToEnd(paging, requests);
         return library;
     }
@@ -319,137 +316,70 @@ private slots:
         QCOMPARE(startIndexes(m_emby), QStringList{"0"});
     }
 
-    // A library of 600 items paged to its end, the view at its last rows: the pages beyond
-    // reach hold no items, their rows stay (count and positions unchanged) and report
-    // `loaded` false; back at the top the first page is asked for once more and its titles
-    // return, while the pages in reach are never asked twice.
-    void farPagesAreDroppedAndFetchedAgain()
+    // A library of 600 items paged to its end: every row stays, in the order its page came,
+    // each page asked for once.
+    void longLibraryKeepsEveryRow()
     {
         serveLibrary(m_emby, 600);
-        auto *library = pagedLibrary(90, 30);
+        auto *library = pagedLibrary(30);
         QVERIFY(library);
         PagedListModel *paging = library->pagingController();
         QCOMPARE(paging->status(), PagedListModel::Completed);
         QCOMPARE(paging->count(), 600);
-        QCOMPARE(paging->heldCount(), 600); // nothing is given up before the view says where it is
-        const QString firstName = paging->data(paging->index(0), ItemListModel::NameRole).toString();
-        QCOMPARE(firstName, QStringLiteral("Item 0"));
-
-        m_emby.clearRequests();
-        paging->showRows(560, 599);
-        // Kept: the shown rows and 90 beyond them, rounded out to whole pages (rows 450 to 599).
-        QCOMPARE(paging->heldCount(), 150);
-        QCOMPARE(paging->count(), 600);
-        QVERIFY(!paging->isHeld(0));
-        QVERIFY(!paging->data(paging->index(0), ItemListModel::LoadedRole).toBool());
-        QCOMPARE(paging->data(paging->index(0), ItemListModel::NameRole).toString(), QString());
-        QVERIFY(paging->data(paging->index(599), ItemListModel::LoadedRole).toBool());
-        QCOMPARE(paging->data(paging->index(599), ItemListModel::NameRole).toString(), QStringLiteral("Item 599"));
+        for (int row : {0, 29, 30, 299, 599}) {
+            QCOMPARE(paging->data(paging->index(row), ItemListModel::NameRole).toString(), QStringLiteral("Item %1").arg(row));
+            QCOMPARE(paging->data(paging->index(row), ItemListModel::ItemIdRole).toString(), QStringLiteral("item-%1").arg(row));
+        }
+        const QStringList pages = startIndexes(m_emby);
+        QCOMPARE(pages.size(), 21); // 20 pages and the empty one that ends the list
+        QCOMPARE(QSet<QString>(pages.begin(), pages.end()).size(), 21);
         QTest::qWait(100);
-        QCOMPARE(startIndexes(m_emby), QStringList()); // what is shown is in memory: nothing asked
-
-        // Scrolling within reach, with a screen above and below in memory, asks for nothing.
-        paging->showRows(500, 539);
-        paging->showRows(540, 579);
-        QTest::qWait(100);
-        QCOMPARE(startIndexes(m_emby), QStringList());
-
-        // Back at the top: the shown page comes first, then the one a screen ahead.
-        QSignalSpy changed(paging, &QAbstractItemModel::dataChanged);
-        paging->showRows(0, 39);
-        QTRY_VERIFY(paging->isHeld(0) && paging->isHeld(69));
-        QTRY_COMPARE(startIndexes(m_emby), (QStringList{"0", "30", "60"}));
-        QCOMPARE(paging->data(paging->index(0), ItemListModel::NameRole).toString(), firstName);
-        QCOMPARE(paging->data(paging->index(45), ItemListModel::NameRole).toString(), QStringLiteral("Item 45"));
-        QVERIFY(!changed.isEmpty());
-        QVERIFY(!paging->isHeld(599)); // the end is far away now
-        QCOMPARE(paging->count(), 600);
-        QCOMPARE(paging->status(), PagedListModel::Completed);
-        // Each row's page is asked with the query of the grid, the sort included.
-        const auto again = itemRequests(m_emby).value(0);
-        QCOMPARE(value(again, "SortBy"), QStringLiteral("SortName"));
-        QCOMPARE(value(again, "ParentId"), QStringLiteral("lib-films"));
-        QTest::qWait(100);
-        QCOMPARE(startIndexes(m_emby), (QStringList{"0", "30", "60"}));
+        QCOMPARE(startIndexes(m_emby).size(), 21);
     }
 
-    // While a page is fetched again, the grid's request for the next page waits its turn:
-    // one request at a time, and none lost.
-    void appendWaitsForAFetchBack()
+    // A row keeps what its card shows and its tap hands on, nothing more.
+    void rowKeepsWhatItsCardShows()
     {
-        serveLibrary(m_emby, 600, -1, 150);
-        auto *library = pagedLibrary(60, 10, false);
+        m_emby.on("GET", kItemsPath, kvtest::FakeResponse::json(R"({"Items":[
+            {"Name":"Dune","Id":"m7","Type":"Movie","ProductionYear":2021,"CommunityRating":7.5,
+             "ImageTags":{"Primary":"t7"},"Overview":"Sand.","PrimaryImageAspectRatio":0.67,
+             "UserData":{"PlayedPercentage":40.5,"UnplayedItemCount":3,"IsFavorite":true}}],
+            "TotalRecordCount":1})"));
+        auto *library = pagedLibrary(2);
+        QVERIFY(library);
+        PagedListModel *paging = library->pagingController();
+        QCOMPARE(paging->count(), 1);
+        const QVariant value = paging->get(0);
+        QCOMPARE(value.metaType(), QMetaType::fromType<EmbyItem>());
+        const EmbyItem item = value.value<EmbyItem>();
+        QCOMPARE(item.Name, QStringLiteral("Dune"));
+        QCOMPARE(item.Id, QStringLiteral("m7"));
+        QCOMPARE(item.Type, QStringLiteral("Movie"));
+        QCOMPARE(item.ProductionYear, std::optional<qint64>(2021));
+        QVERIFY(item.CommunityRating);
+        QCOMPARE(item.CommunityRating->toDouble(), 7.5);
+        QVERIFY(item.ImagesCustom);
+        QVERIFY(item.ImagesCustom->primary.contains(QStringLiteral("/emby/Items/m7/Images/Primary")));
+        QVERIFY(item.UserData);
+        QCOMPARE(item.UserData->PlayedPercentage, std::optional<double>(40.5));
+        QCOMPARE(item.UserData->UnplayedItemCount, std::optional<qint64>(3));
+        QVERIFY(!item.Overview);
+        QVERIFY(!item.PrimaryImageAspectRatio);
+        QVERIFY(!item.UserData->IsFavorite);
+        QVERIFY(!paging->get(1).isValid());
+    }
+
+    // A sort pick starts from nothing: no row of the old order stays.
+    void sortPickStartsFromNothing()
+    {
+        serveLibrary(m_emby, 300);
+        auto *library = pagedLibrary(12);
         QVERIFY(library);
         PagedListModel *paging = library->pagingController();
         QCOMPARE(paging->count(), 300);
-        paging->showRows(260, 299);
-        QVERIFY(!paging->isHeld(0));
-
-        m_emby.clearRequests();
-        paging->showRows(0, 29);
-        QVERIFY(m_emby.waitForRequests(1));
-        paging->requestNextPage();
-        QVERIFY(!paging->isLoading());
-        QTRY_COMPARE_WITH_TIMEOUT(paging->count(), 330, 5000);
-        QCOMPARE(startIndexes(m_emby).mid(0, 2), (QStringList{"0", "300"}));
-        QCOMPARE(paging->data(paging->index(0), ItemListModel::NameRole).toString(), QStringLiteral("Item 0"));
-        QCOMPARE(paging->data(paging->index(329), ItemListModel::NameRole).toString(), QStringLiteral("Item 329"));
-    }
-
-    // A page that fails when fetched again is the paging's later-page error; its retry asks
-    // for that page, not the next one, and the list goes on as before.
-    void failedFetchBackAndRetry()
-    {
-        bool fail = false;
-        m_emby.on("GET", kItemsPath, [&](const kvtest::RecordedRequest &request) {
-            const int start = value(request, "StartIndex").toInt();
-            if (fail)
-                return kvtest::FakeResponse::empty(500);
-            return kvtest::FakeResponse::json(itemsPage(start, qBound(0, 240 - start, 30), 240));
-        });
-        auto *library = pagedLibrary(60, 10);
-        QVERIFY(library);
-        PagedListModel *paging = library->pagingController();
-        QCOMPARE(paging->count(), 240);
-        QCOMPARE(paging->status(), PagedListModel::Completed);
-        paging->showRows(200, 239);
-        QVERIFY(!paging->isHeld(0));
-
-        fail = true;
-        m_emby.clearRequests();
-        paging->showRows(0, 29);
-        QTRY_COMPARE(paging->status(), PagedListModel::SubsequentPageError);
-        QCOMPARE(paging->error(), QStringLiteral("fetch data failed"));
-        QCOMPARE(startIndexes(m_emby), QStringList{"0"});
-        QVERIFY(!paging->isHeld(0));
-        QCOMPARE(paging->count(), 240);
-        // Nothing more is asked until the retry.
-        paging->showRows(10, 39);
-        QTest::qWait(100);
-        QCOMPARE(startIndexes(m_emby), QStringList{"0"});
-
-        fail = false;
-        paging->retryLastFailedRequest();
-        QTRY_VERIFY(paging->isHeld(0));
-        QCOMPARE(startIndexes(m_emby).value(1), QStringLiteral("0"));
-        QCOMPARE(paging->data(paging->index(0), ItemListModel::NameRole).toString(), QStringLiteral("Item 0"));
-        // Back to where the list was: complete, the next screen fetched back too.
-        QCOMPARE(paging->status(), PagedListModel::Completed);
-        QTRY_VERIFY(paging->isHeld(69));
-    }
-
-    // A sort pick starts from nothing: no page of the old order is kept or fetched back.
-    void sortPickForgetsGivenUpPages()
-    {
-        serveLibrary(m_emby, 300);
-        auto *library = pagedLibrary(30, 12);
-        QVERIFY(library);
-        PagedListModel *paging = library->pagingController();
-        paging->showRows(260, 299);
         m_emby.clearRequests();
         library->toggleSort(2);
         QTRY_COMPARE(paging->count(), 30);
-        QCOMPARE(paging->heldCount(), 30);
         QTest::qWait(100);
         QCOMPARE(startIndexes(m_emby), QStringList{"0"});
         QCOMPARE(value(itemRequests(m_emby).value(0), "SortBy"), QStringLiteral("Runtime,SortName"));

@@ -2,7 +2,8 @@
 // and the four tabs, the All grid with its count and a second page on scroll, a sort pick,
 // the first-page error with "Try_again", the later-page error with its retry, a tab tap
 // that loads and a swipe that does not, a genre card that opens the item list, and a long
-// library wheeled to its end and back with the titles of the shown rows in place.
+// library, by name or in random order, wheeled to its end and back with the same first rows
+// and no page asked for twice.
 #include "library_test_support.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
@@ -12,6 +13,11 @@
 #include "theme/theme.h"
 
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <random>
 
 #include "bindings/emby_library_binding.h"
 #include "controllers/emby_library_controller.h"
@@ -74,6 +80,15 @@ class TestEmbyLibraryView : public kvtest::ScreenTest
             still = grid->property("contentY").toReal() == before ? still + 1 : 0;
         }
         return still >= 40;
+    }
+
+    // An answer of the items numbered `numbers`, in that order, of a library of `total`.
+    static QByteArray itemsOf(const std::vector<int> &numbers, int total)
+    {
+        QByteArray items;
+        for (int n : numbers)
+            items += (items.isEmpty() ? "" : ",") + itemsPage(n, 1, total).split('[').value(1).split(']').value(0);
+        return "{\"Items\":[" + items + "],\"TotalRecordCount\":" + QByteArray::number(total) + "}";
     }
 
     QQuickItem *tabView(const char *name) const { return ui.one(QString::fromLatin1(name)); }
@@ -213,46 +228,75 @@ private slots:
         QVERIFY(!ui.onScreen(ui.one("customFirstPageError", tabView("libraryAllView"))));
     }
 
-    // 900 items: wheeled down to the end the last titles show and every page was asked for
-    // once; wheeled back up, the first rows show placeholders and then "Item 0" to "Item 7"
-    // again, their page asked for a second time since it had been given up on the way down.
+    // A long library wheeled down to its end and back up: the last titles show at the end,
+    // every page was asked for once, and back at the top the first rows are the ones shown
+    // at the start, at once, with no page asked for again; the server is slow on the way back
+    // and, in random order, answers every request in another order.
+    void longLibraryWheeledToTheEndAndBack_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("random");
+
+        QTest::newRow("900 by name") << 900 << false;
+        QTest::newRow("600 in random order") << 600 << true;
+    }
+
     void longLibraryWheeledToTheEndAndBack()
     {
-        serveLibrary(m_emby, 900);
+        QFETCH(int, size);
+        QFETCH(bool, random);
+        // The server's own state: it outlives the test.
+        auto answers = std::make_shared<int>(0);
+        auto delayMs = std::make_shared<int>(0);
+        if (random) {
+            m_prefs->setLibrarySetting(QStringLiteral(R"({"allSortIndex":14})"));
+            m_emby.on("GET", kItemsPath, [size, answers, delayMs](const kvtest::RecordedRequest &request) {
+                std::vector<int> order(size_t(size), 0);
+                std::iota(order.begin(), order.end(), 0);
+                std::shuffle(order.begin(), order.end(), std::mt19937(unsigned(++*answers)));
+                const int start = value(request, "StartIndex").toInt();
+                const int count = qBound(0, size - start, value(request, "Limit").toInt());
+                auto response = kvtest::FakeResponse::json(
+                    itemsOf(std::vector<int>(order.begin() + start, order.begin() + start + count), size));
+                response.delayMs = *delayMs;
+                return response;
+            });
+        } else {
+            serveLibrary(m_emby, size);
+        }
         auto *library = openPage();
         QVERIFY(library);
         auto *grid = ui.one("allGrid");
         QVERIFY(grid);
-        QTRY_COMPARE(shownTitles(grid).value(0), QStringLiteral("Item 0"));
-        const QStringList firstRow = shownTitles(grid).mid(0, 8);
-        QCOMPARE(firstRow, (QStringList{"Item 0", "Item 1", "Item 2", "Item 3", "Item 4", "Item 5", "Item 6", "Item 7"}));
+        QTRY_COMPARE(shownTitles(grid).size() >= 16, true);
+        const QStringList firstRows = shownTitles(grid).mid(0, 16);
+        if (random)
+            QCOMPARE(value(itemRequests(m_emby).value(0), "SortBy"), QStringLiteral("Random"));
+        else
+            QCOMPARE(firstRows.mid(0, 8),
+                     (QStringList{"Item 0", "Item 1", "Item 2", "Item 3", "Item 4", "Item 5", "Item 6", "Item 7"}));
 
         QVERIFY(wheelToEnd(grid, -3));
         QCOMPARE(library->pagingController()->status(), PagedListModel::Completed);
-        QTRY_COMPARE(shownTitles(grid).value(shownTitles(grid).size() - 1), QStringLiteral("Item 899"));
+        QCOMPARE(library->pagingController()->count(), size);
         const QStringList atEnd = shownTitles(grid);
-        for (int i = 0; i < atEnd.size(); ++i)
-            QCOMPARE(atEnd[i], QStringLiteral("Item %1").arg(900 - atEnd.size() + i));
-        QStringList pages = startIndexes(m_emby);
-        QCOMPARE(pages.size(), 31); // 30 pages and the empty one that ends the list
-        QCOMPARE(QSet<QString>(pages.begin(), pages.end()).size(), 31);
-        // Not all 900 are held: the first pages were given up on the way.
-        QVERIFY(library->pagingController()->heldCount() < 900);
-        QCOMPARE(library->pagingController()->count(), 900);
+        QVERIFY(!atEnd.isEmpty());
+        if (!random) {
+            for (int i = 0; i < atEnd.size(); ++i)
+                QCOMPARE(atEnd[i], QStringLiteral("Item %1").arg(size - atEnd.size() + i));
+        }
+        const QStringList pages = startIndexes(m_emby);
+        QCOMPARE(pages.size(), size / 30 + 1); // the pages and the empty one that ends the list
+        QCOMPARE(QSet<QString>(pages.begin(), pages.end()).size(), pages.size());
 
-        // On the way back the server is slow: the rows whose pages were given up show their
-        // placeholders, not empty or stale cards, until the pages are in again.
-        serveLibrary(m_emby, 900, -1, 3000);
+        if (random)
+            *delayMs = 3000;
+        else
+            serveLibrary(m_emby, size, -1, 3000);
         QVERIFY(wheelToEnd(grid, 3));
-        QVERIFY(!ui.onScreenItems(QStringLiteral("rowPlaceholder"), grid).isEmpty());
-        QCOMPARE(shownTitles(grid), QStringList());
-        QTRY_COMPARE_WITH_TIMEOUT(shownTitles(grid).mid(0, 8), firstRow, 15000);
-        QVERIFY(ui.onScreenItems(QStringLiteral("rowPlaceholder"), grid).isEmpty());
-        pages = startIndexes(m_emby);
-        QCOMPARE(pages.count(QStringLiteral("0")), 2);
-        // No page was asked for more than twice: once on the way down, once coming back.
-        for (const QString &start : pages)
-            QVERIFY2(pages.count(start) <= 2, qPrintable(start));
+        QCOMPARE(shownTitles(grid).mid(0, 16), firstRows);
+        QTest::qWait(200);
+        QCOMPARE(startIndexes(m_emby), pages);
     }
 
     void laterPageErrorAndRetry()

@@ -213,11 +213,11 @@ private slots:
         QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms1/stream"));
         QCOMPARE(c->subtitles().size(), size_t(2));
 
-        // No subtitle there: the old index stays although it lies outside the new list.
+        // No subtitle there: an index outside the new list goes back to the first.
         c->setMediaSourceIndex(2);
-        QCOMPARE(c->subtitleIndex(), 1);
+        QCOMPARE(c->subtitleIndex(), 0);
         QVERIFY(c->subtitles().empty());
-        QCOMPARE(c->selectedMedia()->subtitleIndex, 1);
+        QCOMPARE(c->selectedMedia()->subtitleIndex, 0);
 
         c->setSubtitleIndex(0);
         QCOMPARE(c->subtitleIndex(), 0);

@@ -88,6 +88,36 @@ class TestEmbyMediaDetailView : public kvtest::ScreenTest
         m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
     }
 
+    // "Name=Sub 1,Sub 2": a version and its subtitles' titles.
+    static QString versionName(const QString &version) { return version.section(QLatin1Char('='), 0, 0); }
+    static QStringList subtitlesOf(const QString &version)
+    {
+        const QString titles = version.section(QLatin1Char('='), 1);
+        return titles.isEmpty() ? QStringList() : titles.split(QLatin1Char(','));
+    }
+
+    // What the choosers show ("version / subtitle", the subtitle "" when its chooser is not
+    // shown) and what the play button asks the player for, in the same form.
+    std::pair<QString, QString> shownAndPlayed(const QStringList &versions)
+    {
+        const auto header = [&](const char *select) {
+            QQuickItem *chooser = one(QString::fromLatin1(select));
+            if (!reallyVisible(chooser))
+                return QString();
+            return kvtest::findAll(chooser, QStringLiteral("headerTitle")).value(0)->property("text").toString();
+        };
+        const QString shown = header("versionSelect") + " / " + header("subtitleSelect");
+        kv::Route *page = router.current();
+        if (!click(one("playButton")) || !QTest::qWaitFor([&] { return router.currentRouteName() == u"/player"; }))
+            return {shown, QStringLiteral("(no player)")};
+        const SelectedMedia media = router.current()->arguments().value(QStringLiteral("media")).value<SelectedMedia>();
+        router.back();
+        (void)QTest::qWaitFor([&] { return router.current() == page; });
+        QTest::qWait(100);
+        const QString version = versions.value(media.mediaSourceIndex);
+        return {shown, versionName(version) + " / " + subtitlesOf(version).value(media.subtitleIndex)};
+    }
+
     // Data rows of the two themes, for what a page draws.
     static void bothThemes()
     {
@@ -467,6 +497,64 @@ private slots:
         QVERIFY(kvtest::handClick(ui.window(), under(lower, "favoriteButton")));
         QVERIFY(m_emby.waitForRequests(1));
         QCOMPARE(m_emby.lastRequest().path(), kUserPath + "/FavoriteItems/m1");
+    }
+
+    // A film's versions, each picked by hand, and in each the last subtitle picked by hand
+    // before the next version: the subtitle the chooser shows is always the one the play
+    // button asks the player for, also where the preferred pick or an earlier choice left
+    // an index that the version's subtitles do not have.
+    void shownSubtitleIsThePlayedOne_data()
+    {
+        QTest::addColumn<QString>("preferredVersion");
+        QTest::addColumn<QString>("preferredSubtitle");
+        QTest::addColumn<QStringList>("versions");
+
+        QTest::newRow("the preferred pick ends on fewer subtitles")
+            << "1080p" << "english"
+            << QStringList{"Film 1080p=Chinese Simplified,Japanese,English (SDH)", "Film 1080p remux=French"};
+        QTest::newRow("a version without subtitles")
+            << "1080p" << "english" << QStringList{"Film 4K=", "Film 1080p=German,English"};
+        QTest::newRow("no preferences")
+            << "" << "" << QStringList{"Film A=English,French,German", "Film B=Dutch", "Film C=Italian,Spanish"};
+    }
+
+    void shownSubtitleIsThePlayedOne()
+    {
+        QFETCH(QString, preferredVersion);
+        QFETCH(QString, preferredSubtitle);
+        QFETCH(QStringList, versions);
+        LibrarySetting setting = LibrarySetting::defaults();
+        setting.preferredVersion = preferredVersion.isEmpty() ? std::nullopt : std::optional(preferredVersion);
+        setting.preferredSubtitle = preferredSubtitle.isEmpty() ? std::nullopt : std::optional(preferredSubtitle);
+        m_prefs->setLibrarySetting(setting.serialize());
+        kv::Json sources = kv::Json::array();
+        for (const QString &version : versions) {
+            QList<std::pair<QString, QString>> streams{{"Video", "H264"}, {"Audio", "AAC"}};
+            for (const QString &title : subtitlesOf(version))
+                streams.append({QStringLiteral("Subtitle"), title});
+            sources.push_back(source(QStringLiteral("ms%1").arg(sources.size()), versionName(version), "mkv", streams));
+        }
+        m_emby.on("GET", itemPath("m1"), kvtest::FakeResponse::json(dumped(film("m1", sources))));
+        m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
+        QVERIFY(openPage("m1"));
+        QTRY_VERIFY(visible("versionSelect"));
+
+        auto [shown, played] = shownAndPlayed(versions);
+        QCOMPARE(shown, played);
+        for (int v = 0; v < versions.size(); ++v) {
+            QVERIFY(kvtest::pick(ui.window(), kvtest::findAll(one("versionSelect"), QStringLiteral("dropdown")).value(0), v));
+            std::tie(shown, played) = shownAndPlayed(versions);
+            QCOMPARE(shown, played);
+            QVERIFY(shown.startsWith(versionName(versions[v]) + " / "));
+            const int subtitles = int(subtitlesOf(versions[v]).size());
+            if (subtitles < 2)
+                continue;
+            QVERIFY(kvtest::pick(ui.window(), kvtest::findAll(one("subtitleSelect"), QStringLiteral("dropdown")).value(0),
+                                 subtitles - 1));
+            std::tie(shown, played) = shownAndPlayed(versions);
+            QCOMPARE(shown, played);
+            QCOMPARE(shown, versionName(versions[v]) + " / " + subtitlesOf(versions[v]).last());
+        }
     }
 
     void seriesRows()

@@ -145,6 +145,9 @@ void EmbyEpisodeDetailController::selectEpisodes(int index)
 
 void EmbyEpisodeDetailController::changeEpisode(EmbyItem episode)
 {
+    // Another episode's versions are its own: its load picks one as a first open does (the
+    // preferred version, else the first), never the position chosen for this episode.
+    setIndex(&m_mediaSourceIndex, 0, &EmbyDetailController::mediaSourceIndexChanged);
     setId(episode.Id.value_or(QString()));
     setItem(std::move(episode));
     fetchData(true);
