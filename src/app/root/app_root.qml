@@ -52,18 +52,6 @@ Item {
     Control {
         anchors.fill: parent
         font: Theme.font
-        // Return or Enter presses the focused button, as Space does (the style's buttons
-        // take only Space); switches and boxes keep to Space.
-        Keys.onPressed: event => {
-            const focused = Window.activeFocusItem
-            // A button of any style: its press signal and its toggle.
-            const isButton = focused && focused.clicked !== undefined && typeof focused.toggle === "function"
-            if (!event.isAutoRepeat && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                    && isButton && !focused.checkable) {
-                event.accepted = true
-                focused.clicked()
-            }
-        }
         contentItem: RouterView {
             objectName: "routerView"
         }

@@ -46,6 +46,8 @@ Page {
                     color: Theme.current.onSurface
                 }
                 onClicked: Router.back()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
 
             TextField {
