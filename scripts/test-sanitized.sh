@@ -2,13 +2,14 @@
 # The tests of the framework (store included), the Emby clients, the services, and the DLNA
 # and WebDAV clients, built a second time with AddressSanitizer and UndefinedBehaviorSanitizer
 # (only those targets, in build-sanitize/) and run there: a finding fails its test. test.sh
-# runs it after the main tests, on its display; the compiler cache serves both builds.
+# runs it after the main tests, on its display; the compiler cache serves both builds. The
+# store's crash test is left out: it counts writer kills within a time budget.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KAVUL_SANITIZE_BUILD_DIR:-build-sanitize}
 tests=(
     tst_json tst_http tst_registry
-    tst_store tst_secure tst_store_crash
+    tst_store tst_secure
     tst_prefs tst_settings_records tst_core_services tst_server_records
     tst_emby_client tst_emby_requests tst_server_api tst_search_across_servers tst_hostile_server
     tst_webdav_client tst_sync_servers

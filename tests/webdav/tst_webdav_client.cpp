@@ -200,7 +200,8 @@ private slots:
         peer.setFallback(answer);
         WebDavClient dav(QUrl(peer.url(QStringLiteral("/dav/"))), user, password);
         dav.setTimeout(kind == u"silent" ? 500ms : 1000ms);
-        dav.setWholeTimeout(1500ms);
+        // Only the dripping row meets the whole-answer time-out; the others end well before it.
+        dav.setWholeTimeout(kind == u"drip" ? 1500ms : 20000ms);
 
         QElapsedTimer clock;
         clock.start();
