@@ -255,12 +255,6 @@ std::optional<QString> followRedirect(Prepared &prepared, const HttpResponse &re
     return std::nullopt;
 }
 
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
-}
-
 // Sends, following redirects (at most HttpClient::kMaxRedirects) one request at a time,
 // each with its own time-out. Qt's automatic redirects are not used: Qt 6.4 sends some
 // redirected requests twice on a kept-alive connection.
