@@ -162,6 +162,8 @@ bool EmbyMineController::mainIsDefault() const
 QString EmbyMineController::mirrorAddress(const ServerMirror &mirror)
 {
     const QString scheme = mirror.scheme.value_or(QString()).isEmpty() ? QStringLiteral("http") : *mirror.scheme;
+    if (mirror.host.value_or(QString()).isEmpty())
+        return scheme + QLatin1Char(':'); // an address with no host, as the form reads it back
     // A scheme without a default port of its own is stored with port 0.
     const std::optional<int> port = mirror.port && *mirror.port > 0 ? mirror.port : std::nullopt;
     return addressOf(scheme, mirror.host.value_or(QString()), port, PortShown::UnlessDefault);
