@@ -260,9 +260,11 @@ private slots:
         QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
         QCOMPARE(text(QStringLiteral("friendlyName")), QStringLiteral("Switched off"));
         const QString noAnswer = QStringLiteral("No answer within %1 ms").arg(dlna::kRequestTimeout.count());
-        for (const QString &button : {QStringLiteral("pauseButton"), QStringLiteral("stopButton")}) {
+        // Stop reads the position first, so it waits out two requests.
+        for (const auto &[button, requests] : {std::pair{QStringLiteral("pauseButton"), 1},
+                                              std::pair{QStringLiteral("stopButton"), 2}}) {
             click(button);
-            QTRY_VERIFY_WITH_TIMEOUT(overlays.snackbarVisible(), int(dlna::kRequestTimeout.count()) + 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(overlays.snackbarVisible(), requests * int(dlna::kRequestTimeout.count()) + 3000);
             QCOMPARE(overlays.snackbarMessage(), noAnswer);
             QVERIFY(shown(QStringLiteral("dlnaDialog")));
             overlays.dismissSnackbar();
