@@ -45,7 +45,7 @@ TitledCardRow {
                 positionViewAtIndex(row.currentIndex, ListView.Beginning)
             }
             Component.onCompleted: openAtCurrent()
-            onCountChanged: openAtCurrent()
+            onCountChanged: Qt.callLater(openAtCurrent)
         }
     }
 }
