@@ -27,8 +27,10 @@ int main(int argc, char **argv)
             *inUse = true;
         }
     }(store, &inUse));
-    if (inUse)
+    if (inUse) {
+        delete store; // never opened: nothing to keep for the exit
         return 3;
+    }
     for (const QString &pair : args.mid(2)) {
         const qsizetype at = pair.indexOf(u'=');
         store->write(pair.left(at).toStdString(), kv::Json(pair.mid(at + 1).toStdString()));
