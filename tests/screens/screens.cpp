@@ -399,7 +399,7 @@ QString drawn(const QString &text, QFont::Capitalization capitalization)
 // What is wrong with the shown texts that are labels of the language in force (the values of
 // its translation table): an elided label, or one drawn in other letters than its
 // translation's. Texts from the server (titles, names) may be elided.
-QStringList checkTexts(QQuickWindow *window, const QHash<QString, QString> &labels)
+QStringList checkTexts(QQuickWindow *window, const QMultiHash<QString, QString> &labels)
 {
     QStringList problems;
     const QRectF area(QPointF(0, 0), QSizeF(window->size()));
@@ -419,7 +419,8 @@ QStringList checkTexts(QQuickWindow *window, const QHash<QString, QString> &labe
             continue;
         const auto capitalization = item->property("font").value<QFont>().capitalization();
         const QString shownText = drawn(text, capitalization);
-        if (shownText != *label)
+        // Two labels may differ in case only ("Logo" and "logo"): either is as written.
+        if (!labels.values(text.toCaseFolded()).contains(shownText))
             problems << QStringLiteral("\"%1\" is drawn as \"%2\"").arg(*label, shownText);
         if (item->property("truncated").toBool())
             problems << QStringLiteral("\"%1\" is elided (%2 wide)").arg(*label).arg(item->width());
@@ -736,7 +737,7 @@ int main(int argc, char **argv)
     // The last argument picks the pictures to take by their names (a regular expression).
     const QRegularExpression only(argc > nextArg ? QString::fromLocal8Bit(argv[nextArg]) : QStringLiteral("."));
     // The labels of the language in force, by their case-folded text.
-    QHash<QString, QString> labels;
+    QMultiHash<QString, QString> labels;
     {
         const auto tables = AppTranslation::translations();
         const auto table = tables.value(kv::Translations::instance().locale());
