@@ -86,14 +86,15 @@ QByteArray picture(const QByteArray &path)
     return png;
 }
 
-// A short clip made with ffmpeg, for the two players.
+// A short 4:3 clip made with ffmpeg, for the two players: its circle shows whether the
+// picture keeps its shape in a 16:9 window.
 QByteArray clip(const QString &dir)
 {
     const QString path = dir + QStringLiteral("/clip.mkv");
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
                  {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x360:rate=25:duration=20"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=480x360:rate=25:duration=20"),
                   QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"), path});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return {};
