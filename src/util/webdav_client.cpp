@@ -16,16 +16,12 @@ const QByteArray propfindBody = QByteArrayLiteral(
     "<d:resourcetype/><d:getlastmodified/><d:getcontentlength/>"
     "</d:prop></d:propfind>");
 
-QString trimSlashes(QString path)
-{
-    while (path.startsWith(u'/'))
-        path.remove(0, 1);
-    while (path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
 } // namespace
+
+namespace webdav_detail {
+QString trimSlashes(QString path); // webdav_listing.cpp
+}
+using webdav_detail::trimSlashes;
 
 WebDavClient::WebDavClient(const QUrl &baseUrl, const QString &username, const QString &password,
                            QObject *parent)

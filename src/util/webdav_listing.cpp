@@ -5,10 +5,9 @@
 #include <QLocale>
 #include <QXmlStreamReader>
 
-namespace {
+namespace webdav_detail {
 
-constexpr auto davNs = QLatin1StringView("DAV:");
-
+// A path without its leading and trailing slashes; the transfers use it too.
 QString trimSlashes(QString path)
 {
     while (path.startsWith(u'/'))
@@ -17,6 +16,13 @@ QString trimSlashes(QString path)
         path.chop(1);
     return path;
 }
+
+} // namespace webdav_detail
+
+namespace {
+
+constexpr auto davNs = QLatin1StringView("DAV:");
+using webdav_detail::trimSlashes;
 
 } // namespace
 
