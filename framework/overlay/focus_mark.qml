@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import kavul.framework
 
 // A clear ring round the button that holds the keyboard focus, over every page and popup:
@@ -11,9 +12,8 @@ Rectangle {
     readonly property var window: Window.window
     readonly property Item target: {
         const item = window ? window.activeFocusItem : null
-        // A button of any style: its press signal and its toggle.
-        const button = item && item.clicked !== undefined && typeof item.toggle === "function"
-        return button && item.focusReason !== Qt.MouseFocusReason ? item : null
+        // A button of any style.
+        return item instanceof T.AbstractButton && item.focusReason !== Qt.MouseFocusReason ? item : null
     }
 
     function place() {

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import kavul.framework
 
 // Draws what Overlays holds: the current snackbar, then the dialogs and bottom sheets
@@ -64,9 +65,7 @@ Item {
                     // (the style's buttons take only Space); the arrows walk the buttons.
                     Keys.onPressed: event => {
                         const focused = Window.activeFocusItem
-                        // A button of any style: its press signal and its toggle.
-                        const isButton = focused && focused.clicked !== undefined && typeof focused.toggle === "function"
-                        if (event.isAutoRepeat || !isButton)
+                        if (event.isAutoRepeat || !(focused instanceof T.AbstractButton))
                             return
                         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && !focused.checkable) {
                             event.accepted = true

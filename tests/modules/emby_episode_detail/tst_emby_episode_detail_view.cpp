@@ -325,8 +325,7 @@ private slots:
         m_emby.clearRequests();
 
         QQuickItem *row = one(QStringLiteral("seasonRow"));
-        QVERIFY(row);
-        one(QStringLiteral("body"))->setProperty("contentY", row->y());
+        QVERIFY(kvtest::scrollTo(ui.window(), row));
         QQuickItem *third = nullptr;
         QVERIFY(QMetaObject::invokeMethod(child(row, QStringLiteral("list")), "itemAtIndex",
                                           Q_RETURN_ARG(QQuickItem *, third), Q_ARG(int, 2)));
@@ -341,7 +340,7 @@ private slots:
         QQuickItem *version = child(one(QStringLiteral("versionSelect")), QStringLiteral("headerTitle"));
         QCOMPARE(version->property("text").toString(), QStringLiteral("Overtime 720p"));
 
-        one(QStringLiteral("body"))->setProperty("contentY", 0);
+        QVERIFY(kvtest::scrollTo(ui.window(), one(QStringLiteral("playButton"))));
         QTRY_VERIFY(!one(QStringLiteral("loadingOverlay"))
                     || !one(QStringLiteral("loadingOverlay"))->property("layerPresent").toBool());
         QVERIFY(click(one(QStringLiteral("playButton"))));

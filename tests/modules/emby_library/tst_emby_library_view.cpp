@@ -97,6 +97,19 @@ class TestEmbyLibraryView : public kvtest::ScreenTest
         return int(ui.all(QString::fromLatin1(card), tabView(view)).size());
     }
 
+    // The library's first page shown, its requests forgotten, and the sort menu opened by
+    // a click on its button.
+    void openSortMenu(QQuickItem **button)
+    {
+        auto *library = openPage();
+        QVERIFY(library);
+        QTRY_COMPARE(library->pagingController()->count(), 30);
+        m_emby.clearRequests();
+        *button = ui.one("sortButton", tabView("libraryAllView"));
+        ui.click(*button);
+        QTRY_VERIFY(ui.onScreen(ui.one("sortItem3")));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -173,14 +186,10 @@ private slots:
 
     void sortPick()
     {
-        auto *library = openPage();
-        QVERIFY(library);
-        QTRY_COMPARE(library->pagingController()->count(), 30);
-        m_emby.clearRequests();
-
-        QQuickItem *button = ui.one("sortButton", tabView("libraryAllView"));
-        ui.click(button);
-        QTRY_VERIFY(ui.onScreen(ui.one("sortItem3")));
+        QQuickItem *button = nullptr;
+        openSortMenu(&button);
+        if (QTest::currentTestFailed())
+            return;
         ui.click(ui.one("sortItem3"));
         QTRY_VERIFY(!startIndexes(m_emby).isEmpty() && startIndexes(m_emby).constLast() == QLatin1String("0"));
         const auto request = itemRequests(m_emby).constLast();
@@ -195,13 +204,10 @@ private slots:
     // keyboard focus is where it was before.
     void escapeClosesTheSortMenu()
     {
-        auto *library = openPage();
-        QVERIFY(library);
-        QTRY_COMPARE(library->pagingController()->count(), 30);
-        m_emby.clearRequests();
-        QQuickItem *button = ui.one("sortButton", tabView("libraryAllView"));
-        ui.click(button);
-        QTRY_VERIFY(ui.onScreen(ui.one("sortItem3")));
+        QQuickItem *button = nullptr;
+        openSortMenu(&button);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(kvtest::key(ui.window(), Qt::Key_Escape));
         QTRY_VERIFY(!ui.onScreen(ui.one("sortItem3")));
         QVERIFY(!ui.one("sortItem3") || !ui.one("sortItem3")->isVisible());

@@ -217,6 +217,13 @@ class TestHomeView : public kvtest::ScreenTest
         return kvtest::drag(ui.window(), handle, kvtest::centreOf(handle), QPoint(0, dy), 10, 30, at);
     }
 
+    // The saved servers in large-screen mode, shown as a grid (0) or a list (1).
+    void openLargeScreen(int showType)
+    {
+        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":%1})").arg(showType), true);
+        open(kHomeView);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -471,8 +478,7 @@ private slots:
     {
         QFETCH(int, showType);
         QFETCH(QString, display);
-        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":%1})").arg(showType), true);
-        open(kHomeView);
+        openLargeScreen(showType);
         QVERIFY(!item(QStringLiteral("appBar")));
         QTRY_COMPARE(focusedName(), display);
 
@@ -541,20 +547,13 @@ private slots:
 
     // Keys alone, in large-screen mode: the menu sheet, the Edit/Delete dialog and the
     // search page each open and close by keys, and the keyboard still works after each.
-    void largeScreenKeysOnly_data()
-    {
-        QTest::addColumn<int>("showType");
-        QTest::addColumn<QString>("display");
-        QTest::newRow("grid") << 0 << "serverKeyboardGrid";
-        QTest::newRow("list") << 1 << "serverKeyboardList";
-    }
+    void largeScreenKeysOnly_data() { largeScreenKeyboardFlow_data(); }
 
     void largeScreenKeysOnly()
     {
         QFETCH(int, showType);
         QFETCH(QString, display);
-        start(three(), QStringLiteral(R"({"dragAndDropSort":false,"showType":%1})").arg(showType), true);
-        open(kHomeView);
+        openLargeScreen(showType);
         QTRY_COMPARE(focusedName(), display);
 
         // The menu sheet: Escape on the settings button opens it with its first button

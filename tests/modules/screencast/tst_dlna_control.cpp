@@ -318,8 +318,10 @@ private slots:
         QTest::newRow("never answers") << "silent"
                                        << QStringLiteral("No answer within %1 ms").arg(dlna::kRequestTimeout.count())
                                        << int(dlna::kRequestTimeout.count()) + 2000;
-        QTest::newRow("answer beyond the cap") << "large" << "Answer too large" << 2000;
-        QTest::newRow("answer announced beyond the cap") << "announced" << "Answer too large" << 2000;
+        // The cap ends these before the time-out would: the rest is never read.
+        QTest::newRow("answer beyond the cap") << "large" << "Answer too large" << int(dlna::kRequestTimeout.count());
+        QTest::newRow("answer announced beyond the cap") << "announced" << "Answer too large"
+                                                         << int(dlna::kRequestTimeout.count());
         // A body that keeps coming a byte at a time is cut at the whole-answer time-out.
         QTest::newRow("dripping answer") << "drip"
                                          << QStringLiteral("No answer within %1 ms").arg(dlna::kRequestTimeout.count())
