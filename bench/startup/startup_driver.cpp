@@ -1,5 +1,6 @@
 // Start-up of kavul as the Linux host drives it: engine, application library, plug-ins, the
-// window shown at once, up to the first frame of the first route on screen. The run ends at
+// window shown once the first screen is in it, up to the first frame of the first route on
+// screen. The run ends at
 // the first frame the window swaps while it is exposed whose scene held the first route's
 // page, visible (read from the window itself, whatever the engine reports), and prints when
 // the window was mapped and when the engine's first-frame callback came too. With
@@ -25,13 +26,16 @@ namespace {
 struct Run
 {
     bool callbackOnly{false};
+    KavulView *view{nullptr};
 };
 
 void onFirstFrame(void *data)
 {
-    if (static_cast<Run *>(data)->callbackOnly)
+    auto *run = static_cast<Run *>(data);
+    if (run->callbackOnly)
         reportAndExit("first frame");
     report("first-frame callback");
+    kavul_view_show(run->view, "kavul", 10, 10);
 }
 
 bool showsItem(const QQuickItem *item, const QString &name)
@@ -99,13 +103,12 @@ int main(int argc, char **argv)
     MappedReporter mapped;
     qApp->installEventFilter(&mapped);
     KavulEngine *engine = kavul_view_controller_get_engine(controller);
-    KavulView *view = kavul_view_controller_get_view(controller);
+    run.view = kavul_view_controller_get_view(controller);
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         if (auto *quick = qobject_cast<QQuickWindow *>(window))
             watchForPage(quick, page);
     }
     registerNativePlugins(engine);
     kavul_engine_set_next_frame_callback(engine, &onFirstFrame, &run);
-    kavul_view_show(view, "kavul", 10, 10);
     return kavul_engine_run(engine);
 }

@@ -17,6 +17,9 @@ namespace kv {
 // The one view of the navigation stack. Attaches itself to the Router when complete; the
 // router builds each page into it. Only the top page is visible (the one below stays alive,
 // hidden, and shows during a transition); a removed page is deleted after its exit.
+// Not a StackView: each route names its own transition, where a StackView has one set for all
+// its pages, and the router replaces the top page or the whole stack in one step, with the
+// new page's transition.
 class RouterView : public QQuickItem
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 // The Linux host: starts the engine on the "data" folder beside the program, shows its
-// view as the main window at once, and runs until it is closed. The window is mapped while
-// the application starts; its first screen appears in it as soon as it is ready.
+// view as the main window once the first screen is in it, and runs until it is closed. The
+// window's first frame is then that screen, drawn while the window is mapped, and a start-up
+// that stops shows no window at all.
 #include "../common/native_plugins.h"
 
 #include <kavul/engine.h>
@@ -31,6 +32,11 @@ std::string programDirectory()
     return slash == std::string::npos ? std::string{} : text.substr(0, slash);
 }
 
+void showOnFirstScreen(void *view)
+{
+    kavul_view_show(static_cast<KavulView *>(view), kTitle, kOriginX, kOriginY);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -58,7 +64,7 @@ int main(int argc, char **argv)
     kavul_view_resize(view, static_cast<int>(kWidth * scale + 0.5), static_cast<int>(kHeight * scale + 0.5));
 
     registerNativePlugins(engine);
-    kavul_view_show(view, kTitle, kOriginX, kOriginY);
+    kavul_engine_set_next_frame_callback(engine, &showOnFirstScreen, view);
     const int code = kavul_engine_run(engine);
 
     kavul_view_controller_destroy(controller);

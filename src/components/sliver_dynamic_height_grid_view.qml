@@ -3,7 +3,9 @@ import kavul.components
 
 // The rows of DynamicHeightGridView inside a scroll view that already exists (`flickable`),
 // as one block of its content. Only rows in or near the flickable's view build their
-// cells; a row out of view keeps its last height and drops its cells.
+// cells; a row out of view keeps its last height and drops its cells. Not a ListView or
+// GridView: those are scroll views of their own, and nested in the page's scroll view they
+// would either scroll apart from it or, sized to their content, build every cell.
 Item {
     id: sliver
 
