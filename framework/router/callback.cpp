@@ -54,6 +54,15 @@ bool toScript(const QVariant &value, QJSValue *out)
 
 } // namespace
 
+bool isCallback(const QVariant &callable)
+{
+    if (callable.metaType() == QMetaType::fromType<Callback>())
+        return bool(callable.value<Callback>());
+    if (callable.metaType() == QMetaType::fromType<QJSValue>())
+        return callable.value<QJSValue>().isCallable();
+    return false;
+}
+
 QVariant invokeCallback(const QVariant &callable, const QVariantList &args)
 {
     if (!callable.isValid() || callable.isNull())

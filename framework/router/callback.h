@@ -43,6 +43,9 @@ private:
     Function m_function;
 };
 
+// Whether `callable` holds a kv::Callback or a QML function that can be called.
+bool isCallback(const QVariant &callable);
+
 // Calls a kv::Callback or a QML function held in `callable` with `args` and gives its
 // result. A null or absent value does nothing and gives an invalid QVariant; anything
 // else that cannot be called is reported and gives an invalid QVariant.

@@ -72,6 +72,8 @@ EmbyDetailController::EmbyDetailController(QString id, LogCategory log, QObject 
     m_prefs = registry.tryFind<PrefsService>();
     m_embyApi = registry.tryFind<EmbyAPI>();
     m_playApi = registry.tryFind<PlayAPI>();
+    if (m_prefs)
+        connect(m_prefs, &PrefsService::isLargeScreenChanged, this, &EmbyDetailController::isLargeScreenChanged);
 
     QPointer<EmbyDetailController> self(this);
     m_backAction = QVariant::fromValue(kv::Callback([self](const QVariantList &args) {
@@ -81,6 +83,11 @@ EmbyDetailController::EmbyDetailController(QString id, LogCategory log, QObject 
 }
 
 EmbyDetailController::~EmbyDetailController() = default;
+
+bool EmbyDetailController::isLargeScreen() const
+{
+    return m_prefs && m_prefs->isLargeScreen();
+}
 
 void EmbyDetailController::onClose()
 {

@@ -69,6 +69,8 @@ class EmbyDetailController : public kv::Service
     Q_PROPERTY(MpvSettingObject *mpvSetting READ mpvSettingObject CONSTANT)
     // enableMPV of the playSetting copy, true when unset.
     Q_PROPERTY(bool enableMPV READ enableMPV NOTIFY playSettingChanged)
+    // The store key isLargeScreen: the options show number fields in place of sliders.
+    Q_PROPERTY(bool isLargeScreen READ isLargeScreen NOTIFY isLargeScreenChanged)
     // updateDataWhenBack as a callable for the players and the cast screen (onBack).
     Q_PROPERTY(QVariant backAction READ backAction CONSTANT)
     // The current server as read at onInit (the people row's images); undefined without one.
@@ -163,6 +165,8 @@ public:
     Q_SIGNAL void mpvSettingChanged();
     const LibrarySetting &librarySetting() const { return m_librarySetting; }
     bool enableMPV() const { return playSetting().enableMPV.value_or(true); }
+    bool isLargeScreen() const;
+    Q_SIGNAL void isLargeScreenChanged();
     QVariant backAction() const { return m_backAction; }
 
     ItemCache *itemCache() const { return m_items.data(); }

@@ -8,15 +8,16 @@ import kavul.components
 
 // The choosers of the detail pages: mirror, version, audio and subtitle, each shown only
 // when it has options. Shows the indexes it is given and reports a choice through the
-// four actions (each called with the chosen option's index); the page applies it.
+// four signals (each with the chosen option's index); the page applies it.
 Column {
     id: selection
     objectName: "embyDetailMediaSelection"
 
-    property var mirrorAction: null
-    property var audioAction: null
-    property var subtitleAction: null
-    property var mediaSourceAction: null
+    signal mirrorPicked(int index)
+    signal mediaSourcePicked(int index)
+    signal audioPicked(int index)
+    signal subtitlePicked(int index)
+
     // Mirrors as {remark, ...}, the server's own address first.
     property var mirrors: []
     // Select options ({title, subtitle, value}).
@@ -47,10 +48,6 @@ Column {
         return out
     }
 
-    function report(callback, index) {
-        Callbacks.invoke(callback, [index])
-    }
-
     spacing: 6
 
     MediaSelect {
@@ -62,7 +59,7 @@ Column {
         label: qsTr("Mirror")
         options: selection.mirrorOptions
         selectedIndex: selection.mirrorIndex
-        onChanged: index => selection.report(selection.mirrorAction, index)
+        onChanged: index => selection.mirrorPicked(index)
     }
     MediaSelect {
         id: versionSelect
@@ -73,7 +70,7 @@ Column {
         label: qsTr("Version")
         options: selection.sources || []
         selectedIndex: selection.mediaSourceIndex
-        onChanged: index => selection.report(selection.mediaSourceAction, index)
+        onChanged: index => selection.mediaSourcePicked(index)
     }
     MediaSelect {
         id: audioSelect
@@ -84,7 +81,7 @@ Column {
         label: qsTr("Audio")
         options: selection.audios || []
         selectedIndex: selection.audioIndex
-        onChanged: index => selection.report(selection.audioAction, index)
+        onChanged: index => selection.audioPicked(index)
     }
     MediaSelect {
         id: subtitleSelect
@@ -95,6 +92,6 @@ Column {
         label: qsTr("Subtitle")
         options: selection.subtitles || []
         selectedIndex: selection.subtitleIndex
-        onChanged: index => selection.report(selection.subtitleAction, index)
+        onChanged: index => selection.subtitlePicked(index)
     }
 }

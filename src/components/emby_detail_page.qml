@@ -16,8 +16,6 @@ Item {
     required property EmbyDetailController controller
     property string title
     property string failureMessage
-    // Runs the load again from the empty state.
-    property var refreshAction
     // The detail line beside the genres.
     property alias detailLine: lineSlot.data
     property bool playRowShown
@@ -30,6 +28,8 @@ Item {
     property alias lowerRows: lower.data
 
     signal coverTapped()
+    // "Refresh" pressed in the empty state: the page loads again.
+    signal refreshRequested()
 
     readonly property var item: controller.item
     readonly property bool isVideo: item !== undefined && item.MediaType === "Video"
@@ -46,7 +46,7 @@ Item {
         anchors.fill: parent
         visible: desktop.failed
         message: desktop.failureMessage
-        refreshAction: desktop.refreshAction
+        onRefreshRequested: desktop.refreshRequested()
     }
 
     LoadingOverlay {
@@ -126,10 +126,10 @@ Item {
                                 mediaSourceIndex: desktop.controller.mediaSourceIndex
                                 audioIndex: desktop.controller.audioIndex
                                 subtitleIndex: desktop.controller.subtitleIndex
-                                mirrorAction: function (i) { desktop.controller.setMirrorIndex(i) }
-                                mediaSourceAction: function (i) { desktop.controller.setMediaSourceIndex(i) }
-                                audioAction: function (i) { desktop.controller.setAudioIndex(i) }
-                                subtitleAction: function (i) { desktop.controller.setSubtitleIndex(i) }
+                                onMirrorPicked: i => desktop.controller.setMirrorIndex(i)
+                                onMediaSourcePicked: i => desktop.controller.setMediaSourceIndex(i)
+                                onAudioPicked: i => desktop.controller.setAudioIndex(i)
+                                onSubtitlePicked: i => desktop.controller.setSubtitleIndex(i)
                             }
 
                             RowLayout {

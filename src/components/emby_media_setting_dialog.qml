@@ -13,7 +13,6 @@ Rectangle {
     objectName: "mediaSettingDialog"
 
     required property EmbyDetailController controller
-    readonly property var prefs: Services.find("PrefsService")
 
     readonly property real screenHeight: Window.window ? Window.window.height : 720
     implicitWidth: Window.window ? Window.window.width : 800
@@ -27,8 +26,8 @@ Rectangle {
         anchors.topMargin: 8
         playSetting: frame.controller.playSetting
         mpvSetting: frame.controller.mpvSetting
-        isDarkMode: frame.prefs ? frame.prefs.isDarkMode : false
-        isLargeScreen: frame.prefs ? frame.prefs.isLargeScreen : false
+        isDarkMode: Theme.dark
+        isLargeScreen: frame.controller.isLargeScreen
         type: frame.controller.item && frame.controller.item.Type ? frame.controller.item.Type : ""
     }
 }

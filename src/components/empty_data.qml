@@ -6,14 +6,15 @@ import QtQuick.Layouts
 import kavul.framework
 import kavul.components
 
-// A failed or empty load: the logo, the message, "Refresh" (refreshAction) and "Back".
+// A failed or empty load: the logo, the message, "Refresh" (refreshRequested) and "Back".
 Rectangle {
     id: box
     objectName: "emptyData"
 
     property string message: ""
-    // Called by "Refresh" (onRefresh).
-    property var refreshAction
+
+    // "Refresh" pressed.
+    signal refreshRequested()
 
     implicitHeight: 400
     color: Theme.current.surface
@@ -49,7 +50,7 @@ Rectangle {
                 objectName: "refreshButton"
                 flat: true
                 text: qsTr("Refresh")
-                onClicked: Callbacks.invoke(box.refreshAction, [])
+                onClicked: box.refreshRequested()
             }
             Button {
                 objectName: "backButton"

@@ -14,10 +14,13 @@ ListView {
     property var firstItem
     // The card drawn highlighted; -1 for none.
     property int highlightedIndex: -1
-    // Given to every card (onTap).
-    property var tapAction
+    // Given to every card: whether a tapped episode stays on the page (episodeTapped).
+    property bool episodeInPlace: false
     // Given to every card: its long-press actions (none when unset).
     property var actions
+    // A card's episodeTapped and removeConfirmed.
+    signal episodeTapped(var episode)
+    signal removeConfirmed(var media)
     readonly property real cardHeight: sizer.implicitHeight
 
     orientation: ListView.Horizontal
@@ -43,7 +46,9 @@ ListView {
         imageHeight: list.imageHeight
         media: model.item !== undefined ? model.item : model.modelData
         highlighted: index === list.highlightedIndex
-        tapAction: list.tapAction
+        episodeInPlace: list.episodeInPlace
         actions: list.actions
+        onEpisodeTapped: episode => list.episodeTapped(episode)
+        onRemoveConfirmed: media => list.removeConfirmed(media)
     }
 }

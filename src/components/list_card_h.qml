@@ -7,8 +7,9 @@ import kavul.framework
 import kavul.core
 import kavul.components
 
-// A titled row of portrait cards with a "more" button. `items` is a list of EmbyItem (an
-// array or an ItemListModel), never empty.
+// A titled row of portrait cards with a "more" button, which opens the row's library unless
+// the page opens its own list (opensLibrary false, moreClicked). `items` is a list of
+// EmbyItem (an array or an ItemListModel), never empty.
 Column {
     id: row
     objectName: "listCardH"
@@ -17,8 +18,9 @@ Column {
     // The library the row belongs to; "" when none.
     property string parentId: ""
     property var items
-    // Called in place of opening the library (optional).
-    property var moreAction
+    property bool opensLibrary: true
+
+    signal moreClicked()
 
     readonly property real cardWidth: ScreenHelper.getPortionAuto()
     readonly property real imageHeight: cardWidth / 0.65
@@ -26,10 +28,9 @@ Column {
     readonly property var firstItem: itemCount === 0 ? undefined : (items.get ? items.get(0) : items[0])
 
     function more() {
-        if (Callbacks.given(moreAction)) {
-            Callbacks.invoke(moreAction, [])
+        moreClicked()
+        if (!opensLibrary)
             return
-        }
         const type = firstItem && firstItem.Type !== undefined ? firstItem.Type : ""
         Router.toNamed(Routes.embyLibrary, { parentId: row.parentId, title: row.title, filter: "", type: type })
     }

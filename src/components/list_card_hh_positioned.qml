@@ -4,17 +4,15 @@ import QtQuick
 import kavul.components
 
 // A titled row of landscape cards that opens with the card at currentIndex at its leading
-// edge and highlighted; its arrows move one card at a time and report the new index. Every
-// card gets tapAction (onTap).
+// edge and highlighted; its arrows move one card at a time and report the new index (moved).
+// A tapped episode stays on the page (episodeTapped).
 TitledCardRow {
     id: row
     objectName: "listCardHhPositioned"
 
     property int currentIndex: 0
-    // Called with the new index (onIndexChanged).
-    property var indexChangedAction
-    // Called with a card's item (onTap).
-    property var tapAction
+    signal moved(int index)
+    signal episodeTapped(var episode)
 
     ScrollableWrapperPositioned {
         id: wrapper
@@ -25,7 +23,7 @@ TitledCardRow {
         initialIndex: row.currentIndex
         lastIndex: row.itemCount - 1
         duration: 300
-        indexChangedAction: row.indexChangedAction
+        onMoved: index => row.moved(index)
 
         LandscapeCardList {
             id: list
@@ -35,7 +33,8 @@ TitledCardRow {
             imageHeight: row.imageHeight
             firstItem: row.firstItem
             highlightedIndex: row.currentIndex
-            tapAction: row.tapAction
+            episodeInPlace: true
+            onEpisodeTapped: episode => row.episodeTapped(episode)
             // Opens at the current card, also when the cards come after the row.
             property bool opened: false
             function openAtCurrent() {

@@ -7,7 +7,8 @@ import kavul.components
 
 // A landscape card: episodes, the continue-playing row. A played mark, the played bar with
 // round ends, a highlighted caption for the current episode. With `actions` given, a long
-// press offers to remove the item from the continue-playing row.
+// press asks whether to remove the item from the continue-playing row (removeConfirmed on
+// "Yes"; the home page removes it).
 Item {
     id: card
     objectName: "mediaCardH"
@@ -15,35 +16,26 @@ Item {
     property var media
     property bool highlighted: false
     property real imageHeight: width * 9 / 16
-    // Called with an episode in place of opening the episode page (optional).
-    property var tapAction
+    // True where the page shows a tapped episode itself (episodeTapped) in place of opening
+    // the episode page.
+    property bool episodeInPlace: false
     // Action names; the continue-playing row passes ["remove"].
     property var actions
-    // The home page's live controller; looked up when the card is built.
-    property var homeController: null
 
     readonly property var playedFraction: MediaCard.playedFraction(media)
     readonly property bool hasActions: actions !== undefined && actions !== null
 
-    signal removeAnswered(bool yes)
+    signal episodeTapped(var episode)
+    signal removeConfirmed(var media)
 
     implicitWidth: 312
     implicitHeight: imageArea.height + caption.implicitHeight
 
-    // The home page's controller serves another route: a card on any page can drop its item
-    // from the resume row.
-    Component.onCompleted: {
-        if (homeController === null && Services.isRegistered("EmbyHomeController"))
-            homeController = Services.find("EmbyHomeController")
-    }
-
     function askRemove() {
         Overlays.openDialog(Qt.resolvedUrl("remove_resume_dialog.qml"), { boxWidth: card.width / 2 })
             .then(function (answer) {
-                const yes = answer === true
-                if (yes && card.homeController)
-                    card.homeController.removeFromResume(card.media)
-                card.removeAnswered(yes)
+                if (answer === true)
+                    card.removeConfirmed(card.media)
             })
     }
 
@@ -109,8 +101,8 @@ Item {
                 held = false
         }
         onTapped: {
-            if (!held)
-                MediaCard.openLandscape(card.media, card.tapAction)
+            if (!held && !MediaCard.openLandscape(card.media, card.episodeInPlace))
+                card.episodeTapped(card.media)
         }
         onLongPressed: {
             held = true

@@ -1,14 +1,10 @@
 #include "media_card_info.h"
 
-#include "callbacks.h"
-
 #include "app/routes/route_names.h"
 #include "i18n/translations.h"
-#include "router/callback.h"
 #include "router/router.h"
 #include "util/image_url.h"
 
-#include <QJSEngine>
 #include <QUrl>
 
 #include <algorithm>
@@ -106,26 +102,24 @@ void openPortrait(const EmbyItem &item)
         openDetail(item);
 }
 
-void openSearchResult(const EmbyItem &item, const QVariant &onTap, QJSEngine *engine)
+void openSearchResult(const EmbyItem &item)
 {
-    callbacks::invoke(onTap, {QVariant::fromValue(item)}, engine);
     openDetail(item);
 }
 
-void openLandscape(const EmbyItem &item, const QVariant &onTap, QJSEngine *engine)
+bool openLandscape(const EmbyItem &item, bool episodeInPlace)
 {
     if (!isEpisode(item)) {
         openDetail(item);
-        return;
+        return true;
     }
-    if (callbacks::given(onTap)) {
-        callbacks::invoke(onTap, {QVariant::fromValue(item)}, engine);
-        return;
-    }
+    if (episodeInPlace)
+        return false;
     // The id goes into the name, so only a request for the very page on top is a duplicate.
     const QString name = QStringLiteral("emby-episode-detail?id=")
                          + QString::fromLatin1(QUrl::toPercentEncoding(item.Id.value_or(QString())));
     kv::Router::instance().toNamed(name, {}, mediaArgument(item), true);
+    return true;
 }
 
 } // namespace mediacard
@@ -201,12 +195,12 @@ void MediaCard::openPortrait(const QVariant &item) const
     mediacard::openPortrait(itemOf(item));
 }
 
-void MediaCard::openSearchResult(const QVariant &item, const QVariant &onTap) const
+void MediaCard::openSearchResult(const QVariant &item) const
 {
-    mediacard::openSearchResult(itemOf(item), onTap, qjsEngine(this));
+    mediacard::openSearchResult(itemOf(item));
 }
 
-void MediaCard::openLandscape(const QVariant &item, const QVariant &onTap) const
+bool MediaCard::openLandscape(const QVariant &item, bool episodeInPlace) const
 {
-    mediacard::openLandscape(itemOf(item), onTap, qjsEngine(this));
+    return mediacard::openLandscape(itemOf(item), episodeInPlace);
 }

@@ -9,7 +9,6 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-class QJSEngine;
 
 namespace mediacard {
 
@@ -30,12 +29,13 @@ QString landscapeTitle(const EmbyItem &item);
 QString landscapeSubtitle(const EmbyItem &item);
 
 // The taps. Portrait cards open the episode page for an episode and the detail page for
-// anything else, even when that page is on top; MediaCardS calls onTap first and always opens
-// the detail page; MediaCardH hands an episode to onTap when one is given, else opens the
-// episode page unless it is the current route, and opens the detail page for anything else.
+// anything else, even when that page is on top; MediaCardS always opens the detail page;
+// MediaCardH opens the episode page for an episode unless it is the current route, and the
+// detail page for anything else. With `episodeInPlace` (a row whose page shows the tapped
+// episode itself) an episode opens nothing and false is returned: the card reports it.
 void openPortrait(const EmbyItem &item);
-void openSearchResult(const EmbyItem &item, const QVariant &onTap, QJSEngine *engine = nullptr);
-void openLandscape(const EmbyItem &item, const QVariant &onTap, QJSEngine *engine = nullptr);
+void openSearchResult(const EmbyItem &item);
+bool openLandscape(const EmbyItem &item, bool episodeInPlace = false);
 
 } // namespace mediacard
 
@@ -62,6 +62,6 @@ public:
     Q_INVOKABLE bool isEpisode(const QVariant &item) const;
 
     Q_INVOKABLE void openPortrait(const QVariant &item) const;
-    Q_INVOKABLE void openSearchResult(const QVariant &item, const QVariant &onTap) const;
-    Q_INVOKABLE void openLandscape(const QVariant &item, const QVariant &onTap) const;
+    Q_INVOKABLE void openSearchResult(const QVariant &item) const;
+    Q_INVOKABLE bool openLandscape(const QVariant &item, bool episodeInPlace) const;
 };

@@ -2,15 +2,18 @@ import QtQuick
 import kavul.components
 
 // MediaCardV for a result of the search across servers: the second caption line names the
-// server, and a tap calls tapAction with the item before the detail page opens.
+// server, and a tap emits opening with the item before the detail page opens.
 PortraitMediaCard {
     id: card
     objectName: "mediaCardS"
 
-    // Called with the item before the detail page opens (required).
-    property var tapAction
+    // The page makes the item's server current here.
+    signal opening(var media)
 
-    onTapped: MediaCard.openSearchResult(card.media, card.tapAction)
+    onTapped: {
+        card.opening(card.media)
+        MediaCard.openSearchResult(card.media)
+    }
 
     MediaContentS {
         objectName: "caption"

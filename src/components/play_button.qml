@@ -8,7 +8,7 @@ import kavul.components
 
 // The wide play button of the detail pages: "Play", or the time left of a started item.
 // A tap opens the libmpv player when enableMPV is on, else the second player; a long
-// press always opens the second player. Both call tapAction (onTap) first.
+// press always opens the second player. Both emit opening first.
 Button {
     id: button
     objectName: "playButton"
@@ -23,8 +23,9 @@ Button {
     property var playerSetting: null
     property var mpvSetting: null
     property var episodes: null
-    // The page's hook, called before the player opens (onTap).
-    property var tapAction: null
+
+    // Before the player route opens.
+    signal opening(bool longPress)
 
     readonly property string label: { void Tr.locale; return PlayActions.label(item) }
 
@@ -44,7 +45,8 @@ Button {
     }
 
     function open(longPress) {
-        PlayActions.play(request(), longPress, tapAction)
+        opening(longPress)
+        PlayActions.play(request(), longPress)
     }
 
     highlighted: true

@@ -1,6 +1,5 @@
 #include "play_request.h"
 
-#include "callbacks.h"
 #include "item_list_model.h"
 #include "models/setting_objects.h"
 
@@ -10,7 +9,6 @@
 #include "router/callback.h"
 #include "router/router.h"
 
-#include <QJSEngine>
 #include <QJSValue>
 #include <QLoggingCategory>
 
@@ -251,9 +249,8 @@ bool PlayActions::resumable(const QVariant &item) const
     return playrequest::showsRemainingTime(item.value<EmbyItem>());
 }
 
-void PlayActions::play(const PlayRequest &request, bool longPress, const QVariant &onTap) const
+void PlayActions::play(const PlayRequest &request, bool longPress) const
 {
-    callbacks::invoke(onTap, {}, qjsEngine(this));
     const QString route = request.route(longPress);
     kv::Router::instance().toNamed(route, {}, request.toArguments(route));
 }

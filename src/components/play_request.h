@@ -132,8 +132,8 @@ public:
 
     // An empty request for the button to fill.
     Q_INVOKABLE PlayRequest request() const { return {}; }
-    // Calls onTap, then opens the request's player route with it.
-    Q_INVOKABLE void play(const PlayRequest &request, bool longPress, const QVariant &onTap = {}) const;
+    // Opens the request's player route with it.
+    Q_INVOKABLE void play(const PlayRequest &request, bool longPress) const;
     // Opens "/screencast" with the cast request.
     Q_INVOKABLE void cast(const QVariant &url, const QVariant &title, const QVariant &media,
                           const QVariant &playbackInfo, const QVariant &onBack) const;

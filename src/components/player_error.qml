@@ -12,8 +12,9 @@ Item {
     objectName: "playerError"
 
     property string message: ""
-    // Called by "Refresh" (onRefresh).
-    property var refreshAction
+
+    // "Refresh" pressed.
+    signal refreshRequested()
 
     implicitHeight: 400
 
@@ -51,7 +52,7 @@ Item {
                 objectName: "refreshButton"
                 flat: true
                 contentItem: Label { text: qsTr("Refresh"); color: "white"; horizontalAlignment: Text.AlignHCenter }
-                onClicked: Callbacks.invoke(box.refreshAction, [])
+                onClicked: box.refreshRequested()
             }
             Button {
                 objectName: "backButton"

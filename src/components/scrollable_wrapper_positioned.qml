@@ -4,7 +4,7 @@ import QtQuick
 import kavul.components
 
 // Hover arrows over an index-positioned horizontal list: each press moves the index by one
-// (kept within 0 … lastIndex), reports it to indexChangedAction and scrolls that item to
+// (kept within 0 … lastIndex), reports it (moved) and scrolls that item to
 // the leading edge in `duration` ms. The index is taken from initialIndex once, when the
 // list first has items (a row built before its list is filled takes it then).
 Item {
@@ -14,8 +14,8 @@ Item {
     property int initialIndex: 0
     property int lastIndex: 0
     property int duration: 300
-    // Called with the new index (onIndexChanged).
-    property var indexChangedAction
+    // An arrow moved the index; not emitted for initialIndex.
+    signal moved(int index)
 
     property int index: 0
     property bool canScrollLeft: true
@@ -48,7 +48,7 @@ Item {
             canScrollLeft = true
             canScrollRight = false
         }
-        Callbacks.invoke(indexChangedAction, [newIndex])
+        moved(newIndex)
         scrollToIndex(newIndex)
     }
 

@@ -13,9 +13,9 @@ ToolBar {
     objectName: "appBar"
 
     property var server
-    // Called on a double tap on the logo.
-    property var logoDoubleTapAction
     default property alias content: row.data
+
+    signal logoDoubleTapped()
 
     // As high as the favourites page's bar whatever the page puts in it, so the side
     // navigation below stands still as the server pages replace each other.
@@ -31,7 +31,7 @@ ToolBar {
         ServerLogo {
             objectName: "serverLogo"
             server: bar.server
-            doubleTapAction: bar.logoDoubleTapAction
+            onDoubleTapped: bar.logoDoubleTapped()
         }
     }
 }

@@ -7,14 +7,14 @@ import kavul.components
 // The current server's logo in a server page's app bar: the logo picture when it is a web
 // address or a bundled icon's data address (the Emby picture while it loads and when it
 // fails), else the Emby picture. A tap
-// goes back, once no second tap can follow; a double tap calls doubleTapAction instead.
+// goes back, once no second tap can follow; a double tap emits doubleTapped instead.
 Item {
     id: logo
     objectName: "serverLogo"
 
     property var server
-    // Called on a double tap (onDoubleTap).
-    property var doubleTapAction
+
+    signal doubleTapped()
 
     readonly property string networkLogo: ServerInfo.networkLogo(server)
     readonly property bool showsNetworkLogo: networkLogo !== "" && picture.status === RoundedImage.Ready
@@ -68,7 +68,7 @@ Item {
         onDoubleClicked: {
             lastDoubleTap = Date.now()
             singleTap.stop()
-            Callbacks.invoke(logo.doubleTapAction, [])
+            logo.doubleTapped()
         }
     }
 }

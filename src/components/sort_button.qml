@@ -18,8 +18,8 @@ ToolButton {
     property string order: "Descending"
     // Maps with "title".
     property var options: []
-    // Called with the picked index (onSelected).
-    property var selectedAction
+
+    signal picked(int index)
 
     readonly property int optionCount: options ? options.length : 0
     readonly property int shownIndex: currentIndex >= 0 && currentIndex < optionCount ? currentIndex : 0
@@ -29,7 +29,7 @@ ToolButton {
 
     function pick(index) {
         menu.close()
-        Callbacks.invoke(selectedAction, [index])
+        picked(index)
     }
 
     contentItem: RowLayout {

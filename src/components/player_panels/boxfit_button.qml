@@ -13,7 +13,6 @@ PanelIconButton {
 
     property int fit: PlayerFit.defaultFit
     property bool alwaysPick: false
-    property var pickAction: null
     signal picked(int fit)
     readonly property bool menuOpen: menu.opened
     tipAllowed: !menu.visible
@@ -44,8 +43,6 @@ PanelIconButton {
                 onTriggered: {
                     if (!button.alwaysPick && row.index === button.fit)
                         return
-                    if (typeof button.pickAction === "function")
-                        button.pickAction(row.index)
                     button.picked(row.index)
                 }
             }

@@ -4,7 +4,7 @@ import QtQuick
 import kavul.player_panels
 
 // The episode button: shown only for an episode; opens the drawer of `episodes` with the
-// card of `currentId` marked. pickAction gets the tapped episode (the player sets its title and
+// card of `currentId` marked. picked gives the tapped episode (the player sets its title and
 // switches to it).
 Item {
     id: root
@@ -13,8 +13,9 @@ Item {
     property bool isEpisode: false
     property var episodes: []
     property string currentId: ""
-    property var pickAction: null
     property real iconSize: 22
+
+    signal picked(var episode)
 
     implicitWidth: isEpisode ? button.implicitWidth : 0
     implicitHeight: isEpisode ? button.implicitHeight : 0
@@ -34,6 +35,6 @@ Item {
         id: drawer
         episodes: root.episodes
         currentId: root.currentId
-        pickAction: root.pickAction
+        onPicked: episode => root.picked(episode)
     }
 }

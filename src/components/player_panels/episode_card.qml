@@ -17,7 +17,8 @@ Rectangle {
     property real thumbWidth: 160
     property real thumbHeight: 90
     property bool current: false
-    property var tapAction: null
+
+    signal tapped(var episode)
 
     readonly property bool played: !!(episode && episode.UserData && episode.UserData.Played)
     readonly property string heading: {
@@ -80,6 +81,6 @@ Rectangle {
         }
     }
     TapHandler {
-        onTapped: if (typeof card.tapAction === "function") card.tapAction(card.episode)
+        onTapped: card.tapped(card.episode)
     }
 }

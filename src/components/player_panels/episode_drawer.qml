@@ -5,14 +5,15 @@ import QtQuick.Controls
 import kavul.player_panels
 
 // The drawer of the season's episodes: a third of the window wide, full height, black at
-// 85 %, at the right edge. A tap on a card closes it and calls pickAction with the episode.
+// 85 %, at the right edge. A tap on a card closes it and emits picked with the episode.
 Popup {
     id: drawer
     objectName: "episodeDrawer"
 
     property var episodes: []
     property string currentId: ""
-    property var pickAction: null
+
+    signal picked(var episode)
 
     parent: Overlay.overlay
     readonly property real areaWidth: parent ? parent.width : 800
@@ -40,10 +41,9 @@ Popup {
             thumbWidth: drawer.areaWidth / 7
             thumbHeight: thumbWidth * 9 / 16
             current: modelData && modelData.Id === drawer.currentId
-            tapAction: function(item) {
+            onTapped: episode => {
                 drawer.close()
-                if (typeof drawer.pickAction === "function")
-                    drawer.pickAction(item)
+                drawer.picked(episode)
             }
         }
     }

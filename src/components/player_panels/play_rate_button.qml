@@ -6,7 +6,7 @@ import kavul.player_panels
 
 // The rate stepper: minus, the shown value with one decimal, plus, on a rounded dark-grey
 // panel. The shown value is taken from `value` once; then only the buttons change it. Each
-// press moves it by `step`, rounds it to one decimal and calls changeAction with it.
+// press moves it by `step`, rounds it to one decimal and emits stepped with it.
 Rectangle {
     id: stepper
     objectName: "playRateButton"
@@ -15,18 +15,19 @@ Rectangle {
     property real step: 0.1
     property real min: 1.0
     property real max: 5.0
-    property var changeAction: null
     property real textSize: 16
     property real iconSize: 18
 
     property real shown: 1.0
+
+    signal stepped(real rate)
+
     Component.onCompleted: shown = value
 
     function roundTo(v) { return Number(v.toFixed(1)) }
     function press(delta) {
         shown = roundTo(shown + delta)
-        if (typeof changeAction === "function")
-            changeAction(shown)
+        stepped(shown)
     }
 
     radius: 8

@@ -6,17 +6,15 @@ import kavul.framework
 import kavul.player_panels
 
 // A pop-up menu of track rows ({label, title, value}). The rows are read when the menu opens.
-// The selected row (value === selectedValue) has the primary colour. A pick calls
-// pickAction(value) and emits picked; with pickSelected false, picking the selected row does
-// nothing.
+// The selected row (value === selectedValue) has the primary colour. A pick emits
+// picked(value); with pickSelected false, picking the selected row does nothing.
 PanelIconButton {
     id: button
 
     property var rows: []
     property var selectedValue: -1
     property bool pickSelected: false
-    property var pickAction: null
-    signal picked(var value)
+    signal picked(int value)
 
     property var shownRows: []
     readonly property bool menuOpen: menu.opened
@@ -32,8 +30,6 @@ PanelIconButton {
         menu.close()
         if (!pickSelected && value === selectedValue)
             return
-        if (typeof pickAction === "function")
-            pickAction(value)
         picked(value)
     }
 

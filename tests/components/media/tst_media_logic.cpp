@@ -1,7 +1,6 @@
 // What the media parts decide in C++: the play and cast requests on the real router, the
 // play label, the cards' images, captions and tap routes, the external-player links on the
 // URL launcher's channel, and the paged list of the grids.
-#include "callbacks.h"
 #include "external_player.h"
 #include "media_card_info.h"
 #include "paged_list_model.h"
@@ -122,9 +121,7 @@ private slots:
         PlaybackInfo info;
         info.PlaySessionId = QStringLiteral("session");
         int backCalls = 0;
-        QString openAtTap;
         const kv::Callback onBack([&](const QVariantList &) { ++backCalls; });
-        const kv::Callback onTap([&](const QVariantList &) { openAtTap = current(); });
 
         PlayRequest request;
         request.enableMPV = enableMPV;
@@ -134,9 +131,9 @@ private slots:
         request.playBackinfo = info;
         request.onBack = QVariant::fromValue(onBack);
         PlayActions actions;
-        actions.play(request, longPress, QVariant::fromValue(onTap));
+        actions.play(request, longPress);
 
-        QCOMPARE(openAtTap, QStringLiteral("/home")); // the hook runs before the route opens
+        // PlayButton's opening signal before the route opens is tst_media_views' playButton.
         QCOMPARE(current(), route);
         const QVariantMap args = arguments();
         QCOMPARE(args.keys(), (QStringList{"episodes", "media", "onBack", "playBackinfo", "playerSetting", "site"}));
@@ -387,45 +384,39 @@ private slots:
     {
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<bool>("withTap");
+        // A landscape card on a row whose page shows a tapped episode itself.
+        QTest::addColumn<bool>("inPlace");
         QTest::addColumn<QString>("opened");
-        QTest::addColumn<bool>("tapCalled");
+        QTest::addColumn<bool>("handedToPage");
 
         QTest::newRow("V episode") << "V" << "Episode" << false << "/emby-episode-detail" << false;
         QTest::newRow("V film") << "V" << "Movie" << false << "/emby-media-detail/:id" << false;
-        QTest::newRow("S episode") << "S" << "Episode" << true << "/emby-media-detail/:id" << true;
-        QTest::newRow("H episode with onTap") << "H" << "Episode" << true << "/home" << true;
+        QTest::newRow("S episode") << "S" << "Episode" << false << "/emby-media-detail/:id" << false;
+        QTest::newRow("H episode in place") << "H" << "Episode" << true << "/home" << true;
         QTest::newRow("H episode") << "H" << "Episode" << false << "/emby-episode-detail" << false;
-        QTest::newRow("H series with onTap") << "H" << "Series" << true << "/emby-media-detail/:id" << false;
+        QTest::newRow("H series in place") << "H" << "Series" << true << "/emby-media-detail/:id" << false;
     }
 
     void taps()
     {
         QFETCH(QString, card);
         QFETCH(QString, type);
-        QFETCH(bool, withTap);
+        QFETCH(bool, inPlace);
         QFETCH(QString, opened);
-        QFETCH(bool, tapCalled);
+        QFETCH(bool, handedToPage);
 
+        // The search card's signal before the detail page opens is tst_media_views' cardTaps.
         const EmbyItem i = item(QStringLiteral("x1"), type);
-        QString tapped;
-        int depthAtTap = -1;
-        const kv::Callback onTap([&](const QVariantList &args) {
-            tapped = args.value(0).value<EmbyItem>().Id.value_or(QString());
-            depthAtTap = router.depth();
-        });
-        const QVariant tap = withTap ? QVariant::fromValue(onTap) : QVariant();
+        bool handled = true;
         if (card == "V")
             mediacard::openPortrait(i);
         else if (card == "S")
-            mediacard::openSearchResult(i, tap);
+            mediacard::openSearchResult(i);
         else
-            mediacard::openLandscape(i, tap);
+            handled = mediacard::openLandscape(i, inPlace);
 
         QCOMPARE(current(), opened);
-        QCOMPARE(tapped, tapCalled ? QStringLiteral("x1") : QString());
-        if (tapCalled && card == "S")
-            QCOMPARE(depthAtTap, 1);
+        QCOMPARE(!handled, handedToPage);
         if (opened != "/home") {
             QCOMPARE(arguments()["media"].value<EmbyItem>().Id, QStringLiteral("x1"));
             QCOMPARE(router.current()->parameter(QStringLiteral("id")), QStringLiteral("x1"));
@@ -441,10 +432,10 @@ private slots:
         mediacard::openPortrait(film);
         QCOMPARE(router.depth(), 3);
         const EmbyItem episode = item(QStringLiteral("e1"), QStringLiteral("Episode"));
-        mediacard::openLandscape(episode, {});
-        mediacard::openLandscape(episode, {});
+        mediacard::openLandscape(episode);
+        mediacard::openLandscape(episode);
         QCOMPARE(router.depth(), 4);
-        mediacard::openLandscape(item(QStringLiteral("e2"), QStringLiteral("Episode")), {});
+        mediacard::openLandscape(item(QStringLiteral("e2"), QStringLiteral("Episode")));
         QCOMPARE(router.depth(), 5);
     }
 

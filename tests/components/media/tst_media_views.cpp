@@ -333,6 +333,7 @@ private slots:
             this->longPress(find(button));
         else
             click(find(button));
+        QCOMPARE(m_view->root()->property("openings").toList(), QVariantList{1}); // before the route opens
         QCOMPARE(current(), route);
         QCOMPARE(router.depth(), 2);
         const QVariantMap args = router.current()->arguments();

@@ -20,12 +20,20 @@ private:
     EmbyMineController *m_controller{nullptr};
 
     // The page `file` on the router in the product's root view, given the test's controller
-    // as its route's binding would; `route` is the name it is opened under.
+    // as its route's binding would (and, to the library page, no home page's libraries);
+    // `route` is the name it is opened under.
     bool open(const QString &file, QSize size = QSize(480, 720), const QString &route = QStringLiteral("/emby-mine"))
     {
-        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")),
-                          kvtest::givenController(route, kvtest::modulePage(QStringLiteral("emby_mine"), file),
-                                                  [this] { return m_controller; })});
+        kv::RouteDef page = kvtest::givenController(route, kvtest::modulePage(QStringLiteral("emby_mine"), file),
+                                                    [this] { return m_controller; });
+        if (file == u"emby_library_setting_view.qml") {
+            page.pageProperties = [this](const kv::Route &) {
+                QVariantMap properties = kv::controllerProperty(m_controller);
+                properties.insert(QStringLiteral("home"), QVariant::fromValue<QObject *>(nullptr));
+                return properties;
+            };
+        }
+        router.setRoutes({kvtest::stubRoute(QStringLiteral("/home")), page});
         if (!openScreens(size))
             return false;
         router.toNamed(route);

@@ -15,6 +15,8 @@ Item {
     property var picked: []
     property int doubleTaps: 0
     property int refreshes: 0
+    // Router.depth when a play button emitted opening.
+    property var openings: []
     property var order: "Descending"
     property int sortIndex: 0
     property var options: [{ title: "名称" }, { title: "评分" }, { title: "年份" }]
@@ -22,24 +24,26 @@ Item {
     PlayButton {
         objectName: "playMpv"; x: 10; y: 10; width: 200
         item: root.film; enableMPV: true; playerSetting: root.playSetting; mpvSetting: root.mpvSetting
+        onOpening: root.openings = root.openings.concat([Router.depth])
     }
     PlayButton {
         objectName: "playSecond"; x: 220; y: 10; width: 200
         item: root.film; enableMPV: false; playerSetting: root.playSetting; mpvSetting: root.mpvSetting
+        onOpening: root.openings = root.openings.concat([Router.depth])
     }
     SortButton {
         objectName: "sort"; x: 10; y: 100
         currentIndex: root.sortIndex; order: root.order; options: root.options
-        selectedAction: function (i) { root.picked = root.picked.concat([i]) }
+        onPicked: i => root.picked = root.picked.concat([i])
     }
     ServerLogo {
         objectName: "logo"; x: 600; y: 10
         server: root.server
-        doubleTapAction: function () { root.doubleTaps += 1 }
+        onDoubleTapped: root.doubleTaps += 1
     }
     EmptyData {
         objectName: "empty"; x: 600; y: 200; width: 600
         message: "Nothing"
-        refreshAction: function () { root.refreshes += 1 }
+        onRefreshRequested: root.refreshes += 1
     }
 }

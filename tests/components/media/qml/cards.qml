@@ -22,17 +22,19 @@ Item {
     MediaCardV { objectName: "episodeV"; x: 140; y: 10; width: 120; media: root.episode }
     MediaCardS {
         objectName: "filmS"; x: 270; y: 10; width: 120; media: root.film
-        tapAction: function (item) { root.tapped = root.tapped.concat(["S " + item.Id + " at " + Router.depth]) }
+        onOpening: item => root.tapped = root.tapped.concat(["S " + item.Id + " at " + Router.depth])
     }
     MediaCardH {
         objectName: "episodeHWithTap"; x: 400; y: 10; width: 312; media: root.episode
-        tapAction: function (item) { root.tapped = root.tapped.concat(["H " + item.Id]) }
+        episodeInPlace: true
+        onEpisodeTapped: item => root.tapped = root.tapped.concat(["H " + item.Id])
     }
     MediaCardH { objectName: "episodeH"; x: 730; y: 10; width: 312; media: root.episode }
     MediaCardH { objectName: "noActions"; x: 10; y: 300; width: 312; media: root.film }
     MediaCardH {
         objectName: "continueCard"; x: 400; y: 300; width: 312; media: root.episode
-        actions: ["remove"]; homeController: fakeHome
+        actions: ["remove"]
+        onRemoveConfirmed: media => fakeHome.removeFromResume(media)
     }
     MediaCardH { objectName: "noController"; x: 730; y: 300; width: 312; media: root.film; actions: ["remove"] }
 

@@ -54,7 +54,7 @@ Item {
         title: "All episodes"
         currentIndex: 3
         items: root.items
-        indexChangedAction: function (i) { root.reported = root.reported.concat([i]) }
+        onMoved: i => root.reported = root.reported.concat([i])
     }
 
     ListCardHhPositioned {
@@ -63,7 +63,7 @@ Item {
         width: 1280
         currentIndex: 0
         items: root.single
-        indexChangedAction: function (i) { root.reported = root.reported.concat([i]) }
+        onMoved: i => root.reported = root.reported.concat([i])
     }
 
     ListCardH {
@@ -82,6 +82,7 @@ Item {
         width: 600
         title: "Favourites"
         items: root.items
-        moreAction: function () { root.moreCalls += 1 }
+        opensLibrary: false
+        onMoreClicked: root.moreCalls += 1
     }
 }

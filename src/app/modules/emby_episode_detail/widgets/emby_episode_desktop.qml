@@ -16,7 +16,7 @@ EmbyDetailPage {
     controller: episodeController
     title: item && item.SeriesName ? item.SeriesName : ""
     failureMessage: qsTr("Get_episode_detail_failed")
-    refreshAction: function () { desktop.episodeController.fetchDataAsync() }
+    onRefreshRequested: desktop.episodeController.fetchDataAsync()
     detailLine: EmbyEpisodeContent { media: desktop.item }
     playRowShown: item !== undefined && item.Id !== undefined && item.Id !== null
     playButtonShown: episodeController.sources.length > 0
@@ -34,7 +34,7 @@ EmbyDetailPage {
         title: qsTr("All_episodes_of_season")
         items: desktop.episodeController.episodes
         currentIndex: desktop.episodeController.episodeIndex
-        indexChangedAction: function (i) { desktop.episodeController.selectEpisodes(i) }
-        tapAction: function (episode) { desktop.episodeController.changeEpisode(episode) }
+        onMoved: i => desktop.episodeController.selectEpisodes(i)
+        onEpisodeTapped: episode => desktop.episodeController.changeEpisode(episode)
     }
 }

@@ -94,7 +94,8 @@ Page {
                         title: qsTr("Starred_movie")
                         parentId: ""
                         items: page.controller.movies
-                        moreAction: function () { page.openMore("Video", "Movie") }
+                        opensLibrary: false
+                        onMoreClicked: page.openMore("Video", "Movie")
                     }
                 }
 
@@ -108,7 +109,8 @@ Page {
                         title: qsTr("Starred_tv")
                         parentId: ""
                         items: page.controller.series
-                        moreAction: function () { page.openMore("Series", "Series") }
+                        opensLibrary: false
+                        onMoreClicked: page.openMore("Series", "Series")
                     }
                 }
 
@@ -122,7 +124,8 @@ Page {
                         title: qsTr("Starred_episode")
                         parentId: ""
                         items: page.controller.episodes
-                        moreAction: function () { page.openMore("Video", "Episode") }
+                        opensLibrary: false
+                        onMoreClicked: page.openMore("Video", "Episode")
                     }
                 }
 

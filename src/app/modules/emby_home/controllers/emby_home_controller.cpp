@@ -75,7 +75,7 @@ QStringList idsOf(const std::vector<EmbyItem> &items)
 } // namespace
 
 EmbyHomeController::EmbyHomeController(PrefsService *prefs, EmbyAPI *api, std::optional<Server> server, QObject *parent)
-    : kv::Service(parent)
+    : ServerLibraries(parent)
     , m_prefs(prefs)
     , m_api(api)
     , m_server(std::move(server))

@@ -2,11 +2,11 @@
 
 #include "api/api_state.h"
 #include "components/item_list_model.h"
+#include "components/server_libraries.h"
 #include "models/emby_item.h"
 #include "models/server.h"
 #include "models/setting_objects.h"
 #include "models/settings.h"
-#include "registry/service.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -36,17 +36,16 @@ Q_DECLARE_LOGGING_CATEGORY(lcEmbyHome)
 // status outside 200-299) or throws: the state becomes failure and neither the libraries
 // nor the cache change. A library whose latest-items request fails is kept without latest
 // items, so only its row is missing.
-class EmbyHomeController : public kv::Service
+class EmbyHomeController : public ServerLibraries
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("registered by EmbyHomeBinding")
 
     Q_PROPERTY(ItemListModel *resumes READ resumesModel CONSTANT)
-    Q_PROPERTY(ItemListModel *libraries READ librariesModel CONSTANT)
+    // libraries and showLibraryIds: ServerLibraries'.
     // The libraries whose id is in showLibraryIds, in display order.
     Q_PROPERTY(ItemListModel *visibleLibraries READ visibleLibrariesModel CONSTANT)
-    Q_PROPERTY(QStringList showLibraryIds READ showLibraryIds NOTIFY showLibraryIdsChanged)
     Q_PROPERTY(QStringList sortLibraryIds READ sortLibraryIds NOTIFY sortLibraryIdsChanged)
     Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
     // The stored display settings, as SavedServers holds them.
@@ -91,21 +90,20 @@ public:
     // fetchData with refresh, then fetchResumes (pull to refresh).
     Q_INVOKABLE QCoro::QmlTask pullToRefresh();
     Q_INVOKABLE QCoro::QmlTask removeFromResume(const QVariant &item);
-    Q_INVOKABLE QCoro::QmlTask moveLibrary(int oldIndex, int newIndex);
-    Q_INVOKABLE QCoro::QmlTask setShowLibraryIds(const QStringList &ids);
+    QCoro::QmlTask moveLibrary(int oldIndex, int newIndex) override;
+    QCoro::QmlTask setShowLibraryIds(const QStringList &ids) override;
 
     // The libraries in the saved order: each saved id that names a loaded library, once, then
     // the loaded libraries the order does not name, in loaded order.
     static std::vector<EmbyItem> arrange(std::vector<EmbyItem> loaded, const QStringList &order);
 
     ItemListModel *resumesModel() { return &m_resumes; }
-    ItemListModel *librariesModel() { return &m_libraries; }
+    ItemListModel *librariesModel() override { return &m_libraries; }
     ItemListModel *visibleLibrariesModel() { return &m_visibleLibraries; }
     const std::vector<EmbyItem> &resumes() const { return m_resumes.items(); }
     const std::vector<EmbyItem> &libraries() const { return m_libraries.items(); }
 
-    QStringList showLibraryIds() const { return m_showLibraryIds; }
-    Q_SIGNAL void showLibraryIdsChanged();
+    QStringList showLibraryIds() const override { return m_showLibraryIds; }
     QStringList sortLibraryIds() const { return m_sortLibraryIds; }
     Q_SIGNAL void sortLibraryIdsChanged();
     APIState apiState() const { return m_apiState; }

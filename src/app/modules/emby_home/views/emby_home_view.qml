@@ -30,7 +30,7 @@ Page {
 
     header: ServerAppBar {
         server: page.controller.server
-        logoDoubleTapAction: function () { page.controller.refreshFromAppBar() }
+        onLogoDoubleTapped: page.controller.refreshFromAppBar()
 
         Label {
             objectName: "title"
@@ -123,7 +123,7 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: page.showFailure
                 message: qsTr("Get_home_data_failed")
-                refreshAction: function () { page.controller.fetchDataAsync(true) }
+                onRefreshRequested: page.controller.fetchDataAsync(true)
             }
 
             // A vertical list of rows: only the rows in the window and about a screen
@@ -194,6 +194,7 @@ Page {
                             title: qsTr("Continue_play")
                             items: page.controller.resumes
                             actions: ["remove"]
+                            onRemoveConfirmed: media => page.controller.removeFromResume(media)
                         }
                     }
 

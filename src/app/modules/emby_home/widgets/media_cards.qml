@@ -4,12 +4,15 @@ import QtQuick
 import kavul.components
 
 // The continue-playing row: landscape cards that carry the row's actions, so a long press
-// offers to remove an item. Built only with a non-empty list.
+// offers to remove an item (removeConfirmed; the page removes it). Built only with a non-empty
+// list.
 TitledCardRow {
     id: row
     objectName: "mediaCards"
 
     property var actions
+
+    signal removeConfirmed(var media)
 
     ScrollableWrapper {
         objectName: "wrapper"
@@ -27,6 +30,7 @@ TitledCardRow {
             imageHeight: row.imageHeight
             firstItem: row.firstItem
             actions: row.actions
+            onRemoveConfirmed: media => row.removeConfirmed(media)
         }
     }
 }

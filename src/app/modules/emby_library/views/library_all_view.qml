@@ -31,7 +31,7 @@ Item {
             currentIndex: view.controller.sortIndex
             order: view.controller.currentSortOrder
             options: view.controller.sortType
-            selectedAction: function (index) { view.controller.toggleSort(index) }
+            onPicked: index => view.controller.toggleSort(index)
         }
     }
 

@@ -19,6 +19,6 @@ LibraryTabGrid {
         property int index
         item: view.items ? view.items.get(index) : undefined
         imageHeight: width
-        tapAction: function () { view.controller.openItemList(item) }
+        onTapped: view.controller.openItemList(item)
     }
 }

@@ -14,7 +14,8 @@ Item {
     property var item
     // The image's height; the image is as wide as the card.
     property real imageHeight: width
-    property var tapAction
+
+    signal tapped()
 
     readonly property string name: item && item.Name !== undefined && item.Name !== null ? item.Name : ""
 
@@ -45,6 +46,6 @@ Item {
         objectName: "tapArea"
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: Callbacks.invoke(card.tapAction, [])
+        onClicked: card.tapped()
     }
 }

@@ -37,7 +37,7 @@ Page {
                 currentIndex: page.controller.sortIndex
                 order: page.controller.currentSortOrder
                 options: page.controller.sortType
-                selectedAction: function (index) { page.controller.toggleSort(index) }
+                onPicked: index => page.controller.toggleSort(index)
             }
         }
     }

@@ -14,7 +14,7 @@ EmbyDetailPage {
     controller: mediaController
     title: item && item.Name ? item.Name : ""
     failureMessage: qsTr("Get_media_detail_failed")
-    refreshAction: function () { desktop.mediaController.refresh() }
+    onRefreshRequested: desktop.mediaController.refresh()
     detailLine: EmbyDetailContent { media: desktop.item }
     playRowShown: item !== undefined && item.Id !== undefined && item.Id !== null
                   && controller.selectedMedia !== null && controller.selectedMedia !== undefined

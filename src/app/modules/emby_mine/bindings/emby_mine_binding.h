@@ -4,7 +4,8 @@
 
 // Binding of "/emby-mine", "/emby-library-setting", "/emby-change-password" and
 // "/emby-mirror": registers ServerAPI and EmbyMineController lazily, so the four pages
-// share the controller the user page made.
+// share the controller the user page made. The library page also gets the home page's
+// libraries (`home`).
 class EmbyMineBinding : public kv::Binding
 {
 public:

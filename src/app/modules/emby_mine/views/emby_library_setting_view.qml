@@ -14,8 +14,9 @@ Page {
     id: page
     objectName: "embyLibrarySettingView"
 
-    readonly property var home: Services.find("EmbyHomeController")
     required property EmbyMineController controller
+    // The home page's, handed over by the binding; null when no home page is open.
+    required property ServerLibraries home
     readonly property var shown: home ? home.showLibraryIds : []
 
     // The libraries in display order, as {key, name}.

@@ -88,7 +88,7 @@ Page {
         anchors.fill: parent
         visible: page.apiState === APIState.Failure
         message: qsTr("Get_people_failed")
-        refreshAction: function () { page.controller.refresh() }
+        onRefreshRequested: page.controller.refresh()
     }
 
     Flickable {
@@ -119,7 +119,8 @@ Page {
                     title: qsTr("Acted_movie")
                     parentId: ""
                     items: page.controller.movies
-                    moreAction: function () { page.openMore("Video", "Acted_movie") }
+                    opensLibrary: false
+                    onMoreClicked: page.openMore("Video", "Acted_movie")
                 }
             }
 
@@ -134,7 +135,8 @@ Page {
                     title: qsTr("Acted_tv")
                     parentId: ""
                     items: page.controller.series
-                    moreAction: function () { page.openMore("Series", "Acted_tv") }
+                    opensLibrary: false
+                    onMoreClicked: page.openMore("Series", "Acted_tv")
                 }
             }
         }

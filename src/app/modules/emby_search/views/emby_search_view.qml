@@ -111,7 +111,7 @@ Page {
                             required property var item
                             onImplicitWidthChanged: chips.schedule()
                             text: item.Name !== undefined ? item.Name : ""
-                            tapAction: function () { page.openItem(item) }
+                            onTapped: page.openItem(item)
                         }
                     }
                 }

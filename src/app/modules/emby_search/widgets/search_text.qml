@@ -5,14 +5,14 @@ import QtQuick.Controls
 import kavul.framework
 import kavul.components
 
-// A suggestion chip: its text on a small rounded chip. A tap calls tapAction with the text.
+// A suggestion chip: its text on a small rounded chip. A tap emits tapped.
 Rectangle {
     id: chip
     objectName: "searchText"
 
     property string text: ""
-    // Called with the text on a tap (onTap).
-    property var tapAction
+
+    signal tapped()
 
     implicitWidth: label.implicitWidth + 20
     implicitHeight: label.implicitHeight + 10
@@ -32,6 +32,6 @@ Rectangle {
         objectName: "tapArea"
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: Callbacks.invoke(chip.tapAction, [chip.text])
+        onClicked: chip.tapped()
     }
 }

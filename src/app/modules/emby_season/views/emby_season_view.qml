@@ -23,7 +23,7 @@ Page {
         anchors.fill: parent
         visible: page.apiState === APIState.Failure
         message: qsTr("Get_season_failed")
-        refreshAction: function () { page.controller.fetchDataAsync() }
+        onRefreshRequested: page.controller.fetchDataAsync()
     }
 
     LoadingOverlay {

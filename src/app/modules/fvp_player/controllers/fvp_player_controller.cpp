@@ -4,9 +4,9 @@
 
 #include "api/emby_api.h"
 #include "api/play_api.h"
-#include "components/callbacks.h"
 #include "components/play_request.h"
 #include "models/qml_value.h"
+#include "router/callback.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
 #include "util/address.h"
@@ -564,8 +564,8 @@ QCoro::Task<> FvpPlayerController::reportClose(QPointer<PlayAPI> api, playback::
     playback::PlaybackReporter reporter(api);
     co_await reporter.stop(std::move(ids), microseconds(position));
     const qint64 ms = position / 1000;
-    if (callbacks::given(onBack))
-        callbacks::invoke(onBack, {ms});
+    if (kv::isCallback(onBack))
+        kv::invokeCallback(onBack, {ms});
     if (self)
         Q_EMIT self->closed(ms);
 }

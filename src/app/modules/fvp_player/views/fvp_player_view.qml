@@ -68,17 +68,17 @@ Rectangle {
             Item { Layout.fillWidth: true }
             BoxfitButton {
                 fit: page.controller.videoFit
-                pickAction: function(index) { page.controller.videoFit = index }
+                onPicked: fit => page.controller.videoFit = fit
             }
             AudioButton {
                 selects: page.controller.audioSelects
                 selectedValue: page.controller.audioIndex
-                pickAction: function(index) { page.controller.selectAudioTrackAsync(index) }
+                onPicked: index => page.controller.selectAudioTrackAsync(index)
             }
             SubtitleButton {
                 selects: page.controller.subtitleSelects
                 selectedValue: page.controller.subtitleIndex
-                pickAction: function(index) { page.controller.selectSubtitleAsync(index) }
+                onPicked: index => page.controller.selectSubtitleAsync(index)
             }
             VideoparamsButton {
                 videoInfo: page.controller.videoInfo
@@ -98,7 +98,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignVCenter
                 sourceComponent: PlayRateButton {
                     value: page.controller.playRate
-                    changeAction: function(rate) {
+                    onStepped: rate => {
                         page.controller.playRate = rate
                         if (page.controller.engineController)
                             page.controller.engineController.setPlaybackSpeed(rate)
@@ -112,22 +112,22 @@ Rectangle {
         id: bottomBar
         RowLayout {
             spacing: 4
-            FvpSkipPreviousButton { pressedAction: function() { page.controller.playPrevious() } }
+            FvpSkipPreviousButton { onClicked: page.controller.playPrevious() }
             FvpPlayOrPauseButton { controller: page.controller.engineController }
-            FvpSkipNextButton { pressedAction: function() { page.controller.playNext() } }
+            FvpSkipNextButton { onClicked: page.controller.playNext() }
             FvpDesktopVolumeButton { controller: page.controller.engineController }
             FvpDesktopPositionIndicator { controller: page.controller.engineController }
             Item { Layout.fillWidth: true }
             FullscreenButton {
                 isFullscreen: page.controller.isFullscreen
-                pressedAction: function() { page.controller.toggleFullscreen() }
+                onClicked: page.controller.toggleFullscreen()
             }
             EpisodeButton {
                 iconSize: 22
                 isEpisode: page.controller.isEpisode
                 episodes: page.controller.episodes
                 currentId: page.controller.mediaId
-                pickAction: function(item) { page.controller.pickEpisode(item) }
+                onPicked: episode => page.controller.pickEpisode(episode)
             }
         }
     }

@@ -7,8 +7,6 @@ import kavul.player_panels
 PanelIconButton {
     objectName: "fullscreenButton"
     property bool isFullscreen: false
-    property var pressedAction: null
     iconName: isFullscreen ? "fullscreen_exit" : "fullscreen"
     iconSize: 24
-    onClicked: if (typeof pressedAction === "function") pressedAction()
 }

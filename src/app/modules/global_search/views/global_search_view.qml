@@ -89,7 +89,7 @@ Page {
         anchors.fill: parent
         visible: page.apiState === APIState.Failure
         message: qsTr("Global_search_failed")
-        refreshAction: function () { page.controller.search() }
+        onRefreshRequested: page.controller.search()
     }
 
     Item {
@@ -154,7 +154,7 @@ Page {
                     width: grid.cardWidth
                     imageHeight: width / 0.75
                     media: parent.item
-                    tapAction: function (media) { page.controller.toggleServer(media) }
+                    onOpening: media => page.controller.toggleServer(media)
                 }
             }
             ScrollBar.vertical: ScrollBar {}

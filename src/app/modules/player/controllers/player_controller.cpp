@@ -2,9 +2,9 @@
 
 #include "api/emby_api.h"
 #include "api/play_api.h"
-#include "components/callbacks.h"
 #include "components/play_request.h"
 #include "models/qml_value.h"
+#include "router/callback.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
 #include "util/address.h"
@@ -732,8 +732,8 @@ void PlayerController::onClose()
         co_await nextTurn();
         playback::PlaybackReporter reporter(api.get());
         co_await reporter.stop(ids, position);
-        if (callbacks::given(onBack))
-            callbacks::invoke(onBack, {handedBack});
+        if (kv::isCallback(onBack))
+            kv::invokeCallback(onBack, {handedBack});
     };
     const QVariant handedBack =
         position ? QVariant(qint64(duration_cast<milliseconds>(*position).count())) : QVariant();

@@ -241,21 +241,21 @@ Rectangle {
                     id: fitButton
                     fit: view.fit
                     alwaysPick: true
-                    pickAction: function(index) { if (view.controller) view.controller.videoFit = index }
+                    onPicked: fit => { if (view.controller) view.controller.videoFit = fit }
                 }
                 AudioButton {
                     id: audioButton
                     rows: view.controller ? view.trackRows(view.controller.audioTracks, view.controller.audioSelects) : []
                     selectedValue: view.controller.audioTrackIndex
                     pickSelected: true
-                    pickAction: function(index) { if (view.controller) view.controller.pickAudioTrack(index) }
+                    onPicked: index => { if (view.controller) view.controller.pickAudioTrack(index) }
                 }
                 SubtitleButton {
                     id: subtitleButton
                     rows: view.controller ? view.trackRows(view.controller.subtitleTracks, view.controller.subtitleSelects) : []
                     selectedValue: view.controller.subtitleTrackIndex
                     pickSelected: true
-                    pickAction: function(index) { if (view.controller) view.controller.pickSubtitleTrack(index) }
+                    onPicked: index => { if (view.controller) view.controller.pickSubtitleTrack(index) }
                 }
                 VideoparamsButton {
                     id: paramsButton
@@ -287,7 +287,7 @@ Rectangle {
                     step: 0.1
                     min: 1.0
                     max: 5.0
-                    changeAction: function(rate) { if (view.controller) view.controller.changePlayRate(rate) }
+                    onStepped: rate => { if (view.controller) view.controller.changePlayRate(rate) }
                 }
             }
         }
@@ -375,7 +375,7 @@ Rectangle {
                         visible: isEpisode && !view.fullScreen
                         episodes: view.controller.episodes
                         currentId: view.controller.mediaId
-                        pickAction: function(item) { if (view.controller) view.controller.playEpisode(item) }
+                        onPicked: episode => { if (view.controller) view.controller.playEpisode(episode) }
                     }
                 }
             }
@@ -396,6 +396,6 @@ Rectangle {
         anchors.fill: parent
         visible: view.errorText !== ""
         message: view.errorText
-        refreshAction: function() { view.controller.refresh() }
+        onRefreshRequested: view.controller.refresh()
     }
 }

@@ -134,6 +134,6 @@ Page {
         anchors.fill: parent
         visible: page.failed
         message: page.controller.errorMessage
-        refreshAction: function () { page.controller.init() }
+        onRefreshRequested: page.controller.init()
     }
 }

@@ -14,16 +14,18 @@ SettingPage {
     objectName: "resetSettingView"
     titleKey: "Reset_setting"
 
-    property var pendingAction: null
+    // The row waiting for "Yes"; -1 for none.
+    property int pendingRow: -1
 
-    // Asks first; "Yes" runs the action and closes the dialog once it has ended.
-    function showDialog(action) {
-        pendingAction = action
+    // Asks first; "Yes" runs the row's reset and closes the dialog once it has ended.
+    function showDialog(row) {
+        pendingRow = row
         confirm.open()
     }
 
     SettingCard {
         Repeater {
+            id: resets
             model: [
                 { key: "Reset_server_setting", name: "resetServerSettingRow", run: () => page.controller.resetSettingOf("serverSetting") },
                 { key: "Reset_library_setting", name: "resetLibrarySettingRow", run: () => page.controller.resetSettingOf("librarySetting") },
@@ -43,7 +45,7 @@ SettingPage {
                     objectName: resetRow.modelData.name
                     title: qsTr(resetRow.modelData.key)
                     trailingIcon: "\u21BB"
-                    onActivated: page.showDialog(resetRow.modelData.run)
+                    onActivated: page.showDialog(resetRow.index)
                 }
             }
         }
@@ -57,7 +59,7 @@ SettingPage {
         anchors.centerIn: parent
         modal: true
         title: qsTr("Are_you_sure_to_reset")
-        onClosed: page.pendingAction = null
+        onClosed: page.pendingRow = -1
         footer: DialogButtonBox {
             alignment: Qt.AlignHCenter
             Button {
@@ -65,12 +67,11 @@ SettingPage {
                 text: qsTr("Yes")
                 flat: true
                 onClicked: {
-                    const action = page.pendingAction
-                    if (!action) {
+                    if (page.pendingRow < 0) {
                         confirm.close()
                         return
                     }
-                    action().then(function () { confirm.close() })
+                    resets.model[page.pendingRow].run().then(function () { confirm.close() })
                 }
             }
             Button {
