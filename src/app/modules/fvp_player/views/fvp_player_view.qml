@@ -71,12 +71,12 @@ Rectangle {
                 pickAction: function(index) { page.controller.videoFit = index }
             }
             AudioButton {
-                selects: page.controller.audioSelects
+                rows: page.controller.audioMenu
                 selectedValue: page.controller.audioIndex
                 pickAction: function(index) { page.controller.selectAudioTrackAsync(index) }
             }
             SubtitleButton {
-                selects: page.controller.subtitleSelects
+                rows: page.controller.subtitleMenu
                 selectedValue: page.controller.subtitleIndex
                 pickAction: function(index) { page.controller.selectSubtitleAsync(index) }
             }
