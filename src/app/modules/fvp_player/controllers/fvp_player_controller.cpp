@@ -47,10 +47,8 @@ FvpPlayerController::FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, 
     , m_embyApi(embyApi)
     , m_session(playApi, embyApi)
 {
-    connect(&m_session, &playback::PlaybackSession::episodesChanged, this, [this] {
-        m_episodeModel.setItems(m_session.episodes());
-        Q_EMIT episodesChanged();
-    });
+    connect(&m_session, &playback::PlaybackSession::episodesChanged, this,
+            [this] { m_episodeModel.setItems(m_session.episodes()); });
 }
 
 FvpPlayerController::~FvpPlayerController()

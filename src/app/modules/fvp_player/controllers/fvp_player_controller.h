@@ -197,7 +197,6 @@ public:
     Q_SIGNAL void subtitleSelectsChanged();
     const std::vector<EmbyItem> &episodes() const { return m_session.episodes(); }
     ItemListModel *episodeModel() { return &m_episodeModel; }
-    Q_SIGNAL void episodesChanged();
     QString videoKey() const { return m_videoKey; }
     Q_SIGNAL void videoKeyChanged();
     bool isEpisode() const;

@@ -53,10 +53,8 @@ PlayerController::PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAP
     , m_embyApi(embyApi)
     , m_session(playApi, embyApi)
 {
-    connect(&m_session, &playback::PlaybackSession::episodesChanged, this, [this] {
-        m_episodeModel.setItems(m_session.episodes());
-        Q_EMIT episodesChanged();
-    });
+    connect(&m_session, &playback::PlaybackSession::episodesChanged, this,
+            [this] { m_episodeModel.setItems(m_session.episodes()); });
 }
 
 PlayerController::~PlayerController()

@@ -214,7 +214,6 @@ signals:
     void subtitleTrackIndexChanged();
     void mediaIdChanged();
     void idsChanged();
-    void episodesChanged();
     void videoInfoChanged();
     void videoParamsChanged();
     void playerChanged();
