@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import kavul.components
 import kavul.player_panels
 
 // The episode button: shown only for an episode; opens the drawer of `episodes` with the
@@ -11,7 +12,7 @@ Item {
     objectName: "episodeButton"
 
     property bool isEpisode: false
-    property var episodes: []
+    property ItemListModel episodes: null
     property string currentId: ""
     property real iconSize: 22
 

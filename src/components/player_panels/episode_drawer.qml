@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import kavul.components
 import kavul.player_panels
 
 // The drawer of the season's episodes: a third of the window wide, full height, black at
@@ -10,7 +11,7 @@ Popup {
     id: drawer
     objectName: "episodeDrawer"
 
-    property var episodes: []
+    property ItemListModel episodes: null
     property string currentId: ""
 
     signal picked(var episode)
@@ -35,12 +36,13 @@ Popup {
         clip: true
         model: drawer.episodes
         delegate: EpisodeCard {
-            required property var modelData
+            required property var item
+            required property string itemId
             width: list.width
-            episode: modelData
+            episode: item
             thumbWidth: drawer.areaWidth / 7
             thumbHeight: thumbWidth * 9 / 16
-            current: modelData && modelData.Id === drawer.currentId
+            current: itemId === drawer.currentId
             onTapped: episode => {
                 drawer.close()
                 drawer.picked(episode)

@@ -5,26 +5,22 @@ import QtQuick.Controls
 import kavul.framework
 import kavul.player_panels
 
-// A pop-up menu of track rows ({label, title, value}). The rows are read when the menu opens.
-// The selected row (value === selectedValue) has the primary colour. A pick emits
-// picked(value); with pickSelected false, picking the selected row does nothing.
+// A pop-up menu of the entries of `rows` (a TrackMenuModel). The selected entry
+// (value === selectedValue) has the primary colour. A pick emits picked(value); with
+// pickSelected false, picking the selected row does nothing.
 PanelIconButton {
     id: button
 
-    property var rows: []
-    property var selectedValue: -1
+    property TrackMenuModel rows: null
+    property int selectedValue: -1
     property bool pickSelected: false
     signal picked(int value)
 
-    property var shownRows: []
     readonly property bool menuOpen: menu.opened
     tipAllowed: !menu.visible
 
     iconSize: 20
-    onClicked: {
-        shownRows = rows ? Array.prototype.slice.call(rows) : []
-        menu.open()
-    }
+    onClicked: menu.open()
 
     function pick(value) {
         menu.close()
@@ -38,19 +34,21 @@ PanelIconButton {
         objectName: "trackMenu"
         y: button.height
         Repeater {
-            model: button.shownRows
+            model: button.rows
             delegate: MenuItem {
                 id: row
                 objectName: "trackRow"
-                required property var modelData
-                readonly property bool selected: modelData.value === button.selectedValue
+                required property string label
+                required property string title
+                required property int value
+                readonly property bool selected: value === button.selectedValue
                 height: 48
                 contentItem: Column {
                     spacing: 2
                     Label {
                         objectName: "rowLabel"
                         width: parent.width
-                        text: row.modelData.label
+                        text: row.label
                         font.pixelSize: 12
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -59,15 +57,15 @@ PanelIconButton {
                     Label {
                         objectName: "rowTitle"
                         width: parent.width
-                        visible: (row.modelData.title || "") !== ""
-                        text: row.modelData.title || ""
+                        visible: row.title !== ""
+                        text: row.title
                         font.pixelSize: 11
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: "grey"
                     }
                 }
-                onTriggered: button.pick(row.modelData.value)
+                onTriggered: button.pick(row.value)
             }
         }
     }

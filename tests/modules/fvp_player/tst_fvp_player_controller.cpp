@@ -3,6 +3,7 @@
 // and the close; and the pure parts (neighbour search, the near-the-end rule, time texts,
 // subtitle files).
 #include "fvp_test_support.h"
+#include "../player/menu_texts.h"
 
 #include "controllers/fvp_player_controller.h"
 #include "engine/subtitle_cues.h"
@@ -10,6 +11,7 @@
 
 #include "router/callback.h"
 
+#include <QAbstractItemModelTester>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWindow>
@@ -112,6 +114,10 @@ private Q_SLOTS:
     {
         auto *c = open(arguments(mediaOf(QStringLiteral("ep1"), QStringLiteral("Episode")), settings(true, 2.7)));
         QVERIFY(c);
+        using Tester = QAbstractItemModelTester;
+        Tester audioMenu(c->audioMenu(), Tester::FailureReportingMode::QtTest);
+        Tester subtitleMenu(c->subtitleMenu(), Tester::FailureReportingMode::QtTest);
+        Tester episodeList(c->episodeModel(), Tester::FailureReportingMode::QtTest);
         QVERIFY(c->started());
         QCOMPARE(c->positionSeconds(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(c->initialized(), kWait);
@@ -137,6 +143,9 @@ private Q_SLOTS:
         QVERIFY(c->subtitleSelects()[1].isExternal);
         QCOMPARE(c->subtitleSelects()[1].url,
                  m_emby.baseUrl() + QStringLiteral("/emby/Videos/ep1/Subtitles/4/Stream.srt"));
+        // The menus: one entry per stream, its value the stream's index among its kind.
+        QCOMPARE(playertest::menuTexts(*c->audioMenu()), (QStringList{"AAC one/first/0", "AAC two//1"}));
+        QCOMPARE(playertest::menuTexts(*c->subtitleMenu()), (QStringList{"Inner//0", "Outer/side file/1"}));
 
         const QVariantMap info = c->videoInfoMap();
         QCOMPARE(info.value(QStringLiteral("videoCodec")).toString(), QStringLiteral("h264"));
@@ -343,7 +352,9 @@ private Q_SLOTS:
         args.insert(QStringLiteral("episodes"), episodeValues(list));
         auto *c = open(args);
         QVERIFY(c);
+        QAbstractItemModelTester tester(c->episodeModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(c->episodes().size(), size_t(2));
+        QCOMPARE(c->episodeModel()->ids(), (QStringList{"e1", "e2"}));
         QTRY_VERIFY_WITH_TIMEOUT(c->initialized(), kWait);
 
         // Six seconds left is within 180: the first progress report starts "Two".

@@ -1,17 +1,20 @@
-// The reports both players send and the episode navigation they share, against the fake
-// Emby server.
+// The reports both players send and the episode navigation and report schedule they share,
+// against the fake Emby server.
 
 #include "player_test_support.h"
 
 #include "service/playback_reporter.h"
+#include "service/playback_session.h"
 
 #include <QJSEngine>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
 using playback::PlaybackIds;
 using playback::PlaybackReporter;
+using playback::PlaybackSession;
 
 namespace {
 
@@ -227,6 +230,63 @@ private slots:
         QCOMPARE(script->at(0).Id, QStringLiteral("A"));
         QVERIFY(!playback::episodesFromArgument(QVariant::fromValue(QJSValue(QJSValue::UndefinedValue))));
         QVERIFY(!playback::episodesFromArgument(QVariant::fromValue(QJSValue(QJSValue::NullValue))));
+    }
+
+    // The episodes the play request brought are taken as they are; without them the season's
+    // are asked for on a later turn. The neighbours are searched in that list.
+    void sessionEpisodes()
+    {
+        m_fake.on("GET", "/emby/Shows/*", kvtest::FakeResponse::json(
+            "{\"Items\":[{\"Id\":\"x\",\"Name\":\"Ex\",\"Type\":\"Episode\"},"
+            "{\"Id\":\"y\",\"Name\":\"Why\",\"Type\":\"Episode\"}]}"));
+        auto play = playertest::boundClient(*m_server);
+        auto emby = playertest::boundClient<EmbyAPI>(*m_server);
+
+        PlaybackSession given(play.get(), emby.get());
+        QSignalSpy givenChanged(&given, &PlaybackSession::episodesChanged);
+        given.takeEpisodes(listOf({QStringLiteral("A"), QStringLiteral("B")}), QStringLiteral("season-9"));
+        QCOMPARE(givenChanged.size(), 1);
+        QCOMPARE(given.episodes().size(), std::size_t(2));
+        QCOMPARE(given.neighbour(QStringLiteral("A"), PlaybackSession::Step::Next)->Id.value_or(QString()), QStringLiteral("B"));
+        QVERIFY(!given.neighbour(QStringLiteral("A"), PlaybackSession::Step::Previous));
+
+        PlaybackSession fetched(play.get(), emby.get());
+        QSignalSpy fetchedChanged(&fetched, &PlaybackSession::episodesChanged);
+        fetched.takeEpisodes(std::nullopt, QStringLiteral("season-9"));
+        QVERIFY(fetched.episodes().empty());
+        QTRY_COMPARE(fetchedChanged.size(), 1);
+        QCOMPARE(fetched.episodes().size(), std::size_t(2));
+        QCOMPARE(fetched.neighbour(QStringLiteral("y"), PlaybackSession::Step::Previous)->Name.value_or(QString()), QStringLiteral("Ex"));
+        QVERIFY(!fetched.neighbour(QStringLiteral("y"), PlaybackSession::Step::Next));
+        const auto requests = m_fake.requestsTo("/emby/Shows/season-9/Episodes");
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().query().contains("SeasonId=season-9"));
+        // The list handed over asked for nothing.
+        QCOMPARE(m_fake.requests().size(), 1);
+    }
+
+    // The schedule ticks every 3 s; a new one replaces the running one, and a tick may stop
+    // its own schedule.
+    void sessionSchedule()
+    {
+        PlaybackSession session(nullptr, nullptr);
+        int first = 0;
+        int second = 0;
+        session.startSchedule([&first] { ++first; });
+        QVERIFY(session.scheduleActive());
+        QTRY_COMPARE_WITH_TIMEOUT(first, 1, 6000);
+        session.startSchedule([&second] { ++second; });
+        QTRY_COMPARE_WITH_TIMEOUT(second, 1, 6000);
+        QCOMPARE(first, 1);
+        session.startSchedule([&] {
+            ++first;
+            session.stopSchedule();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(first, 2, 6000);
+        QVERIFY(!session.scheduleActive());
+        QTest::qWait(3500);
+        QCOMPARE(first, 2);
+        QCOMPARE(second, 1);
     }
 };
 

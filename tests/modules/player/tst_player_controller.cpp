@@ -3,6 +3,7 @@
 // the engine runs with "ao" "null".
 
 #include "player_test_support.h"
+#include "menu_texts.h"
 #include "xvfb_display.h"
 
 #include "bindings/player_binding.h"
@@ -15,6 +16,7 @@
 #include "router/callback.h"
 #include "router/router.h"
 
+#include <QAbstractItemModelTester>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -253,6 +255,10 @@ private slots:
         playertest::serveVideo(m_fake, "/emby/videos/ep-1/stream.mkv", m_longVideo);
         PlayerController *c = open(request(mediaOf(QStringLiteral("ep-1"), QStringLiteral("Episode"), 1500ms), s));
         QVERIFY(c);
+        using Tester = QAbstractItemModelTester;
+        Tester audioMenu(c->audioMenu(), Tester::FailureReportingMode::QtTest);
+        Tester subtitleMenu(c->subtitleMenu(), Tester::FailureReportingMode::QtTest);
+        Tester episodeList(c->episodeModel(), Tester::FailureReportingMode::QtTest);
         QVERIFY(kv::Registry::instance().isRegistered<Lifecycle>());
         QCOMPARE(c->errorText(), QString());
         QVERIFY(c->started());
@@ -290,6 +296,10 @@ private slots:
         QCOMPARE(c->subtitleSelects()[1].displayTitle, QStringLiteral("English"));
         QCOMPARE(c->subtitleSelects()[1].title, QStringLiteral("SDH"));
         QCOMPARE(c->audioSelects().size(), std::size_t(1));
+        // The menus name the engine's tracks after the server's streams.
+        QTRY_COMPARE_WITH_TIMEOUT(playertest::menuTexts(*c->audioMenu()),
+                                  (QStringList{"auto//0", "no//1", "PCM mono/main/2"}), 10000);
+        QCOMPARE(playertest::menuTexts(*c->subtitleMenu()).mid(0, 2), (QStringList{"auto//0", "no//1"}));
         QCOMPARE(c->videoInfo().videoCodec, QStringLiteral("mpeg4"));
         QCOMPARE(c->videoInfo().videoBitrate, QStringLiteral("1.50 Mbps"));
         QCOMPARE(c->videoInfo().videoSize, QStringLiteral("160x90"));
@@ -304,6 +314,7 @@ private slots:
 
         // The episode list, fetched for an episode opened without one.
         QTRY_COMPARE_WITH_TIMEOUT(c->episodes().size(), std::size_t(2), 10000);
+        QCOMPARE(c->episodeModel()->ids(), (QStringList{"ep-1", "ep-2"}));
         const auto episodes = m_fake.requestsTo("/emby/Shows/season-1/Episodes");
         QCOMPARE(episodes.size(), 1);
         QVERIFY(episodes.first().query().contains("SeasonId=season-1"));
@@ -779,6 +790,36 @@ private slots:
         QCOMPARE(switched.first().first().toString(), QString());
         QCOMPARE(c->mediaId(), QStringLiteral("ep-1"));
         QTRY_VERIFY(!c->player()->playing());
+    }
+
+    // The entries of a track menu from the engine's tracks and the server's streams.
+    void menuRows_data()
+    {
+        QTest::addColumn<QStringList>("tracks");  // engine tracks past "auto" and "no": "id/title"
+        QTest::addColumn<QStringList>("streams"); // the server's: "displayTitle/title"
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("no engine tracks yet") << QStringList{} << QStringList{"English/SDH"}
+                                              << QStringList{"auto//0", "no//1"};
+        QTest::newRow("named after the streams") << QStringList{"1/eng", "2/"} << QStringList{"English/SDH", "French/"}
+                                                 << QStringList{"auto//0", "no//1", "English/SDH/2", "French//3"};
+        QTest::newRow("no server streams") << QStringList{"1/eng"} << QStringList{} << QStringList{"auto//0", "no//1"};
+        QTest::newRow("past the server's list") << QStringList{"1/", "2/added", "3/"} << QStringList{"English/"}
+                                                << QStringList{"auto//0", "no//1", "English//2", "added//3", "3//4"};
+    }
+    void menuRows()
+    {
+        QFETCH(QStringList, tracks);
+        QFETCH(QStringList, streams);
+        QFETCH(QStringList, rows);
+        QList<MpvTrack> engine{MpvTrack::automatic(), MpvTrack::off()};
+        for (const QString &track : tracks)
+            engine.append({track.section(QLatin1Char('/'), 0, 0), track.section(QLatin1Char('/'), 1), {}, {}, {}});
+        std::vector<TrackSelect> selects;
+        for (const QString &stream : streams)
+            selects.push_back({stream.section(QLatin1Char('/'), 0, 0), stream.section(QLatin1Char('/'), 1)});
+        TrackMenuModel model;
+        model.setRows(PlayerController::menuRows(engine, selects));
+        QCOMPARE(playertest::menuTexts(model), rows);
     }
 };
 

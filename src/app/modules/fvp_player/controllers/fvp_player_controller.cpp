@@ -5,7 +5,6 @@
 #include "api/emby_api.h"
 #include "api/play_api.h"
 #include "components/play_request.h"
-#include "models/qml_value.h"
 #include "router/callback.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
@@ -24,9 +23,7 @@ Q_LOGGING_CATEGORY(lcFvpPlayer, "kavul.fvp.player")
 
 namespace {
 
-using std::chrono::microseconds;
-
-constexpr qint64 kSecond = 1'000'000;
+using namespace std::chrono;
 
 // 32 gives "32.0", 16.5 "16.5": the shortest text that reads back, with a decimal point.
 QString propertyNumber(std::optional<double> value)
@@ -41,21 +38,6 @@ QString propertyNumber(std::optional<double> value)
 
 } // namespace
 
-QVariantMap fvp::VideoInfo::toMap() const
-{
-    QVariantMap map;
-    const auto put = [&map](const char *key, const std::optional<QString> &value) {
-        if (value)
-            map.insert(QLatin1String(key), *value);
-    };
-    put("videoCodec", videoCodec);
-    put("videoBitrate", videoBitrate);
-    put("videoSize", videoSize);
-    put("audioCodec", audioCodec);
-    put("audioSampleRate", audioSampleRate);
-    return map;
-}
-
 FvpPlayerController::FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi,
                                          QVariantMap arguments, QObject *parent)
     : kv::Service(parent)
@@ -63,8 +45,10 @@ FvpPlayerController::FvpPlayerController(PrefsService *prefs, PlayAPI *playApi, 
     , m_arguments(std::move(arguments))
     , m_playApi(playApi)
     , m_embyApi(embyApi)
-    , m_reporter(playApi)
+    , m_session(playApi, embyApi)
 {
+    connect(&m_session, &playback::PlaybackSession::episodesChanged, this,
+            [this] { m_episodeModel.setItems(m_session.episodes()); });
 }
 
 FvpPlayerController::~FvpPlayerController()
@@ -106,15 +90,8 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
     m_subtitleIndex = m_media->subtitleIndex;
     Q_EMIT subtitleIndexChanged();
 
-    if (isEpisode()) {
-        if (request.episodes) {
-            m_episodes = *request.episodes;
-            Q_EMIT episodesChanged();
-        } else {
-            const QString seasonId = m_media->seasonId.value_or(QString());
-            QTimer::singleShot(0, this, [this, seasonId] { fetchEpisodes(seasonId); });
-        }
-    }
+    if (isEpisode())
+        m_session.takeEpisodes(request.episodes, m_media->seasonId.value_or(QString()));
 
     // Called at close only when it can be called.
     m_onBack = request.onBack;
@@ -137,10 +114,10 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
                 m_playApi->setBaseURL(*server);
         }
 
-        qint64 startAt = m_media->position.count() * 1000;
-        if (isEpisode() && ps.enableSkipOpening.value_or(false) && startAt == 0)
-            startAt = qint64(ps.skipOpeningThreshold.value_or(0)) * kSecond;
-        setPositionSeconds(int(startAt / kSecond));
+        microseconds startAt = duration_cast<microseconds>(m_media->position);
+        if (isEpisode() && ps.enableSkipOpening.value_or(false) && startAt.count() == 0)
+            startAt = seconds(qint64(ps.skipOpeningThreshold.value_or(0)));
+        setPositionSeconds(int(duration_cast<seconds>(startAt).count()));
 
         co_await setupOrientation();
         if (!self)
@@ -150,18 +127,6 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
         // Nothing plays; the screen stays as it is.
         qCWarning(lcFvpPlayer) << "start-up failed:" << error.what();
     }
-}
-
-QCoro::Task<> FvpPlayerController::fetchEpisodes(QString seasonId)
-{
-    QPointer<FvpPlayerController> self(this);
-    if (!m_embyApi)
-        co_return;
-    std::vector<EmbyItem> episodes = co_await m_embyApi->getEpisodes(seasonId, seasonId);
-    if (!self)
-        co_return;
-    m_episodes = std::move(episodes);
-    Q_EMIT episodesChanged();
 }
 
 QCoro::Task<> FvpPlayerController::setupOrientation()
@@ -266,7 +231,7 @@ QCoro::Task<> FvpPlayerController::onInitialized(QPointer<GstVideoEngine> engine
     if (!m_audioSelects.empty())
         engine->setActiveAudioTracks({m_audioIndex});
 
-    m_duration = engine->duration();
+    m_duration = microseconds(engine->duration());
     Q_EMIT durationChanged();
     if (!m_initialized) {
         m_initialized = true;
@@ -277,18 +242,15 @@ QCoro::Task<> FvpPlayerController::onInitialized(QPointer<GstVideoEngine> engine
     if (m_positionSeconds < 1) {
         startRecordPosition();
     } else {
-        engine->seekTo(qint64(m_positionSeconds) * kSecond);
-        startRecordPosition(qint64(m_positionSeconds) * kSecond);
+        const microseconds resume = seconds(m_positionSeconds);
+        engine->seekTo(resume.count());
+        startRecordPosition(resume);
     }
 
-    cancelRecordTimer();
-    m_recordTimer = new QTimer(this);
-    m_recordTimer->setInterval(playback::kProgressInterval);
-    connect(m_recordTimer, &QTimer::timeout, this, [this] {
+    m_session.startSchedule([this] {
         if (m_engine && m_engine->isPlaying() && !m_engine->isBuffering())
-            updateRecordPosition([this](qint64 position) { jumpToNext(position); });
+            updateRecordPosition([this](microseconds position) { jumpToNext(position); });
     });
-    m_recordTimer->start();
     if (self)
         Q_EMIT afterInitialize();
     co_return;
@@ -334,18 +296,14 @@ void FvpPlayerController::listener()
     if (m_completionReported)
         return;
     m_completionReported = true;
-    const qint64 position = m_engine->position();
+    const microseconds position(m_engine->position());
     m_engine->pause();
     stopRecordPosition(position);
 }
 
 void FvpPlayerController::cancelRecordTimer()
 {
-    if (!m_recordTimer)
-        return;
-    m_recordTimer->stop();
-    m_recordTimer->deleteLater();
-    m_recordTimer = nullptr;
+    m_session.stopSchedule();
 }
 
 // ---- streams ----
@@ -378,15 +336,30 @@ std::vector<TrackSelect> FvpPlayerController::trackSelects(const QString &type) 
     return selects;
 }
 
+namespace {
+
+std::vector<TrackMenuRow> menuRows(const std::vector<TrackSelect> &selects)
+{
+    std::vector<TrackMenuRow> rows;
+    rows.reserve(selects.size());
+    for (const TrackSelect &select : selects)
+        rows.push_back({select.displayTitle, select.title, select.index});
+    return rows;
+}
+
+} // namespace
+
 void FvpPlayerController::setupAudio()
 {
     m_audioSelects = trackSelects(QStringLiteral("Audio"));
+    m_audioMenu.setRows(menuRows(m_audioSelects));
     Q_EMIT audioSelectsChanged();
 }
 
 void FvpPlayerController::setupSubtitle()
 {
     m_subtitleSelects = trackSelects(QStringLiteral("Subtitle"));
+    m_subtitleMenu.setRows(menuRows(m_subtitleSelects));
     Q_EMIT subtitleSelectsChanged();
 }
 
@@ -475,68 +448,54 @@ QCoro::Task<> FvpPlayerController::switchMedia(QString id)
 
 void FvpPlayerController::playNext()
 {
-    const std::vector<EmbyItem> episodes = m_episodes;
-    const auto next = findNextOrPreviousMediaId(episodes, m_ids.mediaId, QStringLiteral("next"));
-    if (!next)
-        return;
-    setTitle(next->Name.value_or(QString()));
-    switchMedia(next->Id.value_or(QString()));
+    if (const auto next = m_session.neighbour(m_ids.mediaId, playback::PlaybackSession::Step::Next))
+        pickEpisode(*next);
 }
 
 void FvpPlayerController::playPrevious()
 {
-    const std::vector<EmbyItem> episodes = m_episodes;
-    const auto previous = findNextOrPreviousMediaId(episodes, m_ids.mediaId, QString());
-    if (!previous)
-        return;
-    qCDebug(lcFvpPlayer).noquote() << "previous " + previous->Id.value_or(QString()) + QLatin1Char(' ')
-                                          + previous->OriginalTitle.value_or(QString());
-    setTitle(previous->Name.value_or(QString()));
-    switchMedia(previous->Id.value_or(QString()));
+    if (const auto previous = m_session.neighbour(m_ids.mediaId, playback::PlaybackSession::Step::Previous))
+        pickEpisode(*previous);
 }
 
-void FvpPlayerController::pickEpisode(const QVariant &episode)
+void FvpPlayerController::pickEpisode(const EmbyItem &episode)
 {
-    if (episode.metaType() != QMetaType::fromType<EmbyItem>())
-        return;
-    const EmbyItem item = episode.value<EmbyItem>();
-    setTitle(item.Name.value_or(QString()));
-    switchMedia(item.Id.value_or(QString()));
+    setTitle(episode.Name.value_or(QString()));
+    switchMedia(episode.Id.value_or(QString()));
 }
 
-void FvpPlayerController::jumpToNext(qint64 position)
+void FvpPlayerController::jumpToNext(microseconds position)
 {
     // The duration stored at the last initialisation, not the engine's current one.
-    if (playback::nearEnd(playback::jumpRuleOf(isEpisode(), m_playerSetting), microseconds(m_duration),
-                          microseconds(position)))
+    if (playback::nearEnd(playback::jumpRuleOf(isEpisode(), m_playerSetting), m_duration, position))
         playNext();
 }
 
 // ---- reports ----
 
-QCoro::Task<> FvpPlayerController::startRecordPosition(std::optional<qint64> position)
+QCoro::Task<> FvpPlayerController::startRecordPosition(std::optional<microseconds> position)
 {
-    co_await m_reporter.start(m_ids, microseconds(position.value_or(0)));
+    co_await m_session.reportStart(m_ids, position.value_or(microseconds{0}));
 }
 
-QCoro::Task<> FvpPlayerController::updateRecordPosition(std::function<void(qint64)> callback)
+QCoro::Task<> FvpPlayerController::updateRecordPosition(std::function<void(microseconds)> callback)
 {
     // Without a client nothing is stored or reported, and no jump follows.
-    if (!m_engine || !m_engine->isPlaying() || !m_reporter.api())
+    if (!m_engine || !m_engine->isPlaying() || !m_session.api())
         co_return;
     QPointer<FvpPlayerController> self(this);
-    const qint64 position = m_engine->position();
-    setPositionSeconds(int(position / kSecond));
-    co_await m_reporter.progress(m_ids, microseconds(position));
+    const microseconds position(m_engine->position());
+    setPositionSeconds(int(duration_cast<seconds>(position).count()));
+    co_await m_session.reportProgress(m_ids, position);
     if (!self || m_closed)
         co_return;
     if (callback)
         callback(position);
 }
 
-QCoro::Task<> FvpPlayerController::stopRecordPosition(qint64 position)
+QCoro::Task<> FvpPlayerController::stopRecordPosition(microseconds position)
 {
-    co_await m_reporter.stop(m_ids, microseconds(position));
+    co_await m_session.reportStop(m_ids, position);
 }
 
 // ---- close ----
@@ -544,7 +503,7 @@ QCoro::Task<> FvpPlayerController::stopRecordPosition(qint64 position)
 void FvpPlayerController::onClose()
 {
     m_closed = true;
-    const qint64 position = qint64(m_positionSeconds) * kSecond;
+    const microseconds position = seconds(m_positionSeconds);
     cancelRecordTimer();
     if (m_engine) {
         detachListener();
@@ -558,12 +517,12 @@ void FvpPlayerController::onClose()
     QTimer::singleShot(0, [=] { reportClose(api, ids, position, onBack, self); });
 }
 
-QCoro::Task<> FvpPlayerController::reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, qint64 position,
+QCoro::Task<> FvpPlayerController::reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, microseconds position,
                                                QVariant onBack, QPointer<FvpPlayerController> self)
 {
     playback::PlaybackReporter reporter(api);
-    co_await reporter.stop(std::move(ids), microseconds(position));
-    const qint64 ms = position / 1000;
+    co_await reporter.stop(std::move(ids), position);
+    const qint64 ms = duration_cast<milliseconds>(position).count();
     if (kv::isCallback(onBack))
         kv::invokeCallback(onBack, {ms});
     if (self)
@@ -654,19 +613,4 @@ void FvpPlayerController::setMediaId(const QString &id)
 bool FvpPlayerController::isEpisode() const
 {
     return m_media && m_media->type == QStringLiteral("Episode");
-}
-
-QVariantList FvpPlayerController::audioSelectList() const
-{
-    return qml::list(m_audioSelects);
-}
-
-QVariantList FvpPlayerController::subtitleSelectList() const
-{
-    return qml::list(m_subtitleSelects);
-}
-
-QVariantList FvpPlayerController::episodeList() const
-{
-    return qml::list(m_episodes);
 }

@@ -2,25 +2,28 @@
 
 #include "engine/gst_video_engine.h"
 
+#include "components/item_list_model.h"
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"
 #include "models/settings.h"
 #include "registry/service.h"
-#include "service/playback_reporter.h"
+#include "service/playback_session.h"
+#include "track_menu_model.h"
+#include "video_info.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcoroqmltask.h>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -55,19 +58,7 @@ public:
     friend bool operator==(const TrackSelect &, const TrackSelect &) = default;
 };
 
-// Media information of the chosen source; every text absent until computed.
-struct VideoInfo
-{
-    std::optional<QString> videoCodec;
-    std::optional<QString> videoBitrate;
-    std::optional<QString> videoSize;
-    std::optional<QString> audioCodec;
-    std::optional<QString> audioSampleRate;
-
-    // The present texts by name.
-    QVariantMap toMap() const;
-    friend bool operator==(const VideoInfo &, const VideoInfo &) = default;
-};
+using VideoInfo = ::VideoInfo;
 
 } // namespace fvp
 
@@ -90,7 +81,7 @@ public:
     using VideoInfo = fvp::VideoInfo;
 
     Q_PROPERTY(GstVideoEngine *engineController READ engineController NOTIFY engineControllerChanged)
-    Q_PROPERTY(QVariantMap videoInfo READ videoInfoMap NOTIFY videoInfoChanged)
+    Q_PROPERTY(VideoInfo videoInfo READ videoInfo NOTIFY videoInfoChanged)
     Q_PROPERTY(QString mediaSourceId READ mediaSourceId NOTIFY mediaSourceIdChanged)
     Q_PROPERTY(QString playSessionId READ playSessionId NOTIFY playSessionIdChanged)
     Q_PROPERTY(QString mediaId READ mediaId NOTIFY mediaIdChanged)
@@ -107,9 +98,10 @@ public:
     Q_PROPERTY(double playRate READ playRate WRITE setPlayRate NOTIFY playRateChanged)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool isFullscreen READ isFullscreen NOTIFY isFullscreenChanged)
-    Q_PROPERTY(QVariantList audioSelects READ audioSelectList NOTIFY audioSelectsChanged)
-    Q_PROPERTY(QVariantList subtitleSelects READ subtitleSelectList NOTIFY subtitleSelectsChanged)
-    Q_PROPERTY(QVariantList episodes READ episodeList NOTIFY episodesChanged)
+    // The track menus: the chosen source's streams, each entry's value its index among them.
+    Q_PROPERTY(TrackMenuModel *audioMenu READ audioMenu CONSTANT)
+    Q_PROPERTY(TrackMenuModel *subtitleMenu READ subtitleMenu CONSTANT)
+    Q_PROPERTY(ItemListModel *episodes READ episodeModel CONSTANT)
     Q_PROPERTY(QString videoKey READ videoKey NOTIFY videoKeyChanged)
     // The play request's type is "Episode" (the episode button shows).
     Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY mediaChanged)
@@ -134,11 +126,10 @@ public:
     QCoro::Task<> switchMedia(QString id);
     Q_INVOKABLE void toggleFullscreen();
 
-    // Reports; positions in microseconds.
-    QCoro::Task<> startRecordPosition(std::optional<qint64> position = std::nullopt);
-    QCoro::Task<> updateRecordPosition(std::function<void(qint64)> callback);
-    QCoro::Task<> stopRecordPosition(qint64 position);
-    void jumpToNext(qint64 position);
+    QCoro::Task<> startRecordPosition(std::optional<std::chrono::microseconds> position = std::nullopt);
+    QCoro::Task<> updateRecordPosition(std::function<void(std::chrono::microseconds)> callback);
+    QCoro::Task<> stopRecordPosition(std::chrono::microseconds position);
+    void jumpToNext(std::chrono::microseconds position);
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();
     static std::optional<EmbyItem> findNextOrPreviousMediaId(const std::vector<EmbyItem> &episodes,
@@ -156,7 +147,7 @@ public:
     Q_INVOKABLE QCoro::QmlTask selectSubtitleAsync(int index);
     Q_INVOKABLE QCoro::QmlTask switchMediaAsync(const QString &id);
     // A tap in the episode drawer: title := the episode's Name, then switchMedia with its Id.
-    Q_INVOKABLE void pickEpisode(const QVariant &episode);
+    Q_INVOKABLE void pickEpisode(const EmbyItem &episode);
 
     GstVideoEngine *engineController() const { return m_engine; }
     Q_SIGNAL void engineControllerChanged();
@@ -171,7 +162,8 @@ public:
     Q_SIGNAL void mediaIdChanged();
     int positionSeconds() const { return m_positionSeconds; }
     Q_SIGNAL void positionSecondsChanged();
-    qint64 duration() const { return m_duration; }
+    // Microseconds, as of the last initialisation.
+    qint64 duration() const { return m_duration.count(); }
     Q_SIGNAL void durationChanged();
     int audioIndex() const { return m_audioIndex; }
     Q_SIGNAL void audioIndexChanged();
@@ -199,13 +191,12 @@ public:
     Q_SIGNAL void isFullscreenChanged();
     const std::vector<TrackSelect> &audioSelects() const { return m_audioSelects; }
     const std::vector<TrackSelect> &subtitleSelects() const { return m_subtitleSelects; }
-    QVariantList audioSelectList() const;
-    QVariantList subtitleSelectList() const;
+    TrackMenuModel *audioMenu() { return &m_audioMenu; }
+    TrackMenuModel *subtitleMenu() { return &m_subtitleMenu; }
     Q_SIGNAL void audioSelectsChanged();
     Q_SIGNAL void subtitleSelectsChanged();
-    const std::vector<EmbyItem> &episodes() const { return m_episodes; }
-    QVariantList episodeList() const;
-    Q_SIGNAL void episodesChanged();
+    const std::vector<EmbyItem> &episodes() const { return m_session.episodes(); }
+    ItemListModel *episodeModel() { return &m_episodeModel; }
     QString videoKey() const { return m_videoKey; }
     Q_SIGNAL void videoKeyChanged();
     bool isEpisode() const;
@@ -214,7 +205,7 @@ public:
     const std::optional<SelectedMedia> &media() const { return m_media; }
     const std::optional<PlaySetting> &playerSetting() const { return m_playerSetting; }
     const std::optional<PlaybackInfo> &playBackinfo() const { return m_playBackinfo; }
-    bool recordTimerActive() const { return m_recordTimer && m_recordTimer->isActive(); }
+    bool recordTimerActive() const { return m_session.scheduleActive(); }
 
     // Emitted after each run of the steps that follow an initialisation (tests).
     Q_SIGNAL void afterInitialize();
@@ -225,8 +216,7 @@ private:
     QCoro::Task<> onInitialized(QPointer<GstVideoEngine> engine);
     QCoro::Task<> initializeAndRun(QPointer<GstVideoEngine> engine);
     QCoro::Task<> reinitialize();
-    QCoro::Task<> fetchEpisodes(QString seasonId);
-    static QCoro::Task<> reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, qint64 position,
+    static QCoro::Task<> reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, std::chrono::microseconds position,
                                      QVariant onBack, QPointer<FvpPlayerController> self);
     void listener();
     void attachListener();
@@ -246,7 +236,10 @@ private:
     QVariantMap m_arguments;
     QPointer<PlayAPI> m_playApi;
     QPointer<EmbyAPI> m_embyApi;
-    playback::PlaybackReporter m_reporter;
+    playback::PlaybackSession m_session;
+    TrackMenuModel m_audioMenu;
+    TrackMenuModel m_subtitleMenu;
+    ItemListModel m_episodeModel;
 
     std::optional<PlaySetting> m_playerSetting;
     std::optional<SelectedMedia> m_media;
@@ -254,7 +247,7 @@ private:
     VideoInfo m_videoInfo;
     playback::PlaybackIds m_ids;
     int m_positionSeconds{0};
-    qint64 m_duration{0};
+    std::chrono::microseconds m_duration{0};
     int m_audioIndex{0};
     int m_subtitleIndex{0};
     QString m_title;
@@ -271,8 +264,6 @@ private:
     QPointer<GstVideoEngine> m_engine;
     int m_listenerId{0};
     bool m_completionReported{false};
-    QTimer *m_recordTimer{nullptr};
-    std::vector<EmbyItem> m_episodes;
     std::optional<ServerMirror> m_site;
     std::optional<PlaybackInfo> m_playBackinfo;
     QString m_videoKey;

@@ -71,12 +71,12 @@ Rectangle {
                 onPicked: fit => page.controller.videoFit = fit
             }
             AudioButton {
-                selects: page.controller.audioSelects
+                rows: page.controller.audioMenu
                 selectedValue: page.controller.audioIndex
                 onPicked: index => page.controller.selectAudioTrackAsync(index)
             }
             SubtitleButton {
-                selects: page.controller.subtitleSelects
+                rows: page.controller.subtitleMenu
                 selectedValue: page.controller.subtitleIndex
                 onPicked: index => page.controller.selectSubtitleAsync(index)
             }

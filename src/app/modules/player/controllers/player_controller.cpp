@@ -3,7 +3,6 @@
 #include "api/emby_api.h"
 #include "api/play_api.h"
 #include "components/play_request.h"
-#include "models/qml_value.h"
 #include "router/callback.h"
 #include "router/router.h"
 #include "service/prefs_service.h"
@@ -52,15 +51,17 @@ PlayerController::PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAP
     , m_arguments(std::move(arguments))
     , m_playApi(playApi)
     , m_embyApi(embyApi)
-    , m_reporter(playApi)
+    , m_session(playApi, embyApi)
 {
+    connect(&m_session, &playback::PlaybackSession::episodesChanged, this,
+            [this] { m_episodeModel.setItems(m_session.episodes()); });
 }
 
 PlayerController::~PlayerController()
 {
     for (const auto &connection : std::as_const(m_listeners))
         disconnect(connection);
-    m_recordTimer.reset();
+    m_session.stopSchedule();
     m_videoController.reset();
     m_player.reset();
 }
@@ -119,14 +120,8 @@ QCoro::Task<> PlayerController::start()
             m_subtitleWanted = m_media.subtitleIndex;
             Q_EMIT audioTrackIndexChanged();
             Q_EMIT subtitleTrackIndexChanged();
-            if (isEpisode()) {
-                if (request.episodes) {
-                    m_episodes = *request.episodes;
-                    Q_EMIT episodesChanged();
-                } else {
-                    QTimer::singleShot(0, this, [this] { fetchEpisodes(m_media.seasonId.value_or(QString())); });
-                }
-            }
+            if (isEpisode())
+                m_session.takeEpisodes(request.episodes, m_media.seasonId.value_or(QString()));
         }
 
         Q_EMIT requestChanged();
@@ -310,12 +305,9 @@ QCoro::Task<> PlayerController::doPlay()
     const bool resumed = m_media.position.count() > 0;
     startRecordPosition(resumed ? std::optional(start) : std::nullopt);
     QTimer::singleShot(0, this, [this] {
-        if (m_recordTimer || m_closed)
+        if (m_session.scheduleActive() || m_closed)
             return;
-        m_recordTimer = std::make_unique<QTimer>();
-        m_recordTimer->setInterval(playback::kProgressInterval);
-        connect(m_recordTimer.get(), &QTimer::timeout, this, &PlayerController::onTick);
-        m_recordTimer->start();
+        m_session.startSchedule([this] { onTick(); });
     });
 }
 
@@ -393,9 +385,8 @@ void PlayerController::onTracks(const QList<MpvTrack> &audio, QList<MpvTrack> su
     m_subtitleTracks = subtitles;
     const int subtitleChoice =
         choose(m_subtitleTrackIndex, m_subtitleShifted, m_subtitleWanted, int(subtitles.size()));
-    Q_EMIT audioTracksChanged();
+    updateMenus();
     Q_EMIT audioTrackIndexChanged();
-    Q_EMIT subtitleTracksChanged();
     Q_EMIT subtitleTrackIndexChanged();
     applyTracks(audio, subtitles, audioChoice, subtitleChoice);
 }
@@ -636,40 +627,27 @@ QCoro::Task<> PlayerController::switchMedia(QString id)
         Q_EMIT switchFinished(id);
 }
 
-void PlayerController::playEpisode(const QVariant &episode)
+void PlayerController::playEpisode(const EmbyItem &episode)
 {
-    if (episode.metaType() != QMetaType::fromType<EmbyItem>())
-        return;
-    const EmbyItem item = episode.value<EmbyItem>();
-    setTitle(item.Name.value_or(QString()));
-    switchMedia(item.Id.value_or(QString()));
+    setTitle(episode.Name.value_or(QString()));
+    switchMedia(episode.Id.value_or(QString()));
 }
 
 void PlayerController::playNext()
 {
-    const std::vector<EmbyItem> episodes = m_episodes;
-    const auto next = playback::findNextOrPreviousMediaId(episodes, m_ids.mediaId, QStringLiteral("next"));
-    if (!next)
-        return;
-    setTitle(next->Name.value_or(QString()));
-    switchMedia(next->Id.value_or(QString()));
+    if (const auto next = m_session.neighbour(m_ids.mediaId, playback::PlaybackSession::Step::Next))
+        playEpisode(*next);
 }
 
 void PlayerController::playPrevious()
 {
-    const std::vector<EmbyItem> episodes = m_episodes;
-    const auto previous = playback::findNextOrPreviousMediaId(episodes, m_ids.mediaId, QString());
-    if (!previous)
-        return;
-    setTitle(previous->Name.value_or(QString()));
-    qCDebug(lcPlayer).noquote() << "previous " + previous->Id.value_or(QString()) + QLatin1Char(' ')
-                                       + previous->OriginalTitle.value_or(QString());
-    switchMedia(previous->Id.value_or(QString()));
+    if (const auto previous = m_session.neighbour(m_ids.mediaId, playback::PlaybackSession::Step::Previous))
+        playEpisode(*previous);
 }
 
 QCoro::Task<> PlayerController::startRecordPosition(std::optional<microseconds> position)
 {
-    co_await m_reporter.start(m_ids, position.value_or(microseconds{0}));
+    co_await m_session.reportStart(m_ids, position.value_or(microseconds{0}));
 }
 
 QCoro::Task<> PlayerController::updateRecordPosition(PositionCallback callback)
@@ -678,14 +656,14 @@ QCoro::Task<> PlayerController::updateRecordPosition(PositionCallback callback)
     if (!m_player || !m_player->playing())
         co_return;
     const microseconds position = m_player->position();
-    co_await m_reporter.progress(m_ids, position);
+    co_await m_session.reportProgress(m_ids, position);
     if (self && callback)
         callback(position);
 }
 
 QCoro::Task<> PlayerController::stopRecordPosition(microseconds position)
 {
-    co_await m_reporter.stop(m_ids, position);
+    co_await m_session.reportStop(m_ids, position);
 }
 
 void PlayerController::jumpToNext(microseconds position)
@@ -709,7 +687,7 @@ void PlayerController::onClose()
     // desktop window.
     const std::optional<microseconds> position =
         m_player ? std::optional(m_player->position()) : std::nullopt;
-    m_recordTimer.reset();
+    m_session.stopSchedule();
     for (const auto &connection : std::as_const(m_listeners))
         disconnect(connection);
     m_listeners.clear();
@@ -738,18 +716,6 @@ void PlayerController::onClose()
     const QVariant handedBack =
         position ? QVariant(qint64(duration_cast<milliseconds>(*position).count())) : QVariant();
     finish(std::move(api), ids, position.value_or(microseconds{0}), onBack, handedBack);
-}
-
-QCoro::Task<> PlayerController::fetchEpisodes(QString seasonId)
-{
-    if (!m_embyApi)
-        co_return;
-    QPointer<PlayerController> self(this);
-    std::vector<EmbyItem> episodes = co_await m_embyApi->getEpisodes(seasonId, seasonId);
-    if (!self)
-        co_return;
-    m_episodes = std::move(episodes);
-    Q_EMIT episodesChanged();
 }
 
 void PlayerController::setTitle(const QString &title)
@@ -793,7 +759,32 @@ void PlayerController::setSelects(int sourceIndex)
 {
     m_subtitleSelects = getTrackSelects(QStringLiteral("Subtitle"), sourceIndex);
     m_audioSelects = getTrackSelects(QStringLiteral("Audio"), sourceIndex);
-    Q_EMIT selectsChanged();
+    updateMenus();
+}
+
+void PlayerController::updateMenus()
+{
+    m_audioMenu.setRows(menuRows(m_audioTracks, m_audioSelects));
+    m_subtitleMenu.setRows(menuRows(m_subtitleTracks, m_subtitleSelects));
+}
+
+std::vector<TrackMenuRow> PlayerController::menuRows(const QList<MpvTrack> &tracks,
+                                                     const std::vector<TrackSelect> &selects)
+{
+    std::vector<TrackMenuRow> rows;
+    for (int i = 0; i < tracks.size(); ++i) {
+        const MpvTrack &track = tracks[i];
+        if (i < 2) {
+            rows.push_back({track.id, QString(), i});
+        } else if (!selects.empty()) {
+            const std::size_t stream = std::size_t(i - 2);
+            if (stream < selects.size())
+                rows.push_back({selects[stream].displayTitle, selects[stream].title, i});
+            else
+                rows.push_back({track.title.isEmpty() ? track.id : track.title, QString(), i});
+        }
+    }
+    return rows;
 }
 
 ServerMirror PlayerController::currentSite() const
@@ -803,6 +794,11 @@ ServerMirror PlayerController::currentSite() const
     if (const std::optional<Server> server = m_prefs->server())
         return ServerMirror::fromServer(*server);
     return {};
+}
+
+QSizeF PlayerController::videoSize() const
+{
+    return {m_videoParams.value(QStringLiteral("dw")).toDouble(), m_videoParams.value(QStringLiteral("dh")).toDouble()};
 }
 
 bool PlayerController::settingSubtitleBackground() const
@@ -818,35 +814,4 @@ bool PlayerController::settingSubtitleFontBold() const
 double PlayerController::settingSubtitleFontsize() const
 {
     return m_playerSetting ? m_playerSetting->subtitleFontsize.value_or(32.0) : 32.0;
-}
-
-QVariantList PlayerController::audioTracksValue() const
-{
-    QVariantList list;
-    for (const auto &track : m_audioTracks)
-        list.append(QVariant::fromValue(track));
-    return list;
-}
-
-QVariantList PlayerController::subtitleTracksValue() const
-{
-    QVariantList list;
-    for (const auto &track : m_subtitleTracks)
-        list.append(QVariant::fromValue(track));
-    return list;
-}
-
-QVariantList PlayerController::episodesValue() const
-{
-    return qml::list(m_episodes);
-}
-
-QVariantList PlayerController::subtitleSelectsValue() const
-{
-    return qml::list(m_subtitleSelects);
-}
-
-QVariantList PlayerController::audioSelectsValue() const
-{
-    return qml::list(m_audioSelects);
 }

@@ -3,20 +3,23 @@
 #include "mpv/mpv_player.h"
 #include "mpv/mpv_video.h"
 
+#include "components/item_list_model.h"
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"
 #include "models/settings.h"
 #include "registry/service.h"
-#include "service/playback_reporter.h"
+#include "service/playback_session.h"
+#include "track_menu_model.h"
+#include "video_info.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -49,32 +52,6 @@ public:
     friend bool operator==(const TrackSelect &, const TrackSelect &) = default;
 };
 
-// The media information dialog's texts; all absent until computed.
-struct VideoInfo
-{
-    Q_GADGET
-    Q_PROPERTY(QVariant videoCodec READ readVideoCodec)
-    Q_PROPERTY(QVariant videoBitrate READ readVideoBitrate)
-    Q_PROPERTY(QVariant videoSize READ readVideoSize)
-    Q_PROPERTY(QVariant audioCodec READ readAudioCodec)
-    Q_PROPERTY(QVariant audioSampleRate READ readAudioSampleRate)
-
-public:
-    std::optional<QString> videoCodec;
-    std::optional<QString> videoBitrate;
-    std::optional<QString> videoSize;
-    std::optional<QString> audioCodec;
-    std::optional<QString> audioSampleRate;
-
-    QVariant readVideoCodec() const { return videoCodec ? QVariant(*videoCodec) : QVariant(); }
-    QVariant readVideoBitrate() const { return videoBitrate ? QVariant(*videoBitrate) : QVariant(); }
-    QVariant readVideoSize() const { return videoSize ? QVariant(*videoSize) : QVariant(); }
-    QVariant readAudioCodec() const { return audioCodec ? QVariant(*audioCodec) : QVariant(); }
-    QVariant readAudioSampleRate() const { return audioSampleRate ? QVariant(*audioSampleRate) : QVariant(); }
-
-    friend bool operator==(const VideoInfo &, const VideoInfo &) = default;
-};
-
 // The controller of "/player": plays one film or episode through libmpv, mirrors the
 // engine's tracks, reports the position to the server and moves through the season.
 class PlayerController : public kv::Service
@@ -94,21 +71,21 @@ class PlayerController : public kv::Service
     Q_PROPERTY(bool subtitleFontBold READ subtitleFontBold NOTIFY subtitleStyleChanged)
     Q_PROPERTY(bool subtitleBackground READ subtitleBackground NOTIFY subtitleStyleChanged)
     Q_PROPERTY(int orientation READ orientation NOTIFY orientationChanged)
-    Q_PROPERTY(QVariantList audioTracks READ audioTracksValue NOTIFY audioTracksChanged)
-    Q_PROPERTY(QVariantList subtitleTracks READ subtitleTracksValue NOTIFY subtitleTracksChanged)
+    // The track menus: the engine's tracks, named after the server's streams.
+    Q_PROPERTY(TrackMenuModel *audioMenu READ audioMenu CONSTANT)
+    Q_PROPERTY(TrackMenuModel *subtitleMenu READ subtitleMenu CONSTANT)
     Q_PROPERTY(int audioTrackIndex READ audioTrackIndex NOTIFY audioTrackIndexChanged)
     Q_PROPERTY(int subtitleTrackIndex READ subtitleTrackIndex NOTIFY subtitleTrackIndexChanged)
     Q_PROPERTY(QString mediaId READ mediaId NOTIFY mediaIdChanged)
     Q_PROPERTY(QString mediaSourceId READ mediaSourceId NOTIFY idsChanged)
     Q_PROPERTY(QString playSessionId READ playSessionId NOTIFY idsChanged)
-    Q_PROPERTY(QVariantList episodes READ episodesValue NOTIFY episodesChanged)
-    Q_PROPERTY(QVariant videoInfo READ videoInfoValue NOTIFY videoInfoChanged)
-    Q_PROPERTY(QVariantMap videoParams READ videoParams NOTIFY videoParamsChanged)
-    Q_PROPERTY(QVariantList subtitleSelects READ subtitleSelectsValue NOTIFY selectsChanged)
-    Q_PROPERTY(QVariantList audioSelects READ audioSelectsValue NOTIFY selectsChanged)
+    Q_PROPERTY(ItemListModel *episodes READ episodeModel CONSTANT)
+    Q_PROPERTY(VideoInfo videoInfo READ videoInfo NOTIFY videoInfoChanged)
+    // The picture's display size from the engine's video parameters; empty until known.
+    Q_PROPERTY(QSizeF videoSize READ videoSize NOTIFY videoParamsChanged)
     Q_PROPERTY(MpvPlayer *player READ player NOTIFY playerChanged)
     Q_PROPERTY(MpvVideo *videoController READ videoController NOTIFY playerChanged)
-    Q_PROPERTY(QVariant media READ mediaValue NOTIFY requestChanged)
+    Q_PROPERTY(SelectedMedia media READ media NOTIFY requestChanged)
     Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY requestChanged)
     // The subtitle style of the settings record in force (not the observable copies):
     // absent fields read as false, false and 32.
@@ -128,6 +105,10 @@ public:
     // 1280 x 720, 6 up to 1920 x 1088, never more than processors + 1. 0 leaves the choice to
     // libmpv: the size is unknown or larger.
     static int decoderThreads(qint64 width, qint64 height, int processors);
+    // A track menu's entries: "auto" and "no" by id, then the server's streams by position
+    // (none without server streams); an engine track past the server's list shows its own
+    // title, else its id. Each entry's value is its track's position in `tracks`.
+    static std::vector<TrackMenuRow> menuRows(const QList<MpvTrack> &tracks, const std::vector<TrackSelect> &selects);
 
     // `arguments`: the play request, its route's arguments.
     PlayerController(PrefsService *prefs, PlayAPI *playApi, EmbyAPI *embyApi, QVariantMap arguments = {},
@@ -165,7 +146,7 @@ public:
     Q_INVOKABLE void changePlayRate(double rate);
     QCoro::Task<> switchMedia(QString id);
     // Sets the title to the episode's Name, then switches to it (the episode drawer).
-    Q_INVOKABLE void playEpisode(const QVariant &episode);
+    Q_INVOKABLE void playEpisode(const EmbyItem &episode);
     Q_INVOKABLE void playNext();
     Q_INVOKABLE void playPrevious();
 
@@ -196,9 +177,10 @@ public:
     QString mediaId() const { return m_ids.mediaId; }
     QString mediaSourceId() const { return m_ids.mediaSourceId; }
     QString playSessionId() const { return m_ids.playSessionId; }
-    const std::vector<EmbyItem> &episodes() const { return m_episodes; }
+    const std::vector<EmbyItem> &episodes() const { return m_session.episodes(); }
     const VideoInfo &videoInfo() const { return m_videoInfo; }
     QVariantMap videoParams() const { return m_videoParams; }
+    QSizeF videoSize() const;
     const std::vector<TrackSelect> &subtitleSelects() const { return m_subtitleSelects; }
     const std::vector<TrackSelect> &audioSelects() const { return m_audioSelects; }
     MpvPlayer *player() const { return m_player.get(); }
@@ -211,17 +193,12 @@ public:
     bool settingSubtitleBackground() const;
     bool settingSubtitleFontBold() const;
     double settingSubtitleFontsize() const;
-    QTimer *recordTimer() const { return m_recordTimer.get(); }
     // The start position of the last opening (tests, diagnostics).
     std::chrono::microseconds lastStart() const { return m_lastStart; }
 
-    QVariantList audioTracksValue() const;
-    QVariantList subtitleTracksValue() const;
-    QVariantList episodesValue() const;
-    QVariant videoInfoValue() const { return QVariant::fromValue(m_videoInfo); }
-    QVariantList subtitleSelectsValue() const;
-    QVariantList audioSelectsValue() const;
-    QVariant mediaValue() const { return QVariant::fromValue(m_media); }
+    TrackMenuModel *audioMenu() { return &m_audioMenu; }
+    TrackMenuModel *subtitleMenu() { return &m_subtitleMenu; }
+    ItemListModel *episodeModel() { return &m_episodeModel; }
 
 signals:
     void titleChanged();
@@ -233,16 +210,12 @@ signals:
     void enableLibassChanged();
     void subtitleStyleChanged();
     void orientationChanged();
-    void audioTracksChanged();
-    void subtitleTracksChanged();
     void audioTrackIndexChanged();
     void subtitleTrackIndexChanged();
     void mediaIdChanged();
     void idsChanged();
-    void episodesChanged();
     void videoInfoChanged();
     void videoParamsChanged();
-    void selectsChanged();
     void playerChanged();
     // The play request was read (media, settings record).
     void requestChanged();
@@ -252,7 +225,6 @@ signals:
     void switchFinished(const QString &id);
 
 private:
-    QCoro::Task<> fetchEpisodes(QString seasonId);
     QCoro::Task<> applyTracks(QList<MpvTrack> audio, QList<MpvTrack> subtitles, int audioChoice,
                               int subtitleChoice);
     QCoro::Task<> onCompleted();
@@ -270,6 +242,7 @@ private:
     void setIds(const QString &mediaSourceId, const QString &playSessionId);
     void setMediaId(const QString &id);
     void setSelects(int sourceIndex);
+    void updateMenus();
     ServerMirror currentSite() const;
 
     PrefsService *m_prefs;
@@ -300,14 +273,12 @@ private:
     double m_subtitleFontsize{16};
     bool m_subtitleFontBold{false};
     bool m_subtitleBackground{false};
-    std::unique_ptr<QTimer> m_recordTimer;
     QString m_errorText;
     QString m_title;
     bool m_started{false};
     int m_videoFit{1};
     double m_volume{50};
     bool m_enableLibass{false};
-    std::vector<EmbyItem> m_episodes;
     std::optional<ServerMirror> m_site;
     std::optional<PlaybackInfo> m_playBackinfo;
     VideoInfo m_videoInfo;
@@ -315,11 +286,13 @@ private:
     std::vector<TrackSelect> m_subtitleSelects;
     std::vector<TrackSelect> m_audioSelects;
 
-    playback::PlaybackReporter m_reporter;
+    playback::PlaybackSession m_session;
+    TrackMenuModel m_audioMenu;
+    TrackMenuModel m_subtitleMenu;
+    ItemListModel m_episodeModel;
     QList<QMetaObject::Connection> m_listeners;
     std::chrono::microseconds m_lastStart{0};
     bool m_closed{false};
 };
 
 Q_DECLARE_METATYPE(TrackSelect)
-Q_DECLARE_METATYPE(VideoInfo)

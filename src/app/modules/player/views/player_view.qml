@@ -58,26 +58,6 @@ Rectangle {
         if (player)
             player.changeVolume(delta)
     }
-    // Menu rows of the engine's tracks: "auto" and "no" by id, then the server streams by
-    // position (none without server streams). An engine track past the server's list shows
-    // its own title, else its id.
-    function trackRows(tracks, selects) {
-        const rows = []
-        if (!tracks)
-            return rows
-        const streams = selects || []
-        for (let i = 0; i < tracks.length; ++i) {
-            const track = tracks[i]
-            if (i < 2) {
-                rows.push({ label: track.id, title: "", value: i })
-            } else if (streams.length > 0) {
-                const s = i - 2 < streams.length ? streams[i - 2] : null
-                rows.push({ label: s ? s.displayTitle : (track.title || track.id),
-                            title: s ? s.title : "", value: i })
-            }
-        }
-        return rows
-    }
 
     // The keys belong to the window, not to whatever was clicked last; an open menu or
     // drawer takes them until it closes, so Escape closes it first. The media next and
@@ -132,8 +112,9 @@ Rectangle {
         clip: true
         visible: view.hasVideo
 
-        readonly property real sourceWidth: view.controller.videoParams.dw ? view.controller.videoParams.dw : width
-        readonly property real sourceHeight: view.controller.videoParams.dh ? view.controller.videoParams.dh : height
+        readonly property size videoSize: view.controller.videoSize
+        readonly property real sourceWidth: videoSize.width > 0 ? videoSize.width : width
+        readonly property real sourceHeight: videoSize.height > 0 ? videoSize.height : height
         readonly property real containScale: Math.min(width / sourceWidth, height / sourceHeight)
         readonly property size fitted: {
             switch (view.fit) {
@@ -245,14 +226,14 @@ Rectangle {
                 }
                 AudioButton {
                     id: audioButton
-                    rows: view.controller ? view.trackRows(view.controller.audioTracks, view.controller.audioSelects) : []
+                    rows: view.controller.audioMenu
                     selectedValue: view.controller.audioTrackIndex
                     pickSelected: true
                     onPicked: index => { if (view.controller) view.controller.pickAudioTrack(index) }
                 }
                 SubtitleButton {
                     id: subtitleButton
-                    rows: view.controller ? view.trackRows(view.controller.subtitleTracks, view.controller.subtitleSelects) : []
+                    rows: view.controller.subtitleMenu
                     selectedValue: view.controller.subtitleTrackIndex
                     pickSelected: true
                     onPicked: index => { if (view.controller) view.controller.pickSubtitleTrack(index) }
@@ -260,7 +241,7 @@ Rectangle {
                 VideoparamsButton {
                     id: paramsButton
                     iconSize: 24
-                    videoInfo: view.controller ? view.controller.videoInfo : ({})
+                    videoInfo: view.controller.videoInfo
                 }
             }
         }
