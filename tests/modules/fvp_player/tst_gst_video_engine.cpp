@@ -343,6 +343,54 @@ private Q_SLOTS:
         QCOMPARE(engine->errorDescription(), QString());
     }
 
+    // At rate 1.5, a seek a second before the end plays out that second: neither the
+    // position the engine publishes nor the picture goes back further than a key frame's
+    // distance from the target, and the stream ends on its end. Several rounds, as the
+    // fault showed once in a few.
+    void seekNearTheEndAtARate()
+    {
+        auto engine = std::make_unique<GstVideoEngine>(QUrl(url()));
+        QVideoSink sink;
+        engine->attachVideoOutput(&sink);
+        engine->setPlaybackSpeed(1.5);
+        QVERIFY(kvtest::runTask(engine->initialize(), kWait).finished());
+        QVERIFY(engine->isInitialized());
+        bool tracking = false;
+        QList<qint64> positions;
+        QList<qint64> pictures;
+        connect(engine.get(), &GstVideoEngine::valueChanged, this, [&] {
+            if (tracking)
+                positions << engine->position();
+        });
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &frame) {
+            if (tracking && frame.startTime() >= 0)
+                pictures << frame.startTime();
+        });
+        engine->play();
+        for (int round = 0; round < 4; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 500'000 && !engine->isCompleted(), kWait);
+            const qint64 target = engine->duration() - kSecond;
+            positions.clear();
+            pictures.clear();
+            tracking = true;
+            engine->seekTo(target);
+            QTRY_VERIFY_WITH_TIMEOUT(engine->isCompleted(), kWait);
+            tracking = false;
+            QCOMPARE(engine->position(), engine->duration());
+            // Until the pipeline reaches the target the position may read where it was.
+            const auto landed = [&](const QList<qint64> &seen) {
+                return std::find_if(seen.cbegin(), seen.cend(), [&](qint64 at) { return at >= target - kSecond; });
+            };
+            QVERIFY(landed(positions) != positions.cend());
+            for (auto it = landed(positions); it != positions.cend(); ++it)
+                QVERIFY2(*it >= target - kSecond, qPrintable(QStringLiteral("round %1: position %2 us").arg(round).arg(*it)));
+            QTRY_VERIFY(landed(pictures) != pictures.cend());
+            for (auto it = landed(pictures); it != pictures.cend(); ++it)
+                QVERIFY2(*it >= target - kSecond, qPrintable(QStringLiteral("round %1: picture %2 us").arg(round).arg(*it)));
+            engine->play();
+        }
+    }
+
     // A stream the server does not have fails the initialisation with the source's text.
     void missingStream()
     {
