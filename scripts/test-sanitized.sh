@@ -26,7 +26,10 @@ fi
 cmake --build "$build" --parallel "${KAVUL_JOBS:-$(nproc)}" --target "${tests[@]}"
 built=$SECONDS
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=23:strict_string_checks=1:detect_stack_use_after_return=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Freed memory is overwritten: a use after free inside Qt's own code, which the sanitizer does
+# not see, then reads garbage and crashes instead of reading what was there (a coroutine frame
+# destroyed inside a signal of a timer it owned passed unseen without it).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:exitcode=23:strict_string_checks=1:detect_stack_use_after_return=0:max_free_fill_size=4096:free_fill_byte=190${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizer-leaks.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=23${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 regex="^($(IFS='|'; echo "${tests[*]}"))\$"

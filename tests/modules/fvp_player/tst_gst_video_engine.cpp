@@ -280,6 +280,117 @@ private Q_SLOTS:
         QVERIFY(engine->isPlaying());
     }
 
+    // An external subtitle comes through the program's HTTP exchange with the stream's
+    // headers: a good file shows its cue; a server that never answers or sends far more than
+    // a subtitle fails it with the reason in the log, and the video plays on.
+    void externalSubtitle_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("cues");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("good file") << "good" << 1 << "";
+        QTest::newRow("never answers") << "silent" << -1 << "Request timed out after 10000 ms";
+        QTest::newRow("300 MB, no length") << "huge" << -1 << "The answer is larger than 8 MiB";
+        QTest::newRow("9 MiB announced") << "announced" << -1 << "The answer is larger than 8 MiB";
+        QTest::newRow("missing") << "missing" << -1 << "HTTP 404 Not Found";
+    }
+    void externalSubtitle()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, cues);
+        QFETCH(QString, failure);
+        kvtest::FakeEmbyServer side;
+        QVERIFY(side.start());
+        const QByteArray path = "/emby/Videos/long/Subtitles/4/Stream.srt";
+        kvtest::FakeResponse answer = kvtest::FakeResponse::text(fvptest::kSrt);
+        if (kind == u"silent") {
+            side.setSilent(true);
+        } else if (kind == u"huge") {
+            answer.generatedBytes = 300LL << 20;
+            answer.announceLength = false;
+        } else if (kind == u"announced") {
+            answer.body = QByteArray(9 << 20, 'x');
+            answer.stallAt = 0; // only the announced length can end it
+        }
+        if (kind != u"missing")
+            side.on("GET", path, answer);
+
+        auto engine = opened({{"user-agent", "kavul"}, {"X-Emby-Token", "secret"}});
+        QVERIFY(engine);
+        engine->play();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 500'000, kWait);
+        QSignalSpy loaded(engine.get(), &GstVideoEngine::externalSubtitleLoaded);
+        if (!failure.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("external subtitle failed: ") + failure));
+        QElapsedTimer clock;
+        clock.start();
+        engine->setExternalSubtitle(QUrl(side.url(QString::fromLatin1(path))));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 15000);
+        QCOMPARE(loaded.first().first().toInt(), cues);
+        QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
+        if (kind == u"good") {
+            QCOMPARE(engine->subtitleText(), QStringLiteral("external cue"));
+            const auto requests = side.requestsTo(path);
+            QCOMPARE(requests.size(), 1);
+            QCOMPARE(requests.first().header("user-agent"), QByteArray("kavul"));
+            QCOMPARE(requests.first().header("x-emby-token"), QByteArray("secret"));
+        } else {
+            QCOMPARE(engine->subtitleText(), QString());
+        }
+        const qint64 at = engine->position();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > at + kSecond, kWait);
+        QVERIFY(engine->isPlaying());
+        QCOMPARE(engine->errorDescription(), QString());
+    }
+
+    // At rate 1.5, a seek a second before the end plays out that second: neither the
+    // position the engine publishes nor the picture goes back further than a key frame's
+    // distance from the target, and the stream ends on its end. Several rounds, as the
+    // fault showed once in a few.
+    void seekNearTheEndAtARate()
+    {
+        auto engine = std::make_unique<GstVideoEngine>(QUrl(url()));
+        QVideoSink sink;
+        engine->attachVideoOutput(&sink);
+        engine->setPlaybackSpeed(1.5);
+        QVERIFY(kvtest::runTask(engine->initialize(), kWait).finished());
+        QVERIFY(engine->isInitialized());
+        bool tracking = false;
+        QList<qint64> positions;
+        QList<qint64> pictures;
+        connect(engine.get(), &GstVideoEngine::valueChanged, this, [&] {
+            if (tracking)
+                positions << engine->position();
+        });
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame &frame) {
+            if (tracking && frame.startTime() >= 0)
+                pictures << frame.startTime();
+        });
+        engine->play();
+        for (int round = 0; round < 4; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 500'000 && !engine->isCompleted(), kWait);
+            const qint64 target = engine->duration() - kSecond;
+            positions.clear();
+            pictures.clear();
+            tracking = true;
+            engine->seekTo(target);
+            QTRY_VERIFY_WITH_TIMEOUT(engine->isCompleted(), kWait);
+            tracking = false;
+            QCOMPARE(engine->position(), engine->duration());
+            // Until the pipeline reaches the target the position may read where it was.
+            const auto landed = [&](const QList<qint64> &seen) {
+                return std::find_if(seen.cbegin(), seen.cend(), [&](qint64 at) { return at >= target - kSecond; });
+            };
+            QVERIFY(landed(positions) != positions.cend());
+            for (auto it = landed(positions); it != positions.cend(); ++it)
+                QVERIFY2(*it >= target - kSecond, qPrintable(QStringLiteral("round %1: position %2 us").arg(round).arg(*it)));
+            QTRY_VERIFY(landed(pictures) != pictures.cend());
+            for (auto it = landed(pictures); it != pictures.cend(); ++it)
+                QVERIFY2(*it >= target - kSecond, qPrintable(QStringLiteral("round %1: picture %2 us").arg(round).arg(*it)));
+            engine->play();
+        }
+    }
+
     // A stream the server does not have fails the initialisation with the source's text.
     void missingStream()
     {

@@ -1,9 +1,9 @@
 #include "gst_playbin.h"
 
+#include "http/http_exchange.h"
+
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QVideoFrameFormat>
@@ -25,6 +25,19 @@ namespace {
 
 // Subtitle files are small; anything larger is not a subtitle.
 constexpr qint64 kMaxSubtitleBytes = 8 * 1024 * 1024;
+
+// A side file of some hundred kilobytes from the server that streams the video: a server
+// that does not answer, stalls or drips it in ends the fetch, and the video plays on.
+kv::ExchangeLimits subtitleLimits()
+{
+    kv::ExchangeLimits limits;
+    limits.timeoutMs = 10000;
+    limits.stallMs = 30000;
+    limits.wholeMs = 60000;
+    limits.maxBodyBytes = kMaxSubtitleBytes;
+    limits.redirects = kv::Redirects::Follow;
+    return limits;
+}
 // How often the position and the buffered ranges are asked of the pipeline.
 constexpr int kPollMs = 100;
 // A seek not settled by then is taken as lost: the one waiting goes out all the same.
@@ -590,10 +603,9 @@ void GstPlaybin::setExternalSubtitle(const QUrl &url)
     if (m_disposed)
         return;
     m_subtitleUrl = url;
+    ++m_subtitleFetch;
     m_cues.clear();
     updateSubtitle();
-    if (m_subtitleReply)
-        m_subtitleReply->abort();
     applyTracks();
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
@@ -601,31 +613,30 @@ void GstPlaybin::setExternalSubtitle(const QUrl &url)
         m_events->externalSubtitleRead(-1);
         return;
     }
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    request.setTransferTimeout(30000);
-    QNetworkReply *reply = m_network->get(request);
-    m_subtitleReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxSubtitleBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-        reply->deleteLater();
-        if (url != m_subtitleUrl || m_disposed)
-            return;
-        if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcVideoPlayer) << "external subtitle failed:" << reply->error();
-            m_events->externalSubtitleRead(-1);
-            return;
-        }
-        m_cues = subtitles::parse(reply->readAll());
-        updateSubtitle();
-        m_events->externalSubtitleRead(int(m_cues.size()));
-    });
+    (void)fetchSubtitle(std::move(request), m_subtitleFetch);
+}
+
+QCoro::Task<> GstPlaybin::fetchSubtitle(QNetworkRequest request, quint64 fetch)
+{
+    // The engine may be released while the answer is on its way.
+    QPointer<GstPlaybin> self(this);
+    const kv::HttpResponse answer = co_await kv::httpExchange(std::move(request), "GET", std::nullopt, subtitleLimits());
+    if (!self || m_disposed || fetch != m_subtitleFetch)
+        co_return;
+    if (!answer.ok()) {
+        const QString why = answer.statusCode
+                                ? QStringLiteral("HTTP %1 %2").arg(*answer.statusCode).arg(answer.statusText).trimmed()
+                                : answer.statusText;
+        qCWarning(lcVideoPlayer).noquote() << "external subtitle failed:" << why;
+        m_events->externalSubtitleRead(-1);
+        co_return;
+    }
+    m_cues = subtitles::parse(answer.body);
+    updateSubtitle();
+    m_events->externalSubtitleRead(int(m_cues.size()));
 }
 
 void GstPlaybin::setActiveSubtitleTracks(const QList<int> &indexes)
@@ -633,9 +644,8 @@ void GstPlaybin::setActiveSubtitleTracks(const QList<int> &indexes)
     m_wantedSubtitle = indexes;
     if (!m_subtitleUrl.isEmpty()) {
         m_subtitleUrl.clear();
+        ++m_subtitleFetch;
         m_cues.clear();
-        if (m_subtitleReply)
-            m_subtitleReply->abort();
         updateSubtitle();
     }
     applyTracks();
@@ -715,8 +725,6 @@ void GstPlaybin::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    if (m_subtitleReply)
-        m_subtitleReply->abort();
     if (m_poll)
         m_poll->stop();
     destroyPipeline();

@@ -13,8 +13,7 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QNetworkRequest;
 class QTimer;
 class QVideoSink;
 
@@ -32,7 +31,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcVideoPlayer)
 // through an appsink and are handed to the QVideoSink of the view's VideoOutput on the UI
 // thread; bus messages are drained on the UI thread, so the value only ever changes there.
 // The position published is the one the pipeline answers to a query, never a seek's target.
-// External subtitles are fetched here with the stream's headers.
+// External subtitles are fetched here with the stream's headers, through the program's one HTTP
+// exchange, which the library links a copy of.
 class GstPlaybin : public QObject, public GstEngineBackend
 {
     Q_OBJECT
@@ -86,6 +86,8 @@ private:
     void refresh();
     void notify();
     void updateSubtitle();
+    // The side file through the program's one HTTP exchange, with the stream's headers.
+    QCoro::Task<> fetchSubtitle(QNetworkRequest request, quint64 fetch);
     void applyTracks();
     struct Seek
     {
@@ -128,8 +130,8 @@ private:
     QUrl m_subtitleUrl;
     std::vector<SubtitleCue> m_cues;
     QString m_subtitleText;
-    QNetworkAccessManager *m_network{nullptr};
-    QPointer<QNetworkReply> m_subtitleReply;
+    // Counts the external subtitle's picks: an answer to an older one is dropped.
+    quint64 m_subtitleFetch{0};
 
     // Between the streaming thread and the UI thread.
     QMutex m_frameMutex;
