@@ -85,12 +85,10 @@ QStringList DetailInfo::streamLines(const QVariant &stream) const
     QStringList lines;
     for (const auto &field : kStreamFields) {
         const int index = meta.indexOfProperty(field.property);
-        if (index < 0)
+        const int present = meta.indexOfProperty(QByteArray("has") + field.property);
+        if (index < 0 || present < 0 || !meta.property(present).readOnGadget(&s).toBool())
             continue;
-        const QVariant value = meta.property(index).readOnGadget(&s);
-        if (!value.isValid() || value.isNull())
-            continue;
-        lines << QLatin1String(field.label) + valueText(value);
+        lines << QLatin1String(field.label) + valueText(meta.property(index).readOnGadget(&s));
     }
     return lines;
 }

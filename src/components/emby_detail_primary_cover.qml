@@ -38,8 +38,7 @@ Item {
     }
     PBadge {
         objectName: "ratingBadge"
-        visible: cover.media !== undefined && cover.media.CommunityRating !== undefined
-                 && cover.media.CommunityRating !== null
+        visible: cover.media !== undefined && cover.media.hasCommunityRating
         text: cover.rating
         atBottom: 6
         atLeft: 6

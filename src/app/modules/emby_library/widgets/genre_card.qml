@@ -16,7 +16,7 @@ Item {
     property real imageHeight: width
     property var tapAction
 
-    readonly property string name: item && item.Name !== undefined && item.Name !== null ? item.Name : ""
+    readonly property string name: item && item.hasName ? item.Name : ""
 
     implicitWidth: 100
     implicitHeight: imageHeight + 6 + caption.implicitHeight
