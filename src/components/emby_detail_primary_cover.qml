@@ -12,7 +12,7 @@ Item {
     id: cover
     objectName: "embyDetailPrimaryCover"
 
-    property var media
+    property embyItem media
 
     readonly property real coverWidth: (Window.window ? Window.window.width : 800) / 4
     readonly property var unplayed: MediaCard.unplayedCount(media)

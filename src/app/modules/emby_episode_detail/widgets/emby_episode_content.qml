@@ -13,7 +13,7 @@ RowLayout {
     id: line
     objectName: "embyEpisodeContent"
 
-    property var media
+    property embyItem media
 
     readonly property bool hasRating: media !== undefined && media.hasCommunityRating
     readonly property bool hasOfficial: media !== undefined && media.hasOfficialRating

@@ -11,7 +11,7 @@ Row {
     id: line
     objectName: "embyDetailContent"
 
-    property var media
+    property embyItem media
 
     readonly property bool hasRating: media !== undefined && media.hasCommunityRating
     readonly property bool hasOfficial: media !== undefined && media.hasOfficialRating
