@@ -76,28 +76,22 @@ QString valueText(const QVariant &value)
 
 } // namespace
 
-QStringList DetailInfo::streamLines(const QVariant &stream) const
+QStringList DetailInfo::streamLines(const MediaStream &s) const
 {
-    if (stream.metaType() != QMetaType::fromType<MediaStream>())
-        return {};
-    const MediaStream s = stream.value<MediaStream>();
     const QMetaObject &meta = MediaStream::staticMetaObject;
     QStringList lines;
     for (const auto &field : kStreamFields) {
         const int index = meta.indexOfProperty(field.property);
-        if (index < 0)
+        const int present = meta.indexOfProperty(QByteArray("has") + field.property);
+        if (index < 0 || present < 0 || !meta.property(present).readOnGadget(&s).toBool())
             continue;
-        const QVariant value = meta.property(index).readOnGadget(&s);
-        if (!value.isValid() || value.isNull())
-            continue;
-        lines << QLatin1String(field.label) + valueText(value);
+        lines << QLatin1String(field.label) + valueText(meta.property(index).readOnGadget(&s));
     }
     return lines;
 }
 
-QString DetailInfo::typeIcon(const QVariant &type) const
+QString DetailInfo::typeIcon(const QString &t) const
 {
-    const QString t = type.toString();
     if (t == QLatin1String("Audio"))
         return QStringLiteral("\ue3a1"); // audiotrack
     if (t == QLatin1String("Video"))
@@ -109,20 +103,16 @@ QString DetailInfo::typeIcon(const QVariant &type) const
     return QStringLiteral("\ue887"); // help
 }
 
-QString DetailInfo::fileName(const QVariant &path) const
+QString DetailInfo::fileName(const QString &p) const
 {
-    const QString p = path.toString();
     if (p.isEmpty())
         return {};
     const qsizetype cut = std::max(p.lastIndexOf(QLatin1Char('/')), p.lastIndexOf(QLatin1Char('\\')));
     return p.mid(cut + 1);
 }
 
-QString DetailInfo::sourceLine(const QVariant &source) const
+QString DetailInfo::sourceLine(const MediaSource &s) const
 {
-    if (source.metaType() != QMetaType::fromType<MediaSource>())
-        return {};
-    const MediaSource s = source.value<MediaSource>();
     return s.Container.value_or(QString()) + QLatin1Char(' ') + ::formatFileSize(s.Size.value_or(0));
 }
 
@@ -136,23 +126,19 @@ QString DetailInfo::dateTimeText(qint64 micros)
     return text;
 }
 
-QString DetailInfo::createdAt(const QVariant &item) const
+QString DetailInfo::createdAt(const EmbyItem &it) const
 {
-    if (item.metaType() != QMetaType::fromType<EmbyItem>())
-        return {};
-    const EmbyItem it = item.value<EmbyItem>();
     if (!it.DateCreated)
         return {};
     return kv::trParams(QStringLiteral("Created_at"),
                         {{QStringLiteral("@datetime"), dateTimeText(it.DateCreated->microsSinceEpoch())}});
 }
 
-QString DetailInfo::personImage(const QVariant &person, const QVariant &server) const
+QString DetailInfo::personImage(const Person &p, const QVariant &server) const
 {
     const std::optional<Server> s = ServerInfo::fromVariant(server);
-    if (!s || person.metaType() != QMetaType::fromType<Person>())
+    if (!s)
         return {};
-    const Person p = person.value<Person>();
     ImageProps props;
     props.maxWidth = 400;
     props.tag = p.PrimaryImageTag.value_or(QString());
@@ -160,7 +146,7 @@ QString DetailInfo::personImage(const QVariant &person, const QVariant &server) 
     return getImageUrl(*s, p.Id.value_or(QString()), props);
 }
 
-QString DetailInfo::providerIcon(const QVariant &name) const
+QString DetailInfo::providerIcon(const QString &name) const
 {
     static const std::map<QString, QString> icons{
         {QStringLiteral("IMDb"), QStringLiteral("images/imdb.svg")},
@@ -168,7 +154,7 @@ QString DetailInfo::providerIcon(const QVariant &name) const
         {QStringLiteral("TheTVDB"), QStringLiteral("images/tv-db.svg")},
         {QStringLiteral("Trakt"), QStringLiteral("images/trakt.svg")},
     };
-    const auto it = icons.find(name.toString());
+    const auto it = icons.find(name);
     return it == icons.end() ? QString() : QStringLiteral("qrc:/qt/qml/kavul/components/assets/") + it->second;
 }
 

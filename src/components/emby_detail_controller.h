@@ -44,7 +44,7 @@ class EmbyDetailController : public kv::Service
     QML_UNCREATABLE("the base of the detail pages' controllers")
 
     Q_PROPERTY(QString id READ id NOTIFY idChanged)
-    Q_PROPERTY(QVariant item READ itemValue NOTIFY itemChanged)
+    Q_PROPERTY(EmbyItem item READ item NOTIFY itemChanged)
     Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
     Q_PROPERTY(QString playUrl READ playUrl NOTIFY playUrlChanged)
     // The PlaybackInfo last fetched; undefined until then and after a failed request.
@@ -116,7 +116,6 @@ public:
     QString id() const { return m_id; }
     Q_SIGNAL void idChanged();
     const EmbyItem &item() const { return m_item; }
-    QVariant itemValue() const { return QVariant::fromValue(m_item); }
     Q_SIGNAL void itemChanged();
     APIState apiState() const { return m_apiState; }
     Q_SIGNAL void apiStateChanged();

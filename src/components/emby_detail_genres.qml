@@ -38,7 +38,7 @@ Flow {
                 anchors.fill: parent
                 onClicked: Router.toNamed(Routes.embyLibraryItem, {
                     parentId: "",
-                    genreIds: chip.modelData.Id === undefined || chip.modelData.Id === null ? "" : String(chip.modelData.Id),
+                    genreIds: !chip.modelData.hasId ? "" : String(chip.modelData.Id),
                     title: chip.modelData.Name ? chip.modelData.Name : "",
                     type: "Video",
                     filter: ""

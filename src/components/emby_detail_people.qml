@@ -40,7 +40,7 @@ Column {
             id: sizer
             visible: false
             enabled: false
-            person: section.people && section.people.length > 0 ? section.people[0] : undefined
+            person: section.people && section.people.length > 0 ? section.people[0] : EmptyRecords.person()
             server: section.server
             imageWidth: section.cardWidth
             imageHeight: section.cardHeight

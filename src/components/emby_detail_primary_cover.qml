@@ -12,7 +12,7 @@ Item {
     id: cover
     objectName: "embyDetailPrimaryCover"
 
-    property var media
+    property embyItem media
 
     readonly property real coverWidth: (Window.window ? Window.window.width : 800) / 4
     readonly property var unplayed: MediaCard.unplayedCount(media)
@@ -38,8 +38,7 @@ Item {
     }
     PBadge {
         objectName: "ratingBadge"
-        visible: cover.media !== undefined && cover.media.CommunityRating !== undefined
-                 && cover.media.CommunityRating !== null
+        visible: cover.media !== undefined && cover.media.hasCommunityRating
         text: cover.rating
         atBottom: 6
         atLeft: 6

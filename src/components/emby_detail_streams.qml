@@ -14,7 +14,7 @@ Column {
     objectName: "embyDetailStreams"
 
     // The EmbyItem and its list of MediaSource (or undefined).
-    property var media
+    property embyItem media
     property var mediaSources
 
     readonly property real step: ScreenHelper.getPortionAuto()
@@ -44,12 +44,12 @@ Column {
             spacing: 4
 
             required property var modelData
-            readonly property var source: modelData
+            readonly property mediaSource source: modelData
             readonly property var streams: source && source.MediaStreams ? source.MediaStreams : []
 
             Label {
                 objectName: "fileName"
-                text: DetailInfo.fileName(sourceColumn.source ? sourceColumn.source.Path : undefined)
+                text: DetailInfo.fileName(sourceColumn.source.Path)
                 font.pixelSize: 12
                 font.bold: true
                 color: Theme.current.onSurface
@@ -86,7 +86,7 @@ Column {
                     id: sizer
                     visible: false
                     enabled: false
-                    stream: sourceColumn.streams.length > 0 ? sourceColumn.streams[0] : undefined
+                    stream: sourceColumn.streams.length > 0 ? sourceColumn.streams[0] : EmptyRecords.stream()
                 }
 
                 ListView {

@@ -25,7 +25,7 @@ Column {
     readonly property real cardWidth: ScreenHelper.getPortionAuto()
     readonly property real imageHeight: cardWidth / 0.65
     readonly property int itemCount: !items ? 0 : (items.count !== undefined ? items.count : items.length)
-    readonly property var firstItem: itemCount === 0 ? undefined : (items.get ? items.get(0) : items[0])
+    readonly property embyItem firstItem: itemCount === 0 ? EmptyRecords.item() : (items.get ? items.get(0) : items[0])
 
     function more() {
         moreClicked()

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 
 // The two caption lines of a portrait card: the item's name, then a smaller second line.
 Column {
     id: content
-    property var media
+    property embyItem media
     property string subtitle
 
     spacing: 2

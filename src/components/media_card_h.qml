@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // A landscape card: episodes, the continue-playing row. A played mark, the played bar with
@@ -13,7 +14,7 @@ Item {
     id: card
     objectName: "mediaCardH"
 
-    property var media
+    property embyItem media
     property bool highlighted: false
     property real imageHeight: width * 9 / 16
     // True where the page shows a tapped episode itself (episodeTapped) in place of opening

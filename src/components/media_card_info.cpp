@@ -124,83 +124,74 @@ bool openLandscape(const EmbyItem &item, bool episodeInPlace)
 
 } // namespace mediacard
 
-namespace {
-
-EmbyItem itemOf(const QVariant &value)
+QString MediaCard::portraitImage(const EmbyItem &item, double width) const
 {
-    return value.value<EmbyItem>();
+    return mediacard::portraitImage(item, width);
 }
 
-} // namespace
-
-QString MediaCard::portraitImage(const QVariant &item, double width) const
+QString MediaCard::landscapeImage(const EmbyItem &item, double width) const
 {
-    return mediacard::portraitImage(itemOf(item), width);
+    return mediacard::landscapeImage(item, width);
 }
 
-QString MediaCard::landscapeImage(const QVariant &item, double width) const
+QString MediaCard::ratingText(const EmbyItem &item) const
 {
-    return mediacard::landscapeImage(itemOf(item), width);
+    return mediacard::ratingText(item);
 }
 
-QString MediaCard::ratingText(const QVariant &item) const
+QString MediaCard::yearText(const EmbyItem &item) const
 {
-    return mediacard::ratingText(itemOf(item));
+    return mediacard::yearText(item);
 }
 
-QString MediaCard::yearText(const QVariant &item) const
+QString MediaCard::landscapeTitle(const EmbyItem &item) const
 {
-    return mediacard::yearText(itemOf(item));
+    return mediacard::landscapeTitle(item);
 }
 
-QString MediaCard::landscapeTitle(const QVariant &item) const
+QString MediaCard::landscapeSubtitle(const EmbyItem &item) const
 {
-    return mediacard::landscapeTitle(itemOf(item));
+    return mediacard::landscapeSubtitle(item);
 }
 
-QString MediaCard::landscapeSubtitle(const QVariant &item) const
+QVariant MediaCard::unplayedCount(const EmbyItem &item) const
 {
-    return mediacard::landscapeSubtitle(itemOf(item));
-}
-
-QVariant MediaCard::unplayedCount(const QVariant &item) const
-{
-    const EmbyItem i = itemOf(item);
+    const EmbyItem &i = item;
     if (!i.UserData || !i.UserData->UnplayedItemCount)
         return {};
     return *i.UserData->UnplayedItemCount;
 }
 
-QVariant MediaCard::playedFraction(const QVariant &item) const
+QVariant MediaCard::playedFraction(const EmbyItem &item) const
 {
-    const EmbyItem i = itemOf(item);
+    const EmbyItem &i = item;
     if (!i.UserData || !i.UserData->PlayedPercentage)
         return {};
     return std::clamp(*i.UserData->PlayedPercentage / 100.0, 0.0, 1.0);
 }
 
-bool MediaCard::played(const QVariant &item) const
+bool MediaCard::played(const EmbyItem &item) const
 {
-    const EmbyItem i = itemOf(item);
+    const EmbyItem &i = item;
     return i.UserData && i.UserData->Played.value_or(false);
 }
 
-bool MediaCard::isEpisode(const QVariant &item) const
+bool MediaCard::isEpisode(const EmbyItem &item) const
 {
-    return itemOf(item).Type == QStringLiteral("Episode");
+    return item.Type == QStringLiteral("Episode");
 }
 
-void MediaCard::openPortrait(const QVariant &item) const
+void MediaCard::openPortrait(const EmbyItem &item) const
 {
-    mediacard::openPortrait(itemOf(item));
+    mediacard::openPortrait(item);
 }
 
-void MediaCard::openSearchResult(const QVariant &item) const
+void MediaCard::openSearchResult(const EmbyItem &item) const
 {
-    mediacard::openSearchResult(itemOf(item));
+    mediacard::openSearchResult(item);
 }
 
-bool MediaCard::openLandscape(const QVariant &item, bool episodeInPlace) const
+bool MediaCard::openLandscape(const EmbyItem &item, bool episodeInPlace) const
 {
-    return mediacard::openLandscape(itemOf(item), episodeInPlace);
+    return mediacard::openLandscape(item, episodeInPlace);
 }

@@ -49,19 +49,19 @@ class MediaCard : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE QString portraitImage(const QVariant &item, double width) const;
-    Q_INVOKABLE QString landscapeImage(const QVariant &item, double width) const;
-    Q_INVOKABLE QString ratingText(const QVariant &item) const;
-    Q_INVOKABLE QString yearText(const QVariant &item) const;
-    Q_INVOKABLE QString landscapeTitle(const QVariant &item) const;
-    Q_INVOKABLE QString landscapeSubtitle(const QVariant &item) const;
+    Q_INVOKABLE QString portraitImage(const EmbyItem &item, double width) const;
+    Q_INVOKABLE QString landscapeImage(const EmbyItem &item, double width) const;
+    Q_INVOKABLE QString ratingText(const EmbyItem &item) const;
+    Q_INVOKABLE QString yearText(const EmbyItem &item) const;
+    Q_INVOKABLE QString landscapeTitle(const EmbyItem &item) const;
+    Q_INVOKABLE QString landscapeSubtitle(const EmbyItem &item) const;
     // The badges and marks: undefined when not shown.
-    Q_INVOKABLE QVariant unplayedCount(const QVariant &item) const;
-    Q_INVOKABLE QVariant playedFraction(const QVariant &item) const;
-    Q_INVOKABLE bool played(const QVariant &item) const;
-    Q_INVOKABLE bool isEpisode(const QVariant &item) const;
+    Q_INVOKABLE QVariant unplayedCount(const EmbyItem &item) const;
+    Q_INVOKABLE QVariant playedFraction(const EmbyItem &item) const;
+    Q_INVOKABLE bool played(const EmbyItem &item) const;
+    Q_INVOKABLE bool isEpisode(const EmbyItem &item) const;
 
-    Q_INVOKABLE void openPortrait(const QVariant &item) const;
-    Q_INVOKABLE void openSearchResult(const QVariant &item) const;
-    Q_INVOKABLE bool openLandscape(const QVariant &item, bool episodeInPlace) const;
+    Q_INVOKABLE void openPortrait(const EmbyItem &item) const;
+    Q_INVOKABLE void openSearchResult(const EmbyItem &item) const;
+    Q_INVOKABLE bool openLandscape(const EmbyItem &item, bool episodeInPlace) const;
 };

@@ -3,13 +3,14 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // The caption of MediaCardH: the film's or series' name (in the primary colour when
 // highlighted), then the year of a film or "S1E3 - Pilot".
 Column {
     id: content
-    property var media
+    property embyItem media
     property bool highlighted: false
 
     spacing: 2

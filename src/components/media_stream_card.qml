@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // One stream of a media source: its type's icon, then a line per reported field.
@@ -11,7 +12,7 @@ Rectangle {
     objectName: "mediaStreamCard"
 
     // A MediaStream.
-    property var stream
+    property mediaStream stream
 
     readonly property var lines: DetailInfo.streamLines(stream)
 
@@ -33,7 +34,7 @@ Rectangle {
             objectName: "typeIcon"
             font.family: Glyphs.family
             font.pixelSize: 24
-            text: DetailInfo.typeIcon(card.stream ? card.stream.Type : undefined)
+            text: DetailInfo.typeIcon(card.stream.Type)
             color: Theme.current.primary
         }
         Item { width: 1; height: 6 }

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import kavul.framework
 import kavul.route_names
+import kavul.core
 import kavul.components
 
 // A person's picture with the name and role under it; a tap opens the person's page.
@@ -12,7 +13,7 @@ Item {
     objectName: "peopleCard"
 
     // A Person and the Server it came from.
-    property var person
+    property person person
     property var server
     property real imageWidth: 100
     property real imageHeight: 150

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // The wide play button of the detail pages: "Play", or the time left of a started item.
@@ -13,7 +14,7 @@ Button {
     id: button
     objectName: "playButton"
 
-    property var item
+    property embyItem item
     property var playBackinfo: null
     property var site: null
     property var media: null

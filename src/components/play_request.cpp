@@ -239,14 +239,14 @@ QString playLabel(const EmbyItem &item)
 
 } // namespace playrequest
 
-QString PlayActions::label(const QVariant &item) const
+QString PlayActions::label(const EmbyItem &item) const
 {
-    return playrequest::playLabel(item.value<EmbyItem>());
+    return playrequest::playLabel(item);
 }
 
-bool PlayActions::resumable(const QVariant &item) const
+bool PlayActions::resumable(const EmbyItem &item) const
 {
-    return playrequest::showsRemainingTime(item.value<EmbyItem>());
+    return playrequest::showsRemainingTime(item);
 }
 
 void PlayActions::play(const PlayRequest &request, bool longPress) const

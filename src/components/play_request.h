@@ -125,10 +125,10 @@ class PlayActions : public QObject
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE QString label(const QVariant &item) const;
+    Q_INVOKABLE QString label(const EmbyItem &item) const;
     Q_INVOKABLE QString remainingTime(qint64 ticks) const { return playrequest::remainingTime(ticks); }
     // Whether the label is the remaining time (the resume form).
-    Q_INVOKABLE bool resumable(const QVariant &item) const;
+    Q_INVOKABLE bool resumable(const EmbyItem &item) const;
 
     // An empty request for the button to fill.
     Q_INVOKABLE PlayRequest request() const { return {}; }

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import kavul.core
 import kavul.components
 
 // A portrait card of one library item: the poster with the unplayed-count and rating
@@ -8,7 +9,7 @@ import kavul.components
 Item {
     id: card
 
-    property var media
+    property embyItem media
     // The height of the image; the card adds its caption below.
     property real imageHeight: width / 0.65
     // The caption's item, laid under the image at the card's width.

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import kavul.framework
 import kavul.core
+import kavul.components
 
 // The frame of a titled row of landscape cards: the bold title over the row, and the card
 // size every such row uses. The row itself (a scroll wrapper with its list) is the child a
@@ -19,7 +20,7 @@ Column {
     readonly property real imageHeight: cardWidth * 9 / 16
     readonly property int itemCount: !items ? 0 : (items.count !== undefined ? items.count : items.length)
     // Sizes the row before its delegates exist.
-    readonly property var firstItem: itemCount === 0 ? undefined : (items.get ? items.get(0) : items[0])
+    readonly property embyItem firstItem: itemCount === 0 ? EmptyRecords.item() : (items.get ? items.get(0) : items[0])
 
     spacing: 4
 

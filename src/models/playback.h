@@ -2,85 +2,52 @@
 
 #include "json/json.h"
 #include "media_source.h"
+#include "record_fields.h"
 
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <optional>
 #include <vector>
+
+// clang-format off
+
+#define KV_PLAY_MEDIA_SOURCE_FIELDS(X)                                                   \
+    /* member type               QML type                   name */                      \
+    X(QString,                   QString,                   Id)                          \
+    X(QString,                   QString,                   Container)                   \
+    X(QString,                   QString,                   DirectStreamUrl)             \
+    X(QString,                   QString,                   Path)                        \
+    X(QString,                   QString,                   Name)                        \
+    X(std::vector<MediaStream>,  std::vector<MediaStream>,  MediaStreams, kv::Required)
+
+#define KV_PLAYBACK_INFO_FIELDS(X)                                                                \
+    /* member type                   QML type                       name */                       \
+    X(std::vector<PlayMediaSource>,  std::vector<PlayMediaSource>,  MediaSources, kv::Required)   \
+    X(QString,                       QString,                       PlaySessionId, kv::Required)
+
+// clang-format on
 
 // One playable source of a playback-info answer. The five texts are never absent (a missing
 // key or null reads as ""); "MediaStreams" must be a list.
 struct PlayMediaSource
 {
     Q_GADGET
-    Q_PROPERTY(QString Id READ readId)
-    Q_PROPERTY(QString Container READ readContainer)
-    Q_PROPERTY(QString DirectStreamUrl READ readDirectStreamUrl)
-    Q_PROPERTY(QString Path READ readPath)
-    Q_PROPERTY(QString Name READ readName)
-    Q_PROPERTY(QVariantList MediaStreams READ readMediaStreams)
-
-public:
-    QString Id{};
-    QString Container{};
-    QString DirectStreamUrl{};
-    QString Path{};
-    QString Name{};
-    std::vector<MediaStream> MediaStreams{};
-
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{
-            kv::field("Id", &PlayMediaSource::Id),
-            kv::field("Container", &PlayMediaSource::Container),
-            kv::field("DirectStreamUrl", &PlayMediaSource::DirectStreamUrl),
-            kv::field("Path", &PlayMediaSource::Path),
-            kv::field("Name", &PlayMediaSource::Name),
-            kv::field("MediaStreams", &PlayMediaSource::MediaStreams, kv::Required)};
-    }
-
-    static PlayMediaSource fromJson(const kv::Json &json) { return kv::fromJson<PlayMediaSource>(json); }
-    kv::Json toJson() const { return kv::toJson(*this); }
-
-    QString readId() const;
-    QString readContainer() const;
-    QString readDirectStreamUrl() const;
-    QString readPath() const;
-    QString readName() const;
-    QVariantList readMediaStreams() const;
-
-    friend bool operator==(const PlayMediaSource &, const PlayMediaSource &) = default;
+    QML_VALUE_TYPE(playMediaSource)
+    KV_RECORD(PlayMediaSource, KV_PLAY_MEDIA_SOURCE_FIELDS)
 };
+KV_RECORD_LIST(PlayMediaSource)
 
 // The server's answer to the playback-info request. Both keys are required: an answer
 // without them is not read at all.
 struct PlaybackInfo
 {
     Q_GADGET
-    Q_PROPERTY(QVariantList MediaSources READ readMediaSources)
-    Q_PROPERTY(QString PlaySessionId READ readPlaySessionId)
-
-public:
-    std::vector<PlayMediaSource> MediaSources{};
-    QString PlaySessionId{};
-
-    static constexpr auto jsonFields()
-    {
-        return std::tuple{
-            kv::field("MediaSources", &PlaybackInfo::MediaSources, kv::Required),
-            kv::field("PlaySessionId", &PlaybackInfo::PlaySessionId, kv::Required)};
-    }
-
-    static PlaybackInfo fromJson(const kv::Json &json) { return kv::fromJson<PlaybackInfo>(json); }
-    kv::Json toJson() const { return kv::toJson(*this); }
-
-    QVariantList readMediaSources() const;
-    QString readPlaySessionId() const;
-
-    friend bool operator==(const PlaybackInfo &, const PlaybackInfo &) = default;
+    QML_VALUE_TYPE(playbackInfo)
+    KV_RECORD(PlaybackInfo, KV_PLAYBACK_INFO_FIELDS)
 };
 
 // What a player or the cast screen is asked to play. The three indexes count in the source list

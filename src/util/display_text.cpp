@@ -80,11 +80,9 @@ QString formatSize(double bytes)
     return QString::number(bytes, 'f', 2) + QLatin1Char(' ') + QLatin1String(units[i]);
 }
 
-QString DisplayText::yearArea(const QVariant &item) const
+QString DisplayText::yearArea(const EmbyItem &item) const
 {
-    if (item.metaType() != QMetaType::fromType<EmbyItem>())
-        return {};
-    return ::yearArea(item.value<EmbyItem>());
+    return ::yearArea(item);
 }
 
 QString DisplayText::yearArea(const QVariant &productionYear, const QVariant &endDate) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/date_time.h"
+#include "models/emby_item.h"
 
 #include <QObject>
 #include <QString>
@@ -43,7 +44,7 @@ public:
     Q_INVOKABLE QString tickToTime(qint64 ticks) const { return ::tickToTime(ticks); }
     Q_INVOKABLE QString tickToTimeWithSeconds(qint64 ticks) const { return ::tickToTimeWithSeconds(ticks); }
     // An EmbyItem.
-    Q_INVOKABLE QString yearArea(const QVariant &item) const;
+    Q_INVOKABLE QString yearArea(const EmbyItem &item) const;
     // productionYear: a number or undefined; endDate: a date, an ISO 8601 text or undefined.
     Q_INVOKABLE QString yearArea(const QVariant &productionYear, const QVariant &endDate) const;
     Q_INVOKABLE QString formatFileSize(qint64 bytes) const { return ::formatFileSize(bytes); }

@@ -170,8 +170,8 @@ private slots:
         const MediaStream &stream = item.MediaSources.at(0).MediaStreams.at(0);
         QCOMPARE(stream.Level->toDouble(), levelValue);
         QCOMPARE(item.UserData->Rating->toDouble(), ratingValue);
-        QCOMPARE(stream.readLevel().toDouble(), levelValue);
-        QCOMPARE(item.UserData->readRating().toDouble(), ratingValue);
+        QCOMPARE(stream.readLevel(), levelValue);
+        QCOMPARE(item.UserData->readRating(), ratingValue);
 
         const Json out = item.toJson();
         QCOMPARE(dump(out["MediaSources"][0]["MediaStreams"][0]["Level"]), dump(in["MediaSources"][0]["MediaStreams"][0]["Level"]));

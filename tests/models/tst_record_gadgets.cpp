@@ -3,10 +3,23 @@
 #include "models/qml_value.h"
 
 #include <QFile>
+#include <QMetaProperty>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QTest>
+
+namespace {
+
+template<class R>
+QStringList jsonKeys()
+{
+    QStringList keys;
+    std::apply([&](const auto &...f) { (keys.append(QString::fromLatin1(f.key)), ...); }, R::jsonFields());
+    return keys;
+}
+
+} // namespace
 
 // Records travel to the views inside argument maps; QML reads their fields by JSON key.
 class TestRecordGadgets : public QObject
@@ -36,6 +49,39 @@ private slots:
         QCOMPARE(args.value(QStringLiteral("selected")).value<SelectedMedia>(), selected);
     }
 
+    // Each record's QML properties are its JSON keys, each typed and with its presence beside it.
+    void propertiesFollowTheTable_data()
+    {
+        QTest::addColumn<const QMetaObject *>("meta");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("EmbyItem") << &EmbyItem::staticMetaObject << jsonKeys<EmbyItem>();
+        QTest::newRow("UserData") << &UserData::staticMetaObject << jsonKeys<UserData>();
+        QTest::newRow("Person") << &Person::staticMetaObject << jsonKeys<Person>();
+        QTest::newRow("GenreItem") << &GenreItem::staticMetaObject << jsonKeys<GenreItem>();
+        QTest::newRow("ExternalUrl") << &ExternalUrl::staticMetaObject << jsonKeys<ExternalUrl>();
+        QTest::newRow("ImagesCustom") << &ImagesCustom::staticMetaObject << jsonKeys<ImagesCustom>();
+        QTest::newRow("ImageTags") << &ImageTags::staticMetaObject << jsonKeys<ImageTags>();
+        QTest::newRow("MediaSource") << &MediaSource::staticMetaObject << jsonKeys<MediaSource>();
+        QTest::newRow("MediaStream") << &MediaStream::staticMetaObject << jsonKeys<MediaStream>();
+        QTest::newRow("PlayMediaSource") << &PlayMediaSource::staticMetaObject << jsonKeys<PlayMediaSource>();
+        QTest::newRow("PlaybackInfo") << &PlaybackInfo::staticMetaObject << jsonKeys<PlaybackInfo>();
+    }
+
+    void propertiesFollowTheTable()
+    {
+        QFETCH(const QMetaObject *, meta);
+        QFETCH(QStringList, keys);
+        QStringList names;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            names << QString::fromLatin1(meta->property(i).name());
+        QStringList expected;
+        for (const QString &key : keys)
+            expected << key << QStringLiteral("has") + key;
+        QCOMPARE(names, expected);
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            QVERIFY2(meta->property(i).metaType() != QMetaType::fromType<QVariant>(), meta->property(i).name());
+    }
+
     void qmlReadsFields_data()
     {
         QTest::addColumn<QString>("expression");
@@ -52,8 +98,16 @@ private slots:
         QTest::newRow("genre") << "args.media.GenreItems[0].Name + args.media.GenreItems[0].Id" << "Drama3";
         QTest::newRow("link") << "args.media.ExternalUrls[0].Url" << "https://www.imdb.com/title/tt0000001";
         QTest::newRow("person's user data") << "args.media.People[0].UserData.IsFavorite" << "true";
-        QTest::newRow("absent record") << "typeof args.media.People[1].UserData" << "undefined";
-        QTest::newRow("absent text") << "typeof args.empty.Name" << "undefined";
+        // An absent field reads as its type's empty value; hasX tells it from a present one.
+        QTest::newRow("absent record") << "args.media.People[1].hasUserData" << "false";
+        QTest::newRow("absent record's field") << "args.media.People[1].UserData.IsFavorite" << "false";
+        QTest::newRow("present record") << "args.media.People[0].hasUserData" << "true";
+        QTest::newRow("absent text") << "args.empty.hasName + '/' + args.empty.Name + '/'" << "false//";
+        QTest::newRow("present text") << "args.media.hasName" << "true";
+        QTest::newRow("absent number") << "args.empty.hasIndexNumber + ' ' + args.empty.IndexNumber" << "false 0";
+        QTest::newRow("absent date") << "args.empty.hasPremiereDate" << "false";
+        QTest::newRow("typed number") << "typeof args.media.RunTimeTicks" << "number";
+        QTest::newRow("list as array") << "args.media.GenreItems.map(g => g.Name).join()" << "Drama,Anime";
         QTest::newRow("empty list") << "args.empty.People.length" << "0";
         QTest::newRow("children") << "args.media.Children.length" << "3";
         QTest::newRow("child image")

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(::yearArea(item), text);
 
         DisplayText display;
-        QCOMPARE(display.yearArea(QVariant::fromValue(item)), text);
+        QCOMPARE(display.yearArea(item), text);
         const QVariant yearValue = year ? QVariant(*year) : QVariant();
         const QVariant endValue = endDate ? QVariant(endDate->toIsoString()) : QVariant();
         QCOMPARE(display.yearArea(yearValue, endValue), text);

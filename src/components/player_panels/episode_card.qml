@@ -24,7 +24,7 @@ Rectangle {
     readonly property string heading: {
         if (!episode)
             return ""
-        const index = episode.IndexNumber !== undefined ? String(episode.IndexNumber) : ""
+        const index = episode.hasIndexNumber ? String(episode.IndexNumber) : ""
         const name = episode.Name !== undefined ? String(episode.Name) : ""
         return index + ". " + name
     }

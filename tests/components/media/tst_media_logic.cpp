@@ -369,15 +369,15 @@ private slots:
     {
         MediaCard card;
         EmbyItem series = item(QStringLiteral("s"), QStringLiteral("Series"));
-        QVERIFY(!card.unplayedCount(QVariant::fromValue(series)).isValid());
-        QVERIFY(!card.playedFraction(QVariant::fromValue(series)).isValid());
+        QVERIFY(!card.unplayedCount(series).isValid());
+        QVERIFY(!card.playedFraction(series).isValid());
         UserData data;
         data.UnplayedItemCount = 0;
         data.PlayedPercentage = 42.5;
         series.UserData = data;
-        QCOMPARE(card.unplayedCount(QVariant::fromValue(series)).toInt(), 0); // present, so shown
-        QCOMPARE(card.playedFraction(QVariant::fromValue(series)).toDouble(), 0.425);
-        QVERIFY(!card.played(QVariant::fromValue(series)));
+        QCOMPARE(card.unplayedCount(series).toInt(), 0); // present, so shown
+        QCOMPARE(card.playedFraction(series).toDouble(), 0.425);
+        QVERIFY(!card.played(series));
     }
 
     void taps_data()

@@ -448,7 +448,7 @@ private slots:
 
         EmbyItem tapped = c->episodes()[2];
         QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
-        c->changeEpisode(QVariant::fromValue(tapped));
+        c->changeEpisode(tapped);
         QCOMPARE(c->id(), QStringLiteral("e3"));
         QCOMPARE(c->item().Name, QStringLiteral("Overtime")); // at once
         QCOMPARE(state(c), QStringLiteral("APIState.loading"));

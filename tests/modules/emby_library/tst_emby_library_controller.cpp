@@ -513,7 +513,7 @@ private slots:
         item.Id = id;
         item.Name = name;
         item.Type = type;
-        library->openItemList(QVariant::fromValue(item));
+        library->openItemList(item);
         kv::Route *route = router.current();
         QVERIFY(route);
         QCOMPARE(route->routeName(), QStringLiteral("/emby-library-item"));

@@ -153,14 +153,6 @@ void EmbyEpisodeDetailController::changeEpisode(EmbyItem episode)
     fetchData(true);
 }
 
-void EmbyEpisodeDetailController::changeEpisode(const QVariant &episode)
-{
-    if (auto item = itemFrom(episode))
-        changeEpisode(std::move(*item));
-    else
-        qCWarning(lcEmbyEpisodeDetail) << "changeEpisode needs an item, got" << episode.metaType().name();
-}
-
 QCoro::QmlTask EmbyEpisodeDetailController::fetchDataAsync()
 {
     return fetchData(true);

@@ -47,8 +47,7 @@ public:
     QCoro::Task<> fetchPlayURL();
 
     Q_INVOKABLE void selectEpisodes(int index);
-    void changeEpisode(EmbyItem episode);
-    Q_INVOKABLE void changeEpisode(const QVariant &episode);
+    Q_INVOKABLE void changeEpisode(EmbyItem episode);
 
     // QML form.
     Q_INVOKABLE QCoro::QmlTask fetchDataAsync();

@@ -13,12 +13,10 @@ RowLayout {
     id: line
     objectName: "embyEpisodeContent"
 
-    property var media
+    property embyItem media
 
-    readonly property bool hasRating: media !== undefined && media.CommunityRating !== undefined
-                                      && media.CommunityRating !== null
-    readonly property bool hasOfficial: media !== undefined && media.OfficialRating !== undefined
-                                        && media.OfficialRating !== null
+    readonly property bool hasRating: media !== undefined && media.hasCommunityRating
+    readonly property bool hasOfficial: media !== undefined && media.hasOfficialRating
     readonly property bool isVideo: media !== undefined && media.MediaType === "Video"
 
     spacing: 10

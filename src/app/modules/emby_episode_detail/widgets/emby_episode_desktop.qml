@@ -18,7 +18,7 @@ EmbyDetailPage {
     failureMessage: qsTr("Get_episode_detail_failed")
     onRefreshRequested: desktop.episodeController.fetchDataAsync()
     detailLine: EmbyEpisodeContent { media: desktop.item }
-    playRowShown: item !== undefined && item.Id !== undefined && item.Id !== null
+    playRowShown: item !== undefined && item.hasId
     playButtonShown: episodeController.sources.length > 0
     episodes: episodeController.episodes
 

@@ -44,7 +44,7 @@ Column {
             enabled: false
             imageWidth: row.cardWidth
             imageHeight: row.cardHeight
-            person: row.persons.length > 0 ? row.persons[0] : undefined
+            person: row.persons.length > 0 ? row.persons[0] : EmptyRecords.person()
             server: row.server
         }
 

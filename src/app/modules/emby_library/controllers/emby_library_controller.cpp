@@ -149,11 +149,8 @@ QCoro::Task<> EmbyLibraryController::fetchFavorite()
                    });
 }
 
-void EmbyLibraryController::openItemList(const QVariant &value) const
+void EmbyLibraryController::openItemList(const EmbyItem &item) const
 {
-    if (value.metaType() != QMetaType::fromType<EmbyItem>())
-        return;
-    const EmbyItem item = value.value<EmbyItem>();
     QVariantMap parameters{{routes::param::parentId, parentId()}, {routes::param::filter, QString()}};
     if (item.Id)
         parameters.insert(routes::param::genreIds, *item.Id);

@@ -58,7 +58,7 @@ public:
     // The tab bar's tap: selects the tab and loads tabs 1 to 3.
     Q_INVOKABLE void onTabChanged(int index);
     // A genre or collection card: opens the filtered item list with its id as genre filter.
-    Q_INVOKABLE void openItemList(const QVariant &item) const;
+    Q_INVOKABLE void openItemList(const EmbyItem &item) const;
 
     QCoro::Task<> fetchGenres();
     QCoro::Task<> fetchCollections();

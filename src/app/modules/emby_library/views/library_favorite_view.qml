@@ -17,7 +17,7 @@ LibraryTabGrid {
     items: controller.favorites
     cell: MediaCardV {
         property int index
-        media: view.items ? view.items.get(index) : undefined
+        media: view.items ? view.items.get(index) : EmptyRecords.item()
         imageHeight: width / 0.68
     }
 }

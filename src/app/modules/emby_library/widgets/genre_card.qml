@@ -17,7 +17,7 @@ Item {
 
     signal tapped()
 
-    readonly property string name: item && item.Name !== undefined && item.Name !== null ? item.Name : ""
+    readonly property string name: item && item.hasName ? item.Name : ""
 
     implicitWidth: 100
     implicitHeight: imageHeight + 6 + caption.implicitHeight

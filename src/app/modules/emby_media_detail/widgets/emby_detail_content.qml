@@ -11,12 +11,10 @@ Row {
     id: line
     objectName: "embyDetailContent"
 
-    property var media
+    property embyItem media
 
-    readonly property bool hasRating: media !== undefined && media.CommunityRating !== undefined
-                                      && media.CommunityRating !== null
-    readonly property bool hasOfficial: media !== undefined && media.OfficialRating !== undefined
-                                        && media.OfficialRating !== null
+    readonly property bool hasRating: media !== undefined && media.hasCommunityRating
+    readonly property bool hasOfficial: media !== undefined && media.hasOfficialRating
 
     spacing: 8
 

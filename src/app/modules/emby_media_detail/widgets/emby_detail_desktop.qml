@@ -16,7 +16,7 @@ EmbyDetailPage {
     failureMessage: qsTr("Get_media_detail_failed")
     onRefreshRequested: desktop.mediaController.refresh()
     detailLine: EmbyDetailContent { media: desktop.item }
-    playRowShown: item !== undefined && item.Id !== undefined && item.Id !== null
+    playRowShown: item !== undefined && item.hasId
                   && controller.selectedMedia !== null && controller.selectedMedia !== undefined
 
     KeepAliveStore { id: keepAlive }

@@ -12,7 +12,7 @@ Item {
     objectName: "embyDetailSeasonCard"
 
     // The season's EmbyItem.
-    property var media
+    property embyItem media
     property real imageWidth: 100
     property real imageHeight: 150
 

@@ -19,7 +19,7 @@ Column {
     readonly property real cardWidth: ScreenHelper.getPortionAuto()
     readonly property real cardHeight: cardWidth / 0.65
     readonly property int count: !seasons ? 0 : (seasons.count !== undefined ? seasons.count : seasons.length)
-    readonly property var first: count === 0 ? undefined : (seasons.get ? seasons.get(0) : seasons[0])
+    readonly property embyItem first: count === 0 ? EmptyRecords.item() : (seasons.get ? seasons.get(0) : seasons[0])
 
     spacing: 6
 

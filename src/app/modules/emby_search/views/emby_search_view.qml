@@ -20,7 +20,7 @@ Page {
     readonly property int searchState: controller.searchState
 
     function openItem(item) {
-        if (!item || item.Id === undefined)
+        if (!item || !item.hasId)
             return
         Router.toNamed(Routes.embyMediaDetail(item.Id), {}, { media: item }, false)
     }

@@ -22,7 +22,7 @@ Item {
         if (!media)
             return ""
         const name = media.Name !== undefined ? media.Name : ""
-        return media.IndexNumber !== undefined ? media.IndexNumber + ". " + name : name
+        return media.hasIndexNumber ? media.IndexNumber + ". " + name : name
     }
 
     implicitHeight: column.implicitHeight + 16
