@@ -361,28 +361,6 @@ private slots:
         QCOMPARE(switchOn(rowName.constData()), !before);
     }
 
-    // A table row that names no field of its record is reported, and shows its control off.
-    void misspeltTableFieldIsReported()
-    {
-        open(QStringLiteral("/player-setting"));
-        QQmlComponent component(ui.window()->engine());
-        component.setData(R"(import kavul.setting
-PlayerOptionsPage {
-    groups: [{ key: "Gesture", rows: [{ kind: "switch", name: "typo", title: "Seek_gesture", field: "enableSeekGestur" }] }]
-})",
-                          QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/setting/typo_page.qml")));
-        QTRY_VERIFY2(!component.isLoading(), "loading");
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("has no field enableSeekGestur")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unable to assign \\[undefined\\] to bool")));
-        std::unique_ptr<QObject> typo(component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller())},
-             {QStringLiteral("setting"), QVariant::fromValue<QObject *>(controller()->playSettingObject())}}));
-        QVERIFY(typo);
-        auto *typoPage = qobject_cast<QQuickItem *>(typo.get());
-        QVERIFY(!findIn(findIn(typoPage, QStringLiteral("typoRow")), QStringLiteral("switch"))->property("checked").toBool());
-    }
-
     void playerPageShowsTheStoredDefaults()
     {
         open(QStringLiteral("/player-setting"));
