@@ -145,8 +145,15 @@ function(kavul_add_qml_lint_target)
     add_dependencies(qml_lint_imports ${targets})
     add_custom_target(qml_lint COMMAND ${lint} ${strict} VERBATIM)
     add_dependencies(qml_lint ${targets})
+    # The type check as well (a member a typed object lacks, a value of another type) over
+    # the files cmake/qml_lint_typed.txt lists.
+    set(typed -DCHECKS=import,unqualified,required,type
+              -DINCLUDE=${CMAKE_SOURCE_DIR}/cmake/qml_lint_typed.txt -P ${CMAKE_SOURCE_DIR}/cmake/QmlLint.cmake)
+    add_custom_target(qml_lint_types COMMAND ${lint} ${typed} VERBATIM)
+    add_dependencies(qml_lint_types ${targets})
     if(KAVUL_BUILD_TESTS)
         add_test(NAME qml_lint COMMAND ${lint} ${strict})
+        add_test(NAME qml_lint_types COMMAND ${lint} ${typed})
     endif()
 endfunction()
 

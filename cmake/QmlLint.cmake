@@ -2,11 +2,31 @@
 # fails on any warning they give.
 #   cmake -DQMLLINT=<qmllint> -DIMPORT_ROOT=<dir> -DQT_QML_DIR=<dir> -DFILES=<list file>
 #         -DBINARY_DIR=<build dir> -DCHECKS=<category,...> [-DEXCLUDE=<list file>]
-#         -P QmlLint.cmake
-# EXCLUDE names files, relative to the source folder, that the checks skip for now.
+#         [-DINCLUDE=<list file>] -P QmlLint.cmake
+# EXCLUDE names files, relative to the source folder, that the checks skip for now; INCLUDE
+# the only ones they cover (a line ending in "/" names every file below that folder).
 cmake_policy(SET CMP0057 NEW)
 string(REPLACE "," ";" CHECKS "${CHECKS}")
 file(STRINGS ${FILES} files)
+if(INCLUDE)
+    get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+    file(STRINGS ${INCLUDE} lines)
+    set(kept)
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        if(line STREQUAL "" OR line MATCHES "^#")
+            continue()
+        endif()
+        foreach(file IN LISTS files)
+            string(FIND "${file}" "${source_dir}/${line}" at)
+            if((line MATCHES "/$" AND at EQUAL 0) OR file STREQUAL "${source_dir}/${line}")
+                list(APPEND kept ${file})
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES kept)
+    set(files ${kept})
+endif()
 if(EXCLUDE)
     get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
     file(STRINGS ${EXCLUDE} lines)

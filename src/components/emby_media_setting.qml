@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -24,53 +26,152 @@ Flickable {
 
     readonly property bool episode: type === "Episode"
 
-    function secondsTitle(key) {
-        return qsTr(key) + " (" + qsTr("Second") + ")"
-    }
+    // One option, named after its section and field ("mpv_enableGpuNext"): a switch
+    // ("switch"), a slider that is a number input in large-screen mode ("slider"), or a
+    // number input ("number"). A divider stands above all but a section's first row.
+    component OptionRow: Column {
+        id: option
 
-    // Rows: section ("mpv" or "play"), field (a property of the section's object), title,
-    // kind ("switch", "slider", "number"), bounds, slider divisions, number step and width.
-    // What an unset field shows comes from the object.
-    readonly property var rows: {
-        void Tr.locale
-        const threshold = { kind: "slider", min: 10, max: 300, divisions: 29, step: 10, inputWidth: 128 }
-        const out = [
-            { section: "mpv", field: "enableGpuNext", title: qsTr("Enable_gpunext"), kind: "switch" },
-            { section: "mpv", field: "enableHardwareAcceleration", title: qsTr("Hardware_acceleration"), kind: "switch" },
-            { section: "mpv", field: "enableLibass", title: qsTr("Enable_libass"), kind: "switch" },
-            { section: "mpv", field: "playerbufferSize", title: qsTr("Player_buffer_size") + " (" + qsTr("MB") + ")",
-              kind: "slider", min: 32, max: 512, divisions: 10, step: 10, inputWidth: 128 },
-        ]
-        if (episode) {
-            out.push({ section: "mpv", field: "enableJumpToNext", title: qsTr("Enable_skip_end"), kind: "switch" })
-            out.push(Object.assign({ section: "mpv", field: "jumpToNextThreshold", title: secondsTitle("Skip_end_threshold") }, threshold))
-            out.push({ section: "mpv", field: "enableSkipOpening", title: qsTr("Enable_skip_opening"), kind: "switch" })
-            out.push(Object.assign({ section: "mpv", field: "skipOpeningThreshold", title: secondsTitle("Skip_opening_threshold") }, threshold))
+        property string kind: "switch"
+        property string title: ""
+        property bool first: false
+        property bool large: false
+        property bool dark: false
+        property bool checked: false
+        property real value: 0
+        property real min: 0
+        property real max: 1
+        property int divisions: 1
+        property real step: 1
+        property real inputWidth: 128
+
+        signal switched(bool checked)
+        signal changed(real value)
+
+        readonly property bool numberShown: kind === "number" || (kind === "slider" && large)
+
+        width: parent ? parent.width : 0
+
+        SettingDivider {
+            visible: !option.first
+            dark: option.dark
         }
-        out.push({ section: "play", field: "playRate", title: qsTr("Video_rate"), kind: "number",
-                   min: 0, max: 2, step: 0.1, inputWidth: 106 })
-        if (episode) {
-            out.push({ section: "play", field: "enableJumpToNext", title: qsTr("Enable_skip_end"), kind: "switch" })
-            out.push(Object.assign({ section: "play", field: "jumpToNextThreshold", title: secondsTitle("Skip_end_threshold") }, threshold))
-            out.push({ section: "play", field: "enableSkipOpening", title: qsTr("Enable_skip_opening"), kind: "switch" })
-            out.push(Object.assign({ section: "play", field: "skipOpeningThreshold", title: secondsTitle("Skip_opening_threshold") }, threshold))
+
+        RowLayout {
+            visible: option.kind === "switch"
+            width: parent.width
+            height: visible ? 48 : 0
+            Label {
+                Layout.leftMargin: 16
+                Layout.fillWidth: true
+                text: option.title
+                color: Theme.current.onSurface
+            }
+            Switch {
+                objectName: "switch"
+                Layout.rightMargin: 8
+                checked: option.checked
+                Accessible.name: option.title
+                onToggled: option.switched(checked)
+            }
         }
-        return out
+
+        SettingProgressbar {
+            objectName: "progressbar"
+            visible: option.kind === "slider" && !option.large
+            width: parent.width
+            height: visible ? implicitHeight : 0
+            title: option.title
+            value: option.value
+            min: option.min
+            max: option.max
+            divisions: option.divisions
+            showDecimal: false
+            isInt: false
+            onChanged: value => option.changed(value)
+        }
+
+        RowLayout {
+            visible: option.numberShown
+            width: parent.width
+            height: visible ? 40 : 0
+            Label {
+                Layout.leftMargin: 16
+                Layout.fillWidth: true
+                text: option.title
+                font.pixelSize: 16
+                color: Theme.current.onSurface
+            }
+            // Made only when shown (a Repeater of 0 or 1: a Loader cannot make bound
+            // components on Qt 6.4): the input takes its value once, when it starts.
+            Repeater {
+                model: option.numberShown ? 1 : 0
+                NumberInput {
+                    objectName: "numberInput"
+                    Layout.rightMargin: 8
+                    value: option.value
+                    maxWidth: option.inputWidth
+                    Accessible.name: option.title
+                    step: option.step
+                    min: option.min
+                    max: option.max
+                    onChanged: value => option.changed(value)
+                }
+            }
+        }
     }
 
-    function recordOf(section) {
-        return section === "mpv" ? mpvSetting : playSetting
+    // The skip rows' thresholds, in seconds.
+    component Threshold: OptionRow {
+        kind: "slider"
+        min: 10
+        max: 300
+        divisions: 29
+        step: 10
     }
 
-    function shown(row) {
-        const v = recordOf(row.section)[row.field]
-        if (v === undefined)
-            console.error("EmbyMediaSetting: no field", row.field, "in the", row.section, "record")
-        return v
-    }
+    // Skipping the end and the opening, with their thresholds, of either player's copy.
+    component SkipRows: Column {
+        id: skip
 
-    function change(row, value) {
-        recordOf(row.section)[row.field] = value
+        required property PlayerSettingObject setting
+        // "mpv" or "play", the start of the rows' names.
+        property string section: ""
+        property bool large: false
+        property bool dark: false
+
+        width: parent ? parent.width : 0
+
+        OptionRow {
+            objectName: skip.section + "_enableJumpToNext"
+            dark: skip.dark
+            title: qsTr("Enable_skip_end")
+            checked: skip.setting.enableJumpToNext
+            onSwitched: v => skip.setting.enableJumpToNext = v
+        }
+        Threshold {
+            objectName: skip.section + "_jumpToNextThreshold"
+            large: skip.large
+            dark: skip.dark
+            title: qsTr("Skip_end_threshold") + " (" + qsTr("Second") + ")"
+            value: skip.setting.jumpToNextThreshold
+            onChanged: v => skip.setting.jumpToNextThreshold = v
+        }
+        OptionRow {
+            objectName: skip.section + "_enableSkipOpening"
+            dark: skip.dark
+            title: qsTr("Enable_skip_opening")
+            checked: skip.setting.enableSkipOpening
+            onSwitched: v => skip.setting.enableSkipOpening = v
+        }
+        Threshold {
+            objectName: skip.section + "_skipOpeningThreshold"
+            large: skip.large
+            dark: skip.dark
+            title: qsTr("Skip_opening_threshold") + " (" + qsTr("Second") + ")"
+            value: skip.setting.skipOpeningThreshold
+            onChanged: v => skip.setting.skipOpeningThreshold = v
+        }
     }
 
     implicitHeight: body.implicitHeight
@@ -94,9 +195,50 @@ Flickable {
             color: Theme.current.onSurface
         }
 
+        OptionRow {
+            objectName: "mpv_enableGpuNext"
+            first: true
+            dark: dialog.isDarkMode
+            title: qsTr("Enable_gpunext")
+            checked: dialog.mpvSetting.enableGpuNext
+            onSwitched: v => dialog.mpvSetting.enableGpuNext = v
+        }
+        OptionRow {
+            objectName: "mpv_enableHardwareAcceleration"
+            dark: dialog.isDarkMode
+            title: qsTr("Hardware_acceleration")
+            checked: dialog.mpvSetting.enableHardwareAcceleration
+            onSwitched: v => dialog.mpvSetting.enableHardwareAcceleration = v
+        }
+        OptionRow {
+            objectName: "mpv_enableLibass"
+            dark: dialog.isDarkMode
+            title: qsTr("Enable_libass")
+            checked: dialog.mpvSetting.enableLibass
+            onSwitched: v => dialog.mpvSetting.enableLibass = v
+        }
+        OptionRow {
+            objectName: "mpv_playerbufferSize"
+            kind: "slider"
+            large: dialog.isLargeScreen
+            dark: dialog.isDarkMode
+            title: qsTr("Player_buffer_size") + " (" + qsTr("MB") + ")"
+            value: dialog.mpvSetting.playerbufferSize
+            min: 32
+            max: 512
+            divisions: 10
+            step: 10
+            onChanged: v => dialog.mpvSetting.playerbufferSize = v
+        }
+        // Made for an episode only.
         Repeater {
-            model: dialog.rows.filter(r => r.section === "mpv")
-            delegate: rowDelegate
+            model: dialog.episode ? 1 : 0
+            SkipRows {
+                setting: dialog.mpvSetting
+                section: "mpv"
+                large: dialog.isLargeScreen
+                dark: dialog.isDarkMode
+            }
         }
 
         Label {
@@ -110,90 +252,28 @@ Flickable {
             color: Theme.current.onSurface
         }
 
-        Repeater {
-            model: dialog.rows.filter(r => r.section === "play")
-            delegate: rowDelegate
+        OptionRow {
+            objectName: "play_playRate"
+            kind: "number"
+            first: true
+            large: dialog.isLargeScreen
+            dark: dialog.isDarkMode
+            title: qsTr("Video_rate")
+            value: dialog.playSetting.playRate
+            min: 0
+            max: 2
+            step: 0.1
+            inputWidth: 106
+            onChanged: v => dialog.playSetting.playRate = v
         }
-    }
-
-    Component {
-        id: rowDelegate
-
-        Column {
-            id: holder
-            required property var modelData
-            required property int index
-            readonly property var row: modelData
-            objectName: row.section + "_" + row.field
-            width: body.width
-
-            SettingDivider {
-                visible: holder.index > 0
+        // Made for an episode only.
+        Repeater {
+            model: dialog.episode ? 1 : 0
+            SkipRows {
+                setting: dialog.playSetting
+                section: "play"
+                large: dialog.isLargeScreen
                 dark: dialog.isDarkMode
-            }
-
-            // A switch row.
-            RowLayout {
-                visible: holder.row.kind === "switch"
-                width: parent.width
-                height: visible ? 48 : 0
-                Label {
-                    Layout.leftMargin: 16
-                    Layout.fillWidth: true
-                    text: holder.row.title
-                    color: Theme.current.onSurface
-                }
-                Switch {
-                    objectName: "switch"
-                    Layout.rightMargin: 8
-                    checked: holder.row.kind === "switch" && dialog.shown(holder.row) === true
-                    onToggled: dialog.change(holder.row, checked)
-                }
-            }
-
-            // A slider row, or its large-screen form.
-            SettingProgressbar {
-                objectName: "progressbar"
-                visible: holder.row.kind === "slider" && !dialog.isLargeScreen
-                width: parent.width
-                height: visible ? implicitHeight : 0
-                title: holder.row.title
-                value: holder.row.kind === "slider" ? dialog.shown(holder.row) : 0
-                min: holder.row.min === undefined ? 0 : holder.row.min
-                max: holder.row.max === undefined ? 1 : holder.row.max
-                divisions: holder.row.divisions === undefined ? 1 : holder.row.divisions
-                showDecimal: false
-                isInt: false
-                onChanged: value => dialog.change(holder.row, value)
-            }
-
-            // A number row: the rate always, the slider rows in large-screen mode.
-            RowLayout {
-                visible: holder.row.kind === "number" || (holder.row.kind === "slider" && dialog.isLargeScreen)
-                width: parent.width
-                height: visible ? 40 : 0
-                Label {
-                    Layout.leftMargin: 16
-                    Layout.fillWidth: true
-                    text: holder.row.title
-                    font.pixelSize: 16
-                    color: Theme.current.onSurface
-                }
-                Loader {
-                    // Made only when shown: the input takes its value once, when it starts.
-                    active: parent.visible
-                    Layout.rightMargin: 8
-                    sourceComponent: NumberInput {
-                        objectName: "numberInput"
-                        // The sheet may outlive its page by a moment; the copies then go first.
-                        value: dialog ? dialog.shown(holder.row) : 0
-                        maxWidth: holder.row.inputWidth
-                        step: holder.row.step
-                        min: holder.row.min
-                        max: holder.row.max
-                        onChanged: value => dialog.change(holder.row, value)
-                    }
-                }
             }
         }
     }

@@ -50,6 +50,10 @@ Item {
     Component.onCompleted: current = value
 
     activeFocusOnTab: true
+    // Its name is the row's; the value is what the middle shows.
+    Accessible.role: Accessible.SpinBox
+    Accessible.focusable: true
+    Accessible.description: valueText.text
     Keys.onPressed: event => {
         switch (event.key) {
         case Qt.Key_Left:
@@ -92,10 +96,12 @@ Item {
             padding: 0
             enabled: input.current > input.min
             focusPolicy: Qt.NoFocus
+            Accessible.name: "-"
             contentItem: Glyph { name: "remove"; size: 18; opacity: parent.enabled ? 1 : 0.38 }
             onClicked: input.decrease()
         }
         Label {
+            id: valueText
             objectName: "valueText"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -108,6 +114,7 @@ Item {
             padding: 0
             enabled: input.current < input.max
             focusPolicy: Qt.NoFocus
+            Accessible.name: "+"
             contentItem: Glyph { name: "add"; size: 18; opacity: parent.enabled ? 1 : 0.38 }
             onClicked: input.increase()
         }

@@ -110,6 +110,7 @@ Item {
                 to: row.max
                 stepSize: row.divisions > 0 ? (row.max - row.min) / row.divisions : 0
                 snapMode: Slider.SnapAlways
+                Accessible.name: row.title
                 value: row.value
                 // Only the pointer moves it: no focus, no arrow keys.
                 focusPolicy: Qt.NoFocus

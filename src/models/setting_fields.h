@@ -18,16 +18,15 @@
 //            keep:   copyWith carries it over and QML only reads it
 //
 // From the table come the members, jsonFields() (JSON keys and order), defaults(), the
-// Changes of copyWith, changeFields() (the change-map reader's keys) and the QML
-// properties. Nothing else names a field.
+// Changes of copyWith, changeFields() (what copyWith replaces) and the QML properties. Nothing else names a field.
 
 #include <optional>
 #include <tuple>
 
 namespace settings_detail {
 
-// One field copyWith can replace: its key in change maps, its member in Changes and the
-// record's member it replaces.
+// One field copyWith can replace: its key, its member in Changes and the record's member it
+// replaces.
 template<class C, class R, class T>
 struct ChangeField
 {

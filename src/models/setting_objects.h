@@ -32,15 +32,16 @@
         edit(changes);                                                                                                 \
     })
 
-// The body of a record's object class, after Q_OBJECT and its QML registration.
-#define KV_SETTING_OBJECT(Record, FIELDS)                                                                              \
+// The body of a record's object class, after Q_OBJECT and its QML registration; Base is
+// SettingObject or PlayerSettingObject.
+#define KV_SETTING_OBJECT(Base, Record, FIELDS)                                                                        \
     FIELDS(KV_SETTING_PROPERTY_)                                                                                       \
                                                                                                                        \
 public:                                                                                                                \
     using Changes = Record::Changes;                                                                                   \
     using Edit = std::function<void(const Changes &)>;                                                                 \
                                                                                                                        \
-    explicit Record##Object(Edit edit = {}, QObject *parent = nullptr) : QObject(parent), m_edit(std::move(edit))     \
+    explicit Record##Object(Edit edit = {}, QObject *parent = nullptr) : Base(parent), m_edit(std::move(edit))        \
     {                                                                                                                  \
     }                                                                                                                  \
                                                                                                                        \
@@ -53,7 +54,6 @@ public:                                                                         
         m_record = record;                                                                                             \
         Q_EMIT changed();                                                                                              \
     }                                                                                                                  \
-    Q_SIGNAL void changed();                                                                                           \
                                                                                                                        \
     FIELDS(KV_SETTING_GETTER_)                                                                                         \
     FIELDS(KV_SETTING_SETTER_)                                                                                         \
@@ -70,34 +70,83 @@ private:                                                                        
     Record m_record{Record::defaults()};                                                                               \
     Edit m_edit;
 
-class PlaySettingObject : public QObject
+// The signal every record's object sends when its record was replaced.
+class SettingObject : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by a controller")
-    KV_SETTING_OBJECT(PlaySetting, KV_PLAY_SETTING_FIELDS)
+    QML_UNCREATABLE("the base of the records' objects")
+
+public:
+    using QObject::QObject;
+    Q_SIGNAL void changed();
 };
 
-class MpvSettingObject : public QObject
+// clang-format off
+
+// The `change` fields both players' tables hold, which the rows both players' settings pages
+// share assign (type, name). A name or type missing from either table does not compile.
+#define KV_PLAYER_SHARED_FIELDS(X)                                             \
+    X(int,      videoFit)                                                      \
+    X(bool,     speedChipVisible)                                              \
+    X(bool,     enableJumpToNext)                                              \
+    X(double,   jumpToNextThreshold)                                           \
+    X(bool,     enableSkipOpening)                                             \
+    X(double,   skipOpeningThreshold)                                          \
+    X(bool,     enableSeekGesture)                                             \
+    X(bool,     enableLongpressSpeedup)                                        \
+    X(bool,     enableSeekOnDoubleTap)                                         \
+    X(bool,     enableVolumeGesture)                                           \
+    X(bool,     enableBrightnessGesture)
+
+// clang-format on
+
+#define KV_PLAYER_SHARED_PROPERTY_(T, name) KV_SETTING_PROPERTY_change(T, name)
+#define KV_PLAYER_SHARED_ACCESSORS_(T, name)                                                                          \
+    virtual T name() const = 0;                                                                                        \
+    virtual void set_##name(const T &value) = 0;
+
+// What the rows both players' pages share read and assign, on either player's object.
+class PlayerSettingObject : public SettingObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by a controller")
-    KV_SETTING_OBJECT(MpvSetting, KV_MPV_SETTING_FIELDS)
+    QML_UNCREATABLE("the base of the players' record objects")
+    KV_PLAYER_SHARED_FIELDS(KV_PLAYER_SHARED_PROPERTY_)
+
+public:
+    using SettingObject::SettingObject;
+    KV_PLAYER_SHARED_FIELDS(KV_PLAYER_SHARED_ACCESSORS_)
 };
 
-class LibrarySettingObject : public QObject
+class PlaySettingObject : public PlayerSettingObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by a controller")
-    KV_SETTING_OBJECT(LibrarySetting, KV_LIBRARY_SETTING_FIELDS)
+    KV_SETTING_OBJECT(PlayerSettingObject, PlaySetting, KV_PLAY_SETTING_FIELDS)
 };
 
-class ServerSettingObject : public QObject
+class MpvSettingObject : public PlayerSettingObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by a controller")
-    KV_SETTING_OBJECT(ServerSetting, KV_SERVER_SETTING_FIELDS)
+    KV_SETTING_OBJECT(PlayerSettingObject, MpvSetting, KV_MPV_SETTING_FIELDS)
+};
+
+class LibrarySettingObject : public SettingObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a controller")
+    KV_SETTING_OBJECT(SettingObject, LibrarySetting, KV_LIBRARY_SETTING_FIELDS)
+};
+
+class ServerSettingObject : public SettingObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by a controller")
+    KV_SETTING_OBJECT(SettingObject, ServerSetting, KV_SERVER_SETTING_FIELDS)
 };

@@ -12,53 +12,6 @@ void warnNotObject()
     qCWarning(lcSettings) << "stored setting is not a JSON object; using the defaults";
 }
 
-bool read(const QVariant &value, std::optional<bool> &out)
-{
-    if (value.typeId() != QMetaType::Bool)
-        return false;
-    out = value.toBool();
-    return true;
-}
-
-bool read(const QVariant &value, std::optional<double> &out)
-{
-    if (value.typeId() == QMetaType::Bool || value.typeId() == QMetaType::QString)
-        return false;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (ok)
-        out = number;
-    return ok;
-}
-
-bool read(const QVariant &value, std::optional<int> &out)
-{
-    std::optional<double> number;
-    if (!read(value, number))
-        return false;
-    out = int(*number);
-    return true;
-}
-
-bool read(const QVariant &value, std::optional<QString> &out)
-{
-    if (value.typeId() != QMetaType::QString)
-        return false;
-    out = value.toString();
-    return true;
-}
-
-void warnUnknownKey(const char *record, const QString &key)
-{
-    qCCritical(lcSettings).nospace() << record << " has no field \"" << key << "\" that a view can change; ignored";
-}
-
-void warnWrongType(const char *record, const QString &key, const QVariant &value)
-{
-    qCCritical(lcSettings).nospace() << record << "." << key << " cannot take a " << value.metaType().name()
-                                     << "; ignored";
-}
-
 } // namespace settings_detail
 
 QString iconTypeText(IconType value)

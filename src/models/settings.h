@@ -146,48 +146,11 @@ struct ServerSetting : SettingRecord<ServerSetting>
     KV_SETTING_RECORD(ServerSetting, KV_SERVER_SETTING_FIELDS)
 };
 
-// ---- reading and changing, shared by the four records ----
+// ---- reading, shared by the four records ----
 
 namespace settings_detail {
 void warnNotObject();
-// One value of a change map as a T: a bool only from a bool, a number from a number (a whole
-// one for int, truncated), a text from a text.
-bool read(const QVariant &value, std::optional<bool> &out);
-bool read(const QVariant &value, std::optional<double> &out);
-bool read(const QVariant &value, std::optional<int> &out);
-bool read(const QVariant &value, std::optional<QString> &out);
-void warnUnknownKey(const char *record, const QString &key);
-void warnWrongType(const char *record, const QString &key, const QVariant &value);
 } // namespace settings_detail
-
-// The Changes of a map keyed by field name ({enableSeekGesture: true}). A key that copyWith
-// cannot change, or a value of another kind, changes nothing and is logged as an error, so a
-// misspelt key shows in the log.
-template<class R>
-typename R::Changes changesFrom(const QVariantMap &map, const char *record)
-{
-    typename R::Changes changes{};
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        bool known = false;
-        bool taken = false;
-        std::apply(
-            [&](const auto &...f) {
-                auto one = [&](const auto &field) {
-                    if (known || it.key() != QLatin1String(field.key))
-                        return;
-                    known = true;
-                    taken = settings_detail::read(it.value(), changes.*(field.change));
-                };
-                (one(f), ...);
-            },
-            R::changeFields());
-        if (!known)
-            settings_detail::warnUnknownKey(record, it.key());
-        else if (!taken)
-            settings_detail::warnWrongType(record, it.key(), it.value());
-    }
-    return changes;
-}
 
 template<class R>
 R SettingRecord<R>::fromJson(const kv::Json &json)

@@ -12,20 +12,6 @@
 
 Q_LOGGING_CATEGORY(lcPrefs, "kavul.prefs")
 
-namespace {
-
-// Writes the key and tells QML when the value it reads changed.
-template<class T, class V>
-void assign(PrefsService *self, kv::StoreValue<T> &key, V value, void (PrefsService::*changed)())
-{
-    const bool differs = key.get() != value;
-    key.set(std::move(value));
-    if (differs)
-        Q_EMIT(self->*changed)();
-}
-
-} // namespace
-
 PrefsService::PrefsService(QObject *parent)
     : QObject(parent)
     , m_savedServers(new SavedServers(this, this))
@@ -60,28 +46,11 @@ QCoro::Task<> PrefsService::init()
     co_await m_storage->open();
     kv::Store *store = m_storage.get();
 
-    m_isDarkMode.bind(store, "isDarkMode", false);
-    m_isLargeScreen.bind(store, "isLargeScreen", false);
-    m_themeColor.bind(store, "themeColor", 0);
+#define KV_PREFS_BIND_(T, name, setter, def, access) m_##name.bind(store, #name, def);
+    KV_PREFS_KEYS(KV_PREFS_BIND_)
+#undef KV_PREFS_BIND_
     m_fontFamily = kv::chineseFontFamily();
     applyTheme();
-
-    m_playSetting.bind(store, "playSetting", PlaySetting::defaults().serialize());
-    m_mpvSetting.bind(store, "mpvSetting", MpvSetting::defaults().serialize());
-    m_librarySetting.bind(store, "librarySetting", LibrarySetting::defaults().serialize());
-    m_serverSetting.bind(store, "serverSetting", ServerSetting::defaults().serialize());
-    m_selected.bind(store, "selected", QString());
-    m_servers.bind(store, "servers", kv::Json::array());
-    m_lang.bind(store, "lang", QStringLiteral("Chinese"));
-
-    m_embyToken.bind(store, "embyToken", co_await getEmbyToken());
-
-    m_autoSync.bind(store, "autoSync", false);
-    m_webdavURL.bind(store, "webdavURL", QString());
-    m_webdavUsername.bind(store, "webdavUsername", QString());
-    m_webdavPassword.bind(store, "webdavPassword", QString());
-    m_webdavThreshold.bind(store, "webdavThreshold", 10);
-    m_homeData.bind(store, "homeData", kv::Json::object());
 
     // An address stored with its password by an earlier version: the password moves to its
     // protected key, and both files are rewritten without it.
@@ -99,55 +68,10 @@ QList<QColor> PrefsService::themeColors() const
     return colors;
 }
 
-void PrefsService::setIsDarkMode(bool value)
+int PrefsService::themeColor() const
 {
-    assign(this, m_isDarkMode, value, &PrefsService::isDarkModeChanged);
-}
-
-void PrefsService::setIsLargeScreen(bool value)
-{
-    assign(this, m_isLargeScreen, value, &PrefsService::isLargeScreenChanged);
-}
-
-void PrefsService::setThemeColor(int value)
-{
-    assign(this, m_themeColor, qint64(value), &PrefsService::themeColorChanged);
-}
-
-void PrefsService::setPlaySetting(const QString &value)
-{
-    assign(this, m_playSetting, value, &PrefsService::playSettingChanged);
-}
-
-void PrefsService::setMpvSetting(const QString &value)
-{
-    assign(this, m_mpvSetting, value, &PrefsService::mpvSettingChanged);
-}
-
-void PrefsService::setLibrarySetting(const QString &value)
-{
-    assign(this, m_librarySetting, value, &PrefsService::librarySettingChanged);
-}
-
-void PrefsService::setServerSetting(const QString &value)
-{
-    assign(this, m_serverSetting, value, &PrefsService::serverSettingChanged);
-}
-
-void PrefsService::setSelected(const QString &value)
-{
-    assign(this, m_selected, value, &PrefsService::selectedChanged);
-}
-
-void PrefsService::setServers(kv::Json list)
-{
-    m_servers.set(std::move(list));
-    Q_EMIT serversChanged();
-}
-
-void PrefsService::setLang(const QString &value)
-{
-    assign(this, m_lang, value, &PrefsService::langChanged);
+    const qint64 value = m_themeColor.get();
+    return value >= 0 && value <= std::numeric_limits<int>::max() ? int(value) : -1;
 }
 
 QString PrefsService::localeOf(const QString &lang)
@@ -156,40 +80,14 @@ QString PrefsService::localeOf(const QString &lang)
     return lang.isEmpty() || lang == u"Chinese" ? QStringLiteral("zh_CN") : QStringLiteral("en_US");
 }
 
-void PrefsService::setAutoSync(bool value)
-{
-    assign(this, m_autoSync, value, &PrefsService::autoSyncChanged);
-}
-
-void PrefsService::setWebdavURL(const QString &value)
+void PrefsService::setWebdavURL(QString value)
 {
     const WebdavAddress address = splitWebdavAddress(value);
     if (address.username && webdavUsername().isEmpty()) {
         setWebdavUsername(*address.username);
         setWebdavPassword(address.password.value_or(QString()));
     }
-    assign(this, m_webdavURL, address.url, &PrefsService::webdavURLChanged);
-}
-
-void PrefsService::setWebdavUsername(const QString &value)
-{
-    assign(this, m_webdavUsername, value, &PrefsService::webdavUsernameChanged);
-}
-
-void PrefsService::setWebdavPassword(const QString &value)
-{
-    assign(this, m_webdavPassword, value, &PrefsService::webdavPasswordChanged);
-}
-
-void PrefsService::setWebdavThreshold(int value)
-{
-    assign(this, m_webdavThreshold, qint64(value), &PrefsService::webdavThresholdChanged);
-}
-
-void PrefsService::setHomeData(kv::Json object)
-{
-    m_homeData.set(std::move(object));
-    Q_EMIT homeDataChanged();
+    assign(m_webdavURL, address.url, &PrefsService::webdavURLChanged);
 }
 
 std::optional<Server> PrefsService::server() const
@@ -275,15 +173,9 @@ QCoro::Task<> PrefsService::erase()
     if (!m_storage)
         co_return;
     m_storage->erase();
-    for (auto signal : {&PrefsService::isDarkModeChanged, &PrefsService::isLargeScreenChanged,
-                        &PrefsService::themeColorChanged, &PrefsService::playSettingChanged,
-                        &PrefsService::mpvSettingChanged, &PrefsService::librarySettingChanged,
-                        &PrefsService::serverSettingChanged, &PrefsService::selectedChanged,
-                        &PrefsService::serversChanged, &PrefsService::langChanged, &PrefsService::embyTokenChanged,
-                        &PrefsService::autoSyncChanged, &PrefsService::webdavURLChanged,
-                        &PrefsService::webdavUsernameChanged, &PrefsService::webdavPasswordChanged,
-                        &PrefsService::webdavThresholdChanged, &PrefsService::homeDataChanged})
-        Q_EMIT(this->*signal)();
+#define KV_PREFS_EMIT_(T, name, setter, def, access) Q_EMIT name##Changed();
+    KV_PREFS_KEYS(KV_PREFS_EMIT_)
+#undef KV_PREFS_EMIT_
     co_return;
 }
 

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class ItemCache;
 class SavedServers;
@@ -30,10 +31,108 @@ struct DeviceInfo
     QString id;
 };
 
-// The one settings service: owns the key-value store of the container "pelto" and its 17
-// keys. A key reads its stored value, or its default when the key is absent or holds
-// another JSON type; a write changes the in-memory store at once and requests a file write.
-// The servers' passwords and tokens and the WebDAV password are protected at rest.
+// clang-format off
+
+// The store's 17 keys, one row each; the name is the stored key, the C++ and QML property and
+// the `…Changed` signal. Columns:
+//   type     what C++ and QML read (a whole number is stored as a 64-bit one)
+//   name, setter
+//   default  read while the key is absent or holds another JSON type (evaluated in init())
+//   access   rw:    a QML property with getter, setter and signal generated
+//            ro:    a QML property read only (no setter; the setter column is unused)
+//            cpp:   getter, setter and signal for C++ only; the setter always signals
+//            rwGet: as rw, with the getter written by hand
+//            rwSet: as rw, with the setter written by hand
+#define KV_PREFS_KEYS(X)                                                                                           \
+    /* type      name             setter              default                                  access */        \
+    X(bool,      isDarkMode,      setIsDarkMode,      false,                                   rw)              \
+    X(bool,      isLargeScreen,   setIsLargeScreen,   false,                                   rw)              \
+    X(int,       themeColor,      setThemeColor,      0,                                       rwGet)           \
+    X(QString,   playSetting,     setPlaySetting,     PlaySetting::defaults().serialize(),     rw)              \
+    X(QString,   mpvSetting,      setMpvSetting,      MpvSetting::defaults().serialize(),      rw)              \
+    X(QString,   librarySetting,  setLibrarySetting,  LibrarySetting::defaults().serialize(),  rw)              \
+    X(QString,   serverSetting,   setServerSetting,   ServerSetting::defaults().serialize(),   rw)              \
+    X(QString,   selected,        setSelected,        QString(),                               rw)              \
+    X(kv::Json,  servers,         setServers,         kv::Json::array(),                       cpp)             \
+    X(QString,   lang,            setLang,            QStringLiteral("Chinese"),               rw)              \
+    X(QString,   embyToken,       _,                  co_await getEmbyToken(),                 ro)              \
+    X(bool,      autoSync,        setAutoSync,        false,                                   rw)              \
+    X(QString,   webdavURL,       setWebdavURL,       QString(),                               rwSet)           \
+    X(QString,   webdavUsername,  setWebdavUsername,  QString(),                               rw)              \
+    X(QString,   webdavPassword,  setWebdavPassword,  QString(),                               rw)              \
+    X(int,       webdavThreshold, setWebdavThreshold, 10,                                      rw)              \
+    X(kv::Json,  homeData,        setHomeData,        kv::Json::object(),                      cpp)
+
+// clang-format on
+
+namespace prefs_detail {
+// What a key of this type is stored as, and how a getter hands it out.
+template<class T>
+struct Key
+{
+    using Stored = T;
+    using Read = T;
+};
+template<>
+struct Key<int>
+{
+    using Stored = qint64;
+    using Read = int;
+};
+template<>
+struct Key<kv::Json>
+{
+    using Stored = kv::Json;
+    using Read = const kv::Json &;
+};
+template<class T>
+using Stored = typename Key<T>::Stored;
+template<class T>
+using Read = typename Key<T>::Read;
+} // namespace prefs_detail
+
+#define KV_PREFS_PROPERTY_rw(T, name, setter) Q_PROPERTY(T name READ name WRITE setter NOTIFY name##Changed)
+#define KV_PREFS_PROPERTY_rwGet(T, name, setter) KV_PREFS_PROPERTY_rw(T, name, setter)
+#define KV_PREFS_PROPERTY_rwSet(T, name, setter) KV_PREFS_PROPERTY_rw(T, name, setter)
+#define KV_PREFS_PROPERTY_ro(T, name, setter) Q_PROPERTY(T name READ name NOTIFY name##Changed)
+#define KV_PREFS_PROPERTY_cpp(T, name, setter)
+#define KV_PREFS_PROPERTY_(T, name, setter, def, access) KV_PREFS_PROPERTY_##access(T, name, setter)
+
+#define KV_PREFS_GETTER_generated(T, name)                                                                            \
+    prefs_detail::Read<T> name() const                                                                                 \
+    {                                                                                                                  \
+        return prefs_detail::Read<T>(m_##name.get());                                                                  \
+    }
+#define KV_PREFS_GETTER_rw(T, name) KV_PREFS_GETTER_generated(T, name)
+#define KV_PREFS_GETTER_rwSet(T, name) KV_PREFS_GETTER_generated(T, name)
+#define KV_PREFS_GETTER_ro(T, name) KV_PREFS_GETTER_generated(T, name)
+#define KV_PREFS_GETTER_cpp(T, name) KV_PREFS_GETTER_generated(T, name)
+#define KV_PREFS_GETTER_rwGet(T, name) prefs_detail::Read<T> name() const;
+#define KV_PREFS_SETTER_generated(T, name, setter)                                                                    \
+    void setter(T value)                                                                                               \
+    {                                                                                                                  \
+        assign(m_##name, std::move(value), &PrefsService::name##Changed);                                              \
+    }
+#define KV_PREFS_SETTER_rw(T, name, setter) KV_PREFS_SETTER_generated(T, name, setter)
+#define KV_PREFS_SETTER_rwGet(T, name, setter) KV_PREFS_SETTER_generated(T, name, setter)
+#define KV_PREFS_SETTER_cpp(T, name, setter) KV_PREFS_SETTER_generated(T, name, setter)
+#define KV_PREFS_SETTER_ro(T, name, setter)
+#define KV_PREFS_SETTER_rwSet(T, name, setter) void setter(T value);
+#define KV_PREFS_ACCESSORS_(T, name, setter, def, access)                                                             \
+    KV_PREFS_GETTER_##access(T, name) KV_PREFS_SETTER_##access(T, name, setter)
+#define KV_PREFS_SIGNAL_(T, name, setter, def, access) void name##Changed();
+#define KV_PREFS_MEMBER_(T, name, setter, def, access) kv::StoreValue<prefs_detail::Stored<T>> m_##name;
+
+// The one settings service: owns the key-value store of the container "pelto" and its keys
+// (KV_PREFS_KEYS). A key reads its stored value, or its default when the key is absent or
+// holds another JSON type; a write changes the in-memory store at once and requests a file
+// write. The servers' passwords and tokens and the WebDAV password are protected at rest.
+//   - themeColor: a stored value outside the int range reads as -1 (no colour of the list).
+//   - servers: the saved servers, in display order, each as Server::toJson gives it.
+//   - webdavURL: user information in the address is not stored with it: the account it
+//     names becomes the user name and password (protected at rest) when no user name is
+//     stored.
+//   - homeData: each server's home-page data, keyed by serverKey.
 class PrefsService : public QObject
 {
     Q_OBJECT
@@ -41,21 +140,7 @@ class PrefsService : public QObject
     QML_UNCREATABLE("registered by the application")
 
     Q_PROPERTY(QList<QColor> themeColors READ themeColors CONSTANT)
-    Q_PROPERTY(bool isDarkMode READ isDarkMode WRITE setIsDarkMode NOTIFY isDarkModeChanged)
-    Q_PROPERTY(bool isLargeScreen READ isLargeScreen WRITE setIsLargeScreen NOTIFY isLargeScreenChanged)
-    Q_PROPERTY(int themeColor READ themeColor WRITE setThemeColor NOTIFY themeColorChanged)
-    Q_PROPERTY(QString playSetting READ playSetting WRITE setPlaySetting NOTIFY playSettingChanged)
-    Q_PROPERTY(QString mpvSetting READ mpvSetting WRITE setMpvSetting NOTIFY mpvSettingChanged)
-    Q_PROPERTY(QString librarySetting READ librarySetting WRITE setLibrarySetting NOTIFY librarySettingChanged)
-    Q_PROPERTY(QString serverSetting READ serverSetting WRITE setServerSetting NOTIFY serverSettingChanged)
-    Q_PROPERTY(QString selected READ selected WRITE setSelected NOTIFY selectedChanged)
-    Q_PROPERTY(QString lang READ lang WRITE setLang NOTIFY langChanged)
-    Q_PROPERTY(QString embyToken READ embyToken NOTIFY embyTokenChanged)
-    Q_PROPERTY(bool autoSync READ autoSync WRITE setAutoSync NOTIFY autoSyncChanged)
-    Q_PROPERTY(QString webdavURL READ webdavURL WRITE setWebdavURL NOTIFY webdavURLChanged)
-    Q_PROPERTY(QString webdavUsername READ webdavUsername WRITE setWebdavUsername NOTIFY webdavUsernameChanged)
-    Q_PROPERTY(QString webdavPassword READ webdavPassword WRITE setWebdavPassword NOTIFY webdavPasswordChanged)
-    Q_PROPERTY(int webdavThreshold READ webdavThreshold WRITE setWebdavThreshold NOTIFY webdavThresholdChanged)
+    KV_PREFS_KEYS(KV_PREFS_PROPERTY_)
 
 public:
     static constexpr std::array<QRgb, 10> kThemeColors{0xFF5E35B1, 0xFF1E88E5, 0xFF5CB67B, 0xFFF44336, 0xFFFF9800,
@@ -82,50 +167,10 @@ public:
 
     QList<QColor> themeColors() const;
 
-    bool isDarkMode() const { return m_isDarkMode.get(); }
-    void setIsDarkMode(bool value);
-    bool isLargeScreen() const { return m_isLargeScreen.get(); }
-    void setIsLargeScreen(bool value);
-    // A stored value outside the int range reads as -1 (no colour of the list).
-    int themeColor() const
-    {
-        const qint64 value = m_themeColor.get();
-        return value >= 0 && value <= std::numeric_limits<int>::max() ? int(value) : -1;
-    }
-    void setThemeColor(int value);
-    QString playSetting() const { return m_playSetting.get(); }
-    void setPlaySetting(const QString &value);
-    QString mpvSetting() const { return m_mpvSetting.get(); }
-    void setMpvSetting(const QString &value);
-    QString librarySetting() const { return m_librarySetting.get(); }
-    void setLibrarySetting(const QString &value);
-    QString serverSetting() const { return m_serverSetting.get(); }
-    void setServerSetting(const QString &value);
-    QString selected() const { return m_selected.get(); }
-    void setSelected(const QString &value);
-    // The saved servers, in display order, each as Server::toJson gives it.
-    const kv::Json &servers() const { return m_servers.get(); }
-    void setServers(kv::Json list);
-    QString lang() const { return m_lang.get(); }
-    void setLang(const QString &value);
+    KV_PREFS_KEYS(KV_PREFS_ACCESSORS_)
+
     // The locale of a `lang` value: zh_CN for "Chinese" (and for none), en_US for any other.
     static QString localeOf(const QString &lang);
-    QString embyToken() const { return m_embyToken.get(); }
-    bool autoSync() const { return m_autoSync.get(); }
-    void setAutoSync(bool value);
-    QString webdavURL() const { return m_webdavURL.get(); }
-    // User information in the address is not stored with it: the account it names becomes
-    // the user name and password (protected at rest) when no user name is stored.
-    void setWebdavURL(const QString &value);
-    QString webdavUsername() const { return m_webdavUsername.get(); }
-    void setWebdavUsername(const QString &value);
-    QString webdavPassword() const { return m_webdavPassword.get(); }
-    void setWebdavPassword(const QString &value);
-    int webdavThreshold() const { return int(m_webdavThreshold.get()); }
-    void setWebdavThreshold(int value);
-    // Each server's home-page data, keyed by serverKey.
-    const kv::Json &homeData() const { return m_homeData.get(); }
-    void setHomeData(kv::Json object);
 
     // The saved server whose serverKey equals `selected`, freshly read; none when there is
     // no such server. Entries that cannot be read are passed over.
@@ -163,25 +208,24 @@ public:
     Q_INVOKABLE void applyTheme() const;
 
 Q_SIGNALS:
-    void isDarkModeChanged();
-    void isLargeScreenChanged();
-    void themeColorChanged();
-    void playSettingChanged();
-    void mpvSettingChanged();
-    void librarySettingChanged();
-    void serverSettingChanged();
-    void selectedChanged();
-    void serversChanged();
-    void langChanged();
-    void embyTokenChanged();
-    void autoSyncChanged();
-    void webdavURLChanged();
-    void webdavUsernameChanged();
-    void webdavPasswordChanged();
-    void webdavThresholdChanged();
-    void homeDataChanged();
+    KV_PREFS_KEYS(KV_PREFS_SIGNAL_)
 
 private:
+    // Writes the key and signals when the value read changed (a list or object always).
+    template<class T, class V>
+    void assign(kv::StoreValue<T> &key, V value, void (PrefsService::*changed)())
+    {
+        if constexpr (std::is_same_v<T, kv::Json>) {
+            key.set(std::move(value));
+            Q_EMIT(this->*changed)();
+        } else {
+            const bool differs = key.get() != T(value);
+            key.set(T(std::move(value)));
+            if (differs)
+                Q_EMIT(this->*changed)();
+        }
+    }
+
     QColor seedColor() const;
 
     std::unique_ptr<kv::Store> m_storage;
@@ -189,21 +233,5 @@ private:
     ThemeService *m_theme;
     ItemCache *m_items;
     QString m_fontFamily;
-    kv::StoreValue<kv::Json> m_servers;
-    kv::StoreValue<QString> m_selected;
-    kv::StoreValue<QString> m_lang;
-    kv::StoreValue<QString> m_serverSetting;
-    kv::StoreValue<QString> m_playSetting;
-    kv::StoreValue<QString> m_mpvSetting;
-    kv::StoreValue<QString> m_librarySetting;
-    kv::StoreValue<QString> m_embyToken;
-    kv::StoreValue<QString> m_webdavURL;
-    kv::StoreValue<QString> m_webdavUsername;
-    kv::StoreValue<QString> m_webdavPassword;
-    kv::StoreValue<qint64> m_webdavThreshold;
-    kv::StoreValue<bool> m_autoSync;
-    kv::StoreValue<bool> m_isDarkMode;
-    kv::StoreValue<bool> m_isLargeScreen;
-    kv::StoreValue<qint64> m_themeColor;
-    kv::StoreValue<kv::Json> m_homeData;
+    KV_PREFS_KEYS(KV_PREFS_MEMBER_)
 };

@@ -227,42 +227,37 @@ private slots:
         QCOMPARE(again, text);
     }
 
-    void changeMapsReadTheChangeTable_data()
+    // What the settings pages assign reaches the record through copyWith, one field each; a
+    // misspelt field, a field copyWith carries over, or a value of another kind is refused
+    // and changes nothing.
+    void assignmentsReachTheRecordThroughCopyWith_data()
     {
         QTest::addColumn<QVariantMap>("map");
-        QTest::addColumn<int>("errors");
-        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QStringList>("refused");
 
         QTest::newRow("known keys") << QVariantMap{{"enableSeekGesture", false}, {"videoFit", 3.0}, {"volume", 0.6}}
-                                    << 0 << "";
-        QTest::newRow("misspelt key") << QVariantMap{{"enableSeekGesure", false}, {"volume", 0.6}} << 1
-                                      << "enableSeekGesure";
-        QTest::newRow("field copyWith keeps") << QVariantMap{{"enablePIP", true}, {"volume", 0.6}} << 1 << "enablePIP";
-        QTest::newRow("value of another kind") << QVariantMap{{"volume", 0.6}, {"playRate", "fast"}} << 1
-                                               << "playRate";
+                                    << QStringList{};
+        QTest::newRow("misspelt key") << QVariantMap{{"enableSeekGesure", false}, {"volume", 0.6}}
+                                      << QStringList{"enableSeekGesure"};
+        QTest::newRow("field copyWith keeps") << QVariantMap{{"enablePIP", true}, {"volume", 0.6}}
+                                              << QStringList{"enablePIP"};
+        QTest::newRow("value of another kind") << QVariantMap{{"volume", 0.6}, {"playRate", "fast"}}
+                                               << QStringList{"playRate"};
     }
 
-    void changeMapsReadTheChangeTable()
+    void assignmentsReachTheRecordThroughCopyWith()
     {
         QFETCH(QVariantMap, map);
-        QFETCH(int, errors);
-        QFETCH(QString, logged);
+        QFETCH(QStringList, refused);
 
-        QStringList lines;
-        static QStringList *sink = nullptr;
-        sink = &lines;
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
-            if (type == QtCriticalMsg)
-                *sink << m;
-        });
-        const PlaySetting::Changes changes = changesFrom<PlaySetting>(map, "PlaySetting");
-        qInstallMessageHandler(previous);
-
-        QCOMPARE(lines.size(), errors);
-        if (errors)
-            QVERIFY2(lines.first().contains(logged), qPrintable(lines.first()));
-        // What the map gives reaches the record through copyWith; the rest is left alone.
-        const PlaySetting changed = PlaySetting::defaults().copyWith(changes);
+        PlaySettingObject object;
+        QStringList notTaken;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!object.setProperty(qPrintable(it.key()), it.value()))
+                notTaken << it.key();
+        }
+        QCOMPARE(notTaken, refused);
+        const PlaySetting &changed = object.record();
         QCOMPARE(changed.volume, 0.6);
         QCOMPARE(changed.playRate, 1.0);
         QCOMPARE(changed.enablePIP, false);

@@ -3,6 +3,7 @@
 // control changes the stored record at once.
 #include "setting_test_support.h"
 #include "../../components/view_fixture.h"
+#include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
 #include "bindings/setting_binding.h"
@@ -47,7 +48,8 @@ class TestSettingViews : public kvtest::ScreenTest
 
     SettingController *controller() const { return kv::Registry::instance().tryFind<SettingController>(); }
     QQuickItem *page() const { return router.current() ? router.current()->page() : nullptr; }
-    QQuickItem *item(const QString &name) const { return findIn(ui.window()->contentItem(), name); }
+    // By the name a screen reader reads out first, else by objectName.
+    QQuickItem *item(const QString &name) const { return kvtest::findNamed(ui.window()->contentItem(), name); }
     QQuickItem *part(const char *row, const char *name) const
     {
         return findIn(item(QString::fromLatin1(row)), QString::fromLatin1(name));
@@ -86,6 +88,7 @@ class TestSettingViews : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(m_home.isValid());
         useTemporaryFolderIn(m_home.path());
         QVERIFY(startScreens());
@@ -361,26 +364,56 @@ private slots:
         QCOMPARE(switchOn(rowName.constData()), !before);
     }
 
-    // A table row that names no field of its record is reported, and shows its control off.
-    void misspeltTableFieldIsReported()
+    // Every page the settings lead to, as a screen reader meets it: each button, switch,
+    // field, list and list entry it shows has a name, in both layouts.
+    void everyControlHasAName_data()
     {
-        open(QStringLiteral("/player-setting"));
-        QQmlComponent component(ui.window()->engine());
-        component.setData(R"(import kavul.setting
-PlayerOptionsPage {
-    groups: [{ key: "Gesture", rows: [{ kind: "switch", name: "typo", title: "Seek_gesture", field: "enableSeekGestur" }] }]
-})",
-                          QUrl::fromLocalFile(sourceDir() + QStringLiteral("/tests/modules/setting/typo_page.qml")));
-        QTRY_VERIFY2(!component.isLoading(), "loading");
-        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("has no field enableSeekGestur")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unable to assign \\[undefined\\] to bool")));
-        std::unique_ptr<QObject> typo(component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(controller())},
-             {QStringLiteral("setting"), QVariant::fromValue<QObject *>(controller()->playSettingObject())}}));
-        QVERIFY(typo);
-        auto *typoPage = qobject_cast<QQuickItem *>(typo.get());
-        QVERIFY(!findIn(findIn(typoPage, QStringLiteral("typoRow")), QStringLiteral("switch"))->property("checked").toBool());
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("large");
+        for (const auto &p : kPages) {
+            QTest::addRow("%s", p[0]) << QString::fromLatin1(p[0]) << false;
+            QTest::addRow("%s, large screen", p[0]) << QString::fromLatin1(p[0]) << true;
+        }
+    }
+
+    void everyControlHasAName()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, large);
+        m_prefs->setIsLargeScreen(large);
+        open(route);
+        QTRY_VERIFY(page()->isVisible());
+        QTRY_VERIFY2(kvtest::unnamedControls(page()).isEmpty(), qPrintable(kvtest::unnamedControls(page()).join(u'\n')));
+        // The page's back button is found by what it says.
+        QVERIFY(kvtest::findAccessible(page(), kv::tr(QStringLiteral("Back")), QAccessible::Button));
+    }
+
+    // The dialogs of the settings pages, opened by the row a hand taps (found by the name a
+    // screen reader reads out): their buttons and list entries have names too.
+    void dialogControlsHaveNames_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("shown"); // a part of the open dialog
+        QTest::newRow("theme colour") << "/setting" << "Theme_color" << "themeColorList";
+        QTest::newRow("erase cache") << "/setting" << "Erase_cache" << "eraseYesButton";
+        QTest::newRow("reset") << "/reset-setting" << "Reset_library_setting" << "resetYesButton";
+    }
+
+    void dialogControlsHaveNames()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, row);
+        QFETCH(QString, shown);
+        open(route);
+        QQuickItem *opener = nullptr;
+        QTRY_VERIFY((opener = kvtest::findAccessible(page(), kv::tr(row))));
+        QVERIFY(click(opener));
+        QTRY_VERIFY(item(shown) && kvtest::shown(item(shown)));
+        QQuickItem *window = ui.window()->contentItem();
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        QVERIFY(ui.key(Qt::Key_Escape));
+        QTRY_VERIFY(!kvtest::shown(item(shown)));
     }
 
     void playerPageShowsTheStoredDefaults()

@@ -9,7 +9,8 @@
 class TextFieldState : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("held by a controller")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 
 public:

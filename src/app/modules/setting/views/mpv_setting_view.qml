@@ -1,40 +1,124 @@
 pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Layouts
+import kavul.framework
+import kavul.components
+import kavul.core
 import kavul.route_names
 import kavul.setting
 
 // "/mpv-setting": the libmpv player's record. Each change replaces the record through
 // copyWith and saves at once.
-PlayerOptionsPage {
+SettingPage {
     id: page
     objectName: "mpvSettingView"
     titleKey: "MPV_setting"
-    setting: page.controller.mpvSetting
 
-    groups: [
-        { key: "Gesture", rows: page.gestureRows },
-        { key: "Player", rows: [
-            { kind: "link", name: "subtitleSetting", title: "Subtitle_setting", route: Routes.subtitleSetting },
-            { kind: "switch", name: "hardwareAcceleration", title: "Hardware_acceleration",
-              field: "enableHardwareAcceleration" },
-            { kind: "switch", name: "alwaysPortrait", title: "Always_portrait", field: "alwaysPortrait" },
-            page.speedVisibleRow,
-            page.skipRows,
-            { kind: "number", name: "bufferSize", title: "Player_buffer_size", unit: "MB", field: "playerbufferSize",
-              min: 32, max: 512, divisions: 10, step: 10 },
-            page.fitRow,
-            { kind: "number", name: "videoRate", title: "Video_rate", field: "playRate",
-              min: 1, max: 5, divisions: 40, showDecimal: true, step: 0.1, width: 110 },
-            { kind: "number", name: "audioVolume", title: "Audio_volume", field: "volume",
-              min: 10, max: 100, divisions: 90, showDecimal: true, isInt: true, step: 10, width: 118 },
-        ] },
-        { key: "Advanced", rows: [
-            { kind: "switch", name: "gpuNext", title: "Enable_gpunext", field: "enableGpuNext" },
-            { kind: "switch", name: "libass", title: "Enable_libass", field: "enableLibass" },
-            { kind: "select", name: "libassFont", title: "Libass_font", field: "libassFont", fixed: true,
-              options: [{ label: "pingfang-medium", value: "pingfang-medium.ttf" },
-                        { label: "pingfang-normal", value: "pingfang-normal.ttf" },
-                        { label: "pingfang-strong", value: "pingfang-strong.ttf" }] },
-        ] },
-    ]
+    readonly property MpvSettingObject setting: page.controller.mpvSetting
+
+    SettingGroupTitle { key: "Gesture" }
+    SettingCard {
+        PlayerGestureRows { setting: page.setting }
+    }
+
+    SettingGroupTitle { key: "Player" }
+    SettingCard {
+        SettingNavRow {
+            objectName: "subtitleSettingRow"
+            title: qsTr("Subtitle_setting")
+            onActivated: Router.toNamed(Routes.subtitleSetting)
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSwitchRow {
+            objectName: "hardwareAccelerationRow"
+            title: qsTr("Hardware_acceleration")
+            value: page.setting.enableHardwareAcceleration
+            onSwitched: v => page.setting.enableHardwareAcceleration = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSwitchRow {
+            objectName: "alwaysPortraitRow"
+            title: qsTr("Always_portrait")
+            value: page.setting.alwaysPortrait
+            onSwitched: v => page.setting.alwaysPortrait = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        PlayerSpeedVisibleRow { setting: page.setting }
+        SettingDivider { Layout.fillWidth: true }
+        PlayerSkipRows {
+            setting: page.setting
+            large: page.large
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNumberRow {
+            name: "bufferSize"
+            large: page.large
+            title: qsTr("Player_buffer_size") + " (" + qsTr("MB") + ")"
+            value: page.setting.playerbufferSize
+            min: 32
+            max: 512
+            divisions: 10
+            step: 10
+            onChanged: v => page.setting.playerbufferSize = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        PlayerFitRow { setting: page.setting }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNumberRow {
+            name: "videoRate"
+            large: page.large
+            title: qsTr("Video_rate")
+            value: page.setting.playRate
+            min: 1
+            max: 5
+            divisions: 40
+            showDecimal: true
+            step: 0.1
+            inputWidth: 110
+            onChanged: v => page.setting.playRate = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingNumberRow {
+            name: "audioVolume"
+            large: page.large
+            title: qsTr("Audio_volume")
+            value: page.setting.volume
+            min: 10
+            max: 100
+            divisions: 90
+            showDecimal: true
+            isInt: true
+            step: 10
+            inputWidth: 118
+            onChanged: v => page.setting.volume = v
+        }
+    }
+
+    SettingGroupTitle { key: "Advanced" }
+    SettingCard {
+        SettingSwitchRow {
+            objectName: "gpuNextRow"
+            title: qsTr("Enable_gpunext")
+            value: page.setting.enableGpuNext
+            onSwitched: v => page.setting.enableGpuNext = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSwitchRow {
+            objectName: "libassRow"
+            title: qsTr("Enable_libass")
+            value: page.setting.enableLibass
+            onSwitched: v => page.setting.enableLibass = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSelectRow {
+            objectName: "libassFontRow"
+            title: qsTr("Libass_font")
+            options: [{ label: "pingfang-medium", value: "pingfang-medium.ttf" },
+                { label: "pingfang-normal", value: "pingfang-normal.ttf" },
+                { label: "pingfang-strong", value: "pingfang-strong.ttf" }]
+            value: page.setting.libassFont
+            changeable: false
+        }
+    }
 }

@@ -1,31 +1,85 @@
 pragma ComponentBehavior: Bound
+
 import QtQuick
+import QtQuick.Layouts
+import kavul.components
+import kavul.core
 import kavul.setting
 
 // "/player-setting": the second player's record. Each change replaces the record through
 // copyWith and saves at once.
-PlayerOptionsPage {
+SettingPage {
     id: page
     objectName: "playerSettingView"
     titleKey: "Player_setting"
-    setting: page.controller.playSetting
 
-    groups: [
-        { key: "Gesture", rows: page.gestureRows },
-        { key: "Player", rows: [
-            { kind: "switch", name: "alwaysPortrait", title: "Always_portrait", field: "alwaysPortrait" },
-            { kind: "switch", name: "alwaysLandscape", title: "Always_landscape", field: "alwaysLandscape" },
-            page.speedVisibleRow,
-            page.fitRow,
-            { kind: "stepper", name: "videoRate", title: "Video_rate", field: "playRate",
-              min: 0, max: 2, step: 0.1, width: 106 },
-            { kind: "stepper", name: "audioVolume", title: "Audio_volume", field: "volume",
-              min: 0, max: 1, step: 0.1, width: 106 },
-            page.skipRows,
-        ] },
-        { key: "Advanced", rows: [
-            { kind: "number", name: "subtitleFontsize", title: "Subtitle_fontsize", field: "subtitleFontsize",
-              min: 16, max: 80, divisions: 64, step: 1 },
-        ] },
-    ]
+    readonly property PlaySettingObject setting: page.controller.playSetting
+
+    SettingGroupTitle { key: "Gesture" }
+    SettingCard {
+        PlayerGestureRows { setting: page.setting }
+    }
+
+    SettingGroupTitle { key: "Player" }
+    SettingCard {
+        SettingSwitchRow {
+            objectName: "alwaysPortraitRow"
+            title: qsTr("Always_portrait")
+            value: page.setting.alwaysPortrait
+            onSwitched: v => page.setting.alwaysPortrait = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingSwitchRow {
+            objectName: "alwaysLandscapeRow"
+            title: qsTr("Always_landscape")
+            value: page.setting.alwaysLandscape
+            onSwitched: v => page.setting.alwaysLandscape = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        PlayerSpeedVisibleRow { setting: page.setting }
+        SettingDivider { Layout.fillWidth: true }
+        PlayerFitRow { setting: page.setting }
+        SettingDivider { Layout.fillWidth: true }
+        SettingStepperRow {
+            objectName: "videoRateRow"
+            title: qsTr("Video_rate")
+            value: page.setting.playRate
+            min: 0
+            max: 2
+            step: 0.1
+            inputWidth: 106
+            onChanged: v => page.setting.playRate = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        SettingStepperRow {
+            objectName: "audioVolumeRow"
+            title: qsTr("Audio_volume")
+            value: page.setting.volume
+            min: 0
+            max: 1
+            step: 0.1
+            inputWidth: 106
+            onChanged: v => page.setting.volume = v
+        }
+        SettingDivider { Layout.fillWidth: true }
+        PlayerSkipRows {
+            setting: page.setting
+            large: page.large
+        }
+    }
+
+    SettingGroupTitle { key: "Advanced" }
+    SettingCard {
+        SettingNumberRow {
+            name: "subtitleFontsize"
+            large: page.large
+            title: qsTr("Subtitle_fontsize")
+            value: page.setting.subtitleFontsize
+            min: 16
+            max: 80
+            divisions: 64
+            step: 1
+            onChanged: v => page.setting.subtitleFontsize = v
+        }
+    }
 }

@@ -144,6 +144,9 @@ SettingPage {
                 required property int index
                 required property color modelData
                 objectName: "themeColor_" + index
+                Accessible.role: Accessible.ListItem
+                Accessible.name: qsTr("Theme_color") + " " + (index + 1)
+                Accessible.selected: index === page.controller.themeColor
                 width: colours.width
                 height: 46
                 Rectangle {

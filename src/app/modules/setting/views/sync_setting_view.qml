@@ -23,9 +23,9 @@ SettingPage {
     }
 
     component FormField: TextField {
-        property QtObject source
+        required property TextFieldState source
         Layout.fillWidth: true
-        text: source ? source.text : ""
+        text: source.text
         onTextEdited: source.text = text
         placeholderTextColor: "grey"
         // Inside the outline the text keeps clear of the border.
@@ -67,6 +67,7 @@ SettingPage {
             FormField {
                 id: urlField
                 objectName: "urlField"
+                Accessible.name: qsTr("Webdav_url")
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 source: page.controller.urlController
@@ -78,6 +79,7 @@ SettingPage {
             FormField {
                 id: usernameField
                 objectName: "usernameField"
+                Accessible.name: qsTr("Webdav_username")
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 source: page.controller.usernameController
@@ -88,6 +90,7 @@ SettingPage {
             FormField {
                 id: passwordField
                 objectName: "passwordField"
+                Accessible.name: qsTr("Webdav_password")
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 source: page.controller.passwordController
@@ -151,8 +154,12 @@ SettingPage {
 
     // The focusable controls of the form, in order.
     function controls() {
-        const list = [urlField, usernameField, passwordField, thresholdRow.input, syncButton, submitNode]
-        return list.filter(c => c && c.visible && c.enabled)
+        const shown = []
+        for (const c of [urlField, usernameField, passwordField, thresholdRow.input, syncButton, submitNode]) {
+            if (c && c.visible && c.enabled)
+                shown.push(c)
+        }
+        return shown
     }
 
     function nextControl(forward) {

@@ -21,6 +21,10 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     onClicked: if (row.active) row.activated()
 
+    Accessible.name: row.title
+    Accessible.role: Accessible.Button
+    Accessible.description: row.trailing
+
     contentItem: RowLayout {
         Label {
             text: row.title

@@ -51,6 +51,7 @@ Page {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: "\u2190"
+                Accessible.name: qsTr("Back")
                 onClicked: Router.back()
             }
             Label {

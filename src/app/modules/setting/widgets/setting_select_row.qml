@@ -45,6 +45,7 @@ Item {
             textRole: "label"
             currentIndex: row.selectedIndex
             enabled: row.changeable
+            Accessible.name: row.title
             displayText: row.selectedIndex >= 0 ? row.options[row.selectedIndex].label : ""
             onActivated: index => {
                 const entry = row.options[index]

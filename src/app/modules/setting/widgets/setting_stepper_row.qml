@@ -41,6 +41,7 @@ Item {
             min: row.min
             max: row.max
             maxWidth: row.inputWidth
+            Accessible.name: row.title
             onChanged: v => row.changed(v)
         }
     }

@@ -22,6 +22,11 @@ ItemDelegate {
     focusPolicy: Qt.StrongFocus
     onClicked: if (changeable) row.switched(!row.value)
 
+    Accessible.name: row.title
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: row.value
+
     contentItem: RowLayout {
         Label {
             text: row.title
@@ -35,6 +40,7 @@ ItemDelegate {
             checked: row.value
             enabled: row.changeable
             focusPolicy: Qt.NoFocus
+            Accessible.name: row.title
             indicator: Rectangle {
                 objectName: "track"
                 implicitWidth: 52
