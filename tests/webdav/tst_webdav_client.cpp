@@ -199,14 +199,18 @@ private slots:
         }
         peer.setFallback(answer);
         WebDavClient dav(QUrl(peer.url(QStringLiteral("/dav/"))), user, password);
-        dav.setTimeout(kind == u"silent" ? 500ms : 1000ms);
+        // The rows that are not about the time-out give the answer time to start on a loaded
+        // machine: the second request waits while the peer is still busy with the first.
+        dav.setTimeout(kind == u"silent" ? 500ms : 5000ms);
         // Only the dripping row meets the whole-answer time-out; the others end well before it.
         dav.setWholeTimeout(kind == u"drip" ? 1500ms : 20000ms);
 
         QElapsedTimer clock;
         clock.start();
         const QString error = listing ? errorOf(dav.readDir(QString())) : errorOf(dav.read(QStringLiteral("big.bin")));
-        QVERIFY2(error.contains(expected.arg(peer.port())), qPrintable(error));
+        if (expected.contains(u"%1"))
+            expected = expected.arg(peer.port());
+        QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY(!error.contains(password));
         QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
         // Two in a row fail alike.

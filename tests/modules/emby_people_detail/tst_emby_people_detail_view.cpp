@@ -145,6 +145,9 @@ private slots:
         QCOMPARE(text(QStringLiteral("title")), QStringLiteral("Ada Lane"));
         QVERIFY(!ui.visible(QStringLiteral("content")));
 
+        // The rows' two requests of the first open, which do not wait for the person, are in
+        // before the refresh is counted.
+        QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items").size(), 2);
         m_person = kvtest::FakeResponse::fixture(QStringLiteral("person.json"));
         m_emby.clearRequests();
         ui.click(ui.one(QStringLiteral("refreshButton"), ui.one(QStringLiteral("failure"))));
