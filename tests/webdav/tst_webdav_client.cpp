@@ -213,7 +213,11 @@ private slots:
         QVERIFY2(error.contains(expected), qPrintable(error));
         QVERIFY(!error.contains(password));
         QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
-        // Two in a row fail alike.
+        // Two in a row fail alike. Under heavy load the second request waited more than 5 s
+        // for its headers while the peer, on this thread, was still pushing out the first
+        // answer, so the second one is given the whole-answer time to start.
+        if (kind != u"silent" && kind != u"drip")
+            dav.setTimeout(20000ms);
         const QString again = listing ? errorOf(dav.readDir(QString())) : errorOf(dav.read(QStringLiteral("big.bin")));
         QCOMPARE(again, error);
     }
