@@ -33,7 +33,10 @@ PanelIconButton {
                 objectName: "fitRow"
                 required property int index
                 height: 48
+                Accessible.name: rowLabel.text
+                Accessible.selected: row.index === button.fit
                 contentItem: Label {
+                    id: rowLabel
                     objectName: "rowLabel"
                     text: { void Tr.locale; return Tr.tr(PlayerFit.names[row.index]) }
                     font.pixelSize: 12

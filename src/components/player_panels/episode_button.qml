@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import kavul.components
+import kavul.core
 import kavul.player_panels
 
 // The episode button: shown only for an episode; opens the drawer of `episodes` with the
@@ -16,7 +17,7 @@ Item {
     property string currentId: ""
     property real iconSize: 22
 
-    signal picked(var episode)
+    signal picked(embyItem episode)
 
     implicitWidth: isEpisode ? button.implicitWidth : 0
     implicitHeight: isEpisode ? button.implicitHeight : 0
@@ -30,6 +31,7 @@ Item {
         visible: root.isEpisode
         iconName: "video_library"
         iconSize: root.iconSize
+        Accessible.name: qsTr("All_episodes_of_season")
         onClicked: drawer.open()
     }
     EpisodeDrawer {

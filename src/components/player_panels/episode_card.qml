@@ -13,21 +13,19 @@ Rectangle {
     id: card
     objectName: "episodeCard"
 
-    property var episode
+    property embyItem episode
     property real thumbWidth: 160
     property real thumbHeight: 90
     property bool current: false
 
-    signal tapped(var episode)
+    signal tapped(embyItem episode)
 
-    readonly property bool played: !!(episode && episode.UserData && episode.UserData.Played)
-    readonly property string heading: {
-        if (!episode)
-            return ""
-        const index = episode.hasIndexNumber ? String(episode.IndexNumber) : ""
-        const name = episode.Name !== undefined ? String(episode.Name) : ""
-        return index + ". " + name
-    }
+    readonly property bool played: episode.UserData.Played
+    readonly property string heading: (episode.hasIndexNumber ? String(episode.IndexNumber) : "") + ". " + episode.Name
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: heading
+    Accessible.selected: current
 
     radius: 8
     color: current ? Theme.current.primary : "transparent"
@@ -43,7 +41,7 @@ Rectangle {
             height: card.thumbHeight
             NetworkImgLayer {
                 anchors.fill: parent
-                url: card.episode && card.episode.ImagesCustom ? card.episode.ImagesCustom.primary : ""
+                url: card.episode.ImagesCustom.primary
             }
             Text {
                 objectName: "playedMark"
@@ -73,8 +71,7 @@ Rectangle {
             }
             Text {
                 objectName: "episodeRuntime"
-                text: DisplayText.tickToTimeWithSeconds(card.episode && card.episode.RunTimeTicks !== undefined
-                                                        ? card.episode.RunTimeTicks : 0)
+                text: DisplayText.tickToTimeWithSeconds(card.episode.RunTimeTicks)
                 color: "grey"
                 font.pixelSize: 13
             }

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.components
+import kavul.core
 import kavul.player_panels
 
 // The drawer of the season's episodes: a third of the window wide, full height, black at
@@ -14,7 +15,7 @@ Popup {
     property ItemListModel episodes: null
     property string currentId: ""
 
-    signal picked(var episode)
+    signal picked(embyItem episode)
 
     parent: Overlay.overlay
     readonly property real areaWidth: parent ? parent.width : 800
@@ -36,7 +37,7 @@ Popup {
         clip: true
         model: drawer.episodes
         delegate: EpisodeCard {
-            required property var item
+            required property embyItem item
             required property string itemId
             width: list.width
             episode: item

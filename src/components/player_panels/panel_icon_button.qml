@@ -31,6 +31,9 @@ AbstractButton {
     }
     background: Item {}
 
+    // What the button does, as a screen reader says it; the tip says the same where there is one.
+    Accessible.name: tip
+
     ToolTip.visible: tip !== "" && hovered && tipAllowed
     ToolTip.text: tip
     ToolTip.delay: 500

@@ -42,6 +42,7 @@ Rectangle {
             objectName: "rateMinus"
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "remove"
+            Accessible.name: qsTr("Play_rate") + " -"
             iconSize: stepper.iconSize
             enabled: stepper.shown > stepper.min
             onClicked: stepper.press(-stepper.step)
@@ -57,6 +58,7 @@ Rectangle {
             objectName: "ratePlus"
             anchors.horizontalCenter: parent.horizontalCenter
             iconName: "add"
+            Accessible.name: qsTr("Play_rate") + " +"
             iconSize: stepper.iconSize
             enabled: stepper.shown < stepper.max
             onClicked: stepper.press(stepper.step)

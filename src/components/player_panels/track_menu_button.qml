@@ -43,6 +43,9 @@ PanelIconButton {
                 required property int value
                 readonly property bool selected: value === button.selectedValue
                 height: 48
+                Accessible.name: row.label
+                Accessible.description: row.title
+                Accessible.selected: row.selected
                 contentItem: Column {
                     spacing: 2
                     Label {

@@ -6,21 +6,19 @@ import kavul.framework
 import kavul.player_panels
 
 // The information button; its panel (a quarter of the window wide, at most 150 high, 10 from
-// the top and right edges) follows `videoInfo` (a map of the five optional texts) while open.
+// the top and right edges) follows `videoInfo` (its present texts, in order) while open.
 // The panel leaves the keys to the player, except Escape, which closes it.
 PanelIconButton {
     id: button
     objectName: "videoparamsButton"
 
-    property var videoInfo: ({})
-    readonly property var keys: [
-        ["videoCodec", "Video_codec"], ["videoBitrate", "Video_bitrate"], ["videoSize", "Video_size"],
-        ["audioCodec", "Audio_codec"], ["audioSampleRate", "Audio_samplerate"]]
+    property videoInfo videoInfo
 
     readonly property bool panelOpen: panel.opened
 
     iconName: "info_outline"
     iconSize: 24
+    Accessible.name: qsTr("Media_info")
     onClicked: panel.open()
 
     Shortcut {
@@ -56,12 +54,13 @@ PanelIconButton {
                 color: Theme.current.onSurface
             }
             Repeater {
-                model: button.keys.filter(k => button.videoInfo && button.videoInfo[k[0]] !== undefined)
+                model: button.videoInfo.labels
                 delegate: VideoparamsRow {
-                    required property var modelData
+                    required property int index
+                    required property string modelData
                     width: content.width
-                    label: modelData[1]
-                    value: String(button.videoInfo[modelData[0]] || "")
+                    label: modelData
+                    value: button.videoInfo.texts[index]
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "view_test_support.h"
 #include "screen_test.h"
 #include "../player/bar_menus.h"
+#include "../../fixtures/accessible.h"
 
 #include "bindings/fvp_player_binding.h"
 #include "controllers/fvp_player_controller.h"
@@ -69,6 +70,19 @@ class TestFvpPlayerView : public kvtest::ScreenTest
             return false;
         return kvtest::click(ui.window(), item);
     }
+    // Clicks the shown button a screen reader names by the translation of `key` (and
+    // `suffix`), once it is there.
+    bool clickNamed(const char *key, const char *suffix = "")
+    {
+        QQuickItem *item = nullptr;
+        const QString name = kv::tr(QString::fromLatin1(key)) + QLatin1String(suffix);
+        const auto found = [&] {
+            return (item = kvtest::findAccessible(ui.window()->contentItem(), name, QAccessible::Button)) != nullptr;
+        };
+        if (!QTest::qWaitFor(found, kWait))
+            return false;
+        return kvtest::click(ui.window(), item);
+    }
     void moveMouse()
     {
         static int dx = 0;
@@ -121,6 +135,7 @@ private Q_SLOTS:
                            QUrl(QStringLiteral("qrc:/qt/qml/kavul/fvp_player/views/fvp_player_view.qml")),
                            kv::Transition::None, {}}});
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
+        kvtest::activateAccessibility();
         QVERIFY(openScreens());
     }
 
@@ -130,6 +145,44 @@ private Q_SLOTS:
             router.back();
         QTest::qWait(200);
         m_emby.clearRequests();
+    }
+
+    // An episode with its bars shown and, in turn, each menu, panel and drawer they open (each
+    // found by the name a screen reader gives its button): every control a hand can reach
+    // has an accessible name.
+    void everyControlHasAName_data() { playertest::openedPanelRows(); }
+    void everyControlHasAName()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, shown);
+        const std::vector<EmbyItem> list{episode(QStringLiteral("e1"), QStringLiteral("One"), 1, true),
+                                         episode(QStringLiteral("e2"), QStringLiteral("Two"), 2)};
+        SelectedMedia media;
+        media.id = QStringLiteral("e1");
+        media.type = QStringLiteral("Episode");
+        media.title = QStringLiteral("One");
+        auto *c = openPlayer(media, list);
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->initialized() && c->engineController()->isPlaying(), kWait);
+        // Paused, so the bars' state holds while they are read.
+        c->engineController()->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!c->engineController()->isPlaying(), kWait);
+        QQuickItem *window = ui.window()->contentItem();
+        moveMouse();
+        QTRY_VERIFY(one(QStringLiteral("playRateButton")));
+        if (!opener.isEmpty()) {
+            QQuickItem *button = nullptr;
+            QTRY_VERIFY2((button = kvtest::findAccessible(window, kv::tr(opener), QAccessible::Button)), qPrintable(opener));
+            QVERIFY(kvtest::click(ui.window(), button));
+        }
+        QTRY_VERIFY2(kvtest::shown(kvtest::findNamed(window, shown)), qPrintable(shown));
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        if (opener.isEmpty()) {
+            // The bar buttons say what a press does.
+            for (const char *name : {"Back", "Play", "Mute", "Audio_volume", "Next_episode", "Previous_episode", "Seek",
+                                     "Fullscreen"})
+                QVERIFY2(kvtest::findAccessible(window, kv::tr(QString::fromLatin1(name))), name);
+        }
     }
 
     // An episode: play/pause with the morph and the screen kept awake, keys, the rate
@@ -155,7 +208,7 @@ private Q_SLOTS:
         auto *engine = c->engineController();
 
         // Play/pause, then the space key; the screen sleeps while paused.
-        QVERIFY(click(QStringLiteral("playOrPauseButton")));
+        QVERIFY(clickNamed("Pause"));
         QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
         QTRY_COMPARE(prop(QStringLiteral("playOrPauseButton"), "progress").toDouble(), 0.0);
         QTRY_VERIFY(!awake.held());
@@ -193,24 +246,24 @@ private Q_SLOTS:
         moveMouse();
         QTRY_COMPARE(prop(QStringLiteral("rateValue"), "text").toString(), QStringLiteral("1.0"));
         QVERIFY(one(QStringLiteral("rateMinus")) && !one(QStringLiteral("rateMinus"))->isEnabled());
-        QVERIFY(click(QStringLiteral("ratePlus")));
+        QVERIFY(clickNamed("Play_rate", " +"));
         QTRY_COMPARE(c->playRate(), 1.1);
         QCOMPARE(engine->playbackSpeed(), 1.1);
         QTRY_COMPARE(prop(QStringLiteral("rateValue"), "text").toString(), QStringLiteral("1.1"));
 
         // Full screen on and off, with the icon.
         moveMouse();
-        QVERIFY(click(QStringLiteral("fullscreenButton")));
+        QVERIFY(clickNamed("Fullscreen"));
         QVERIFY(c->isFullscreen());
         QTRY_COMPARE(prop(QStringLiteral("fullscreenButton"), "iconName").toString(),
                      QStringLiteral("fullscreen_exit"));
-        QVERIFY(click(QStringLiteral("fullscreenButton")));
+        QVERIFY(clickNamed("Exit_fullscreen"));
         QVERIFY(!c->isFullscreen());
         QTRY_COMPARE(prop(QStringLiteral("fullscreenButton"), "iconName").toString(), QStringLiteral("fullscreen"));
 
         // Fit menu: five rows; a pick sets the controller's fit.
         moveMouse();
-        QVERIFY(click(QStringLiteral("boxfitButton")));
+        QVERIFY(clickNamed("Video_fit"));
         QTRY_COMPARE(all(QStringLiteral("fitRow")).size(), 5);
         QTRY_VERIFY(all(QStringLiteral("fitRow")).value(2) && all(QStringLiteral("fitRow")).value(2)->isVisible());
         QTest::qWait(300);
@@ -223,7 +276,7 @@ private Q_SLOTS:
         // Subtitle menu: the server's two streams; picking the selected one does nothing.
         moveMouse();
         QSignalSpy inits(c, &FvpPlayerController::afterInitialize);
-        QVERIFY(click(QStringLiteral("subtitleButton")));
+        QVERIFY(clickNamed("Subtitle"));
         QTRY_COMPARE(all(QStringLiteral("trackRow")).size(), 2);
         QTest::qWait(300);
         const auto tracks = all(QStringLiteral("trackRow"));
@@ -243,7 +296,7 @@ private Q_SLOTS:
 
         // Media information: the title and the five rows of the source.
         moveMouse();
-        QVERIFY(click(QStringLiteral("videoparamsButton")));
+        QVERIFY(clickNamed("Media_info"));
         QTRY_VERIFY(one(QStringLiteral("paramsTitle")));
         QCOMPARE(prop(QStringLiteral("paramsTitle"), "text").toString(), QStringLiteral("Media info"));
         QTRY_COMPARE(all(QStringLiteral("paramValue")).size(), 5);
@@ -258,7 +311,7 @@ private Q_SLOTS:
         // Episode drawer: the played mark on the first, the current card is the first. The
         // bars fade out under it and the drawer stays; a tap on the second card switches.
         moveMouse();
-        QVERIFY(click(QStringLiteral("episodeIcon")));
+        QVERIFY(clickNamed("All_episodes_of_season"));
         QTRY_COMPARE(all(QStringLiteral("episodeCard")).size(), 2);
         QQuickItem *controls = one(QStringLiteral("desktopControls"));
         QQuickItem *bars = one(QStringLiteral("bars"));
@@ -281,7 +334,7 @@ private Q_SLOTS:
         // Back closes the screen and lets it sleep.
         QTRY_VERIFY_WITH_TIMEOUT(c->engineController() && c->engineController()->isPlaying() && awake.held(), kWait);
         moveMouse();
-        QVERIFY(click(QStringLiteral("backButton")));
+        QVERIFY(clickNamed("Back"));
         QTRY_COMPARE(router.depth(), 1);
         QTRY_VERIFY(!awake.held());
     }

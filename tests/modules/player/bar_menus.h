@@ -1,7 +1,8 @@
 #pragma once
 
 // The top-bar menus of both players as a hand uses them: a data table of the fit, audio and
-// subtitle menus, and a pointer that goes from a menu's button onto an entry and rests there.
+// subtitle menus, and a pointer that goes from a menu's button onto an entry and rests there;
+// a table of what each player shows open, for the accessible-name walk.
 
 #include "../../fixtures/hand.h"
 
@@ -24,6 +25,21 @@ inline void barMenuRows(int fitPick, int audioPick, int subtitlePick)
                            << QStringLiteral("trackRow") << audioPick;
     QTest::newRow("subtitle") << QStringLiteral("subtitleButton") << QStringLiteral("trackMenu")
                               << QStringLiteral("trackRow") << subtitlePick;
+}
+
+// Columns "opener" (the translation key of the button's accessible name; empty: the bars as
+// they show) and "shown" (the object name of an item of what it opens) of the bars, the rate
+// stepper in them, and each menu, panel and drawer the bars open.
+inline void openedPanelRows()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bars and rate stepper") << QString() << QStringLiteral("playRateButton");
+    QTest::newRow("fit menu") << QStringLiteral("Video_fit") << QStringLiteral("fitRow");
+    QTest::newRow("audio menu") << QStringLiteral("Audio_track") << QStringLiteral("trackRow");
+    QTest::newRow("subtitle menu") << QStringLiteral("Subtitle") << QStringLiteral("trackRow");
+    QTest::newRow("media information") << QStringLiteral("Media_info") << QStringLiteral("paramsTitle");
+    QTest::newRow("episode drawer") << QStringLiteral("All_episodes_of_season") << QStringLiteral("episodeCard");
 }
 
 // Moves the pointer in steps from the centre of `from` to the centre of `to`, then rests it

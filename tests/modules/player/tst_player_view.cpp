@@ -6,6 +6,7 @@
 #include "player_test_support.h"
 #include "bar_menus.h"
 #include "xvfb_display.h"
+#include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
 #include "bindings/player_binding.h"
@@ -95,6 +96,12 @@ class TestPlayerView : public kvtest::ScreenTest
         QTRY_VERIFY(visible(QStringLiteral("controls")));
         QTest::qWait(200); // the fade-in
     }
+    // The shown button a screen reader names by the translation of `key` (and `suffix`).
+    QQuickItem *named(const char *key, const char *suffix = "") const
+    {
+        return kvtest::findAccessible(ui.window()->contentItem(), kv::tr(QString::fromLatin1(key)) + QLatin1String(suffix),
+                                      QAccessible::Button);
+    }
     QObject *popupOf(const char *button, const char *popup) const
     {
         QQuickItem *b = one(QString::fromLatin1(button));
@@ -153,6 +160,7 @@ private slots:
         const QString video = playertest::makeVideo(m_home.path(), 8);
         QVERIFY(!video.isEmpty());
         MpvPlayer::setDefaultOptions({{"ao", "null"}});
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         m_server = playertest::serverAt(m_emby.host(), m_emby.port());
         playertest::storeServer(m_prefs, *m_server);
@@ -198,6 +206,40 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
     }
 
+    // An episode with its bars shown and, in turn, each menu, panel and drawer they open (each
+    // found by the name a screen reader gives its button): every control a hand can reach
+    // has an accessible name.
+    void everyControlHasAName_data() { playertest::openedPanelRows(); }
+    void everyControlHasAName()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, shown);
+        m_streams = kClipStreams;
+        const QVariantList episodes{QVariant::fromValue(episode(QStringLiteral("ep-1"), QStringLiteral("One"))),
+                                    QVariant::fromValue(episode(QStringLiteral("ep-2"), QStringLiteral("Two")))};
+        PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"),
+                                          MpvSetting::defaults().copyWith({.enableSkipOpening = false}),
+                                          {{QStringLiteral("episodes"), episodes}});
+        QVERIFY(c);
+        QTRY_VERIFY(c->audioTracks().size() == 3);
+        QQuickItem *window = ui.window()->contentItem();
+        showBars();
+        if (!opener.isEmpty()) {
+            QQuickItem *button = kvtest::findAccessible(window, kv::tr(opener), QAccessible::Button);
+            QVERIFY2(button, qPrintable(opener));
+            click(button);
+        }
+        QTRY_VERIFY2(kvtest::shown(kvtest::findNamed(window, shown)), qPrintable(shown));
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        if (opener.isEmpty()) {
+            // The bar buttons say what a press does.
+            for (const char *name : {"Back", "Mute", "Next_episode", "Previous_episode", "Seek", "Fullscreen"})
+                QVERIFY2(kvtest::findAccessible(window, kv::tr(QString::fromLatin1(name))), name);
+            QVERIFY(kvtest::findAccessible(window, kv::tr(c->player()->playing() ? QStringLiteral("Pause") : QStringLiteral("Play")),
+                                           QAccessible::Button));
+        }
+    }
+
     // A film: the bars stay hidden until the pointer moves, have no Previous, Next or
     // episode button, and hide again after the last movement; Back closes with the stop
     // report.
@@ -226,7 +268,8 @@ private slots:
 
         kvtest::move(ui.window(), QPoint(400, 200));
         QTRY_VERIFY(visible(QStringLiteral("backButton")));
-        click(one(QStringLiteral("backButton")));
+        QTRY_VERIFY(named("Back"));
+        click(named("Back"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_handedBack.isEmpty(), 10000);
         QCOMPARE(router.depth(), 1);
         QCOMPARE(m_emby.requestsTo("/emby/Sessions/Playing/Stopped").size(), 1);
@@ -252,7 +295,8 @@ private slots:
 
         // Play/pause button, then Space.
         showBars();
-        click(one(QStringLiteral("playPauseButton")));
+        QVERIFY(p->playing());
+        click(named("Pause"));
         QTRY_VERIFY(!p->playing());
         spaceToggles(p, "after the play button");
 
@@ -301,7 +345,7 @@ private slots:
 
         // Volume button, then the keys.
         showBars();
-        click(one(QStringLiteral("volumeButton")));
+        click(named("Mute"));
         QTRY_VERIFY(p->muted());
         key(Qt::Key_Up);
         QTRY_COMPARE(p->volume(), 50.0);
@@ -309,7 +353,7 @@ private slots:
 
         // The rate stepper, then the keys.
         showBars();
-        click(one(QStringLiteral("ratePlus")));
+        click(named("Play_rate", " +"));
         QTRY_COMPARE(c->playRate(), 1.1);
         spaceToggles(p, "after the rate stepper");
 
@@ -367,7 +411,7 @@ private slots:
         // Full screen button, then Space does not leave full screen; only the default
         // bottom bar shows; Escape leaves.
         showBars();
-        click(one(QStringLiteral("fullScreenButton")));
+        click(named("Fullscreen"));
         QTRY_VERIFY(page->property("fullScreen").toBool());
         spaceToggles(p, "after the full screen button");
         QVERIFY(page->property("fullScreen").toBool());

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,19 +25,21 @@ Rectangle {
         palette.dark: "white"
     }
 
-    Loader {
+    // Built once the controller has started, by a Repeater: Qt 6.4's Loader cannot make a
+    // component of a bound file.
+    Repeater {
         id: area
         objectName: "videoArea"
-        anchors.fill: parent
-        active: !!page.controller.started
-        sourceComponent: VideoContainer {
-            readonly property var c: page.controller
-            controller: c.engineController
-            videoKey: c.videoKey
-            ready: c.initialized
-            videoWidth: c.videoWidth
-            videoHeight: c.videoHeight
-            fit: c.videoFit
+        model: page.controller.started ? 1 : 0
+        delegate: VideoContainer {
+            width: page.width
+            height: page.height
+            controller: page.controller.engineController
+            videoKey: page.controller.videoKey
+            ready: page.controller.initialized
+            videoWidth: page.controller.videoWidth
+            videoHeight: page.controller.videoHeight
+            fit: page.controller.videoFit
 
             FvpDesktopVideoControls {
                 anchors.fill: parent
@@ -55,6 +59,7 @@ Rectangle {
                 objectName: "backButton"
                 iconName: "navigate_before"
                 iconSize: 24
+                Accessible.name: qsTr("Back")
                 onClicked: Router.back()
             }
             Text {
@@ -90,19 +95,16 @@ Rectangle {
         id: middleBand
         RowLayout {
             Item { Layout.fillWidth: true }
-            Loader {
-                // Rebuilt when the rate changes, so the stepper starts from it.
-                objectName: "rateLoader"
-                property real rate: page.controller.playRate
-                onRateChanged: { active = false; active = true }
+            PlayRateButton {
+                // Starts again from the rate whenever it changes.
+                readonly property real rate: page.controller.playRate
+                onRateChanged: shown = rate
                 Layout.alignment: Qt.AlignVCenter
-                sourceComponent: PlayRateButton {
-                    value: page.controller.playRate
-                    onStepped: rate => {
-                        page.controller.playRate = rate
-                        if (page.controller.engineController)
-                            page.controller.engineController.setPlaybackSpeed(rate)
-                    }
+                value: rate
+                onStepped: rate => {
+                    page.controller.playRate = rate
+                    if (page.controller.engineController)
+                        page.controller.engineController.setPlaybackSpeed(rate)
                 }
             }
         }

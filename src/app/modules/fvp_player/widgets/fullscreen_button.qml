@@ -9,4 +9,5 @@ PanelIconButton {
     property bool isFullscreen: false
     iconName: isFullscreen ? "fullscreen_exit" : "fullscreen"
     iconSize: 24
+    Accessible.name: isFullscreen ? qsTr("Exit_fullscreen") : qsTr("Fullscreen")
 }

@@ -33,6 +33,8 @@ Item {
     readonly property real shownPercent: click ? slider : positionPercent
 
     implicitHeight: 36
+    Accessible.role: Accessible.Slider
+    Accessible.name: qsTr("Seek")
     function fractionAt(x) { return Math.max(0, Math.min(1, (x - track.x) / track.width)) }
 
     Connections {

@@ -23,8 +23,13 @@ Item {
     property bool shown: true
     property bool buffering: controller ? controller.buffering : false
     property bool seekLabelVisible: false
-    property var seekLabelPosition: null
+    // Where the last drag put the label, once there was one.
+    property real seekLabelPosition: 0
+    property bool seekLabelDragged: false
     readonly property real subtitleVerticalShiftOffset: 56
+
+    // The picture under the bars: a tap plays it.
+    Accessible.role: Accessible.Animation
 
     focus: true
     Component.onCompleted: { forceActiveFocus(); hideTimer.restart() }
@@ -51,7 +56,7 @@ Item {
         return false
     }
     function barPopupOpen() {
-        return popupOpenIn(topBar.item) || popupOpenIn(middleBand.item) || popupOpenIn(bottomBar.item)
+        return popupOpenIn(topBar) || popupOpenIn(middleBand) || popupOpenIn(bottomBar)
     }
     function unmountIfHidden() {
         if (bars.opacity === 0 && !shown && !barPopupOpen())
@@ -123,6 +128,7 @@ Item {
         id: pointer
         objectName: "pictureArea"
         anchors.fill: parent
+        Accessible.role: Accessible.Animation
         property real lastY: 0
         onPressed: (mouse) => {
             lastY = mouse.y
@@ -175,24 +181,32 @@ Item {
             anchors.fill: parent
             visible: overlay.mount
             enabled: overlay.mount
-            Loader {
+            // Each bar is built while mounted, by a Repeater: Qt 6.4's Loader cannot make a
+            // component of a bound file.
+            Item {
                 id: topBar
                 objectName: "topBar"
                 width: parent.width; height: 56
-                active: overlay.mount
-                sourceComponent: overlay.topButtonBar
+                Repeater {
+                    model: overlay.mount ? 1 : 0
+                    delegate: overlay.topButtonBar
+                    onItemAdded: (index, item) => item.anchors.fill = topBar
+                }
             }
             Item {
                 width: parent.width
                 height: parent.height - 56 - 56 - seekBar.height
-                Loader {
+                Item {
                     id: middleBand
                     objectName: "middleBand"
                     anchors.fill: parent
-                    active: overlay.mount
-                    sourceComponent: overlay.primaryButtonBar
                     opacity: overlay.buffering ? 0 : 1
                     Behavior on opacity { NumberAnimation { duration: 150 } }
+                    Repeater {
+                        model: overlay.mount ? 1 : 0
+                        delegate: overlay.primaryButtonBar
+                        onItemAdded: (index, item) => item.anchors.fill = middleBand
+                    }
                 }
             }
             FvpDesktopSeekBar {
@@ -200,15 +214,21 @@ Item {
                 width: parent.width
                 controller: overlay.controller
                 onSeekStart: { hideTimer.stop(); overlay.seekLabelVisible = true }
-                onSeekUpdate: (duration, fraction) => overlay.seekLabelPosition = duration * fraction
+                onSeekUpdate: (duration, fraction) => {
+                    overlay.seekLabelPosition = duration * fraction
+                    overlay.seekLabelDragged = true
+                }
                 onSeekEnd: { overlay.seekLabelVisible = false; hideTimer.restart() }
             }
-            Loader {
+            Item {
                 id: bottomBar
                 objectName: "bottomBar"
                 width: parent.width; height: 56
-                active: overlay.mount
-                sourceComponent: overlay.bottomButtonBar
+                Repeater {
+                    model: overlay.mount ? 1 : 0
+                    delegate: overlay.bottomButtonBar
+                    onItemAdded: (index, item) => item.anchors.fill = bottomBar
+                }
             }
         }
     }
@@ -238,7 +258,7 @@ Item {
                 font.pixelSize: 14
                 readonly property real duration: overlay.controller ? overlay.controller.duration : 0
                 // Before any drag the label shows the playing position.
-                readonly property real at: overlay.seekLabelPosition !== null ? overlay.seekLabelPosition
+                readonly property real at: overlay.seekLabelDragged ? overlay.seekLabelPosition
                                            : (overlay.controller ? overlay.controller.position : 0)
                 text: DurationExtension.text(at, duration) + " / " + DurationExtension.text(duration, duration)
             }

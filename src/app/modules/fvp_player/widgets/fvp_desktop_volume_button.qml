@@ -18,6 +18,8 @@ Row {
     property real savedVolume: 0
 
     spacing: 0
+    Accessible.role: Accessible.Grouping
+    Accessible.name: qsTr("Audio_volume")
     function setVolume(v) {
         if (controller)
             controller.setVolume(Math.max(0, Math.min(1, v)))
@@ -53,6 +55,8 @@ Row {
         iconSize: 19.2
         iconName: root.volume === 0 ? "volume_off" : root.volume < 0.5 ? "volume_down" : "volume_up"
         anchors.verticalCenter: parent.verticalCenter
+        // What pressIcon does: unmute a silent player, else mute it.
+        Accessible.name: root.mute || root.volume === 0 ? qsTr("Unmute") : qsTr("Mute")
         onClicked: root.pressIcon()
     }
     Item {
@@ -70,6 +74,7 @@ Row {
             x: 12
             width: 52
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: qsTr("Audio_volume")
             from: 0
             to: 1
             // Pointer only: after a drag the arrow keys still seek and step the volume.

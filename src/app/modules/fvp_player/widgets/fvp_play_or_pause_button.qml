@@ -16,6 +16,7 @@ PanelIconButton {
 
     iconSize: 24
     iconName: ""
+    Accessible.name: playing ? qsTr("Pause") : qsTr("Play")
     // The morph goes with the button.
     Behavior on progress { NumberAnimation { duration: 200 } }
     Connections {

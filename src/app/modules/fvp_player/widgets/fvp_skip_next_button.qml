@@ -7,4 +7,5 @@ PanelIconButton {
     objectName: "skipNextButton"
     iconName: "skip_next"
     iconSize: 24
+    Accessible.name: qsTr("Next_episode")
 }

@@ -7,4 +7,5 @@ PanelIconButton {
     objectName: "skipPreviousButton"
     iconName: "skip_previous"
     iconSize: 24
+    Accessible.name: qsTr("Previous_episode")
 }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -19,7 +21,7 @@ Rectangle {
     color: hasVideo && controller.videoController.rendering ? "transparent" : "black"
 
     required property PlayerController controller
-    readonly property var player: controller.player
+    readonly property MpvPlayer player: controller.player
     readonly property bool started: controller.started
     readonly property string errorText: controller.errorText
     readonly property bool hasVideo: controller.videoController !== null
@@ -168,6 +170,8 @@ Rectangle {
         enabled: view.started && view.hasVideo && view.errorText === ""
         hoverEnabled: true
         cursorShape: view.controlsShown ? Qt.ArrowCursor : Qt.BlankCursor
+        Accessible.role: Accessible.Animation
+        Accessible.name: view.controller.title
         onPositionChanged: view.showControls()
         onClicked: if (view.player) view.player.togglePause()
         onDoubleClicked: {
@@ -197,7 +201,7 @@ Rectangle {
             color: Qt.rgba(0, 0, 0, 0.4)
 
             // A click on the bar between its buttons is not a click on the video.
-            MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
+            MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; Accessible.role: Accessible.ToolBar }
 
             RowLayout {
                 anchors.fill: parent
@@ -207,6 +211,7 @@ Rectangle {
                 BarButton {
                     objectName: "backButton"
                     glyph: "navigate_before"
+                    Accessible.name: qsTr("Back")
                     onClicked: Router.back()
                 }
                 Label {
@@ -252,19 +257,18 @@ Rectangle {
             visible: !view.fullScreen
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
             Item { Layout.fillWidth: true }
-            Loader {
+            Repeater {
                 // The stepper starts from the controller's rate: it is built again each time
-                // the controls appear and when the rate changes from elsewhere.
-                id: rateLoader
-                objectName: "rateLoader"
-                readonly property real rate: view.controller.playRate
-                function rebuild() { active = false; active = true }
-                onRateChanged: if (item && item.shown !== rate) Qt.callLater(rebuild)
-                active: controls.visible
-                Layout.alignment: Qt.AlignVCenter
-                Layout.rightMargin: 8
-                sourceComponent: PlayRateButton {
-                    value: rateLoader.rate
+                // the controls appear, and follows a rate changed from elsewhere. A Repeater,
+                // as Qt 6.4's Loader cannot make a component of a bound file.
+                objectName: "rateStepperHost"
+                model: controls.visible ? 1 : 0
+                delegate: PlayRateButton {
+                    readonly property real rate: view.controller.playRate
+                    onRateChanged: if (shown !== rate) shown = rate
+                    Layout.alignment: Qt.AlignVCenter
+                    Layout.rightMargin: 8
+                    value: rate
                     step: 0.1
                     min: 1.0
                     max: 5.0
@@ -281,6 +285,7 @@ Rectangle {
             width: bottomControls.width
             height: bottomControls.height
             acceptedButtons: Qt.AllButtons
+            Accessible.role: Accessible.ToolBar
         }
 
         Column {
@@ -294,6 +299,7 @@ Rectangle {
                 focusPolicy: Qt.NoFocus
                 width: parent.width
                 height: 20
+                Accessible.name: qsTr("Seek")
                 from: 0
                 to: view.player && view.player.durationSeconds > 0 ? view.player.durationSeconds : 1
                 value: view.player ? view.player.positionSeconds : 0
@@ -331,12 +337,14 @@ Rectangle {
                     BarButton {
                         objectName: "playPauseButton"
                         glyph: view.player && view.player.playing ? "pause" : "play_arrow"
+                        Accessible.name: view.player && view.player.playing ? qsTr("Pause") : qsTr("Play")
                         onClicked: if (view.player) view.player.togglePause()
                     }
                     NextButton { controller: view.controller; visible: !view.fullScreen }
                     BarButton {
                         objectName: "volumeButton"
                         glyph: view.player && view.player.muted ? "volume_off" : "volume_up"
+                        Accessible.name: view.player && view.player.muted ? qsTr("Unmute") : qsTr("Mute")
                         onClicked: if (view.player) view.player.toggleMute()
                     }
                     Label {
@@ -348,6 +356,7 @@ Rectangle {
                     BarButton {
                         objectName: "fullScreenButton"
                         glyph: view.fullScreen ? "fullscreen_exit" : "fullscreen"
+                        Accessible.name: view.fullScreen ? qsTr("Exit_fullscreen") : qsTr("Fullscreen")
                         onClicked: view.toggleFullScreen()
                     }
                     EpisodeButton {

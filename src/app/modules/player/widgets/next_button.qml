@@ -18,6 +18,7 @@ Item {
         objectName: "nextButton"
         visible: box.shown
         glyph: "skip_next"
+        Accessible.name: qsTr("Next_episode")
         iconSize: 28
         onClicked: box.controller.playNext()
     }

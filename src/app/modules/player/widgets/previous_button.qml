@@ -18,6 +18,7 @@ Item {
         objectName: "previousButton"
         visible: box.shown
         glyph: "skip_previous"
+        Accessible.name: qsTr("Previous_episode")
         iconSize: 28
         onClicked: box.controller.playPrevious()
     }

@@ -31,13 +31,3 @@ QString DurationExtension::label(qint64 duration, std::optional<qint64> referenc
     return pad(days, 3) + QLatin1Char(':') + pad(hours - 24 * days, 2) + QLatin1Char(':')
            + pad(minutes - 60 * hours, 2) + QLatin1Char(':') + pad(seconds, 2);
 }
-
-QString DurationExtension::text(double duration, const QVariant &reference) const
-{
-    std::optional<qint64> ref;
-    bool ok = false;
-    const double r = reference.toDouble(&ok);
-    if (reference.isValid() && !reference.isNull() && ok)
-        ref = qint64(r);
-    return label(qint64(duration), ref);
-}

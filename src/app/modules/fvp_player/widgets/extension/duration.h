@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -21,6 +20,7 @@ public:
     // `reference` chooses the form; absent, the duration itself does.
     static QString label(qint64 duration, std::optional<qint64> reference = std::nullopt);
 
-    // QML form: reference is a number or undefined.
-    Q_INVOKABLE QString text(double duration, const QVariant &reference = {}) const;
+    // QML forms: the duration alone, or against the reference that chooses the form.
+    Q_INVOKABLE QString text(double duration) const { return label(qint64(duration)); }
+    Q_INVOKABLE QString text(double duration, double reference) const { return label(qint64(duration), qint64(reference)); }
 };
