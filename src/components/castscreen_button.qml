@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // The cast icon of the detail pages' app bar: opens "/screencast" with the cast request.
@@ -11,11 +12,29 @@ ToolButton {
     objectName: "castscreenButton"
 
     property string url: ""
-    property var title: null
-    // Called with the last position when casting stops (onBack).
+    property string title
+    // Called with the last position when casting stops (onBack): a callable, which no typed
+    // property holds.
     property var backAction: null
-    property var media: null
-    property var playbackInfo: null
+    property selectedMedia media
+    property bool hasMedia: false
+    property playbackInfo playbackInfo
+    property bool hasPlaybackInfo: false
+
+    function request() {
+        const request = PlayActions.castRequest()
+        request.url = url
+        request.title = title
+        if (hasMedia)
+            request.media = media
+        if (hasPlaybackInfo)
+            request.playbackInfo = playbackInfo
+        request.onBack = backAction
+        return request
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("Cast_screen")
 
     contentItem: Text {
         font.family: Glyphs.family
@@ -26,5 +45,5 @@ ToolButton {
         verticalAlignment: Text.AlignVCenter
     }
 
-    onClicked: PlayActions.cast(url, title, media, playbackInfo, backAction)
+    onClicked: PlayActions.cast(request())
 }

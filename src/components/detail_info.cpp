@@ -134,16 +134,15 @@ QString DetailInfo::createdAt(const EmbyItem &it) const
                         {{QStringLiteral("@datetime"), dateTimeText(it.DateCreated->microsSinceEpoch())}});
 }
 
-QString DetailInfo::personImage(const Person &p, const QVariant &server) const
+QString DetailInfo::personImage(const Person &p, const QString &imageOrigin) const
 {
-    const std::optional<Server> s = ServerInfo::fromVariant(server);
-    if (!s)
+    if (imageOrigin.isEmpty())
         return {};
     ImageProps props;
     props.maxWidth = 400;
     props.tag = p.PrimaryImageTag.value_or(QString());
     props.type = ImageType::primary;
-    return getImageUrl(*s, p.Id.value_or(QString()), props);
+    return getImageUrl(imageOrigin, p.Id.value_or(QString()), props);
 }
 
 QString DetailInfo::providerIcon(const QString &name) const

@@ -31,8 +31,9 @@ public:
     Q_INVOKABLE QString sourceLine(const MediaSource &source) const;
     // "Created_at" with the EmbyItem's DateCreated in local time, or "" without one.
     Q_INVOKABLE QString createdAt(const EmbyItem &item) const;
-    // The Primary image of a Person on a Server (maxWidth 400, the person's tag).
-    Q_INVOKABLE QString personImage(const Person &person, const QVariant &server) const;
+    // The Primary image of a Person below a server's image origin (maxWidth 400, the
+    // person's tag); "" without an origin.
+    Q_INVOKABLE QString personImage(const Person &person, const QString &imageOrigin) const;
     // The provider picture of an external link's name; "" for others (a generic icon).
     Q_INVOKABLE QString providerIcon(const QString &name) const;
 

@@ -23,6 +23,7 @@ ToolBar {
 
         ToolButton {
             objectName: "backButton"
+            Accessible.name: qsTr("Back")
             contentItem: Glyph { name: "arrow_back"; size: 24 }
             onClicked: Router.back()
         }
@@ -39,6 +40,9 @@ ToolBar {
         ToolButton {
             id: played
             objectName: "playedButton"
+            Accessible.name: qsTr("Played")
+            Accessible.checkable: true
+            Accessible.checked: on
             readonly property bool on: appBar.controller.isPlayed
             contentItem: Text {
                 font.family: Glyphs.family
@@ -55,6 +59,9 @@ ToolBar {
         ToolButton {
             id: favorite
             objectName: "favoriteButton"
+            Accessible.name: qsTr("Favorite")
+            Accessible.checkable: true
+            Accessible.checked: on
             readonly property bool on: appBar.controller.isFavorite
             contentItem: Text {
                 font.family: Glyphs.family
@@ -70,13 +77,16 @@ ToolBar {
         ShareButton {
             visible: appBar.isVideo
             url: appBar.controller.playUrl
+            Accessible.name: qsTr("External_player")
         }
         CastscreenButton {
             visible: appBar.isVideo
             url: appBar.controller.playUrl
             title: appBar.controller.castTitle
             media: appBar.controller.selectedMedia
+            hasMedia: appBar.controller.hasSelectedMedia
             playbackInfo: appBar.controller.playbackInfo
+            hasPlaybackInfo: appBar.controller.hasPlaybackInfo
             backAction: appBar.controller.backAction
         }
         Item { width: 10; height: 1 }

@@ -8,6 +8,7 @@
 #include "router/callback.h"
 #include "service/item_cache.h"
 #include "service/prefs_service.h"
+#include "util/image_url.h"
 #include "util/media_util.h"
 
 #include <QTimer>
@@ -35,30 +36,20 @@ bool nonZeroPosition(const QVariant &position)
     return ok && value != 0.0;
 }
 
-QVariantMap mirrorMap(const ServerMirror &mirror)
+// A mirror's row: its remark, and its position as the value.
+std::vector<Select> mirrorRows(const std::vector<ServerMirror> &mirrors)
 {
-    auto opt = [](const auto &v) { return v ? QVariant(*v) : QVariant(); };
-    return {{QStringLiteral("id"), opt(mirror.id)},
-            {QStringLiteral("remark"), opt(mirror.remark)},
-            {QStringLiteral("scheme"), opt(mirror.scheme)},
-            {QStringLiteral("host"), opt(mirror.host)},
-            {QStringLiteral("port"), opt(mirror.port)},
-            {QStringLiteral("isVisible"), opt(mirror.isVisible)},
-            {QStringLiteral("isDefault"), opt(mirror.isDefault)}};
+    std::vector<Select> rows;
+    rows.reserve(mirrors.size());
+    for (size_t i = 0; i < mirrors.size(); ++i)
+        rows.push_back({.title = mirrors[i].remark.value_or(QString()), .value = QString::number(i)});
+    return rows;
 }
 
 // `index` when it names one of `count` options, else the first.
 int inRange(int index, size_t count)
 {
     return index >= 0 && size_t(index) < count ? index : 0;
-}
-
-QVariantList selectList(const std::vector<Select> &options)
-{
-    QVariantList out;
-    for (const auto &option : options)
-        out << QVariant::fromValue(option);
-    return out;
 }
 
 } // namespace
@@ -74,6 +65,14 @@ EmbyDetailController::EmbyDetailController(QString id, LogCategory log, QObject 
     m_playApi = registry.tryFind<PlayAPI>();
     if (m_prefs)
         connect(m_prefs, &PrefsService::isLargeScreenChanged, this, &EmbyDetailController::isLargeScreenChanged);
+    // The selectors' rows follow the state they are made of before any view hears of it.
+    connect(this, &EmbyDetailController::mirrorsChanged, this,
+            [this] { m_mirrorOptions.setRows(mirrorRows(m_mirrors)); });
+    connect(this, &EmbyDetailController::itemChanged, this, [this] { m_sourceOptions.setRows(sources()); });
+    connect(this, &EmbyDetailController::streamsChanged, this, [this] {
+        m_audioOptions.setRows(audios());
+        m_subtitleOptions.setRows(subtitles());
+    });
 
     QPointer<EmbyDetailController> self(this);
     m_backAction = QVariant::fromValue(kv::Callback([self](const QVariantList &args) {
@@ -411,44 +410,16 @@ std::vector<Select> EmbyDetailController::subtitles() const
     return source ? getMediaStreams(source->MediaStreams, QStringLiteral("Subtitle")) : std::vector<Select>{};
 }
 
-QVariantList EmbyDetailController::sourcesList() const
-{
-    return selectList(sources());
-}
-
-QVariantList EmbyDetailController::audiosList() const
-{
-    return selectList(audios());
-}
-
-QVariantList EmbyDetailController::subtitlesList() const
-{
-    return selectList(subtitles());
-}
-
-QVariant EmbyDetailController::playbackInfoValue() const
-{
-    return m_playbackInfo ? QVariant::fromValue(*m_playbackInfo) : QVariant();
-}
-
-QVariantList EmbyDetailController::mirrorsList() const
-{
-    QVariantList out;
-    for (const auto &mirror : m_mirrors)
-        out << mirrorMap(mirror);
-    return out;
-}
-
-QVariant EmbyDetailController::siteValue() const
+PlaySite EmbyDetailController::site() const
 {
     if (m_mirrorIndex < 0 || size_t(m_mirrorIndex) >= m_mirrors.size())
-        return QVariant();
-    return QVariant::fromValue(m_mirrors[size_t(m_mirrorIndex)]);
+        return {};
+    return {m_mirrors[size_t(m_mirrorIndex)]};
 }
 
-QVariant EmbyDetailController::serverValue() const
+QString EmbyDetailController::imageOrigin() const
 {
-    return m_server ? QVariant::fromValue(*m_server) : QVariant();
+    return m_server ? ::imageOrigin(*m_server) : QString();
 }
 
 // ---- state ----

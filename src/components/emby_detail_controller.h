@@ -1,6 +1,8 @@
 #pragma once
 
 #include "api/api_state.h"
+#include "components/play_request.h"
+#include "components/select_option_model.h"
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"
@@ -13,7 +15,6 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcoroqmltask.h>
@@ -47,22 +48,24 @@ class EmbyDetailController : public kv::Service
     Q_PROPERTY(EmbyItem item READ item NOTIFY itemChanged)
     Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
     Q_PROPERTY(QString playUrl READ playUrl NOTIFY playUrlChanged)
-    // The PlaybackInfo last fetched; undefined until then and after a failed request.
-    Q_PROPERTY(QVariant playbackInfo READ playbackInfoValue NOTIFY playbackInfoChanged)
+    // The PlaybackInfo last fetched; empty, with hasPlaybackInfo false, until then and after a
+    // failed request.
+    Q_PROPERTY(PlaybackInfo playbackInfo READ playbackInfoValue NOTIFY playbackInfoChanged)
+    Q_PROPERTY(bool hasPlaybackInfo READ hasPlaybackInfo NOTIFY playbackInfoChanged)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY isFavoriteChanged)
     Q_PROPERTY(bool isPlayed READ isPlayed NOTIFY isPlayedChanged)
     Q_PROPERTY(int mediaSourceIndex READ mediaSourceIndex NOTIFY mediaSourceIndexChanged)
     Q_PROPERTY(int audioIndex READ audioIndex NOTIFY audioIndexChanged)
     Q_PROPERTY(int subtitleIndex READ subtitleIndex NOTIFY subtitleIndexChanged)
     Q_PROPERTY(int mirrorIndex READ mirrorIndex NOTIFY mirrorIndexChanged)
-    // Each mirror as {id, remark, scheme, host, port, isVisible, isDefault}; absent fields undefined.
-    Q_PROPERTY(QVariantList mirrors READ mirrorsList NOTIFY mirrorsChanged)
-    // The ServerMirror at mirrorIndex (the play button's site); undefined without mirrors.
-    Q_PROPERTY(QVariant site READ siteValue NOTIFY siteChanged)
-    // Select options: the versions, and the chosen version's audio and subtitle streams.
-    Q_PROPERTY(QVariantList sources READ sourcesList NOTIFY itemChanged)
-    Q_PROPERTY(QVariantList audios READ audiosList NOTIFY streamsChanged)
-    Q_PROPERTY(QVariantList subtitles READ subtitlesList NOTIFY streamsChanged)
+    // The selectors' rows: the mirrors by remark (the server's own address first), the
+    // versions, and the chosen version's audio and subtitle streams.
+    Q_PROPERTY(SelectOptionModel *mirrors READ mirrorOptions CONSTANT)
+    Q_PROPERTY(SelectOptionModel *sources READ sourceOptions CONSTANT)
+    Q_PROPERTY(SelectOptionModel *audios READ audioOptions CONSTANT)
+    Q_PROPERTY(SelectOptionModel *subtitles READ subtitleOptions CONSTANT)
+    // The mirror at mirrorIndex (the play button's site); invalid without mirrors.
+    Q_PROPERTY(PlaySite site READ site NOTIFY siteChanged)
     // The page's copies as the per-title options bind to them; an assignment to a field
     // replaces the copy through copyWith and never reaches the store.
     Q_PROPERTY(PlaySettingObject *playSetting READ playSettingObject CONSTANT)
@@ -73,10 +76,13 @@ class EmbyDetailController : public kv::Service
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen NOTIFY isLargeScreenChanged)
     // updateDataWhenBack as a callable for the players and the cast screen (onBack).
     Q_PROPERTY(QVariant backAction READ backAction CONSTANT)
-    // The current server as read at onInit (the people row's images); undefined without one.
-    Q_PROPERTY(QVariant server READ serverValue NOTIFY mirrorsChanged)
-    // The SelectedMedia the play and cast buttons hand on; null when the page has none.
-    Q_PROPERTY(QVariant selectedMedia READ selectedMediaValue NOTIFY selectedMediaChanged)
+    // scheme://host[:port] of the current server as read at onInit (the people row's
+    // images); "" without one.
+    Q_PROPERTY(QString imageOrigin READ imageOrigin NOTIFY mirrorsChanged)
+    // The SelectedMedia the play and cast buttons hand on; hasSelectedMedia is false when
+    // the page has none.
+    Q_PROPERTY(SelectedMedia selectedMedia READ selectedMediaValue NOTIFY selectedMediaChanged)
+    Q_PROPERTY(bool hasSelectedMedia READ hasSelectedMedia NOTIFY selectedMediaChanged)
     // The title the cast screen shows.
     Q_PROPERTY(QString castTitle READ castTitle NOTIFY itemChanged)
 
@@ -122,7 +128,8 @@ public:
     QString playUrl() const { return m_playUrl; }
     Q_SIGNAL void playUrlChanged();
     const std::optional<PlaybackInfo> &playbackInfo() const { return m_playbackInfo; }
-    QVariant playbackInfoValue() const;
+    PlaybackInfo playbackInfoValue() const { return m_playbackInfo.value_or(PlaybackInfo{}); }
+    bool hasPlaybackInfo() const { return m_playbackInfo.has_value(); }
     Q_SIGNAL void playbackInfoChanged();
     bool isFavorite() const { return m_isFavorite; }
     Q_SIGNAL void isFavoriteChanged();
@@ -137,22 +144,24 @@ public:
     int mirrorIndex() const { return m_mirrorIndex; }
     Q_SIGNAL void mirrorIndexChanged();
     const std::vector<ServerMirror> &mirrors() const { return m_mirrors; }
-    QVariantList mirrorsList() const;
+    SelectOptionModel *mirrorOptions() { return &m_mirrorOptions; }
     Q_SIGNAL void mirrorsChanged();
-    QVariant siteValue() const;
+    PlaySite site() const;
     Q_SIGNAL void siteChanged();
-    QVariant serverValue() const;
+    QString imageOrigin() const;
 
     std::vector<Select> sources() const;
     // Both empty when the item has no sources or mediaSourceIndex lies outside them.
     std::vector<Select> audios() const;
     std::vector<Select> subtitles() const;
-    QVariantList sourcesList() const;
-    QVariantList audiosList() const;
-    QVariantList subtitlesList() const;
+    SelectOptionModel *sourceOptions() { return &m_sourceOptions; }
+    SelectOptionModel *audioOptions() { return &m_audioOptions; }
+    SelectOptionModel *subtitleOptions() { return &m_subtitleOptions; }
     Q_SIGNAL void streamsChanged();
-    // Each page makes its own value.
-    virtual QVariant selectedMediaValue() const = 0;
+    // Each page makes its own value; none when the page has nothing to play.
+    virtual std::optional<SelectedMedia> chosenMedia() const = 0;
+    SelectedMedia selectedMediaValue() const { return chosenMedia().value_or(SelectedMedia{}); }
+    bool hasSelectedMedia() const { return chosenMedia().has_value(); }
     Q_SIGNAL void selectedMediaChanged();
     virtual QString castTitle() const = 0;
 
@@ -244,4 +253,8 @@ protected:
     MpvSettingObject m_mpvSetting{[this](const MpvSetting::Changes &c) { saveMpvSetting(mpvSetting().copyWith(c)); }};
     LibrarySetting m_librarySetting{LibrarySetting::defaults()};
     QVariant m_backAction;
+    SelectOptionModel m_mirrorOptions;
+    SelectOptionModel m_sourceOptions;
+    SelectOptionModel m_audioOptions;
+    SelectOptionModel m_subtitleOptions;
 };

@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 import kavul.route_names
 
 // A wrapping row of genre chips; a chip opens the filtered item list of that genre.
@@ -10,17 +11,19 @@ Flow {
     id: chips
     objectName: "embyDetailGenres"
 
-    // GenreItem values.
-    property var genres: []
+    // The item whose genres the chips show.
+    property embyItem media
 
     spacing: 6
 
     Repeater {
-        model: chips.genres
+        model: chips.media.GenreItems
         delegate: Rectangle {
             id: chip
             objectName: "genreChip"
-            required property var modelData
+            required property genreItem modelData
+            Accessible.role: Accessible.Link
+            Accessible.name: modelData.Name
             width: name.implicitWidth + 16
             height: name.implicitHeight + 8
             radius: 10
@@ -31,7 +34,7 @@ Flow {
             Label {
                 id: name
                 anchors.centerIn: parent
-                text: chip.modelData.Name ? chip.modelData.Name : ""
+                text: chip.modelData.Name
                 font.pixelSize: 12
             }
             MouseArea {
@@ -39,7 +42,7 @@ Flow {
                 onClicked: Router.toNamed(Routes.embyLibraryItem, {
                     parentId: "",
                     genreIds: !chip.modelData.hasId ? "" : String(chip.modelData.Id),
-                    title: chip.modelData.Name ? chip.modelData.Name : "",
+                    title: chip.modelData.Name,
                     type: "Video",
                     filter: ""
                 })

@@ -18,12 +18,11 @@ Column {
     signal audioPicked(int index)
     signal subtitlePicked(int index)
 
-    // Mirrors as {remark, ...}, the server's own address first.
-    property var mirrors: []
-    // Select options ({title, subtitle, value}).
-    property var sources: []
-    property var audios: []
-    property var subtitles: []
+    // The rows of the four selectors.
+    required property SelectOptionModel mirrors
+    required property SelectOptionModel sources
+    required property SelectOptionModel audios
+    required property SelectOptionModel subtitles
     property int audioIndex: 0
     property int mediaSourceIndex: 0
     property int subtitleIndex: 0
@@ -39,25 +38,16 @@ Column {
     readonly property real labelWidth: Math.max(50, mirrorSelect.labelImplicitWidth, versionSelect.labelImplicitWidth,
                                                 audioSelect.labelImplicitWidth, subtitleSelect.labelImplicitWidth)
 
-    readonly property var mirrorOptions: {
-        const out = []
-        const list = mirrors || []
-        for (let i = 0; i < list.length; ++i)
-            out.push({ title: list[i].remark === undefined || list[i].remark === null ? "" : list[i].remark,
-                       subtitle: undefined, value: String(i) })
-        return out
-    }
-
     spacing: 6
 
     MediaSelect {
         id: mirrorSelect
         objectName: "mirrorSelect"
         labelWidth: selection.labelWidth
-        visible: selection.mirrorOptions.length > 0
+        visible: selection.mirrors.count > 0
         width: selection.selectWidth
         label: qsTr("Mirror")
-        options: selection.mirrorOptions
+        options: selection.mirrors
         selectedIndex: selection.mirrorIndex
         onChanged: index => selection.mirrorPicked(index)
     }
@@ -65,10 +55,10 @@ Column {
         id: versionSelect
         objectName: "versionSelect"
         labelWidth: selection.labelWidth
-        visible: (selection.sources || []).length > 0
+        visible: selection.sources.count > 0
         width: selection.selectWidth
         label: qsTr("Version")
-        options: selection.sources || []
+        options: selection.sources
         selectedIndex: selection.mediaSourceIndex
         onChanged: index => selection.mediaSourcePicked(index)
     }
@@ -76,10 +66,10 @@ Column {
         id: audioSelect
         objectName: "audioSelect"
         labelWidth: selection.labelWidth
-        visible: (selection.audios || []).length > 0
+        visible: selection.audios.count > 0
         width: selection.selectWidth
         label: qsTr("Audio")
-        options: selection.audios || []
+        options: selection.audios
         selectedIndex: selection.audioIndex
         onChanged: index => selection.audioPicked(index)
     }
@@ -87,10 +77,10 @@ Column {
         id: subtitleSelect
         objectName: "subtitleSelect"
         labelWidth: selection.labelWidth
-        visible: (selection.subtitles || []).length > 0
+        visible: selection.subtitles.count > 0
         width: selection.selectWidth
         label: qsTr("Subtitle")
-        options: selection.subtitles || []
+        options: selection.subtitles
         selectedIndex: selection.subtitleIndex
         onChanged: index => selection.subtitlePicked(index)
     }

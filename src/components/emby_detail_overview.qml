@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 
 // The item's overview, folded to three lines; only the "More" and "Collapse" links fold
 // and unfold it.
@@ -10,10 +11,10 @@ Column {
     id: overview
     objectName: "embyDetailOverview"
 
-    property var media
+    property embyItem media
     property bool expanded: false
 
-    readonly property string body: media && media.Overview ? media.Overview : qsTr("None")
+    readonly property string body: media.Overview !== "" ? media.Overview : qsTr("None")
 
     spacing: 2
 
@@ -28,12 +29,15 @@ Column {
         color: Theme.current.onSurface
     }
     Label {
+        id: foldLink
         objectName: "foldLink"
         visible: overview.expanded || text.truncated
         text: overview.expanded ? qsTr("Collapse") : qsTr("More")
         color: Theme.current.primary
         MouseArea {
             anchors.fill: parent
+            Accessible.role: Accessible.Link
+            Accessible.name: foldLink.text
             onClicked: overview.expanded = !overview.expanded
         }
     }

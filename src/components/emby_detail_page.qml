@@ -21,7 +21,7 @@ Item {
     property bool playRowShown
     property bool playButtonShown: true
     // The season's episodes the player may move through (the episode page), else null.
-    property var episodes: null
+    property ItemListModel episodes: null
     // The rows between the top block and the cast row, and those between the cast row and
     // the MediaInfo section.
     default property alias rows: middle.data
@@ -31,11 +31,9 @@ Item {
     // "Refresh" pressed in the empty state: the page loads again.
     signal refreshRequested()
 
-    readonly property var item: controller.item
-    readonly property bool isVideo: item !== undefined && item.MediaType === "Video"
+    readonly property embyItem item: controller.item
+    readonly property bool isVideo: item.MediaType === "Video"
     readonly property bool failed: controller.apiState === APIState.Failure
-    readonly property var people: item && item.People ? item.People : []
-    readonly property var genres: item && item.GenreItems ? item.GenreItems : []
 
     function openOptions() {
         Overlays.openBottomSheet(Qt.resolvedUrl("emby_media_setting_dialog.qml"), { controller: desktop.controller })
@@ -90,6 +88,8 @@ Item {
                         EmbyDetailPrimaryCover {
                             id: cover
                             media: desktop.item
+                            Accessible.role: Accessible.Button
+                            Accessible.name: desktop.item.Name
 
                             TapHandler {
                                 objectName: "coverTap"
@@ -110,8 +110,8 @@ Item {
                                     implicitHeight: childrenRect.height
                                 }
                                 EmbyDetailGenres {
-                                    visible: desktop.genres.length > 0
-                                    genres: desktop.genres
+                                    visible: desktop.item.GenreItems.length > 0
+                                    media: desktop.item
                                 }
                             }
 
@@ -142,8 +142,10 @@ Item {
                                     visible: desktop.playButtonShown
                                     item: desktop.item
                                     playBackinfo: desktop.controller.playbackInfo
+                                    hasPlaybackInfo: desktop.controller.hasPlaybackInfo
                                     site: desktop.controller.site
                                     media: desktop.controller.selectedMedia
+                                    hasMedia: desktop.controller.hasSelectedMedia
                                     backAction: desktop.controller.backAction
                                     enableMPV: desktop.controller.enableMPV
                                     playerSetting: desktop.controller.playSetting
@@ -157,6 +159,7 @@ Item {
                                 }
                                 ToolButton {
                                     objectName: "moreButton"
+                                    Accessible.name: qsTr("Setting")
                                     contentItem: Glyph { name: "more_vert"; size: 28 }
                                     onClicked: desktop.openOptions()
                                 }
@@ -176,10 +179,10 @@ Item {
 
                     EmbyDetailPeople {
                         objectName: "peopleRow"
-                        visible: desktop.people.length > 0
+                        visible: desktop.item.People.length > 0
                         width: parent.width
-                        people: desktop.people
-                        server: desktop.controller.server
+                        media: desktop.item
+                        imageOrigin: desktop.controller.imageOrigin
                     }
 
                     Column {
@@ -194,7 +197,6 @@ Item {
                         x: 12
                         width: parent.width - 24
                         media: desktop.item
-                        mediaSources: desktop.item ? desktop.item.MediaSources : undefined
                     }
 
                     Item { width: 1; height: 100 }

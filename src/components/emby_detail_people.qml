@@ -11,9 +11,10 @@ Column {
     id: section
     objectName: "embyDetailPeople"
 
-    // Person values (not empty) and the current Server.
-    property var people: []
-    property var server
+    // The item whose persons (not empty) the row shows, and the image origin of the server
+    // they came from.
+    property embyItem media
+    property string imageOrigin
 
     readonly property real cardWidth: ScreenHelper.getPortionAuto()
     readonly property real cardHeight: cardWidth / 0.65
@@ -40,8 +41,8 @@ Column {
             id: sizer
             visible: false
             enabled: false
-            person: section.people && section.people.length > 0 ? section.people[0] : EmptyRecords.person()
-            server: section.server
+            person: section.media.People.length > 0 ? section.media.People[0] : EmptyRecords.person()
+            imageOrigin: section.imageOrigin
             imageWidth: section.cardWidth
             imageHeight: section.cardHeight
         }
@@ -53,11 +54,11 @@ Column {
             orientation: ListView.Horizontal
             spacing: 12
             clip: true
-            model: section.people
+            model: section.media.People
             delegate: PeopleCard {
-                required property var modelData
+                required property person modelData
                 person: modelData
-                server: section.server
+                imageOrigin: section.imageOrigin
                 imageWidth: section.cardWidth
                 imageHeight: section.cardHeight
             }

@@ -15,6 +15,7 @@ Item {
     property embyItem media
 
     readonly property real coverWidth: (Window.window ? Window.window.width : 800) / 4
+    // Numbers, or undefined for none: MediaCard's values, which no typed property holds.
     readonly property var unplayed: MediaCard.unplayedCount(media)
     readonly property var playedFraction: MediaCard.playedFraction(media)
     readonly property string rating: MediaCard.ratingText(media)
@@ -38,7 +39,7 @@ Item {
     }
     PBadge {
         objectName: "ratingBadge"
-        visible: cover.media !== undefined && cover.media.hasCommunityRating
+        visible: cover.media.hasCommunityRating
         text: cover.rating
         atBottom: 6
         atLeft: 6

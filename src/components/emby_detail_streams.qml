@@ -13,13 +13,12 @@ Column {
     id: section
     objectName: "embyDetailStreams"
 
-    // The EmbyItem and its list of MediaSource (or undefined).
+    // The EmbyItem whose sources the section shows.
     property embyItem media
-    property var mediaSources
 
     readonly property real step: ScreenHelper.getPortionAuto()
 
-    readonly property bool hasSources: mediaSources !== undefined && mediaSources !== null && mediaSources.length > 0
+    readonly property bool hasSources: media.MediaSources.length > 0
 
     visible: hasSources
     spacing: 6
@@ -34,7 +33,7 @@ Column {
 
     Repeater {
         objectName: "sources"
-        model: section.hasSources ? section.mediaSources : []
+        model: section.media.MediaSources
 
         Column {
             id: sourceColumn
@@ -43,9 +42,8 @@ Column {
             width: section.width - 16
             spacing: 4
 
-            required property var modelData
+            required property mediaSource modelData
             readonly property mediaSource source: modelData
-            readonly property var streams: source && source.MediaStreams ? source.MediaStreams : []
 
             Label {
                 objectName: "fileName"
@@ -74,7 +72,7 @@ Column {
 
             ScrollableWrapper {
                 objectName: "streamRow"
-                visible: sourceColumn.streams.length > 0
+                visible: sourceColumn.source.MediaStreams.length > 0
                 width: sourceColumn.width
                 height: visible ? sizer.implicitHeight : 0
                 flickable: list
@@ -86,7 +84,8 @@ Column {
                     id: sizer
                     visible: false
                     enabled: false
-                    stream: sourceColumn.streams.length > 0 ? sourceColumn.streams[0] : EmptyRecords.stream()
+                    stream: sourceColumn.source.MediaStreams.length > 0 ? sourceColumn.source.MediaStreams[0]
+                                                                         : EmptyRecords.stream()
                 }
 
                 ListView {
@@ -97,9 +96,9 @@ Column {
                     spacing: 12
                     rightMargin: 12
                     clip: true
-                    model: sourceColumn.streams
+                    model: sourceColumn.source.MediaStreams
                     delegate: MediaStreamCard {
-                        required property var modelData
+                        required property mediaStream modelData
                         stream: modelData
                         height: list.height
                     }

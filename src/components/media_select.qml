@@ -4,31 +4,35 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 
-// A labelled dropdown over Select options ({title, subtitle, value}); enabled only with
-// more than one option. changed() receives the index of the first option whose value
-// equals the picked one. It shows the option at selectedIndex, whatever was last picked in
-// its list: the page's choice is the one that plays.
+// A labelled dropdown over a SelectOptionModel (rows of title, subtitle and value); enabled
+// only with more than one row. changed() receives the index of the first row whose value
+// equals the picked one. It shows the row at selectedIndex, whatever was last picked in its
+// list: the page's choice is the one that plays.
 Item {
     id: select
 
     property string label: ""
     property int selectedIndex: 0
-    property var options: []
+    required property SelectOptionModel options
     // The width of an option's text column in the open list, plus 24.
     property real menuWidth: 200
 
     signal changed(int index)
 
-    readonly property var selectedOption: options && selectedIndex >= 0 && selectedIndex < options.length
-                                          ? options[selectedIndex] : null
+    readonly property int count: options ? options.count : 0
+    readonly property bool hasSelection: selectedIndex >= 0 && selectedIndex < count
+    readonly property string selectedTitle: hasSelection ? options.titles[selectedIndex] : ""
+    readonly property string selectedSubtitle: hasSelection ? options.subtitles[selectedIndex] : ""
+    readonly property string selectedValue: hasSelection ? options.values[selectedIndex] : ""
 
     function pick(index) {
-        const picked = options[index]
-        if (!picked)
+        if (index < 0 || index >= count)
             return
-        for (let i = 0; i < options.length; ++i) {
-            if (options[i].value === picked.value) {
+        const values = options.values
+        for (let i = 0; i < values.length; ++i) {
+            if (values[i] === values[index]) {
                 changed(i)
                 return
             }
@@ -60,9 +64,13 @@ Item {
             objectName: "dropdown"
             Layout.fillWidth: true
             model: select.options
+            textRole: "title"
+            valueRole: "value"
             currentIndex: select.selectedIndex
-            enabled: select.options && select.options.length > 1
+            enabled: select.count > 1
             implicitHeight: Math.max(40, header.implicitHeight + 12)
+            Accessible.role: Accessible.ComboBox
+            Accessible.name: select.label !== "" ? select.label + ": " + select.selectedTitle : select.selectedTitle
             onActivated: index => {
                 select.pick(index)
                 // The pick set the box's own index; it follows the page's choice again.
@@ -75,19 +83,18 @@ Item {
                 rightPadding: box.indicator ? box.indicator.width : 0
                 topPadding: 6
                 bottomPadding: 6
-                readonly property var option: select.selectedOption
                 Label {
                     objectName: "headerTitle"
                     width: header.width - header.leftPadding - header.rightPadding
-                    text: header.option ? header.option.title : ""
+                    text: select.selectedTitle
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: box.enabled ? Theme.current.onSurface : "grey"
                 }
                 Label {
                     width: header.width - header.leftPadding - header.rightPadding
-                    visible: !!(header.option && header.option.subtitle)
-                    text: header.option && header.option.subtitle ? header.option.subtitle : ""
+                    visible: select.selectedSubtitle !== ""
+                    text: select.selectedSubtitle
                     font.pixelSize: 12
                     elide: Text.ElideRight
                     color: "grey"
@@ -97,23 +104,26 @@ Item {
             delegate: ItemDelegate {
                 id: row
                 required property int index
-                required property var modelData
-                readonly property bool chosen: select.selectedOption !== null
-                                               && modelData.value === select.selectedOption.value
+                required property string title
+                required property string subtitle
+                required property string value
+                readonly property bool chosen: select.hasSelection && value === select.selectedValue
                 width: Math.max(box.width, select.menuWidth)
+                Accessible.role: Accessible.ListItem
+                Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
                 contentItem: Column {
                     width: select.menuWidth - 24
                     Label {
                         width: select.menuWidth - 24
-                        text: row.modelData.title
+                        text: row.title
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: row.chosen ? Theme.current.primary : Theme.current.onSurfaceVariant
                     }
                     Label {
                         width: select.menuWidth - 24
-                        visible: !!row.modelData.subtitle
-                        text: row.modelData.subtitle ? row.modelData.subtitle : ""
+                        visible: row.subtitle !== ""
+                        text: row.subtitle
                         font.pixelSize: 12
                         elide: Text.ElideRight
                         color: "grey"

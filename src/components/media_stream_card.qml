@@ -14,7 +14,6 @@ Rectangle {
     // A MediaStream.
     property mediaStream stream
 
-    readonly property var lines: DetailInfo.streamLines(stream)
 
     implicitWidth: Math.min(300, column.implicitWidth + 24)
     implicitHeight: column.implicitHeight + 24
@@ -39,7 +38,7 @@ Rectangle {
         }
         Item { width: 1; height: 6 }
         Repeater {
-            model: card.lines
+            model: DetailInfo.streamLines(card.stream)
             Label {
                 required property string modelData
                 objectName: "streamLine"

@@ -4,29 +4,29 @@ import QtQuick
 import kavul.framework
 
 // A small rounded label laid over a card's image, placed at the given distances from the
-// edges of the enclosing stack; an edge whose distance is undefined stays free.
+// edges of the enclosing stack; an edge whose distance is not a number (NaN) stays free.
 Rectangle {
     id: badge
 
     property string text: ""
     // Distances from the parent's edges (Item's own top/right/bottom/left are anchor lines).
-    property var atTop: undefined
-    property var atRight: undefined
-    property var atBottom: undefined
-    property var atLeft: undefined
+    property real atTop: NaN
+    property real atRight: NaN
+    property real atBottom: NaN
+    property real atLeft: NaN
     // "primary" or "gray".
     property string type: "primary"
 
     readonly property bool primary: type === "primary"
 
-    anchors.top: atTop !== undefined && parent ? parent.top : undefined
-    anchors.topMargin: atTop !== undefined ? atTop : 0
-    anchors.right: atRight !== undefined && parent ? parent.right : undefined
-    anchors.rightMargin: atRight !== undefined ? atRight : 0
-    anchors.bottom: atBottom !== undefined && parent ? parent.bottom : undefined
-    anchors.bottomMargin: atBottom !== undefined ? atBottom : 0
-    anchors.left: atLeft !== undefined && parent ? parent.left : undefined
-    anchors.leftMargin: atLeft !== undefined ? atLeft : 0
+    anchors.top: !isNaN(atTop) && parent ? parent.top : undefined
+    anchors.topMargin: isNaN(atTop) ? 0 : atTop
+    anchors.right: !isNaN(atRight) && parent ? parent.right : undefined
+    anchors.rightMargin: isNaN(atRight) ? 0 : atRight
+    anchors.bottom: !isNaN(atBottom) && parent ? parent.bottom : undefined
+    anchors.bottomMargin: isNaN(atBottom) ? 0 : atBottom
+    anchors.left: !isNaN(atLeft) && parent ? parent.left : undefined
+    anchors.leftMargin: isNaN(atLeft) ? 0 : atLeft
 
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 2

@@ -12,9 +12,9 @@ Item {
     id: card
     objectName: "peopleCard"
 
-    // A Person and the Server it came from.
+    // A Person and the image origin (scheme://host[:port]) of the server it came from.
     property person person
-    property var server
+    property string imageOrigin
     property real imageWidth: 100
     property real imageHeight: 150
 
@@ -26,14 +26,14 @@ Item {
         width: card.imageWidth
         height: card.imageHeight
         type: "people"
-        url: DetailInfo.personImage(card.person, card.server)
+        url: DetailInfo.personImage(card.person, card.imageOrigin)
     }
     Label {
         id: name
         objectName: "name"
         y: image.height + 3
         width: card.imageWidth
-        text: card.person && card.person.Name ? card.person.Name : ""
+        text: card.person.Name
         font.pixelSize: 12
         elide: Text.ElideRight
         maximumLineCount: 1
@@ -43,17 +43,18 @@ Item {
         objectName: "role"
         y: name.y + name.height + 3
         width: card.imageWidth
-        text: card.person && card.person.Role ? card.person.Role : ""
+        text: card.person.Role
         font.pixelSize: 11
         color: "grey"
         elide: Text.ElideRight
         maximumLineCount: 1
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: card.person.Role !== "" ? card.person.Name + ", " + card.person.Role : card.person.Name
+
     MouseArea {
         anchors.fill: parent
         enabled: card.enabled
-        onClicked: Router.toNamed(Routes.embyPeopleDetail,
-                                  { id: card.person && card.person.Id ? card.person.Id : "" },
-                                  { person: card.person })
+        onClicked: Router.toNamed(Routes.embyPeopleDetail, { id: card.person.Id }, { person: card.person })
     }
 }

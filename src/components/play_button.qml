@@ -15,15 +15,19 @@ Button {
     objectName: "playButton"
 
     property embyItem item
-    property var playBackinfo: null
-    property var site: null
-    property var media: null
-    // Called with the last position when the player closes (onBack).
+    property playbackInfo playBackinfo
+    property bool hasPlaybackInfo: false
+    property playSite site
+    property selectedMedia media
+    property bool hasMedia: false
+    // Called with the last position when the player closes (onBack): a callable, which no
+    // typed property holds.
     property var backAction: null
     property bool enableMPV: true
-    property var playerSetting: null
-    property var mpvSetting: null
-    property var episodes: null
+    property PlaySettingObject playerSetting: null
+    property MpvSettingObject mpvSetting: null
+    // The season's episodes the player may move through, else null.
+    property ItemListModel episodes: null
 
     // Before the player route opens.
     signal opening(bool longPress)
@@ -38,8 +42,8 @@ Button {
         request.playerSetting = playerSetting
         request.mpvSetting = mpvSetting
         request.site = site
-        request.media = media
-        request.playBackinfo = playBackinfo
+        request.media = hasMedia ? media : null
+        request.playBackinfo = hasPlaybackInfo ? playBackinfo : null
         request.episodes = episodes
         request.onBack = backAction
         return request
@@ -52,6 +56,8 @@ Button {
 
     highlighted: true
     implicitHeight: 48
+    Accessible.role: Accessible.Button
+    Accessible.name: label
 
     contentItem: RowLayout {
         spacing: 6

@@ -129,7 +129,10 @@ QVariant PlayRequest::readSite() const
 
 void PlayRequest::setSite(const QVariant &value)
 {
-    site = typed<ServerMirror>(value, routes::arg::site);
+    if (value.metaType() == QMetaType::fromType<PlaySite>())
+        site = value.value<PlaySite>().mirror;
+    else
+        site = typed<ServerMirror>(value, routes::arg::site);
 }
 
 QVariant PlayRequest::readMedia() const
@@ -175,6 +178,27 @@ void PlayRequest::setOnBack(const QVariant &value)
     onBack = absent(value) ? QVariant() : value;
 }
 
+QVariantMap CastRequest::toArguments() const
+{
+    return {
+        {routes::arg::url, valueOrNull(url)},
+        {routes::arg::title, valueOrNull(title)},
+        {routes::arg::media, valueOrNull(media)},
+        {routes::arg::playbackInfo, valueOrNull(playbackInfo)},
+        {routes::arg::onBack, onBack.isValid() ? onBack : QVariant::fromValue(nullptr)},
+    };
+}
+
+QVariant CastRequest::readOnBack() const
+{
+    return onBack.isValid() ? onBack : QVariant::fromValue(nullptr);
+}
+
+void CastRequest::setOnBack(const QVariant &value)
+{
+    onBack = absent(value) ? QVariant() : value;
+}
+
 namespace playrequest {
 
 QVariant orNull(const QVariant &value)
@@ -201,16 +225,6 @@ std::optional<std::vector<EmbyItem>> episodeList(const QVariant &episodes)
     return playback::episodesFromArgument(given);
 }
 
-QVariantMap castArguments(const CastFields &fields)
-{
-    return {
-        {routes::arg::url, orNull(fields.url)},
-        {routes::arg::title, orNull(fields.title)},
-        {routes::arg::media, orNull(fields.media)},
-        {routes::arg::playbackInfo, orNull(fields.playbackInfo)},
-        {routes::arg::onBack, orNull(fields.onBack)},
-    };
-}
 
 QString remainingTime(qint64 ticks)
 {
@@ -255,9 +269,7 @@ void PlayActions::play(const PlayRequest &request, bool longPress) const
     kv::Router::instance().toNamed(route, {}, request.toArguments(route));
 }
 
-void PlayActions::cast(const QVariant &url, const QVariant &title, const QVariant &media,
-                       const QVariant &playbackInfo, const QVariant &onBack) const
+void PlayActions::cast(const CastRequest &request) const
 {
-    kv::Router::instance().toNamed(routes::screencast, {},
-                                   playrequest::castArguments({url, title, media, playbackInfo, onBack}));
+    kv::Router::instance().toNamed(routes::screencast, {}, request.toArguments());
 }

@@ -23,6 +23,27 @@
 #include <optional>
 #include <vector>
 
+// The mirror a play request streams from, as the views hold it: its remark and address,
+// invalid when the page has no mirror.
+struct PlaySite
+{
+    Q_GADGET
+    QML_VALUE_TYPE(playSite)
+    Q_PROPERTY(bool isValid READ isValid)
+    Q_PROPERTY(QString remark READ remark)
+    Q_PROPERTY(QString host READ host)
+
+public:
+    std::optional<ServerMirror> mirror{};
+
+    bool isValid() const { return mirror.has_value(); }
+    QString remark() const { return mirror ? mirror->remark.value_or(QString()) : QString(); }
+    QString host() const { return mirror ? mirror->host.value_or(QString()) : QString(); }
+
+    friend bool operator==(const PlaySite &, const PlaySite &) = default;
+};
+Q_DECLARE_METATYPE(PlaySite)
+
 // QML writes the fields as values of their own types (a settings record also as the
 // object a page binds to, whose record is taken); a value of another type is refused
 // with a warning and leaves the field absent, so a wrong binding shows in the log rather
@@ -45,6 +66,7 @@ public:
     bool enableMPV{true};
     std::optional<PlaySetting> playerSetting{}; // for "fvp-player"
     std::optional<MpvSetting> mpvSetting{};     // for "player"
+    // Given as a ServerMirror or a PlaySite (an invalid one leaves it absent).
     std::optional<ServerMirror> site{};
     std::optional<SelectedMedia> media{};
     std::optional<PlaybackInfo> playBackinfo{};
@@ -84,19 +106,43 @@ public:
 };
 Q_DECLARE_METATYPE(PlayRequest)
 
-namespace playrequest {
-
-struct CastFields
+// What the cast button hands to "/screencast". A field the button does not write stays
+// absent and travels as null.
+struct CastRequest
 {
-    QVariant url{};          // text
-    QVariant title{};        // text
-    QVariant media{};        // SelectedMedia
-    QVariant playbackInfo{}; // PlaybackInfo
-    QVariant onBack{};
-};
+    Q_GADGET
+    QML_VALUE_TYPE(castRequest)
+    Q_PROPERTY(QString url READ readUrl WRITE setUrl)
+    Q_PROPERTY(QString title READ readTitle WRITE setTitle)
+    Q_PROPERTY(SelectedMedia media READ readMedia WRITE setMedia)
+    Q_PROPERTY(PlaybackInfo playbackInfo READ readPlaybackInfo WRITE setPlaybackInfo)
+    Q_PROPERTY(QVariant onBack READ readOnBack WRITE setOnBack)
 
-// The five keys "url", "title", "media", "playbackInfo", "onBack".
-QVariantMap castArguments(const CastFields &fields);
+public:
+    std::optional<QString> url{};
+    std::optional<QString> title{};
+    std::optional<SelectedMedia> media{};
+    std::optional<PlaybackInfo> playbackInfo{};
+    // Called with the last position when casting stops; invalid when none.
+    QVariant onBack{};
+
+    // The five keys "url", "title", "media", "playbackInfo", "onBack".
+    QVariantMap toArguments() const;
+
+    QString readUrl() const { return url.value_or(QString()); }
+    void setUrl(const QString &value) { url = value; }
+    QString readTitle() const { return title.value_or(QString()); }
+    void setTitle(const QString &value) { title = value; }
+    SelectedMedia readMedia() const { return media.value_or(SelectedMedia{}); }
+    void setMedia(const SelectedMedia &value) { media = value; }
+    PlaybackInfo readPlaybackInfo() const { return playbackInfo.value_or(PlaybackInfo{}); }
+    void setPlaybackInfo(const PlaybackInfo &value) { playbackInfo = value; }
+    QVariant readOnBack() const;
+    void setOnBack(const QVariant &value);
+};
+Q_DECLARE_METATYPE(CastRequest)
+
+namespace playrequest {
 
 // Undefined and null become null; anything else passes unchanged.
 QVariant orNull(const QVariant &value);
@@ -134,7 +180,8 @@ public:
     Q_INVOKABLE PlayRequest request() const { return {}; }
     // Opens the request's player route with it.
     Q_INVOKABLE void play(const PlayRequest &request, bool longPress) const;
+    // An empty cast request for the cast button to fill.
+    Q_INVOKABLE CastRequest castRequest() const { return {}; }
     // Opens "/screencast" with the cast request.
-    Q_INVOKABLE void cast(const QVariant &url, const QVariant &title, const QVariant &media,
-                          const QVariant &playbackInfo, const QVariant &onBack) const;
+    Q_INVOKABLE void cast(const CastRequest &request) const;
 };

@@ -19,6 +19,9 @@ Item {
 
     default property alias content: holder.data
 
+    // A group of cards to a screen reader; its hover handler takes no presses of its own.
+    Accessible.role: Accessible.Grouping
+
     implicitHeight: holder.childrenRect.height
 
     // Offsets from the start of the content, margins included.

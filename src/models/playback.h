@@ -55,6 +55,7 @@ struct PlaybackInfo
 struct SelectedMedia
 {
     Q_GADGET
+    QML_VALUE_TYPE(selectedMedia)
     Q_PROPERTY(QVariant id READ readId)
     Q_PROPERTY(QVariant seasonId READ readSeasonId)
     Q_PROPERTY(QVariant type READ readType)

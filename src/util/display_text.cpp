@@ -85,19 +85,11 @@ QString DisplayText::yearArea(const EmbyItem &item) const
     return ::yearArea(item);
 }
 
-QString DisplayText::yearArea(const QVariant &productionYear, const QVariant &endDate) const
+QString DisplayText::yearArea(int productionYear, const QString &endDate) const
 {
-    std::optional<qint64> year;
-    if (productionYear.isValid() && !productionYear.isNull()) {
-        bool ok = false;
-        const qint64 value = productionYear.toLongLong(&ok);
-        if (ok)
-            year = value;
-    }
+    const std::optional<qint64> year = productionYear > 0 ? std::optional<qint64>(productionYear) : std::nullopt;
     std::optional<kv::DateTime> end;
-    if (endDate.typeId() == QMetaType::QDateTime)
-        end = kv::DateTime(endDate.toDateTime());
-    else if (endDate.typeId() == QMetaType::QString)
-        end = kv::DateTime::parse(endDate.toString());
+    if (!endDate.isEmpty())
+        end = kv::DateTime::parse(endDate);
     return ::yearArea(year, end);
 }

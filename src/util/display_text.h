@@ -45,8 +45,9 @@ public:
     Q_INVOKABLE QString tickToTimeWithSeconds(qint64 ticks) const { return ::tickToTimeWithSeconds(ticks); }
     // An EmbyItem.
     Q_INVOKABLE QString yearArea(const EmbyItem &item) const;
-    // productionYear: a number or undefined; endDate: a date, an ISO 8601 text or undefined.
-    Q_INVOKABLE QString yearArea(const QVariant &productionYear, const QVariant &endDate) const;
+    // A production year of 0 or less is absent, and so is an end date that is empty or not an
+    // ISO 8601 text.
+    Q_INVOKABLE QString yearArea(int productionYear, const QString &endDate) const;
     Q_INVOKABLE QString formatFileSize(qint64 bytes) const { return ::formatFileSize(bytes); }
     Q_INVOKABLE QString formatSize(double bytes) const { return ::formatSize(bytes); }
 };

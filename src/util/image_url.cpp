@@ -97,7 +97,17 @@ QString capitalizeFirstLetter(const QString &word)
     return word.left(1).toUpper() + word.mid(1);
 }
 
+QString imageOrigin(const Server &server)
+{
+    return origin(server);
+}
+
 QString getImageUrl(const Server &server, const QString &id, const ImageProps &props)
+{
+    return getImageUrl(origin(server), id, props);
+}
+
+QString getImageUrl(const QString &imageOrigin, const QString &id, const ImageProps &props)
 {
     std::vector<std::pair<const char *, QString>> pairs;
     if (props.maxWidth)
@@ -108,7 +118,7 @@ QString getImageUrl(const Server &server, const QString &id, const ImageProps &p
         pairs.emplace_back("tag", *props.tag);
     const QString path = QStringLiteral("/emby/Items/") + pathSegment(id) + QStringLiteral("/Images/")
                          + capitalizeFirstLetter(imageTypeName(props.type));
-    return withQuery(origin(server) + path, pairs);
+    return withQuery(imageOrigin + path, pairs);
 }
 
 QString getPrimaryImage(const Server &server, const EmbyItem &item)

@@ -31,6 +31,10 @@ QString capitalizeFirstLetter(const QString &word);
 // scheme://host[:port]/emby/Items/{id}/Images/{Kind}[?maxWidth=..&quality=..&tag=..]; the port
 // is left out when it is the scheme's default.
 QString getImageUrl(const Server &server, const QString &id, const ImageProps &props);
+// The same below an origin as imageOrigin gives it.
+QString getImageUrl(const QString &imageOrigin, const QString &id, const ImageProps &props);
+// scheme://host[:port] of the server's image addresses (no user, no token).
+QString imageOrigin(const Server &server);
 
 // The item's image of one kind at quality 100, or "" when neither the item nor its fallbacks
 // have a tag for it (or the id that goes with the tag is missing).

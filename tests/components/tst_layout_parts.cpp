@@ -2,6 +2,7 @@
 // stepper, dropdown, dynamic-height grids, keep-alive wrapper and the reorderable list.
 #include "view_fixture.h"
 
+#include "components/select_option_model.h"
 #include "registry/registry.h"
 #include "router/router.h"
 
@@ -42,6 +43,12 @@ class TestLayoutParts : public QObject
 
     std::unique_ptr<ViewFixture> m_f;
     kv::Router &m_router = kv::Router::instance();
+    // The two selectors' rows, as a detail controller holds them.
+    SelectOptionModel m_oneOption;
+    SelectOptionModel m_selectOptions;
+    const std::vector<Select> m_threeRows{{.title = QStringLiteral("1080p"), .subtitle = QStringLiteral("H264"), .value = QStringLiteral("a")},
+                                          {.title = QStringLiteral("720p"), .value = QStringLiteral("b")},
+                                          {.title = QStringLiteral("4K"), .subtitle = QStringLiteral("HEVC"), .value = QStringLiteral("c")}};
 
     QVariantList reports(const char *name) const { return m_f->root()->property(name).toList(); }
     QString valueText(const QString &input) const
@@ -69,8 +76,12 @@ private slots:
 
     void init()
     {
+        m_oneOption.setRows({{.title = QStringLiteral("Only"), .value = QStringLiteral("x")}});
+        m_selectOptions.setRows(m_threeRows);
         m_f = std::make_unique<ViewFixture>();
-        QVERIFY(m_f->load(comptest::qmlFile(QStringLiteral("layout_parts.qml"))));
+        QVERIFY(m_f->load(comptest::qmlFile(QStringLiteral("layout_parts.qml")),
+                          {{QStringLiteral("oneOption"), QVariant::fromValue(&m_oneOption)},
+                           {QStringLiteral("selectOptions"), QVariant::fromValue(&m_selectOptions)}}));
     }
 
     void cleanup()
@@ -212,11 +223,11 @@ private slots:
         m_f->find(QStringLiteral("selectThree"))->setProperty("selectedIndex", 0);
 
         // Two options with one value: the first of them is reported.
-        QVariantList options = m_f->root()->property("selectOptions").toList();
-        QVariantMap copy = options[0].toMap();
-        copy[QStringLiteral("title")] = QStringLiteral("again");
-        options.append(copy);
-        m_f->root()->setProperty("selectOptions", options);
+        std::vector<Select> options = m_threeRows;
+        Select copy = options[0];
+        copy.title = QStringLiteral("again");
+        options.push_back(copy);
+        m_selectOptions.setRows(options);
         m_f->root()->setProperty("selectReports", QVariantList());
         QVERIFY(kvtest::pick(m_f->view.get(), three, 3));
         QCOMPARE(reports("selectReports"), QVariantList{0});

@@ -75,9 +75,7 @@ private slots:
 
         DisplayText display;
         QCOMPARE(display.yearArea(item), text);
-        const QVariant yearValue = year ? QVariant(*year) : QVariant();
-        const QVariant endValue = endDate ? QVariant(endDate->toIsoString()) : QVariant();
-        QCOMPARE(display.yearArea(yearValue, endValue), text);
+        QCOMPARE(display.yearArea(year ? int(*year) : 0, endDate ? endDate->toIsoString() : QString()), text);
     }
 
     void formatFileSize_data()

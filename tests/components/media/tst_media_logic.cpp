@@ -5,6 +5,7 @@
 #include "media_card_info.h"
 #include "paged_list_model.h"
 #include "play_request.h"
+#include "select_option_model.h"
 
 #include "generated/translations.h"
 #include "i18n/translations.h"
@@ -17,6 +18,7 @@
 
 #include <kavul/plugin_registrar.h>
 
+#include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMutex>
@@ -237,11 +239,78 @@ private slots:
         QCOMPARE(request.playerSetting->volume, 0.5);
     }
 
+    // A selector's rows: a replacement signals only the rows that differ, then the rows that
+    // came or went, and the lists by row follow.
+    void selectOptionModel()
+    {
+        SelectOptionModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const Select a{.title = QStringLiteral("English"), .subtitle = QStringLiteral("SRT"), .value = QStringLiteral("0")};
+        const Select b{.title = QStringLiteral("French"), .value = QStringLiteral("1")};
+        const Select c{.title = QStringLiteral("German"), .value = QStringLiteral("2")};
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy replaced(&model, &SelectOptionModel::rowsReplaced);
+
+        model.setRows({a, b});
+        QCOMPARE(model.count(), 2);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(model.roleNames().value(SelectOptionModel::SubtitleRole), QByteArray("subtitle"));
+        QCOMPARE(model.index(0).data(SelectOptionModel::SubtitleRole).toString(), QStringLiteral("SRT"));
+        QCOMPARE(model.index(1).data(SelectOptionModel::SubtitleRole).toString(), QString());
+        QCOMPARE(model.subtitles(), (QStringList{"SRT", ""}));
+
+        model.setRows({a, c, b});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(model.titles(), (QStringList{"English", "German", "French"}));
+        QCOMPARE(model.values(), (QStringList{"0", "2", "1"}));
+
+        const int before = replaced.size();
+        model.setRows({a, c, b}); // the same rows: nothing is said
+        QCOMPARE(replaced.size(), before);
+
+        model.setRows({});
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(model.count(), 0);
+        QVERIFY(model.titles().isEmpty());
+    }
+
+    // Every field the cast button writes reaches the cast screen's arguments.
+    void castRequestCarriesItsFields()
+    {
+        PlayActions actions;
+        CastRequest request = actions.castRequest();
+        request.setUrl(QStringLiteral("http://h/emby/videos/1/stream"));
+        request.setTitle(QStringLiteral("Film"));
+        SelectedMedia media;
+        media.id = QStringLiteral("m1");
+        media.subtitleIndex = 2;
+        request.setMedia(media);
+        PlaybackInfo info;
+        info.PlaySessionId = QStringLiteral("session-1");
+        request.setPlaybackInfo(info);
+        int called = 0;
+        request.setOnBack(QVariant::fromValue(kv::Callback([&called](const QVariantList &) { ++called; })));
+        actions.cast(request);
+        QCOMPARE(current(), QStringLiteral("/screencast"));
+        const QVariantMap args = arguments();
+        QCOMPARE(args["title"].toString(), QStringLiteral("Film"));
+        QCOMPARE(args["media"].value<SelectedMedia>(), media);
+        QCOMPARE(args["playbackInfo"].value<PlaybackInfo>().PlaySessionId, QStringLiteral("session-1"));
+        kv::invokeCallback(args["onBack"], {0});
+        QCOMPARE(called, 1);
+    }
+
     void castRequest()
     {
         PlayActions actions;
-        actions.cast(QStringLiteral("http://h/emby/videos/1/stream"), QVariant(), QVariant(),
-                     QVariant::fromValue(PlaybackInfo{}), QVariant());
+        CastRequest request = actions.castRequest();
+        request.setUrl(QStringLiteral("http://h/emby/videos/1/stream"));
+        request.setPlaybackInfo(PlaybackInfo{});
+        actions.cast(request);
         QCOMPARE(current(), QStringLiteral("/screencast"));
         const QVariantMap args = arguments();
         QCOMPARE(args.keys(), (QStringList{"media", "onBack", "playbackInfo", "title", "url"}));

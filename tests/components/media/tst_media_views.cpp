@@ -10,6 +10,7 @@
 #include "generated/translations.h"
 #include "models/emby_item.h"
 #include "models/server.h"
+#include "models/setting_objects.h"
 #include "models/settings.h"
 #include "overlay/overlays.h"
 #include "router/router.h"
@@ -325,9 +326,14 @@ private slots:
 
         PlaySetting play = PlaySetting::defaults().copyWith({.playRate = 1.5});
         MpvSetting mpv = MpvSetting::defaults().copyWith({.playRate = 2.0});
+        // The page's copies, as a detail controller holds them.
+        PlaySettingObject playObject;
+        playObject.setRecord(play);
+        MpvSettingObject mpvObject;
+        mpvObject.setRecord(mpv);
         open(QStringLiteral("buttons.qml"), {{"film", QVariant::fromValue(item(QStringLiteral("m1"), QStringLiteral("Movie")))},
-                                             {"playSetting", QVariant::fromValue(play)},
-                                             {"mpvSetting", QVariant::fromValue(mpv)}});
+                                             {"playSetting", QVariant::fromValue(&playObject)},
+                                             {"mpvSetting", QVariant::fromValue(&mpvObject)}});
         QCOMPARE(inside(button, QStringLiteral("label"))->property("text").toString(), QStringLiteral("Play"));
         if (longPress)
             this->longPress(find(button));

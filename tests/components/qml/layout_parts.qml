@@ -11,11 +11,9 @@ Item {
     property var selectReports: []
     property var reorders: []
     property int gridItems: 10
-    property var selectOptions: [
-        { title: "1080p", subtitle: "H264", value: "a" },
-        { title: "720p", value: "b" },
-        { title: "4K", subtitle: "HEVC", value: "c" }
-    ]
+    // Set by the test: the rows of the two selectors.
+    property SelectOptionModel oneOption: null
+    property SelectOptionModel selectOptions: null
     property var dragItems: [
         { key: "k0", name: "zero" }, { key: "k1", name: "one" },
         { key: "k2", name: "two" }, { key: "k3", name: "three" }
@@ -52,7 +50,7 @@ Item {
         objectName: "selectOne"
         x: 100; y: 140; width: 300
         label: "Video"
-        options: [{ title: "Only", value: "x" }]
+        options: root.oneOption
     }
     MediaSelect {
         objectName: "selectThree"

@@ -768,7 +768,7 @@ private slots:
         QCOMPARE(m_emby.requests().size(), 0);
         QCOMPARE(state(c), QStringLiteral("APIState.idle"));
         QVERIFY(c->mirrors().empty());
-        QVERIFY(!c->siteValue().isValid());
+        QVERIFY(!c->site().isValid());
         QCOMPARE(c->playUrl(), QString());
     }
 };

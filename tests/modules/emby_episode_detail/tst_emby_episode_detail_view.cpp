@@ -4,6 +4,7 @@
 // with fewer versions and what the player is handed then, the toggles, the cover,
 // the play button's request with the season's episodes, the options dialog, and stacked
 // pages with their own or a shared controller.
+#include "../../fixtures/accessible.h"
 #include "../../fixtures/hand.h"
 #include "episode_test_support.h"
 #include "stack_test_support.h"
@@ -88,6 +89,7 @@ class TestEmbyEpisodeDetailView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         const auto stub = [](const char *name) {
             return kvtest::stubRoute(QString::fromLatin1(name), kv::Transition::None);
@@ -153,6 +155,26 @@ private slots:
         QCOMPARE(one(QStringLiteral("castscreenButton"))->property("title").toString(), QStringLiteral("Second Shift"));
         QCOMPARE(one(QStringLiteral("playedButton"))->property("on").toBool(), false);
         QCOMPARE(one(QStringLiteral("favoriteButton"))->property("on").toBool(), false);
+    }
+
+    // Every control of a loaded episode's page (two versions with their audio and subtitle
+    // streams, people, the season's episodes) has a name a screen reader reads out; the app
+    // bar's buttons are found by what they do.
+    void everyControlHasAName()
+    {
+        QVERIFY(openE2());
+        QQuickItem *page = router.current()->page();
+        QTRY_VERIFY(visible(QStringLiteral("seasonRow")));
+        // The season's row of media cards is the cards' own to name.
+        const QList<QQuickItem *> cardRows{one(QStringLiteral("seasonRow"))};
+        QTRY_VERIFY2(kvtest::unnamedControlsOutside(page, cardRows).isEmpty(),
+                     qPrintable(kvtest::unnamedControlsOutside(page, cardRows).join(u'\n')));
+        for (const char *key : {"Back", "Played", "Favorite", "Cast_screen", "External_player", "Setting"})
+            QVERIFY2(kvtest::findAccessible(page, kv::tr(QString::fromLatin1(key)), QAccessible::Button), key);
+        // The play button is named by what it shows (the time left of a started episode).
+        const QString playLabel = one(QStringLiteral("playButton"))->property("label").toString();
+        QVERIFY(!playLabel.isEmpty());
+        QCOMPARE(kvtest::findAccessible(page, playLabel, QAccessible::Button), one(QStringLiteral("playButton")));
     }
 
     void failureReplacesThePage()
@@ -360,11 +382,16 @@ private slots:
         auto *c = openE2();
         QVERIFY(c);
         m_emby.clearRequests();
-        click(one(QStringLiteral("favoriteButton")));
-        QTRY_COMPARE(one(QStringLiteral("favoriteButton"))->property("on").toBool(), true);
+        // Found by what a screen reader calls them; each says whether it is on.
+        QQuickItem *page = router.current()->page();
+        QQuickItem *favorite = kvtest::findAccessible(page, kv::tr(QStringLiteral("Favorite")), QAccessible::Button);
+        QQuickItem *played = kvtest::findAccessible(page, kv::tr(QStringLiteral("Played")), QAccessible::Button);
+        QVERIFY(favorite && played);
+        click(favorite);
+        QTRY_COMPARE(favorite->property("on").toBool(), true);
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/e2").size(), 1);
-        click(one(QStringLiteral("playedButton")));
-        QTRY_COMPARE(one(QStringLiteral("playedButton"))->property("on").toBool(), true);
+        click(played);
+        QTRY_COMPARE(played->property("on").toBool(), true);
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/PlayedItems/e2").size(), 1);
         QTRY_COMPARE(m_emby.requestsTo(kItemPath).size(), 1); // the reload after the played toggle
     }

@@ -7,6 +7,10 @@
 
 #include "router/callback.h"
 
+#include <QAbstractItemModelTester>
+
+#include <memory>
+
 using namespace detailtest;
 using detailmirrors::httpsMirror;
 
@@ -201,6 +205,31 @@ private slots:
         servePlayback("m1", playback(sources));
         auto *c = openDetail("m1");
         QVERIFY(c);
+        // The selectors' models stay sound through every change, and hold the rows of the
+        // lists they show.
+        std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+        for (SelectOptionModel *model : {c->sourceOptions(), c->audioOptions(), c->subtitleOptions(), c->mirrorOptions()})
+            testers.push_back(std::make_unique<QAbstractItemModelTester>(
+                model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        const auto shows = [](SelectOptionModel *model, const std::vector<Select> &rows) {
+            if (model->rows() != rows || model->rowCount() != int(rows.size()))
+                return false;
+            for (int i = 0; i < model->rowCount(); ++i) {
+                const QModelIndex at = model->index(i);
+                if (at.data(SelectOptionModel::TitleRole).toString() != rows[size_t(i)].title
+                    || at.data(SelectOptionModel::SubtitleRole).toString() != rows[size_t(i)].subtitle.value_or(QString())
+                    || at.data(SelectOptionModel::ValueRole).toString() != rows[size_t(i)].value)
+                    return false;
+            }
+            return true;
+        };
+        const auto showsAll = [&] {
+            return shows(c->sourceOptions(), c->sources()) && shows(c->audioOptions(), c->audios())
+                   && shows(c->subtitleOptions(), c->subtitles());
+        };
+        QVERIFY(showsAll());
+        QCOMPARE(c->sourceOptions()->titles(), (QStringList{"one", "two", "three"}));
+        QCOMPARE(c->audioOptions()->count(), 2);
 
         c->setAudioIndex(1);
         QCOMPARE(c->audioIndex(), 1);
@@ -212,11 +241,14 @@ private slots:
         QCOMPARE(c->subtitleIndex(), 1);
         QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms1/stream"));
         QCOMPARE(c->subtitles().size(), size_t(2));
+        QVERIFY(showsAll());
+        QCOMPARE(c->audioOptions()->count(), 1);
 
         // No subtitle there: an index outside the new list goes back to the first.
         c->setMediaSourceIndex(2);
         QCOMPARE(c->subtitleIndex(), 0);
         QVERIFY(c->subtitles().empty());
+        QVERIFY(showsAll());
         QCOMPARE(c->selectedMedia()->subtitleIndex, 0);
 
         c->setSubtitleIndex(0);
@@ -227,6 +259,8 @@ private slots:
         c->setMediaSourceIndex(7);
         QCOMPARE(c->playUrl(), QString());
         QVERIFY(c->audios().empty());
+        QVERIFY(showsAll());
+        QCOMPARE(c->audioOptions()->count(), 0);
     }
 
     void mirrors()
@@ -247,11 +281,17 @@ private slots:
         QCOMPARE(c->mirrors()[0].host, QStringLiteral("127.0.0.1"));
         QCOMPARE(c->mirrorIndex(), 2);
         QCOMPARE(c->playUrl(), QStringLiteral("https://near.example:8443/emby/videos/ms0/stream"));
-        QCOMPARE(c->siteValue().value<ServerMirror>().host, QStringLiteral("near.example"));
+        QCOMPARE(c->site().mirror->host, QStringLiteral("near.example"));
 
         c->setMirrorIndex(0);
         QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms0/stream"));
-        QCOMPARE(c->mirrorsList().at(1).toMap().value("remark").toString(), QStringLiteral("Far"));
+        QCOMPARE(c->mirrorOptions()->titles().at(1), QStringLiteral("Far"));
+        // The mirror selector's rows: each remark, valued by its place.
+        QAbstractItemModelTester tester(c->mirrorOptions(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(c->mirrorOptions()->titles(), (QStringList{"Living room", "Far", "Default"}));
+        QCOMPARE(c->mirrorOptions()->values(), (QStringList{"0", "1", "2"}));
+        QCOMPARE(c->mirrorOptions()->index(2).data(SelectOptionModel::TitleRole).toString(), QStringLiteral("Default"));
+        QCOMPARE(c->mirrorOptions()->subtitles(), (QStringList{"", "", ""}));
     }
 
     void settingsCopies()
@@ -326,7 +366,7 @@ private slots:
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
         QCOMPARE(idsOf(c->seasons()), (QStringList{"se1", "se2"}));
         QVERIFY(!c->selectedMedia());
-        QVERIFY(c->selectedMediaValue().isNull());
+        QVERIFY(!c->hasSelectedMedia());
         QCOMPARE(c->playUrl(), QString());
         QCOMPARE(m_emby.requestsTo(playbackPath("s1")).size(), 0);
     }
@@ -433,7 +473,7 @@ private slots:
         QVERIFY(c->mirrors().empty());
         QTest::qWait(100);
         QCOMPARE(m_emby.requests().size(), 0);
-        QVERIFY(c->siteValue().isNull());
+        QVERIFY(!c->site().isValid());
     }
 
     // ---- toggles ----

@@ -3,6 +3,7 @@
 // reaching the server; a series' next-up and season rows; the empty state with its retry;
 // the per-title options dialog editing only the page's copies; and a favourite changed here
 // showing on the favourites page underneath.
+#include "../../fixtures/accessible.h"
 #include "../../fixtures/hand.h"
 #include "detail_mirror_support.h"
 #include "media_detail_test_support.h"
@@ -18,6 +19,8 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QUrlQuery>
+
+#include <functional>
 
 using namespace detailtest;
 
@@ -118,6 +121,41 @@ class TestEmbyMediaDetailView : public kvtest::ScreenTest
         return {shown, versionName(version) + " / " + subtitlesOf(version).value(media.subtitleIndex)};
     }
 
+    // A film of two versions, each with two audio and three subtitle streams, with people,
+    // genres, links and a second mirror.
+    QStringList serveRichFilm()
+    {
+        Server s = server();
+        s.mirrors = std::vector<ServerMirror>{detailmirrors::httpsMirror(QStringLiteral("Second address"),
+                                                                        QStringLiteral("mirror.invalid"), 8443, false)};
+        storeServers(m_prefs, {s});
+        kv::Json sources = kv::Json::array();
+        for (const char *version : {"Film 1080p", "Film 2160p"})
+            sources.push_back(source(QStringLiteral("ms%1").arg(sources.size()), QString::fromLatin1(version), "mkv",
+                                     {{"Video", "H264"}, {"Audio", "English AAC"}, {"Audio", "French AC3"},
+                                      {"Subtitle", "English"}, {"Subtitle", "French"}, {"Subtitle", "German"}}));
+        kv::Json item = film("m1", sources, {{"IsFavorite", false}, {"Played", false}});
+        item["People"] = kv::Json::array({{{"Name", "Ann Actor"}, {"Id", "p1"}, {"Role", "Lead"}},
+                                          {{"Name", "Bob Director"}, {"Id", "p2"}, {"Type", "Director"}}});
+        item["ExternalUrls"] = kv::Json::array({{{"Name", "IMDb"}, {"Url", "https://imdb.invalid"}}});
+        item["GenreItems"] = kv::Json::array({{{"Name", "Drama"}, {"Id", 42}}, {{"Name", "Crime"}, {"Id", 43}}});
+        item["Overview"] = std::string(600, 'x');
+        m_emby.on("GET", itemPath("m1"), kvtest::FakeResponse::json(dumped(item)));
+        m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
+        return {"Film 1080p", "Film 2160p"};
+    }
+
+    // A series with its next-up episode and two seasons.
+    void serveSeries()
+    {
+        m_emby.on("GET", itemPath("s1"), kvtest::FakeResponse::json(dumped(series("s1"))));
+        m_emby.on("GET", "/emby/Shows/s1/Seasons",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"se1","Name":"Season 1"},{"Id":"se2","Name":"Season 2"}]})"));
+        m_emby.on("GET", "/emby/Shows/NextUp",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"e7","Name":"Ep 7","Type":"Episode","SeasonId":"se1"}]})"));
+        m_emby.on("POST", playbackPath("e7"), kvtest::FakeResponse::json(dumped(playback(kv::Json::array({source("es0", "ep", "mkv")})))));
+    }
+
     // Data rows of the two themes, for what a page draws.
     static void bothThemes()
     {
@@ -137,6 +175,7 @@ class TestEmbyMediaDetailView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         router.setRoutes({stub("/home"),
                           {QStringLiteral("/emby-media-detail/:id"), std::make_shared<EmbyMediaDetailBinding>(),
@@ -191,7 +230,7 @@ private slots:
         QTRY_VERIFY(visible("similarRow"));
 
         // The play button hands the page's choices to the player.
-        QCOMPARE(one("playButton")->property("site").value<ServerMirror>().host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(one("playButton")->property("site").value<PlaySite>().host(), QStringLiteral("127.0.0.1"));
         QCOMPARE(one("playButton")->property("media").value<SelectedMedia>().id, QStringLiteral("m1"));
         QCOMPARE(one("shareButton")->property("url").toString(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms0/stream"));
 
@@ -269,7 +308,7 @@ private slots:
         QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, second), Q_ARG(int, 1));
         QVERIFY(click(second));
         QTRY_VERIFY(!popup->property("visible").toBool());
-        QTRY_COMPARE(one("playButton")->property("site").value<ServerMirror>().host, QStringLiteral("mirror.invalid"));
+        QTRY_COMPARE(one("playButton")->property("site").value<PlaySite>().host(), QStringLiteral("mirror.invalid"));
     }
 
     // A video whose item lists no sources shows no MediaInfo section, not even its title.
@@ -555,6 +594,113 @@ private slots:
             QCOMPARE(shown, played);
             QCOMPARE(shown, versionName(versions[v]) + " / " + subtitlesOf(versions[v]).last());
         }
+    }
+
+    // Every control of a film's and a series' page has a name a screen reader reads out.
+    void everyControlHasAName_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("film") << "m1";
+        QTest::newRow("series") << "s1";
+    }
+
+    void everyControlHasAName()
+    {
+        QFETCH(QString, id);
+        if (id == u"m1")
+            serveRichFilm();
+        else
+            serveSeries();
+        QVERIFY(openPage(id));
+        QQuickItem *page = router.current()->page();
+        QTRY_VERIFY(visible(id == u"m1" ? "subtitleSelect" : "seasonRow"));
+        // The rows of media cards are the cards' own to name.
+        const QList<QQuickItem *> cardRows{one("similarRow"), one("nextUpRow")};
+        QTRY_VERIFY2(kvtest::unnamedControlsOutside(page, cardRows).isEmpty(),
+                     qPrintable(kvtest::unnamedControlsOutside(page, cardRows).join(u'\n')));
+        for (const char *key : {"Back", "Played", "Favorite", "Setting"})
+            QVERIFY2(kvtest::findAccessible(page, kv::tr(QString::fromLatin1(key)), QAccessible::Button), key);
+        QVERIFY(kvtest::findAccessible(page, kv::tr(QStringLiteral("Play")), QAccessible::Button));
+
+        // The open lists of the choosers name their rows too.
+        if (id != u"m1")
+            return;
+        QQuickItem *subtitles = kvtest::findAccessible(page, kv::tr(QStringLiteral("Subtitle")) + QStringLiteral(": English"),
+                                                       QAccessible::ComboBox);
+        QVERIFY(subtitles);
+        QVERIFY(click(subtitles));
+        auto *popup = subtitles->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup && popup->property("opened").toBool());
+        QQuickItem *window = ui.window()->contentItem();
+        QTRY_VERIFY(kvtest::findAccessible(window, QStringLiteral("German, German"), QAccessible::ListItem));
+        QTRY_VERIFY2(kvtest::unnamedControlsOutside(window, cardRows).isEmpty(),
+                     qPrintable(kvtest::unnamedControlsOutside(window, cardRows).join(u'\n')));
+        // The chosen entry again closes the list.
+        QVERIFY(click(kvtest::findAccessible(window, QStringLiteral("English, English"), QAccessible::ListItem)));
+        QTRY_VERIFY(!popup->property("visible").toBool());
+    }
+
+    // A hand picks the second version, its French audio and its German subtitle, each in
+    // the list its chooser opens, and the player is asked for just those on the mirror the
+    // page streams from.
+    void pickedStreamsReachThePlayer()
+    {
+        serveRichFilm();
+        QVERIFY(openPage("m1"));
+        QQuickItem *page = router.current()->page();
+        QTRY_VERIFY(visible("subtitleSelect"));
+        // The shown entry of an open list whose name starts with `row` (a version's line under
+        // its name tells its bitrate and size).
+        const std::function<QQuickItem *(QQuickItem *, const QString &)> entryOf = [&](QQuickItem *from, const QString &row) {
+            if (!from || !from->isVisible())
+                return static_cast<QQuickItem *>(nullptr);
+            if (kvtest::accessibleRole(from) == QAccessible::ListItem && kvtest::shown(from)
+                && kvtest::accessibleName(from).startsWith(row))
+                return from;
+            for (QQuickItem *child : from->childItems()) {
+                if (QQuickItem *hit = entryOf(child, row))
+                    return hit;
+            }
+            return static_cast<QQuickItem *>(nullptr);
+        };
+        const auto choose = [&](const QString &chooser, const QString &row) {
+            QQuickItem *box = kvtest::findAccessible(page, chooser, QAccessible::ComboBox);
+            if (!box || !click(box))
+                return false;
+            auto *popup = box->property("popup").value<QObject *>();
+            QQuickItem *entry = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    return popup->property("opened").toBool() && (entry = entryOf(ui.window()->contentItem(), row));
+                }))
+                return false;
+            if (!click(entry))
+                return false;
+            return QTest::qWaitFor([&] { return !popup->property("visible").toBool(); });
+        };
+        const QString version = kv::tr(QStringLiteral("Version")) + QStringLiteral(": ");
+        const QString audio = kv::tr(QStringLiteral("Audio")) + QStringLiteral(": ");
+        const QString subtitle = kv::tr(QStringLiteral("Subtitle")) + QStringLiteral(": ");
+        QVERIFY(choose(version + QStringLiteral("Film 1080p"), QStringLiteral("Film 2160p, ")));
+        QTRY_VERIFY(kvtest::findAccessible(page, version + QStringLiteral("Film 2160p"), QAccessible::ComboBox));
+        QVERIFY(choose(audio + QStringLiteral("English AAC"), QStringLiteral("French AC3, French AC3")));
+        QTRY_VERIFY(kvtest::findAccessible(page, audio + QStringLiteral("French AC3"), QAccessible::ComboBox));
+        QVERIFY(choose(subtitle + QStringLiteral("English"), QStringLiteral("German, German")));
+        QTRY_VERIFY(kvtest::findAccessible(page, subtitle + QStringLiteral("German"), QAccessible::ComboBox));
+
+        QVERIFY(click(kvtest::findAccessible(page, kv::tr(QStringLiteral("Play")), QAccessible::Button)));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/player"));
+        const QVariantMap args = router.current()->arguments();
+        const SelectedMedia media = args.value(QStringLiteral("media")).value<SelectedMedia>();
+        QCOMPARE(media.id, QStringLiteral("m1"));
+        QCOMPARE(media.mediaSourceIndex, 1);
+        QCOMPARE(media.audioIndex, 1);
+        QCOMPARE(media.subtitleIndex, 2);
+        QCOMPARE(args.value(QStringLiteral("site")).value<ServerMirror>().host, QStringLiteral("127.0.0.1"));
+        const PlaybackInfo info = args.value(QStringLiteral("playBackinfo")).value<PlaybackInfo>();
+        QCOMPARE(info.PlaySessionId, QStringLiteral("session-1"));
+        QCOMPARE(info.MediaSources.size(), size_t(2));
+        // The page asked the server for the playback info once, for this item.
+        QCOMPARE(m_emby.requestsTo(playbackPath("m1")).size(), 1);
     }
 
     void seriesRows()

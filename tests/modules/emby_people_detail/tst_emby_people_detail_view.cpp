@@ -1,6 +1,7 @@
 // The person page on the real router, headless, against the fake Emby server: the title
 // and the heart, the film and series rows with their more actions, the heart's toggle, the
 // failure state with its refresh, the loading placeholder, and two person pages stacked.
+#include "../../fixtures/accessible.h"
 #include "browse_test_support.h"
 
 #include "bindings/emby_people_detail_binding.h"
@@ -49,6 +50,7 @@ class TestEmbyPeopleDetailView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-people-detail"), std::make_shared<EmbyPeopleDetailBinding>(),
@@ -89,10 +91,29 @@ private slots:
         QTRY_COMPARE(text(QStringLiteral("heart")), QStringLiteral("\ue87d"));
         QCOMPARE(ui.one(QStringLiteral("heart"))->property("color").value<QColor>(), QColor(0xC4, 0x5A, 0x65));
 
-        ui.click(ui.one(QStringLiteral("favoriteButton")));
+        // The heart is found by what a screen reader calls it.
+        QQuickItem *heart = kvtest::findAccessible(router.current()->page(), kv::tr(QStringLiteral("Favorite")),
+                                                   QAccessible::Button);
+        QVERIFY(heart);
+        ui.click(heart);
         QCOMPARE(text(QStringLiteral("heart")), QStringLiteral("\ue87e"));
         QVERIFY(m_emby.waitForRequests(m_emby.requests().size() + 1));
         QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/FavoriteItems/p1/Delete").size(), 1);
+    }
+
+    // Every control of the person's page, with both rows shown, has a name a screen reader
+    // reads out.
+    void everyControlHasAName()
+    {
+        QVERIFY(openPage());
+        QTRY_VERIFY(ui.visible(QStringLiteral("movieRow")));
+        QTRY_VERIFY(ui.visible(QStringLiteral("seriesRow")));
+        QQuickItem *page = router.current()->page();
+        // The two rows of media cards are the cards' own to name.
+        const QList<QQuickItem *> cardRows{ui.one(QStringLiteral("movieRow")), ui.one(QStringLiteral("seriesRow"))};
+        QTRY_VERIFY2(kvtest::unnamedControlsOutside(page, cardRows).isEmpty(),
+                     qPrintable(kvtest::unnamedControlsOutside(page, cardRows).join(u'\n')));
+        QVERIFY(kvtest::findAccessible(page, kv::tr(QStringLiteral("Back")), QAccessible::Button));
     }
 
     void moreActions_data()

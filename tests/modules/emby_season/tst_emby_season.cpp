@@ -2,6 +2,7 @@
 // and failed answers, the failure view with its refresh, no current server; the page loaded
 // headless on the real router: the header's title, image and logo fallback, one row per
 // episode with its heading, run time and played mark, and a tap that opens the episode page.
+#include "../../fixtures/accessible.h"
 #include "emby_home_test_support.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
@@ -78,6 +79,7 @@ class TestEmbySeason : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         router.setRoutes({
             kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
@@ -218,6 +220,24 @@ private slots:
         QVERIFY2(thumb.startsWith(m_emby.baseUrl() + QStringLiteral("/emby/Items/e1/Images/Primary"))
                      && thumb.contains(QStringLiteral("&maxWidth=")),
                  qPrintable(thumb));
+    }
+
+    // Every control of the season page has a name a screen reader reads out: the back
+    // button says what it does, each episode row reads its number and name, and the row a
+    // hand finds by that name opens its episode.
+    void everyControlHasAName()
+    {
+        showRoot();
+        QVERIFY(open(season(QString(), QString())));
+        QTRY_COMPARE(ui.shown(QStringLiteral("embyEpisodeCard")).size(), 3);
+        QQuickItem *page = router.current()->page();
+        QTRY_VERIFY2(kvtest::unnamedControls(page).isEmpty(), qPrintable(kvtest::unnamedControls(page).join(u'\n')));
+        QVERIFY(kvtest::findAccessible(page, kv::tr(QStringLiteral("Back")), QAccessible::Button));
+        QQuickItem *pilot = kvtest::findAccessible(page, QStringLiteral("1. Pilot"), QAccessible::Button);
+        QVERIFY(pilot);
+        QVERIFY(ui.click(pilot));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-episode-detail"));
+        QCOMPARE(router.current()->parameter(QStringLiteral("id")), QStringLiteral("e1"));
     }
 
     void headerFallsBackToThePrimaryImage()

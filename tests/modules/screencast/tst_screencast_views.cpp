@@ -1,6 +1,7 @@
 // The cast screen and the remote dialog loaded headless in the router's view with the
 // overlay layer: devices from discovery, taps, the failure view, pulling to refresh, and the
 // dialog's card and buttons against a fake renderer.
+#include "../../fixtures/accessible.h"
 #include "fake_renderer.h"
 #include "fake_ssdp.h"
 #include "run_task.h"
@@ -94,6 +95,7 @@ private:
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         m_play = std::make_unique<PlayAPI>();
         router.setRoutes({
@@ -164,6 +166,32 @@ private slots:
         QQuickItem *dialog = one(QStringLiteral("dlnaDialog"));
         QCOMPARE(int(dialog->width()), ui.window()->width() - 100);
         QCOMPARE(int(dialog->height()), 480);
+    }
+
+    // Every control of the cast screen and of its remote dialog has a name a screen reader
+    // reads out; a renderer is opened by the name it is read out by.
+    void everyControlHasAName()
+    {
+        FakeRenderer tv;
+        QVERIFY(tv.start());
+        m_ssdp->locations = {tv.location()};
+        open(60'000);
+        QTRY_VERIFY(card(0));
+        QQuickItem *screen = one(QStringLiteral("screencastView"));
+        QTRY_VERIFY2(kvtest::unnamedControls(screen).isEmpty(), qPrintable(kvtest::unnamedControls(screen).join(u'\n')));
+        QVERIFY(kvtest::findAccessible(screen, kv::tr(QStringLiteral("Back")), QAccessible::Button));
+        QQuickItem *renderer = kvtest::findAccessible(screen, QStringLiteral("Living room"), QAccessible::ListItem);
+        QVERIFY(renderer);
+        QVERIFY(ui.scrollClick(renderer));
+        QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
+        tv.setPosition(QStringLiteral("01:30:00"), QStringLiteral("http://emby/Videos/7/stream.mkv?static=true"),
+                       QStringLiteral("00:12:34"), QStringLiteral("00:12:34"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("currentPlayingCard")), 4000);
+        QQuickItem *window = ui.window()->contentItem();
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        QTRY_VERIFY(kvtest::findAccessible(window, kv::tr(QStringLiteral("Stop")), QAccessible::Button));
+        kvtest::key(ui.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
     }
 
     // The dialog with a renderer that plays nothing, then the cast title.

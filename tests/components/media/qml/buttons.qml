@@ -1,5 +1,6 @@
 import QtQuick
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // The play button both ways, the sort button, the server logo and the empty state.
@@ -9,8 +10,8 @@ Item {
     height: 720
 
     property var film
-    property var playSetting
-    property var mpvSetting
+    property PlaySettingObject playSetting: null
+    property MpvSettingObject mpvSetting: null
     property var server
     property var picked: []
     property int doubleTaps: 0

@@ -57,7 +57,7 @@ public:
     int episodeIndex() const { return m_episodeIndex; }
     Q_SIGNAL void episodeIndexChanged();
     SelectedMedia selectedMedia() const;
-    QVariant selectedMediaValue() const override { return QVariant::fromValue(selectedMedia()); }
+    std::optional<SelectedMedia> chosenMedia() const override { return selectedMedia(); }
     // The item's Name, "" when absent.
     QString castTitle() const override { return m_item.Name.value_or(QString()); }
     // The store key isLargeScreen, read now.

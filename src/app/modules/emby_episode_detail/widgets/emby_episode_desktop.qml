@@ -14,16 +14,16 @@ EmbyDetailPage {
     required property EmbyEpisodeDetailController episodeController
 
     controller: episodeController
-    title: item && item.SeriesName ? item.SeriesName : ""
+    title: desktop.item.SeriesName
     failureMessage: qsTr("Get_episode_detail_failed")
     onRefreshRequested: desktop.episodeController.fetchDataAsync()
     detailLine: EmbyEpisodeContent { media: desktop.item }
-    playRowShown: item !== undefined && item.hasId
-    playButtonShown: episodeController.sources.length > 0
-    episodes: episodeController.episodes
+    playRowShown: desktop.item.hasId
+    playButtonShown: desktop.episodeController.sources.count > 0
+    episodes: desktop.episodeController.episodes
 
     onCoverTapped: {
-        if (desktop.item && desktop.item.SeriesId)
+        if (desktop.item.SeriesId !== "")
             Router.toNamed(Routes.embyMediaDetail(desktop.item.SeriesId), {}, {}, false)
     }
 

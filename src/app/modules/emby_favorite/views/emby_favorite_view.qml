@@ -136,7 +136,7 @@ Page {
                     sourceComponent: FavoritePerson {
                         width: rows.width
                         persons: page.controller.persons
-                        server: page.server
+                        imageOrigin: FavoriteLoading.imageOrigin()
                     }
                 }
             }

@@ -1,5 +1,7 @@
 #include "favorite_loading.h"
 
+#include "util/image_url.h"
+
 #include "controllers/emby_favorite_controller.h"
 
 #include "api/emby_api.h"
@@ -65,6 +67,13 @@ QVariant FavoriteLoading::currentServer() const
     auto *prefs = kv::Registry::instance().tryFind<PrefsService>();
     const std::optional<Server> server = prefs ? prefs->server() : std::nullopt;
     return server ? QVariant::fromValue(*server) : QVariant();
+}
+
+QString FavoriteLoading::imageOrigin() const
+{
+    auto *prefs = kv::Registry::instance().tryFind<PrefsService>();
+    const std::optional<Server> server = prefs ? prefs->server() : std::nullopt;
+    return server ? ::imageOrigin(*server) : QString();
 }
 
 void FavoriteLoading::load(EmbyFavoriteController *controller)

@@ -22,6 +22,8 @@ public:
     // The current server (PrefsService.server) for the app bar and the side navigation;
     // undefined when there is none.
     Q_INVOKABLE QVariant currentServer() const;
+    // scheme://host[:port] of the current server's images (the person cards); "" without one.
+    Q_INVOKABLE QString imageOrigin() const;
 
     // Starts the loads into `controller` when its page is built; nothing without a current
     // server.

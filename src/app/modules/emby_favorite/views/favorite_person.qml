@@ -14,7 +14,8 @@ Column {
 
     // Person values.
     property var persons: []
-    property var server
+    // The image origin of the current server.
+    property string imageOrigin
 
     readonly property real cardWidth: ScreenHelper.getPortionAuto()
     readonly property real cardHeight: cardWidth / 0.65
@@ -45,7 +46,7 @@ Column {
             imageWidth: row.cardWidth
             imageHeight: row.cardHeight
             person: row.persons.length > 0 ? row.persons[0] : EmptyRecords.person()
-            server: row.server
+            imageOrigin: row.imageOrigin
         }
 
         ListView {
@@ -64,7 +65,7 @@ Column {
                 imageWidth: row.cardWidth
                 imageHeight: row.cardHeight
                 person: modelData
-                server: row.server
+                imageOrigin: row.imageOrigin
             }
         }
     }

@@ -195,12 +195,6 @@ std::optional<SelectedMedia> EmbyMediaDetailController::selectedMedia() const
     return media;
 }
 
-QVariant EmbyMediaDetailController::selectedMediaValue() const
-{
-    const std::optional<SelectedMedia> media = selectedMedia();
-    return media ? QVariant::fromValue(*media) : QVariant::fromValue(nullptr);
-}
-
 QString EmbyMediaDetailController::castTitle() const
 {
     if (m_item.Type.value_or(QString()) == QLatin1String("Series") && m_item.SeriesName)

@@ -56,7 +56,7 @@ public:
     const std::vector<EmbyItem> &seasons() const { return m_seasons.items(); }
     std::optional<SelectedMedia> selectedMedia() const;
     // Null for a series without next-up episodes.
-    QVariant selectedMediaValue() const override;
+    std::optional<SelectedMedia> chosenMedia() const override { return selectedMedia(); }
     // A series' SeriesName when set, else the item's Name ("" when absent).
     QString castTitle() const override;
 

@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import kavul.core
 import kavul.components
 import kavul.emby_media_detail
 
@@ -9,15 +12,14 @@ EmbyDetailPage {
     objectName: "embyDetailDesktop"
 
     required property EmbyMediaDetailController mediaController
-    readonly property bool isSeries: item !== undefined && item.Type === "Series"
+    readonly property bool isSeries: desktop.item.Type === "Series"
 
     controller: mediaController
-    title: item && item.Name ? item.Name : ""
+    title: desktop.item.Name
     failureMessage: qsTr("Get_media_detail_failed")
     onRefreshRequested: desktop.mediaController.refresh()
     detailLine: EmbyDetailContent { media: desktop.item }
-    playRowShown: item !== undefined && item.hasId
-                  && controller.selectedMedia !== null && controller.selectedMedia !== undefined
+    playRowShown: desktop.item.hasId && desktop.mediaController.hasSelectedMedia
 
     KeepAliveStore { id: keepAlive }
 
@@ -40,7 +42,7 @@ EmbyDetailPage {
     lowerRows: [
         EmbyDetailExternalLinks {
             width: desktop.width
-            links: desktop.item && desktop.item.ExternalUrls ? desktop.item.ExternalUrls : []
+            media: desktop.item
         },
         KeepAliveWrapper {
             objectName: "similarRow"

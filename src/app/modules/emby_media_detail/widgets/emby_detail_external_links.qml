@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // "External_Links": a row of provider chips; they carry no action.
@@ -11,9 +12,10 @@ Column {
     objectName: "embyDetailExternalLinks"
 
     // ExternalUrl values.
-    property var links: []
+    // The item whose external links the chips show.
+    property embyItem media
 
-    visible: links && links.length > 0
+    visible: media.ExternalUrls.length > 0
     spacing: 6
 
     Label {
@@ -31,11 +33,11 @@ Column {
         orientation: ListView.Horizontal
         spacing: 8
         clip: true
-        model: section.visible ? section.links : []
+        model: section.media.ExternalUrls
         delegate: Rectangle {
             id: chip
             objectName: "linkChip"
-            required property var modelData
+            required property externalUrl modelData
             readonly property string icon: DetailInfo.providerIcon(modelData.Name)
             height: 40
             width: chipRow.implicitWidth + 16
@@ -62,7 +64,7 @@ Column {
                     color: Theme.current.onSurface
                 }
                 Label {
-                    text: chip.modelData.Name ? chip.modelData.Name : ""
+                    text: chip.modelData.Name
                 }
             }
         }

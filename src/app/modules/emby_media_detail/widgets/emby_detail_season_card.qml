@@ -16,6 +16,7 @@ Item {
     property real imageWidth: 100
     property real imageHeight: 150
 
+    // A number, or undefined for none: MediaCard's value, which no typed property holds.
     readonly property var unplayed: MediaCard.unplayedCount(media)
 
     width: imageWidth
@@ -41,16 +42,18 @@ Item {
         y: image.height + 4
         width: card.imageWidth
         horizontalAlignment: Text.AlignHCenter
-        text: card.media && card.media.Name ? card.media.Name : ""
+        text: card.media.Name
         font.pixelSize: 14
         font.weight: Font.Medium
         elide: Text.ElideRight
         maximumLineCount: 1
     }
+    Accessible.role: Accessible.Button
+    Accessible.name: card.media.Name
+
     MouseArea {
         anchors.fill: parent
         enabled: card.enabled
-        onClicked: Router.toNamed(Routes.embySeason, { id: card.media && card.media.Id ? card.media.Id : "" },
-                                  { media: card.media })
+        onClicked: Router.toNamed(Routes.embySeason, { id: card.media.Id }, { media: card.media })
     }
 }

@@ -12,14 +12,14 @@ Column {
     id: section
     objectName: "embyDetailSeasons"
 
-    // An ItemListModel (or array) of seasons, not empty.
-    property var seasons
+    // The seasons, not empty.
+    required property ItemListModel seasons
     property string title: ""
 
     readonly property real cardWidth: ScreenHelper.getPortionAuto()
     readonly property real cardHeight: cardWidth / 0.65
-    readonly property int count: !seasons ? 0 : (seasons.count !== undefined ? seasons.count : seasons.length)
-    readonly property embyItem first: count === 0 ? EmptyRecords.item() : (seasons.get ? seasons.get(0) : seasons[0])
+    // The first season gives the row its height.
+    readonly property embyItem first: seasons.count === 0 ? EmptyRecords.item() : seasons.get(0)
 
     spacing: 6
 
@@ -56,7 +56,7 @@ Column {
             clip: true
             model: section.seasons
             delegate: EmbyDetailSeasonCard {
-                required property var item
+                required property embyItem item
                 media: item
                 imageWidth: section.cardWidth
                 imageHeight: section.cardHeight

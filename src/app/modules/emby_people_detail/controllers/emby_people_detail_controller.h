@@ -33,12 +33,12 @@ class EmbyPeopleDetailController : public kv::Service
     QML_ELEMENT
     QML_UNCREATABLE("registered by EmbyPeopleDetailBinding")
 
-    Q_PROPERTY(QVariant person READ personValue NOTIFY personChanged)
+    Q_PROPERTY(Person person READ person NOTIFY personChanged)
     // The app bar's title: the Name of person ("" when absent).
     Q_PROPERTY(QString title READ title NOTIFY personChanged)
     // The Id of person ("" when absent), the more actions' personIds.
     Q_PROPERTY(QString personId READ personId NOTIFY personChanged)
-    Q_PROPERTY(QVariant loadedPerson READ loadedPersonValue NOTIFY loadedPersonChanged)
+    Q_PROPERTY(Person loadedPerson READ loadedPerson NOTIFY loadedPersonChanged)
     Q_PROPERTY(ItemListModel *movies READ moviesModel CONSTANT)
     Q_PROPERTY(ItemListModel *series READ seriesModel CONSTANT)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY isFavoriteChanged)
@@ -68,13 +68,11 @@ public:
     Q_INVOKABLE QCoro::QmlTask toggleFavoriteAsync();
 
     const Person &person() const { return m_person; }
-    QVariant personValue() const { return QVariant::fromValue(m_person); }
     QString title() const { return m_person.Name.value_or(QString()); }
     QString personId() const { return m_person.Id.value_or(QString()); }
     Q_SIGNAL void personChanged();
 
     const Person &loadedPerson() const { return m_loadedPerson; }
-    QVariant loadedPersonValue() const { return QVariant::fromValue(m_loadedPerson); }
     Q_SIGNAL void loadedPersonChanged();
 
     ItemListModel *moviesModel() { return &m_movies; }

@@ -36,6 +36,7 @@ Page {
 
         ToolButton {
             objectName: "backButton"
+            Accessible.name: qsTr("Back")
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
@@ -59,6 +60,9 @@ Page {
         ToolButton {
             id: favoriteButton
             objectName: "favoriteButton"
+            Accessible.name: qsTr("Favorite")
+            Accessible.checkable: true
+            Accessible.checked: favorite
             readonly property bool favorite: page.controller.isFavorite
             anchors.right: parent.right
             anchors.rightMargin: 8

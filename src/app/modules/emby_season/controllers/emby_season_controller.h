@@ -32,8 +32,9 @@ class EmbySeasonController : public kv::Service
     QML_UNCREATABLE("registered by EmbySeasonBinding")
 
     Q_PROPERTY(QString id READ id CONSTANT)
-    // The season, or null when the route gave none.
-    Q_PROPERTY(QVariant media READ mediaValue CONSTANT)
+    // The season; empty, with hasMedia false, when the route gave none.
+    Q_PROPERTY(EmbyItem media READ mediaValue CONSTANT)
+    Q_PROPERTY(bool hasMedia READ hasMedia CONSTANT)
     Q_PROPERTY(ItemListModel *episodes READ episodesModel CONSTANT)
     Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
     // The header's title: the season's SeriesName, a blank and its Name (absent parts left out).
@@ -51,7 +52,8 @@ public:
 
     QString id() const { return m_id; }
     const std::optional<EmbyItem> &media() const { return m_media; }
-    QVariant mediaValue() const { return m_media ? QVariant::fromValue(*m_media) : QVariant(); }
+    EmbyItem mediaValue() const { return m_media.value_or(EmbyItem{}); }
+    bool hasMedia() const { return m_media.has_value(); }
     ItemListModel *episodesModel() { return &m_episodes; }
     const std::vector<EmbyItem> &episodes() const { return m_episodes.items(); }
     APIState apiState() const { return m_apiState; }

@@ -44,7 +44,7 @@ Page {
                 title: page.controller.title
             }
             delegate: EmbyEpisodeCard {
-                required property var item
+                required property embyItem item
                 width: list.width
                 media: item
                 thumbWidth: page.thumbWidth
@@ -67,6 +67,7 @@ Page {
 
             ToolButton {
                 objectName: "backButton"
+                Accessible.name: qsTr("Back")
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 contentItem: Text {

@@ -13,17 +13,12 @@ Item {
     id: card
     objectName: "embyEpisodeCard"
 
-    property var media
+    property embyItem media
     property real thumbWidth: 160
     property real thumbHeight: thumbWidth * 9 / 16
 
-    readonly property bool played: media && media.UserData ? media.UserData.Played === true : false
-    readonly property string heading: {
-        if (!media)
-            return ""
-        const name = media.Name !== undefined ? media.Name : ""
-        return media.hasIndexNumber ? media.IndexNumber + ". " + name : name
-    }
+    readonly property bool played: media.UserData.Played
+    readonly property string heading: media.hasIndexNumber ? media.IndexNumber + ". " + media.Name : media.Name
 
     implicitHeight: column.implicitHeight + 16
 
@@ -42,8 +37,7 @@ Item {
                 objectName: "thumbnail"
                 Layout.preferredWidth: card.thumbWidth
                 Layout.preferredHeight: card.thumbHeight
-                url: card.media && card.media.ImagesCustom
-                     ? ImageUrl.format(card.media.ImagesCustom.primary, Math.floor(card.thumbWidth)) : ""
+                url: ImageUrl.format(card.media.ImagesCustom.primary, Math.floor(card.thumbWidth))
 
                 Text {
                     objectName: "playedMark"
@@ -75,8 +69,7 @@ Item {
                 }
                 Label {
                     objectName: "runTime"
-                    text: DisplayText.tickToTimeWithSeconds(card.media && card.media.RunTimeTicks !== undefined
-                                                           ? card.media.RunTimeTicks : 0)
+                    text: DisplayText.tickToTimeWithSeconds(card.media.RunTimeTicks)
                     color: "grey"
                 }
             }
@@ -85,7 +78,7 @@ Item {
         Label {
             objectName: "overview"
             Layout.preferredWidth: card.width - 24
-            text: card.media && card.media.Overview !== undefined ? card.media.Overview : ""
+            text: card.media.Overview
             maximumLineCount: 6
             wrapMode: Text.Wrap
             elide: Text.ElideRight
@@ -93,12 +86,11 @@ Item {
         }
     }
 
+    Accessible.role: Accessible.Button
+    Accessible.name: heading
+
     TapHandler {
         objectName: "tapArea"
-        onTapped: {
-            if (card.media)
-                Router.toNamed(Routes.embyEpisodeDetail, {"id": card.media.Id !== undefined ? card.media.Id : ""},
-                               {"media": card.media}, false)
-        }
+        onTapped: Router.toNamed(Routes.embyEpisodeDetail, {"id": card.media.Id}, {"media": card.media}, false)
     }
 }

@@ -15,13 +15,13 @@ Item {
     id: header
     objectName: "embySeasonAppbar"
 
-    property var media
+    property embyItem media
     property string title: ""
     property real topInset: 0
 
-    readonly property var images: media && media.ImagesCustom ? media.ImagesCustom : undefined
-    readonly property string backgroundUrl: !images ? "" : (images.backdrop !== "" ? images.backdrop : images.primary)
-    readonly property string logoUrl: images ? images.logo : ""
+    readonly property imagesCustom images: media.ImagesCustom
+    readonly property string backgroundUrl: images.backdrop !== "" ? images.backdrop : images.primary
+    readonly property string logoUrl: images.logo
     readonly property real imageHeight: width * 0.65
     readonly property real expandedHeight: Math.max(56, imageHeight - topInset)
 

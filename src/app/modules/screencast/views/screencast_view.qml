@@ -37,6 +37,7 @@ Page {
         background: Rectangle { color: Theme.current.surface }
         ToolButton {
             objectName: "backButton"
+            Accessible.name: qsTr("Back")
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Text {
@@ -89,6 +90,7 @@ Page {
             required property string subtitle
             required property bool supported
             objectName: "deviceCard_" + index
+            Accessible.name: friendlyName
             width: ListView.view.width
 
             contentItem: RowLayout {

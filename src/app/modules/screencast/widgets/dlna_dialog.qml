@@ -11,8 +11,9 @@ Item {
     id: dialog
     objectName: "dlnaDialog"
 
-    property var device: null
-    // Called with the stop position (milliseconds) after Stop (onBack).
+    property DlnaDevice device: null
+    // Called with the stop position (milliseconds) after Stop (onBack); this and the two
+    // record callbacks are callables, which no typed property holds.
     property var backAction: null
     property string url: ""
     // Milliseconds.
@@ -103,6 +104,8 @@ Item {
                         font.pixelSize: 12
                         wrapMode: Text.WrapAnywhere
                         color: Theme.current.onSurface
+                        Accessible.role: Accessible.Button
+                        Accessible.name: remote.trackUriText
                         TapHandler { onTapped: remote.copyTrackUri() }
                     }
                     Label {
