@@ -1,7 +1,8 @@
 #pragma once
 
+#include "models/server.h"
+
 #include <QObject>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class EmbyFavoriteController;
@@ -20,8 +21,8 @@ public:
     using QObject::QObject;
 
     // The current server (PrefsService.server) for the app bar and the side navigation;
-    // undefined when there is none.
-    Q_INVOKABLE QVariant currentServer() const;
+    // an empty record (no serverKey) when there is none.
+    Q_INVOKABLE Server currentServer() const;
 
     // Starts the loads into `controller` when its page is built; nothing without a current
     // server.

@@ -6,15 +6,15 @@ import QtQuick.Layouts
 import kavul.framework
 import kavul.core
 import kavul.components
+import kavul.emby_favorite
 
 // The favourite persons: a title over a horizontal row of person cards with hover arrows.
 Column {
     id: row
     objectName: "favoritePerson"
 
-    // Person values.
-    property var persons: []
-    property var server
+    required property PersonListModel persons
+    property server server
 
     readonly property real cardWidth: ScreenHelper.getPortionAuto()
     readonly property real cardHeight: cardWidth / 0.65
@@ -44,7 +44,8 @@ Column {
             enabled: false
             imageWidth: row.cardWidth
             imageHeight: row.cardHeight
-            person: row.persons.length > 0 ? row.persons[0] : EmptyRecords.person()
+            // Read again when the list changes.
+            person: { row.persons.count; return row.persons.first() }
             server: row.server
         }
 
@@ -60,10 +61,9 @@ Column {
             clip: true
             model: row.persons
             delegate: PeopleCard {
-                required property var modelData
+                required person
                 imageWidth: row.cardWidth
                 imageHeight: row.cardHeight
-                person: modelData
                 server: row.server
             }
         }
