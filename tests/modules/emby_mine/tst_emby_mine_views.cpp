@@ -146,7 +146,7 @@ private slots:
         QQuickItem *shown = ui.one(QStringLiteral("pageTitle"), ui.page());
         QVERIFY(ui.onScreen(shown));
         QCOMPARE(shown->property("text").toString(), title);
-        QVERIFY(ui.click(ui.one(QStringLiteral("backButton"), ui.page())));
+        QVERIFY(ui.click(kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Back")), QAccessible::Button)));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
     }
 

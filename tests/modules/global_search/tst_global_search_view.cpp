@@ -177,7 +177,7 @@ private slots:
         submit(QStringLiteral("x"));
         QTRY_COMPARE(APIStates::toString(search->apiState()), QStringLiteral("APIState.success"));
         QTRY_VERIFY(ui.visible(QStringLiteral("filterButton")));
-        ui.click(ui.one(QStringLiteral("filterButton")));
+        ui.click(kvtest::findAccessible(ui.window()->contentItem(), kv::tr(QStringLiteral("Filter")), QAccessible::Button));
         QTRY_VERIFY(ui.visible(QStringLiteral("serverFilterDialog")));
         QTRY_COMPARE(cutTexts(), QStringList());
         QCOMPARE(text(QStringLiteral("dialogTitle")), QStringLiteral("Select server"));
@@ -198,7 +198,7 @@ private slots:
     {
         auto *search = openPage();
         QVERIFY(search);
-        ui.click(ui.one(QStringLiteral("exploreButton")));
+        ui.click(kvtest::findAccessible(ui.window()->contentItem(), kv::tr(QStringLiteral("Select_server")), QAccessible::Button));
         QTRY_VERIFY(ui.visible(QStringLiteral("serverChoiceDialog")));
         QTRY_COMPARE(cutTexts(), QStringList());
         QQuickItem *rowA = dialogRow(QStringLiteral("A"));
@@ -250,7 +250,7 @@ private slots:
     void backArrowClosesThePage()
     {
         QVERIFY(openPage());
-        ui.click(ui.one(QStringLiteral("backButton")));
+        ui.click(kvtest::findAccessible(ui.window()->contentItem(), kv::tr(QStringLiteral("Back")), QAccessible::Button));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
     }
 };
