@@ -13,11 +13,13 @@ import kavul.components
 Item {
     id: root
 
-    // The entries, in order; entry[keyRole] is their key.
+    // The entries, in order; entry[keyRole] is their key. A var: a JS array of plain objects
+    // or a sequence of records, whichever the owner has.
     property var items: []
     property string keyRole: "key"
-    // The row content; it declares `required property int index` and `required property var
-    // modelData` (the entry), which follow the row. Made by hand, not by a Loader, so a bound
+    // The row content; it declares `required property int index` and `required property
+    // modelData` of the entries' type (a record type, or var for plain objects), which follow
+    // the row. Made by hand, not by a Loader, so a bound
     // component gets them too.
     property Component delegate
     property real spacing: 4
@@ -25,7 +27,7 @@ Item {
     readonly property alias view: list
     readonly property bool dragging: dragRow >= 0
 
-    // The entry of each row, by row id.
+    // The entry of each row, by row id (a var: a JS object used as a map).
     property var byRow: ({})
     property int dragRow: -1
     property int dragFrom: -1
@@ -118,7 +120,7 @@ Item {
             // Pointer position in the list's content while this row is dragged.
             property real pointerY: 0
             property real grab: 0
-            // The entry, kept while a removed row fades out.
+            // The entry, kept while a removed row fades out (vars: an entry of any shape).
             readonly property var current: root.byRow[rowId]
             property var entry: current
             onCurrentChanged: if (current !== undefined) entry = current
@@ -171,6 +173,7 @@ Item {
 
                     MouseArea {
                         anchors.fill: parent
+                        Accessible.name: qsTr("DragAndDrop_sort")
                         preventStealing: true
                         cursorShape: Qt.SizeVerCursor
 

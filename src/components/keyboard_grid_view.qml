@@ -10,6 +10,11 @@ KeyboardViewBase {
 
     property int crossAxisCount: 4
     property alias model: grid.model
+    // One cell, placed at its cell's corner: it declares `required property int index` and
+    // the roles it reads, and keeps `spacing / 2` clear on every side (see cellExtent).
+    property alias delegate: grid.delegate
+    // The side of a square cell.
+    readonly property real cellExtent: grid.cell
     property real spacing: 8
     readonly property alias view: grid
 
@@ -46,32 +51,21 @@ KeyboardViewBase {
         cellWidth: cell
         cellHeight: cell
 
-        delegate: Item {
-            id: cellItem
-            required property int index
-            required property var model
-            // Array entries as they are; model rows as their role object.
-            readonly property var entry: model.modelData !== undefined ? model.modelData : model
-            width: grid.cellWidth
-            height: grid.cellHeight
-
-            Rectangle {
-                objectName: "cellHighlight"
-                anchors.fill: parent
-                anchors.margins: root.spacing / 2
-                radius: 12
-                color: cellItem.index === root.focusIndex ? Theme.current.surfaceVariant : "transparent"
-                // A ring as well while the keyboard is here: the shade alone is faint.
-                border.width: cellItem.index === root.focusIndex && root.activeFocus ? 2 : 0
-                border.color: Theme.current.primary
-
-                Loader {
-                    anchors.fill: parent
-                    sourceComponent: root.delegate
-                    readonly property int index: cellItem.index
-                    readonly property var modelData: cellItem.entry
-                }
-            }
+        // Under the cells (the view puts its delegates above the content's other children).
+        Rectangle {
+            objectName: "cellHighlight"
+            readonly property int columns: Math.max(1, root.crossAxisCount)
+            x: (root.focusIndex % columns) * grid.cellWidth + root.spacing / 2
+            y: Math.floor(root.focusIndex / columns) * grid.cellHeight + root.spacing / 2
+            width: grid.cellWidth - root.spacing
+            height: grid.cellHeight - root.spacing
+            z: -1
+            visible: root.focusIndex >= 0 && root.focusIndex < grid.count
+            radius: 12
+            color: Theme.current.surfaceVariant
+            // A ring as well while the keyboard is here: the shade alone is faint.
+            border.width: root.activeFocus ? 2 : 0
+            border.color: Theme.current.primary
         }
     }
 }

@@ -10,6 +10,9 @@ KeyboardViewBase {
     id: root
 
     property alias model: list.model
+    // One row, as wide as the list: it declares `required property int index` and the roles
+    // it reads.
+    property alias delegate: list.delegate
     // The scroll step takes every row to be this high.
     property real rowExtent: 45
     readonly property alias view: list
@@ -58,31 +61,26 @@ KeyboardViewBase {
             easing.type: Easing.InOutQuad
         }
 
-        delegate: Item {
-            id: rowItem
-            required property int index
-            required property var model
-            // Array entries as they are; model rows as their role object.
-            readonly property var entry: model.modelData !== undefined ? model.modelData : model
+        // Under the rows (the view puts its delegates above the content's other children).
+        Rectangle {
+            objectName: "rowHighlight"
+            // Read again as the list moves or grows, when rows are built or released.
+            readonly property Item row: {
+                list.count
+                list.contentHeight
+                list.contentY
+                return list.itemAtIndex(root.focusIndex)
+            }
+            y: row ? row.y : 0
             width: list.width
-            height: rowLoader.item ? rowLoader.item.height : root.rowExtent
-
-            Rectangle {
-                objectName: "rowHighlight"
-                anchors.fill: parent
-                radius: 12
-                color: rowItem.index === root.focusIndex ? Theme.current.surfaceVariant : "transparent"
-                // A ring as well while the keyboard is here: the shade alone is faint.
-                border.width: rowItem.index === root.focusIndex && root.activeFocus ? 2 : 0
-                border.color: Theme.current.primary
-            }
-            Loader {
-                id: rowLoader
-                width: parent.width
-                sourceComponent: root.delegate
-                readonly property int index: rowItem.index
-                readonly property var modelData: rowItem.entry
-            }
+            height: row ? row.height : 0
+            z: -1
+            visible: row !== null
+            radius: 12
+            color: Theme.current.surfaceVariant
+            // A ring as well while the keyboard is here: the shade alone is faint.
+            border.width: root.activeFocus ? 2 : 0
+            border.color: Theme.current.primary
         }
     }
 }

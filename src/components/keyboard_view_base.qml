@@ -8,20 +8,20 @@ import QtQuick
 // the handlers above it.
 //
 // A view supplies `step` (where an arrow key leads), `count`, and its item view as its
-// child; the view itself is the focus node: the screen gives it the focus, or a user tabs
-// to it.
+// child, whose delegate is the screen's own (it declares `required property int index` and
+// the model's roles); the view itself is the focus node: the screen gives it the focus, or
+// a user tabs to it.
 FocusScope {
     id: root
     activeFocusOnTab: true
 
-    // Builds one entry; it sees `index` and `modelData` (an array entry, or the row's roles).
-    property Component delegate
     property Item upFocusItem: null
     property int focusIndex: 0
     // The number of entries (the item view's count).
     property int count: 0
     // Given an arrow key, the current index and the count: the index it leads to, -1 for
-    // none, undefined for a key the view does not move on.
+    // none, undefined for a key the view does not move on. A var: it holds a function, which
+    // no typed property can.
     property var step: function (key, current, n) { return undefined }
     property alias innerObjectName: inner.objectName
     default property alias content: inner.data

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // A server page's app bar: the server's logo at the start, then the page's own items in
@@ -12,7 +13,7 @@ ToolBar {
     id: bar
     objectName: "appBar"
 
-    property var server
+    property server server
     default property alias content: row.data
 
     signal logoDoubleTapped()

@@ -9,27 +9,14 @@ std::optional<Server> ServerInfo::fromVariant(const QVariant &value)
     return std::nullopt;
 }
 
-QString ServerInfo::networkLogo(const QVariant &server) const
+QString ServerInfo::networkLogo(const Server &server)
 {
-    const auto s = fromVariant(server);
     // A web address, or a bundled icon from the icon picker, which the picker stores as a
     // data address (the server list shows both).
-    if (!s || !s->logo
-        || !(s->logo->startsWith(QLatin1String("http")) || s->logo->startsWith(QLatin1String("data:image/"))))
+    const QString logo = server.logo.value_or(QString());
+    if (!(logo.startsWith(QLatin1String("http")) || logo.startsWith(QLatin1String("data:image/"))))
         return {};
-    return *s->logo;
-}
-
-QString ServerInfo::remark(const QVariant &server) const
-{
-    const auto s = fromVariant(server);
-    return s ? s->remark.value_or(QString()) : QString();
-}
-
-QString ServerInfo::username(const QVariant &server) const
-{
-    const auto s = fromVariant(server);
-    return s ? s->username.value_or(QString()) : QString();
+    return logo;
 }
 
 void ServerInfo::logoFailed(const QString &error) const

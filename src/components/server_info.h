@@ -1,7 +1,6 @@
 #pragma once
 
-// What the shared screen parts read of a Server (Server is no QML value type: views hold it
-// as an opaque value and ask here).
+// What the shared screen parts work out from a Server beyond its own fields.
 
 #include "models/server.h"
 
@@ -28,9 +27,7 @@ public:
     static std::optional<Server> fromVariant(const QVariant &value);
 
     // The logo address when it starts with "http"; "" otherwise (the Emby picture stands in).
-    Q_INVOKABLE QString networkLogo(const QVariant &server) const;
-    Q_INVOKABLE QString remark(const QVariant &server) const;
-    Q_INVOKABLE QString username(const QVariant &server) const;
+    Q_INVOKABLE static QString networkLogo(const Server &server);
     // ServerLogo's console line when the logo fails to load.
     Q_INVOKABLE void logoFailed(const QString &error) const;
 };

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // The current server's logo in a server page's app bar: the logo picture when it is a web
@@ -12,11 +13,11 @@ Item {
     id: logo
     objectName: "serverLogo"
 
-    property var server
+    property server server
 
     signal doubleTapped()
 
-    readonly property string networkLogo: ServerInfo.networkLogo(server)
+    readonly property string networkLogo: ServerInfo.networkLogo(logo.server)
     readonly property bool showsNetworkLogo: networkLogo !== "" && picture.status === RoundedImage.Ready
 
     implicitWidth: 40
@@ -56,6 +57,9 @@ Item {
 
     MouseArea {
         objectName: "tapArea"
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Back")
+        Accessible.onPressAction: Router.back()
         // The second release of a double tap may report a click of its own.
         property real lastDoubleTap: 0
         anchors.fill: parent

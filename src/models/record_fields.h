@@ -107,6 +107,24 @@ public:                                                                         
                                                                                                                        \
     FIELDS(KV_RECORD_READER_)
 
+#define KV_RECORD_NONE_(...)
+
+// KV_RECORD_FIELDS for a table FIELDS(X, S) that applies S to the fields QML must not read
+// (a password, a token): they are members and JSON fields like the others, and no property.
+#define KV_RECORD_FIELDS_WITH_SECRETS(Record, FIELDS)                                                                  \
+    FIELDS(KV_RECORD_PROPERTY_, KV_RECORD_NONE_)                                                                       \
+                                                                                                                       \
+public:                                                                                                                \
+    FIELDS(KV_RECORD_MEMBER_, KV_RECORD_MEMBER_)                                                                       \
+                                                                                                                       \
+    static constexpr auto jsonFields()                                                                                 \
+    {                                                                                                                  \
+        using Self = Record;                                                                                           \
+        return std::tuple{FIELDS(KV_RECORD_JSON_FIELD_, KV_RECORD_JSON_FIELD_)};                                       \
+    }                                                                                                                  \
+                                                                                                                       \
+    FIELDS(KV_RECORD_READER_, KV_RECORD_NONE_)
+
 // KV_RECORD_FIELDS with the table's fromJson / toJson and field-wise equality.
 #define KV_RECORD(Record, FIELDS)                                                                                      \
     KV_RECORD_FIELDS(Record, FIELDS)                                                                                   \

@@ -5,34 +5,40 @@
 // type (or a bad "date") makes fromJson throw kv::JsonError, and no partial record is given.
 
 #include "json/json.h"
+#include "record_fields.h"
 
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
 
 struct Server;
 
+// clang-format off
+
+// A mirror has no secret field (S). Its "id" is derived from the address whenever it is
+// read from JSON.
+#define KV_SERVER_MIRROR_FIELDS(X, S)               \
+    /* member type             QML type  name */    \
+    X(std::optional<QString>,  QString,  id)        \
+    X(std::optional<QString>,  QString,  remark)    \
+    X(std::optional<QString>,  QString,  scheme)    \
+    X(std::optional<QString>,  QString,  host)      \
+    X(std::optional<int>,      int,      port)      \
+    X(std::optional<bool>,     bool,     isVisible) \
+    X(std::optional<bool>,     bool,     isDefault)
+
+// clang-format on
+
 struct ServerMirror
 {
-    std::optional<QString> id; // derived from the address whenever read from JSON
-    std::optional<QString> remark;
-    std::optional<QString> scheme;
-    std::optional<QString> host;
-    std::optional<int> port;
-    std::optional<bool> isVisible;
-    std::optional<bool> isDefault;
-    std::optional<QString> latency; // "123ms", set by the mirror page; never stored
+    Q_GADGET
+    QML_VALUE_TYPE(serverMirror)
+    KV_RECORD_FIELDS_WITH_SECRETS(ServerMirror, KV_SERVER_MIRROR_FIELDS)
 
-    static constexpr auto jsonFields()
-    {
-        using R = ServerMirror;
-        return std::tuple{kv::field("id", &R::id),         kv::field("remark", &R::remark),
-                          kv::field("scheme", &R::scheme), kv::field("host", &R::host),
-                          kv::field("port", &R::port),     kv::field("isVisible", &R::isVisible),
-                          kv::field("isDefault", &R::isDefault)};
-    }
+    std::optional<QString> latency; // "123ms", set by the mirror page; never stored
 
     // The stored "id" is not read: the id is that of the mirror's address.
     static ServerMirror fromJson(const kv::Json &json);
@@ -53,6 +59,7 @@ struct ServerMirror
 
     friend bool operator==(const ServerMirror &, const ServerMirror &) = default;
 };
+KV_RECORD_LIST(ServerMirror)
 
 // kv::fromJson / kv::toJson of these records go through their own fromJson / toJson.
 template<>
@@ -63,48 +70,43 @@ struct kv::JsonValue<ServerMirror>
 };
 
 
+// clang-format off
+
+// S: what QML never reads (no view needs the credentials).
+#define KV_SERVER_FIELDS(X, S)                                                         \
+    /* member type                              QML type                   name */     \
+    X(std::optional<QString>,                   QString,                   id)         \
+    X(std::optional<QString>,                   QString,                   name)       \
+    X(std::optional<QString>,                   QString,                   version)    \
+    X(std::optional<QString>,                   QString,                   remark)     \
+    X(std::optional<QString>,                   QString,                   host)       \
+    X(std::optional<int>,                       int,                       port)       \
+    X(std::optional<QString>,                   QString,                   scheme)     \
+    X(std::optional<QString>,                   QString,                   username)   \
+    S(std::optional<QString>,                   QString,                   password)   \
+    X(std::optional<QString>,                   QString,                   userId)     \
+    S(std::optional<QString>,                   QString,                   token)      \
+    X(std::optional<QString>,                   QString,                   logo)       \
+    X(std::optional<QString>,                   QString,                   imageTag)   \
+    X(std::optional<kv::DateTime>,              QDateTime,                 date)       \
+    X(std::optional<QStringList>,               QStringList,               showLibraryIds) \
+    X(std::optional<QStringList>,               QStringList,               sortLibraryIds) \
+    X(std::optional<std::vector<ServerMirror>>, std::vector<ServerMirror>, mirrors)
+
+// clang-format on
+
 struct Server
 {
-    std::optional<QString> id;
-    std::optional<QString> serverKey; // derived, never part of the JSON
-    std::optional<QString> name;
-    std::optional<QString> version;
-    std::optional<QString> remark;
-    std::optional<QString> scheme;
-    std::optional<QString> host;
-    std::optional<int> port;
-    std::optional<QString> username;
-    std::optional<QString> password;
-    std::optional<QString> logo;
-    std::optional<QString> userId;
-    std::optional<QString> token;
-    std::optional<QString> imageTag;
-    std::optional<kv::DateTime> date;
-    std::optional<QStringList> showLibraryIds;
-    std::optional<QStringList> sortLibraryIds;
-    std::optional<std::vector<ServerMirror>> mirrors;
+    Q_GADGET
+    QML_VALUE_TYPE(server)
+    KV_RECORD_FIELDS_WITH_SECRETS(Server, KV_SERVER_FIELDS)
 
-    static constexpr auto jsonFields()
-    {
-        using R = Server;
-        return std::tuple{kv::field("id", &R::id),
-                          kv::field("name", &R::name),
-                          kv::field("version", &R::version),
-                          kv::field("remark", &R::remark),
-                          kv::field("host", &R::host),
-                          kv::field("port", &R::port),
-                          kv::field("scheme", &R::scheme),
-                          kv::field("username", &R::username),
-                          kv::field("password", &R::password),
-                          kv::field("userId", &R::userId),
-                          kv::field("token", &R::token),
-                          kv::field("logo", &R::logo),
-                          kv::field("imageTag", &R::imageTag),
-                          kv::field("date", &R::date),
-                          kv::field("showLibraryIds", &R::showLibraryIds),
-                          kv::field("sortLibraryIds", &R::sortLibraryIds),
-                          kv::field("mirrors", &R::mirrors)};
-    }
+    // Derived from the address and the user name, never part of the JSON.
+    Q_PROPERTY(QString serverKey READ readServerKey)
+
+public:
+    std::optional<QString> serverKey;
+    QString readServerKey() const { return serverKey.value_or(QString()); }
 
     // Lists start empty and fill when the key holds a list; serverKey is derived.
     static Server fromJson(const kv::Json &json);
@@ -145,3 +147,5 @@ struct kv::JsonValue<Server>
     static Server read(const Json &v) { return Server::fromJson(v); }
     static Json write(const Server &s) { return s.toJson(); }
 };
+
+KV_RECORD_LIST(Server)

@@ -2,6 +2,7 @@
 // appending the caller's copy at the end, and the QML form's value types.
 #include "controllers/emby_favorite_controller.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,7 +72,7 @@ private slots:
         EmbyFavoriteController c(nullptr, nullptr);
         QCOMPARE(lists(c), QStringLiteral("|||"));
         QCOMPARE(c.moviesModel()->count(), 0);
-        QVERIFY(c.personsList().isEmpty());
+        QCOMPARE(c.personsModel()->rowCount(), 0);
     }
 
     void update_data()
@@ -135,8 +136,13 @@ private slots:
         const QVariant last = c.moviesModel()->get(2);
         QCOMPARE(last.value<EmbyItem>().Name, QStringLiteral("New name"));
 
+        QAbstractItemModelTester tester(c.personsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         c.updateData("p2", "add", "Person", std::nullopt, person("p2", "Renamed"));
         QCOMPARE(c.persons().back().Name, QStringLiteral("Renamed"));
+        // The row the page shows holds the new copy.
+        const QModelIndex lastPerson = c.personsModel()->index(c.personsModel()->rowCount() - 1);
+        QCOMPARE(lastPerson.data(PersonListModel::PersonRole).value<Person>().Name, QStringLiteral("Renamed"));
+        QCOMPARE(lastPerson.data(PersonListModel::PersonIdRole).toString(), QStringLiteral("p2"));
     }
 
     void qmlForm_data()

@@ -2,11 +2,13 @@
 // rows and their requests, the more actions, rows absent for empty or failed lists, the
 // lists patched in place, a person card's tap, and no current server.
 #include "browse_test_support.h"
+#include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
 #include "bindings/emby_favorite_binding.h"
 #include "bindings/emby_library_item_binding.h"
 #include "controllers/emby_favorite_controller.h"
+#include "i18n/translations.h"
 
 #include <QTemporaryDir>
 
@@ -62,6 +64,7 @@ class TestEmbyFavoriteView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-favorite"), std::make_shared<EmbyFavoriteBinding>(),
@@ -126,6 +129,17 @@ private slots:
     }
 
     // Each row's more list asks the server for the row's own item types and shows them.
+    // The four rows in: every control of the page has a name a screen reader reads out.
+    void everyControlHasAName()
+    {
+        QVERIFY(openPage());
+        QTRY_COMPARE(rowTitles().size(), 4);
+        QQuickItem *window = ui.window()->contentItem();
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        // The logo goes back.
+        QVERIFY(kvtest::findAccessible(window, kv::tr(QStringLiteral("Back")), QAccessible::Button));
+    }
+
     void moreActions_data()
     {
         QTest::addColumn<QString>("row");

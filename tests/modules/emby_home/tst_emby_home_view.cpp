@@ -6,6 +6,7 @@
 // of a full page in the light and the dark theme under the build folder.
 #include "emby_home_test_support.h"
 #include "view_test_support.h"
+#include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
 #include "api/server_api.h"
@@ -17,6 +18,7 @@
 #include "controllers/home_controller.h"
 
 #include "components/rounded_image.h"
+#include "i18n/translations.h"
 #include "theme/theme.h"
 
 #include <algorithm>
@@ -119,6 +121,7 @@ class TestEmbyHomeView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")), homeRoute(), stubRoute(QStringLiteral("/emby-mine")),
                           stubRoute(QStringLiteral("/emby-library")),
@@ -259,6 +262,22 @@ private slots:
         saveShot(QStringLiteral("emby_home_light.png"));
         kv::Theme::instance().setCurrent(m_prefs->darkTheme());
         saveShot(QStringLiteral("emby_home_dark.png"));
+    }
+
+    // Every control of the full page has a name a screen reader reads out; the tiles are
+    // found by their libraries' names and open them.
+    void everyControlHasAName()
+    {
+        QVERIFY(openPage(server()));
+        QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
+        QTRY_COMPARE(rowTitles(), (QStringList{"Films", "Shows", "Mixed"}));
+        QQuickItem *window = ui.window()->contentItem();
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        QVERIFY(kvtest::findAccessible(window, kv::tr(QStringLiteral("Mine")), QAccessible::Button));
+        QQuickItem *tile = kvtest::findAccessible(window, QStringLiteral("Shows"), QAccessible::Button);
+        QVERIFY(tile);
+        QVERIFY(ui.click(tile));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library"));
     }
 
     // Each poster and backdrop is asked for once, however many elements show it (the row's

@@ -6,12 +6,20 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 using namespace hometest;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The latency the mirror page shows on the mirror at `row`.
+template<class C>
+QString latencyAt(const C &controller, int row)
+{
+    return controller->mirrorsModel()->index(row).data(MirrorListModel::LatencyRole).toString();
+}
 
 // Answers each host with its scripted result; while held, every answer waits for release().
 class ScriptedPinger : public QObject
@@ -287,11 +295,11 @@ private slots:
         Server s = current();
         s.version.reset();
         store(s);
-        const QVariantMap info = make()->serverInfo();
-        QCOMPARE(info["host"], QStringLiteral("127.0.0.1"));
-        QCOMPARE(info["port"], QString::number(m_emby.port()));
-        QCOMPARE(info["version"], QString());
-        QCOMPARE(info["username"], QStringLiteral("alice"));
+        const Server info = make()->serverInfo();
+        QCOMPARE(info.readhost(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(info.readport(), m_emby.port());
+        QCOMPARE(info.readversion(), QString());
+        QCOMPARE(info.readusername(), QStringLiteral("alice"));
     }
 
     // ---- mirrors ----
@@ -384,6 +392,7 @@ private slots:
                        mirror(QStringLiteral("b"), QStringLiteral("http"), QStringLiteral("b.example"), 80)}));
         m_pinger.results[QStringLiteral("a.example")] = {PingResult::Reply, 42};
         auto c = make();
+        QAbstractItemModelTester tester(c->mirrorsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         runTask(c->pingServerMirror());
         const QString id = *c->mirrors()[0].id;
         QCOMPARE(c->latencyOf(id), QStringLiteral("42ms"));
@@ -398,7 +407,7 @@ private slots:
         QCOMPARE(m.scheme, std::optional(QStringLiteral("https")));
         QCOMPARE(m.port, std::optional(443));
         QCOMPARE(c->latencyOf(id), QStringLiteral("42ms"));
-        QCOMPARE(c->mirrorsList()[0].toMap()["latency"], QStringLiteral("42ms"));
+        QCOMPARE(latencyAt(c, 0), QStringLiteral("42ms"));
         QCOMPARE(storedMirrorRemarks(), (QStringList{"a2", "b"}));
     }
 
@@ -448,9 +457,9 @@ private slots:
         QCOMPARE(c->mainLatency(), QStringLiteral("35ms"));
         runTask(c->pingServerMirror());
         QCOMPARE(m_pinger.asked, (QStringList{"127.0.0.1", "a.example", "-bad"}));
-        QCOMPARE(c->mirrorsList()[0].toMap()["latency"], QStringLiteral("9999ms"));
+        QCOMPARE(latencyAt(c, 0), QStringLiteral("9999ms"));
         // A host that is no host name (an empty one too) is pinged as no reply: red 9999ms.
-        QCOMPARE(c->mirrorsList()[1].toMap()["latency"], QStringLiteral("9999ms"));
+        QCOMPARE(latencyAt(c, 1), QStringLiteral("9999ms"));
         // Latencies are never stored.
         QVERIFY(storedServers(m_prefs).dump().find("latency") == std::string::npos);
     }
@@ -481,8 +490,8 @@ private slots:
         m_pinger.release(); // b
         QTRY_VERIFY(done);
         QCOMPARE(remarksOf(c->mirrors()), (QStringList{"b", "n"}));
-        QCOMPARE(c->mirrorsList()[0].toMap()["latency"], QStringLiteral("20ms"));
-        QCOMPARE(c->mirrorsList()[1].toMap()["latency"], QString());
+        QCOMPARE(latencyAt(c, 0), QStringLiteral("20ms"));
+        QCOMPARE(latencyAt(c, 1), QString());
         QCOMPARE(storedMirrorRemarks(), (QStringList{"b", "n"}));
     }
 

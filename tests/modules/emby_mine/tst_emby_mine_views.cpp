@@ -1,15 +1,47 @@
 // The user page's four pages loaded headless on a registered EmbyMineController.
 #include "../home/home_test_support.h"
 
+#include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
+#include "components/server_libraries.h"
 #include "controllers/emby_mine_controller.h"
+#include "i18n/translations.h"
 #include "theme/theme.h"
 
 #include <QFontMetricsF>
 #include <QQuickItem>
 
 using namespace hometest;
+
+namespace {
+
+// The home page's libraries as the library page meets them: two libraries, the first shown.
+class TwoLibraries : public ServerLibraries
+{
+    Q_OBJECT
+
+public:
+    TwoLibraries()
+    {
+        std::vector<EmbyItem> items(2);
+        items[0].Id = QStringLiteral("lib1");
+        items[0].Name = QStringLiteral("Films");
+        items[1].Id = QStringLiteral("lib2");
+        items[1].Name = QStringLiteral("Shows");
+        m_libraries.setItems(std::move(items));
+    }
+    ItemListModel *librariesModel() override { return &m_libraries; }
+    QStringList showLibraryIds() const override { return {QStringLiteral("lib1")}; }
+    QCoro::QmlTask moveLibrary(int, int) override { return done(); }
+    QCoro::QmlTask setShowLibraryIds(const QStringList &) override { return done(); }
+
+private:
+    static QCoro::Task<> done() { co_return; }
+    ItemListModel m_libraries;
+};
+
+} // namespace
 
 class TestEmbyMineViews : public kvtest::ScreenTest
 {
@@ -22,14 +54,15 @@ private:
     // The page `file` on the router in the product's root view, given the test's controller
     // as its route's binding would (and, to the library page, no home page's libraries);
     // `route` is the name it is opened under.
-    bool open(const QString &file, QSize size = QSize(480, 720), const QString &route = QStringLiteral("/emby-mine"))
+    bool open(const QString &file, QSize size = QSize(480, 720), const QString &route = QStringLiteral("/emby-mine"),
+              ServerLibraries *home = nullptr)
     {
         kv::RouteDef page = kvtest::givenController(route, kvtest::modulePage(QStringLiteral("emby_mine"), file),
                                                     [this] { return m_controller; });
         if (file == u"emby_library_setting_view.qml") {
-            page.pageProperties = [this](const kv::Route &) {
+            page.pageProperties = [this, home](const kv::Route &) {
                 QVariantMap properties = kv::controllerProperty(m_controller);
-                properties.insert(QStringLiteral("home"), QVariant::fromValue<QObject *>(nullptr));
+                properties.insert(QStringLiteral("home"), QVariant::fromValue<QObject *>(home));
                 return properties;
             };
         }
@@ -70,6 +103,7 @@ private:
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         m_api = std::make_unique<ServerAPI>();
         m_api->onInit();
@@ -112,8 +146,55 @@ private slots:
         QQuickItem *shown = ui.one(QStringLiteral("pageTitle"), ui.page());
         QVERIFY(ui.onScreen(shown));
         QCOMPARE(shown->property("text").toString(), title);
-        QVERIFY(ui.click(ui.one(QStringLiteral("backButton"), ui.page())));
+        QVERIFY(ui.click(kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Back")), QAccessible::Button)));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
+    }
+
+    // Every control of the four pages and of the mirror page's menu and form has a name a
+    // screen reader reads out; the user page's rows are found by what they say.
+    void everyControlHasAName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mine") << "emby_mine_view.qml" << "/emby-mine" << "mirrorRow";
+        QTest::newRow("password") << "emby_change_password_view.qml" << "/emby-change-password" << "submitButton";
+        QTest::newRow("library") << "emby_library_setting_view.qml" << "/emby-library-setting" << "eye_lib2";
+        QTest::newRow("mirror") << "emby_mirror_view.qml" << "/emby-mirror" << "mirror_0";
+    }
+
+    void everyControlHasAName()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, route);
+        QFETCH(QString, shown);
+        TwoLibraries libraries;
+        QVERIFY(open(file, QSize(1280, 720), route, &libraries));
+        QQuickItem *window = ui.window()->contentItem();
+        QTRY_VERIFY(kvtest::findNamed(window, shown) && kvtest::shown(kvtest::findNamed(window, shown)));
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        QVERIFY(kvtest::findAccessible(window, kv::tr(QStringLiteral("Back")), QAccessible::Button));
+        if (file == u"emby_mine_view.qml") {
+            // The server row opens the information dialog on the current server.
+            QQuickItem *row = kvtest::findAccessible(window, kv::tr(QStringLiteral("Server")), QAccessible::ListItem);
+            QVERIFY(row);
+            QVERIFY(ui.click(row));
+            QTRY_VERIFY(item(QStringLiteral("info_host")) && kvtest::shown(item(QStringLiteral("info_host"))));
+            QCOMPARE(item(QStringLiteral("info_host"))->property("text").toString(), QStringLiteral("127.0.0.1"));
+            QCOMPARE(item(QStringLiteral("info_port"))->property("text").toString(),
+                     QString::number(*m_controller->server()->port));
+            QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        } else if (file == u"emby_library_setting_view.qml") {
+            // The eyes say what a tap does to which library.
+            QVERIFY(kvtest::findAccessible(window, kv::tr(QStringLiteral("Hide")) + QStringLiteral(" Films"), QAccessible::Button));
+            QVERIFY(kvtest::findAccessible(window, kv::tr(QStringLiteral("Show")) + QStringLiteral(" Shows"), QAccessible::Button));
+        } else if (file == u"emby_mirror_view.qml") {
+            QQuickItem *add = kvtest::findAccessible(window, kv::tr(QStringLiteral("Add_mirror")), QAccessible::Button);
+            QVERIFY(add);
+            QVERIFY(ui.click(add));
+            QTRY_VERIFY(item(QStringLiteral("urlField")) && kvtest::shown(item(QStringLiteral("urlField"))));
+            QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        }
     }
 
     void userPageDividersFollowDarkMode()

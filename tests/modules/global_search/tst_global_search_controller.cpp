@@ -8,6 +8,7 @@
 #include "controllers/global_search_controller.h"
 #include "router/page_controller.h"
 
+#include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 
 #include <array>
@@ -105,10 +106,13 @@ private slots:
         QCOMPARE(remarksOf(search->savedServers()), (QStringList{"A", "B", "C"}));
         QCOMPARE(search->selectedServerIndexes(), (QList<int>{0, 1, 2}));
         QCOMPARE(stateOf(search), QStringLiteral("APIState.idle"));
-        const QVariantMap row = search->savedServerRows().value(1).toMap();
-        QCOMPARE(row.value("remark").toString(), QStringLiteral("B"));
-        QCOMPARE(row.value("address").toString(), QStringLiteral("http://127.0.0.1:%1").arg(fakeB().port()));
-        QCOMPARE(row.value("key").toString(), serverB().serverKey.value());
+        ServerCheckModel *rows = search->savedServersModel();
+        QAbstractItemModelTester tester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndex row = rows->index(1);
+        QCOMPARE(row.data(ServerCheckModel::RemarkRole).toString(), QStringLiteral("B"));
+        QCOMPARE(row.data(ServerCheckModel::AddressRole).toString(), QStringLiteral("http://127.0.0.1:%1").arg(fakeB().port()));
+        QCOMPARE(row.data(ServerCheckModel::ServerKeyRole).toString(), serverB().serverKey.value());
+        QCOMPARE(row.data(ServerCheckModel::TickedRole).toBool(), true);
     }
 
     void chosenServersAreSearchedInSavedOrder()

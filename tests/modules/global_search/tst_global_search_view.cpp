@@ -2,10 +2,12 @@
 // typing and Enter, the header's count and searching text, the server choice dialog, the
 // result filter, a card tap that makes its server current, and the no-result message.
 #include "browse_test_support.h"
+#include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
 #include "bindings/global_search_binding.h"
 #include "controllers/global_search_controller.h"
+#include "i18n/translations.h"
 #include "router/page_controller.h"
 
 using namespace browsetest;
@@ -88,6 +90,7 @@ class TestGlobalSearchView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         QVERIFY(m_embyB.start());
         router.setRoutes({stubRoute(QStringLiteral("/home")),
@@ -135,6 +138,38 @@ private slots:
         QCOMPARE(card->property("media").value<EmbyItem>().ServerName.has_value(), true);
     }
 
+    // The page with results, and both server dialogs a hand opens by the names their
+    // buttons have: every control has a name, the dialogs' rows those of their servers.
+    void everyControlHasAName()
+    {
+        auto *search = openPage();
+        QVERIFY(search);
+        QQuickItem *window = ui.window()->contentItem();
+        QQuickItem *field = kvtest::findAccessible(window, kv::tr(QStringLiteral("Search_movie_or_tv")), QAccessible::EditableText);
+        QVERIFY(field);
+        ui.type(field, QStringLiteral("x"));
+        ui.key(Qt::Key_Return);
+        QTRY_COMPARE(APIStates::toString(search->apiState()), QStringLiteral("APIState.success"));
+        QTRY_COMPARE(cardIds().size(), 4);
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        QVERIFY(kvtest::findAccessible(window, kv::tr(QStringLiteral("Back")), QAccessible::Button));
+
+        for (const auto &[opener, dialogName] :
+             {std::pair{"Filter", "serverFilterDialog"}, std::pair{"Select_server", "serverChoiceDialog"}}) {
+            QQuickItem *button = kvtest::findAccessible(window, kv::tr(QString::fromLatin1(opener)), QAccessible::Button);
+            QVERIFY2(button, opener);
+            QVERIFY(ui.click(button));
+            QTRY_VERIFY(kv::Overlays::instance().dialogOpen());
+            QQuickItem *dialog = nullptr;
+            QTRY_VERIFY((dialog = ui.one(QString::fromLatin1(dialogName))) && kvtest::shown(dialog));
+            QTRY_VERIFY(kvtest::findAccessible(dialog, QStringLiteral("B"), QAccessible::ListItem));
+            QVERIFY(kvtest::findAccessible(dialog, QStringLiteral("A"), QAccessible::ListItem));
+            QTRY_VERIFY2(kvtest::unnamedControls(dialog).isEmpty(), qPrintable(kvtest::unnamedControls(dialog).join(u'\n')));
+            QVERIFY(ui.key(Qt::Key_Escape));
+            QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
+        }
+    }
+
     void theFilterNarrowsTheGridNotTheCount()
     {
         auto *search = openPage();
@@ -142,7 +177,7 @@ private slots:
         submit(QStringLiteral("x"));
         QTRY_COMPARE(APIStates::toString(search->apiState()), QStringLiteral("APIState.success"));
         QTRY_VERIFY(ui.visible(QStringLiteral("filterButton")));
-        ui.click(ui.one(QStringLiteral("filterButton")));
+        ui.click(kvtest::findAccessible(ui.window()->contentItem(), kv::tr(QStringLiteral("Filter")), QAccessible::Button));
         QTRY_VERIFY(ui.visible(QStringLiteral("serverFilterDialog")));
         QTRY_COMPARE(cutTexts(), QStringList());
         QCOMPARE(text(QStringLiteral("dialogTitle")), QStringLiteral("Select server"));
@@ -163,7 +198,7 @@ private slots:
     {
         auto *search = openPage();
         QVERIFY(search);
-        ui.click(ui.one(QStringLiteral("exploreButton")));
+        ui.click(kvtest::findAccessible(ui.window()->contentItem(), kv::tr(QStringLiteral("Select_server")), QAccessible::Button));
         QTRY_VERIFY(ui.visible(QStringLiteral("serverChoiceDialog")));
         QTRY_COMPARE(cutTexts(), QStringList());
         QQuickItem *rowA = dialogRow(QStringLiteral("A"));
@@ -215,7 +250,7 @@ private slots:
     void backArrowClosesThePage()
     {
         QVERIFY(openPage());
-        ui.click(ui.one(QStringLiteral("backButton")));
+        ui.click(kvtest::findAccessible(ui.window()->contentItem(), kv::tr(QStringLiteral("Back")), QAccessible::Button));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
     }
 };

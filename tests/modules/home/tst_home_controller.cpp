@@ -881,11 +881,20 @@ private slots:
               R"({"icons":[{"name":"emby square","url":"f1"},{"name":"EMBY","url":"f2"},{"name":"Jelly"}]})");
         store({server(QStringLiteral("A"), QStringLiteral("a"))});
         auto c = make(assets.path());
+        QAbstractItemModelTester tester(c->shownIconsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The icons the grid shows: the model's rows ("-" for no address), which hold the
+        // controller's list.
         const auto urls = [&] {
             QStringList list;
+            const ServerIconListModel *model = c->shownIconsModel();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString url = model->index(row).data(ServerIconListModel::UrlRole).toString();
+                list << (url.isEmpty() ? QStringLiteral("-") : url);
+            }
+            QStringList held;
             for (const auto &icon : c->shownIcons())
-                list << icon.url.value_or(QStringLiteral("-"));
-            return list;
+                held << icon.url.value_or(QStringLiteral("-"));
+            return list == held ? list : QStringList{QStringLiteral("model differs")};
         };
         QCOMPARE(urls(), (QStringList{"u1", "u2", "u3", "u4"}));
         QCOMPARE(c->tabIndex(), 0);

@@ -6,11 +6,13 @@
 // light and dark under <build>/artifacts.
 #include "home_test_support.h"
 
+#include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
 #include "bindings/global_search_binding.h"
 #include "router/page_controller.h"
 
+#include "i18n/translations.h"
 #include "theme/theme.h"
 #include "router/router.h"
 #include "util/image_url.h"
@@ -227,6 +229,7 @@ class TestHomeView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         m_api = std::make_unique<ServerAPI>();
         m_api->onInit();
@@ -258,6 +261,67 @@ private slots:
         closeScreens();
         kv::Registry::instance().remove<HomeController>();
         m_controller = nullptr;
+    }
+
+    // Each display of the list, the form and the icon picker: every control a hand can reach
+    // has a name a screen reader reads out, and the server entries are named after their
+    // servers.
+    void everyControlHasAName_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<QString>("shown"); // what stands on the page once it is built
+        const QString grid = QStringLiteral(R"({"dragAndDropSort":false,"showType":0,"iconType":1})");
+        const QString list = QStringLiteral(R"({"dragAndDropSort":false,"showType":1,"iconType":0})");
+        const QString drag = QStringLiteral(R"({"dragAndDropSort":true})");
+        QTest::newRow("grid") << "home" << grid << false << "serverCard2";
+        QTest::newRow("grid, large screen") << "home" << grid << true << "serverCard2";
+        QTest::newRow("list") << "home" << list << false << "serverRow2";
+        QTest::newRow("list, large screen") << "home" << list << true << "serverRow2";
+        QTest::newRow("drag and drop") << "home" << drag << false << "serverDragList";
+        QTest::newRow("add form") << "add" << grid << false << "submitButton";
+        QTest::newRow("edit form") << "edit" << grid << false << "logoField";
+        QTest::newRow("icon picker") << "icons" << grid << false << "iconCell0";
+    }
+
+    void everyControlHasAName()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, setting);
+        QFETCH(bool, large);
+        QFETCH(QString, shown);
+        std::vector<Server> servers = three();
+        servers[1].logo = QStringLiteral("https://pics.example/loft.png");
+        servers[2].imageTag = QStringLiteral("tag3");
+        servers[2].userId = QStringLiteral("u3");
+        start(servers, setting, large);
+        if (page == u"edit")
+            m_controller->jumpServer(1);
+        else if (page == u"add")
+            m_controller->jumpServer(-1);
+        open(page == u"home" ? kHomeView : page == u"icons" ? kSelectIconView : kSaveServerView);
+        QTRY_VERIFY(item(shown) && kvtest::shown(item(shown)));
+        QQuickItem *window = ui.window()->contentItem();
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        if (page == u"home") {
+            // The entries are found by the names of their servers.
+            for (const char *name : {"den-a", "loft", "barn-a"})
+                QVERIFY2(kvtest::findAccessible(window, QString::fromLatin1(name)), name);
+        } else if (page == u"icons") {
+            const QString first = m_controller->shownIcons().front().name.value_or(QString());
+            QVERIFY(kvtest::findAccessible(window, first, QAccessible::Button));
+        }
+        if (page != u"home" || !large)
+            return;
+        // The row menu and the Edit/Delete dialog a long press opens have names too.
+        if (setting.contains(QStringLiteral("\"showType\":1"))) {
+            QQuickItem *more = kvtest::findAccessible(item(shown), kv::tr(QStringLiteral("More")), QAccessible::Button);
+            QVERIFY(more);
+            QVERIFY(kvtest::click(ui.window(), more));
+            QTRY_VERIFY(item(QStringLiteral("menuDelete")) && kvtest::shown(item(QStringLiteral("menuDelete"))));
+            QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        }
     }
 
     void noServersShowsNothing()
@@ -682,40 +746,41 @@ private slots:
 
     void leadingIconSources_data()
     {
-        QTest::addColumn<QVariant>("iconType");
+        QTest::addColumn<int>("iconType");
         QTest::addColumn<QString>("imageTag");
         QTest::addColumn<QString>("logo");
         QTest::addColumn<QString>("expected"); // "avatar", "logo" or "" for the default logo
         const QString http = QStringLiteral("https://pics.example/den.png");
         const QString bare = QStringLiteral("pics.example/den.png");
         const QString data = QStringLiteral("data:image/svg+xml;base64,PHN2Zy8+");
-        QTest::newRow("avatar first: both") << QVariant(0) << "tag1" << http << "avatar";
-        QTest::newRow("avatar first: logo only") << QVariant(0) << "" << http << "logo";
-        QTest::newRow("avatar first: bare host logo") << QVariant(0) << "" << bare << "";
-        QTest::newRow("avatar first: bare host, avatar") << QVariant(0) << "tag1" << bare << "avatar";
-        QTest::newRow("logo first: both") << QVariant(1) << "tag1" << http << "logo";
-        QTest::newRow("logo first: avatar only") << QVariant(1) << "tag1" << "" << "avatar";
-        QTest::newRow("logo first: bare host, avatar") << QVariant(1) << "tag1" << bare << "avatar";
-        QTest::newRow("logo first: bundled icon") << QVariant(1) << "" << data << "logo";
-        QTest::newRow("logo first: nothing") << QVariant(1) << "" << "" << "";
-        QTest::newRow("defaults") << QVariant(2) << "tag1" << http << "";
-        QTest::newRow("absent") << QVariant() << "tag1" << http << "";
+        QTest::newRow("avatar first: both") << 0 << "tag1" << http << "avatar";
+        QTest::newRow("avatar first: logo only") << 0 << "" << http << "logo";
+        QTest::newRow("avatar first: bare host logo") << 0 << "" << bare << "";
+        QTest::newRow("avatar first: bare host, avatar") << 0 << "tag1" << bare << "avatar";
+        QTest::newRow("logo first: both") << 1 << "tag1" << http << "logo";
+        QTest::newRow("logo first: avatar only") << 1 << "tag1" << "" << "avatar";
+        QTest::newRow("logo first: bare host, avatar") << 1 << "tag1" << bare << "avatar";
+        QTest::newRow("logo first: bundled icon") << 1 << "" << data << "logo";
+        QTest::newRow("logo first: nothing") << 1 << "" << "" << "";
+        QTest::newRow("defaults") << 2 << "tag1" << http << "";
+        // An absent setting reads as the default (HomeController::leadingIconType).
+        QTest::newRow("absent") << ServerSetting{}.iconType.value_or(int(IconType::defaults)) << "tag1" << http << "";
     }
 
     void leadingIconSources()
     {
-        QFETCH(QVariant, iconType);
+        QFETCH(int, iconType);
         QFETCH(QString, imageTag);
         QFETCH(QString, logo);
         QFETCH(QString, expected);
         Server s = server(QStringLiteral("den"), QStringLiteral("10.0.0.1"));
         s.userId = QStringLiteral("u1");
-        const QVariantMap row{{"scheme", "http"}, {"host", "10.0.0.1"}, {"port", 8096}, {"userId", "u1"},
-                              {"imageTag", imageTag.isEmpty() ? QVariant() : QVariant(imageTag)},
-                              {"logo", logo.isEmpty() ? QVariant() : QVariant(logo)}};
-        s.imageTag = imageTag;
+        if (!imageTag.isEmpty())
+            s.imageTag = imageTag;
+        if (!logo.isEmpty())
+            s.logo = logo;
         const QString want = expected == u"avatar" ? getAvatarUrl(s) : expected == u"logo" ? logo : QString();
-        QCOMPARE(LeadingIconSource::renderLeading(row, iconType), want);
+        QCOMPARE(LeadingIconSource::renderLeading(s, iconType), want);
     }
 
     void leadingIconSizes()

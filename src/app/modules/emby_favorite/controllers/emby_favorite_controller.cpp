@@ -55,7 +55,7 @@ void EmbyFavoriteController::updateData(const QString &id, const QString &action
 {
     const bool add = action == QLatin1String("add");
     if (type == QLatin1String("Person")) {
-        std::vector<Person> list = without(m_persons, id);
+        std::vector<Person> list = without(m_persons.persons(), id);
         if (add && person)
             list.push_back(*person);
         setPersons(std::move(list));
@@ -91,19 +91,10 @@ void EmbyFavoriteController::updateData(const QString &id, const QString &action
     updateData(id, action, type, item, person);
 }
 
-QVariantList EmbyFavoriteController::personsList() const
-{
-    QVariantList out;
-    out.reserve(qsizetype(m_persons.size()));
-    for (const Person &person : m_persons)
-        out << QVariant::fromValue(person);
-    return out;
-}
-
 void EmbyFavoriteController::setPersons(std::vector<Person> persons)
 {
-    if (persons == m_persons)
+    if (persons == m_persons.persons())
         return;
-    m_persons = std::move(persons);
+    m_persons.setPersons(std::move(persons));
     Q_EMIT personsChanged();
 }

@@ -2,13 +2,13 @@
 
 #include "components/item_list_model.h"
 #include "models/emby_item.h"
+#include "person_list_model.h"
 #include "registry/service.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -32,8 +32,7 @@ class EmbyFavoriteController : public kv::Service
     Q_PROPERTY(ItemListModel *movies READ moviesModel CONSTANT)
     Q_PROPERTY(ItemListModel *series READ seriesModel CONSTANT)
     Q_PROPERTY(ItemListModel *episodes READ episodesModel CONSTANT)
-    // Person values, as QML reads them (person.Name, person.Id, ...).
-    Q_PROPERTY(QVariantList persons READ personsList NOTIFY personsChanged)
+    Q_PROPERTY(PersonListModel *persons READ personsModel CONSTANT)
 
 public:
     EmbyFavoriteController(PrefsService *prefs, EmbyAPI *api, QObject *parent = nullptr);
@@ -56,8 +55,8 @@ public:
     const std::vector<EmbyItem> &series() const { return m_series.items(); }
     const std::vector<EmbyItem> &episodes() const { return m_episodes.items(); }
 
-    const std::vector<Person> &persons() const { return m_persons; }
-    QVariantList personsList() const;
+    const std::vector<Person> &persons() const { return m_persons.persons(); }
+    PersonListModel *personsModel() { return &m_persons; }
     Q_SIGNAL void personsChanged();
 
     // Replace a whole list (the favourites page's loads); the items go to the item cache too.
@@ -78,5 +77,5 @@ private:
     ItemListModel m_movies;
     ItemListModel m_series;
     ItemListModel m_episodes;
-    std::vector<Person> m_persons;
+    PersonListModel m_persons;
 };

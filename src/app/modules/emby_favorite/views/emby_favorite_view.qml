@@ -13,7 +13,7 @@ Page {
     objectName: "embyFavoriteView"
 
     required property EmbyFavoriteController controller
-    readonly property var server: FavoriteLoading.currentServer()
+    readonly property server server: FavoriteLoading.currentServer()
 
     // `type` chooses the list's sort options; `itemTypes` are what the row itself lists.
     function openMore(type, itemTypes) {
@@ -131,7 +131,7 @@ Page {
 
                 Loader {
                     width: rows.width
-                    active: page.controller.persons.length > 0
+                    active: page.controller.persons.count > 0
                     visible: active
                     sourceComponent: FavoritePerson {
                         width: rows.width

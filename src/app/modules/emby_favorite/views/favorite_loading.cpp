@@ -62,11 +62,11 @@ QCoro::Task<> loadPersons(QPointer<EmbyFavoriteController> controller, QPointer<
 
 } // namespace
 
-QVariant FavoriteLoading::currentServer() const
+Server FavoriteLoading::currentServer() const
 {
     auto *prefs = kv::Registry::instance().tryFind<PrefsService>();
     const std::optional<Server> server = prefs ? prefs->server() : std::nullopt;
-    return server ? QVariant::fromValue(*server) : QVariant();
+    return server.value_or(Server{});
 }
 
 QString FavoriteLoading::imageOrigin() const

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "models/server.h"
+
 #include <QObject>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 class EmbyFavoriteController;
@@ -20,8 +21,8 @@ public:
     using QObject::QObject;
 
     // The current server (PrefsService.server) for the app bar and the side navigation;
-    // undefined when there is none.
-    Q_INVOKABLE QVariant currentServer() const;
+    // an empty record (no serverKey) when there is none.
+    Q_INVOKABLE Server currentServer() const;
     // scheme://host[:port] of the current server's images (the person cards); "" without one.
     Q_INVOKABLE QString imageOrigin() const;
 

@@ -6,14 +6,14 @@ import QtQuick.Layouts
 import kavul.framework
 import kavul.core
 import kavul.components
+import kavul.emby_favorite
 
 // The favourite persons: a title over a horizontal row of person cards with hover arrows.
 Column {
     id: row
     objectName: "favoritePerson"
 
-    // Person values.
-    property var persons: []
+    required property PersonListModel persons
     // The image origin of the current server.
     property string imageOrigin
 
@@ -45,7 +45,8 @@ Column {
             enabled: false
             imageWidth: row.cardWidth
             imageHeight: row.cardHeight
-            person: row.persons.length > 0 ? row.persons[0] : EmptyRecords.person()
+            // Read again when the list changes.
+            person: { row.persons.count; return row.persons.first() }
             imageOrigin: row.imageOrigin
         }
 
@@ -61,10 +62,9 @@ Column {
             clip: true
             model: row.persons
             delegate: PeopleCard {
-                required property var modelData
+                required person
                 imageWidth: row.cardWidth
                 imageHeight: row.cardHeight
-                person: modelData
                 imageOrigin: row.imageOrigin
             }
         }

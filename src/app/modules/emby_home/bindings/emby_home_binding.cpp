@@ -26,7 +26,8 @@ std::optional<Server> &pendingServer()
 void EmbyHomeBinding::dependencies(const kv::Route &route)
 {
     const QVariant argument = route.argument(routes::arg::server);
-    pendingServer() = argument.metaType() == QMetaType::fromType<Server>()
+    // A page without a server hands on an empty record, which has no key.
+    pendingServer() = argument.metaType() == QMetaType::fromType<Server>() && argument.value<Server>().serverKey
                           ? std::optional<Server>(argument.value<Server>())
                           : std::nullopt;
     auto &registry = kv::Registry::instance();

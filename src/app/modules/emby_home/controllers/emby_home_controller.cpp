@@ -344,9 +344,9 @@ QCoro::QmlTask EmbyHomeController::pullToRefresh()
     }(QPointer<EmbyHomeController>(this));
 }
 
-QCoro::QmlTask EmbyHomeController::removeFromResume(const QVariant &item)
+QCoro::QmlTask EmbyHomeController::removeResume(const EmbyItem &item)
 {
-    return removeFromResume(item.value<EmbyItem>());
+    return removeFromResume(item);
 }
 
 QCoro::QmlTask EmbyHomeController::moveLibrary(int oldIndex, int newIndex)
@@ -417,10 +417,6 @@ bool EmbyHomeController::isLargeScreen() const
     return m_prefs->isLargeScreen();
 }
 
-QVariant EmbyHomeController::serverValue() const
-{
-    return m_server ? QVariant::fromValue(*m_server) : QVariant();
-}
 
 QString EmbyHomeController::title() const
 {

@@ -52,7 +52,7 @@ class EmbyHomeController : public ServerLibraries
     Q_PROPERTY(ServerSettingObject *serverSetting READ serverSettingObject CONSTANT)
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen)
     // The Server (for SidebarNav and ServerLogo) and what the app bar shows of it.
-    Q_PROPERTY(QVariant server READ serverValue NOTIFY serverChanged)
+    Q_PROPERTY(Server server READ serverValue NOTIFY serverChanged)
     Q_PROPERTY(QString title READ title NOTIFY serverChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY serverChanged)
     Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY serverChanged)
@@ -89,7 +89,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask refreshFromAppBar();
     // fetchData with refresh, then fetchResumes (pull to refresh).
     Q_INVOKABLE QCoro::QmlTask pullToRefresh();
-    Q_INVOKABLE QCoro::QmlTask removeFromResume(const QVariant &item);
+    // removeFromResume for the continue-playing row (a name of its own: QML cannot tell the
+    // coroutine's overload from it).
+    Q_INVOKABLE QCoro::QmlTask removeResume(const EmbyItem &item);
     QCoro::QmlTask moveLibrary(int oldIndex, int newIndex) override;
     QCoro::QmlTask setShowLibraryIds(const QStringList &ids) override;
 
@@ -115,7 +117,8 @@ public:
     bool isLargeScreen() const;
 
     const std::optional<Server> &server() const { return m_server; }
-    QVariant serverValue() const;
+    // The server, an empty record when there is none.
+    Server serverValue() const { return m_server.value_or(Server{}); }
     QString title() const;
     QString avatarUrl() const;
     QString avatarLetter() const;

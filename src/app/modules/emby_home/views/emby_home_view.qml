@@ -41,6 +41,9 @@ Page {
             color: Theme.current.onSurface
             MouseArea {
                 objectName: "titleTapArea"
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Refresh")
+                Accessible.onPressAction: page.controller.refreshFromAppBar()
                 anchors.fill: parent
                 onClicked: page.controller.refreshFromAppBar()
             }
@@ -49,6 +52,7 @@ Page {
         ToolButton {
             id: avatar
             objectName: "avatarButton"
+            Accessible.name: qsTr("Mine")
             readonly property string url: page.controller.avatarUrl
             implicitWidth: 44
             implicitHeight: 44
@@ -194,7 +198,7 @@ Page {
                             title: qsTr("Continue_play")
                             items: page.controller.resumes
                             actions: ["remove"]
-                            onRemoveConfirmed: media => page.controller.removeFromResume(media)
+                            onRemoveConfirmed: media => page.controller.removeResume(media)
                         }
                     }
 
@@ -232,10 +236,7 @@ Page {
                                 clip: true
                                 keyNavigationEnabled: true
                                 model: page.controller.visibleLibraries
-                                delegate: LibraryItem {
-                                    required property var model
-                                    item: model.item
-                                }
+                                delegate: LibraryItem {}
                             }
                         }
                     }
@@ -245,8 +246,7 @@ Page {
                 // A library without latest items takes no room.
                 delegate: Item {
                     id: rowSlot
-                    required property var item
-                    readonly property var library: item
+                    required property embyItem item
                     width: content.width
                     // Until the row has laid itself out, about its height: rows that would
                     // read as empty would all be built at once.
@@ -257,13 +257,13 @@ Page {
                     Loader {
                         id: row
                         width: rowSlot.width
-                        active: rowSlot.library.Children !== undefined && rowSlot.library.Children.length > 0
+                        active: rowSlot.item.hasChildren
                         sourceComponent: ListCardH {
                             objectName: "latestRow"
                             width: rowSlot.width
-                            title: rowSlot.library.Name !== undefined ? rowSlot.library.Name : ""
-                            parentId: rowSlot.library.Id !== undefined ? rowSlot.library.Id : ""
-                            items: rowSlot.library.Children
+                            title: rowSlot.item.Name
+                            parentId: rowSlot.item.Id
+                            items: rowSlot.item.Children
                         }
                     }
                 }

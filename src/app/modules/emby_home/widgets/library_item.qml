@@ -12,13 +12,14 @@ Item {
     id: tile
     objectName: "libraryItem"
 
-    property var item
+    // The model's "item" role.
+    required property embyItem item
 
     readonly property real tileWidth: ScreenHelper.getPortionAuto(5, 4, 3) * 1.1
-    readonly property string libraryId: item && item.Id !== undefined ? item.Id : ""
-    readonly property string libraryName: item && item.Name !== undefined ? item.Name : ""
+    readonly property string libraryId: tile.item.Id
+    readonly property string libraryName: tile.item.Name
     readonly property string libraryType: {
-        const type = item ? item.CollectionType : undefined
+        const type = tile.item.CollectionType
         if (type === "homevideos")
             return "Homevideo"
         if (type === "movies")
@@ -34,6 +35,9 @@ Item {
     width: tileWidth
     implicitHeight: image.height + name.implicitHeight + 4
     activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.libraryName
+    Accessible.onPressAction: tile.open()
     Keys.onReturnPressed: function (event) {
         if (!event.isAutoRepeat)
             tile.open()
@@ -44,7 +48,7 @@ Item {
         objectName: "image"
         width: tile.tileWidth
         height: tile.tileWidth * 9 / 16
-        url: tile.item && tile.item.ImagesCustom ? tile.item.ImagesCustom.primary : ""
+        url: tile.item.ImagesCustom.primary
     }
 
     Label {

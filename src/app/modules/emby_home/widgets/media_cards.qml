@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import kavul.core
 import kavul.components
 
 // The continue-playing row: landscape cards that carry the row's actions, so a long press
@@ -10,9 +11,10 @@ TitledCardRow {
     id: row
     objectName: "mediaCards"
 
+    // The cards' actions ("remove"). A var: LandscapeCardList takes it as one.
     property var actions
 
-    signal removeConfirmed(var media)
+    signal removeConfirmed(embyItem media)
 
     ScrollableWrapper {
         objectName: "wrapper"

@@ -37,6 +37,7 @@ void EmbyMineController::onInit()
     m_mirrors = current ? current->mirrors.value_or(std::vector<ServerMirror>{}) : std::vector<ServerMirror>{};
     for (auto &m : m_mirrors)
         m.latency.reset();
+    m_mirrorRows.set(m_mirrors, m_latencies);
 }
 
 std::optional<Server> EmbyMineController::server() const
@@ -125,33 +126,9 @@ QCoro::Task<bool> EmbyMineController::submitPasswordForm()
     co_return false;
 }
 
-QVariantMap EmbyMineController::serverInfo() const
+Server EmbyMineController::serverInfo() const
 {
-    const auto s = server().value_or(Server{});
-    return {{QStringLiteral("name"), s.name.value_or(QString())},
-            {QStringLiteral("id"), s.id.value_or(QString())},
-            {QStringLiteral("scheme"), s.scheme.value_or(QString())},
-            {QStringLiteral("host"), s.host.value_or(QString())},
-            {QStringLiteral("port"), s.port ? QString::number(*s.port) : QString()},
-            {QStringLiteral("username"), s.username.value_or(QString())},
-            {QStringLiteral("version"), s.version.value_or(QString())}};
-}
-
-QVariantList EmbyMineController::mirrorsList() const
-{
-    QVariantList list;
-    for (const auto &m : m_mirrors) {
-        const QString id = m.id.value_or(QString());
-        list.append(QVariantMap{{QStringLiteral("id"), id},
-                                {QStringLiteral("remark"), m.remark.value_or(QString())},
-                                {QStringLiteral("scheme"), m.scheme.value_or(QString())},
-                                {QStringLiteral("host"), m.host.value_or(QString())},
-                                {QStringLiteral("port"), m.port.value_or(0)},
-                                {QStringLiteral("isDefault"), m.isDefault.value_or(false)},
-                                {QStringLiteral("latency"), m_latencies.value(id)},
-                                {QStringLiteral("address"), mirrorAddress(m)}});
-    }
-    return list;
+    return server().value_or(Server{});
 }
 
 bool EmbyMineController::mainIsDefault() const
@@ -312,6 +289,7 @@ QCoro::Task<> EmbyMineController::storeMirrors(std::vector<ServerMirror> list)
 void EmbyMineController::setMirrors(std::vector<ServerMirror> list)
 {
     m_mirrors = std::move(list);
+    m_mirrorRows.set(m_mirrors, m_latencies);
     Q_EMIT mirrorsChanged();
 }
 
@@ -353,6 +331,7 @@ QCoro::Task<> EmbyMineController::pingServerMirror()
     }
     for (auto it = measured.cbegin(); it != measured.cend(); ++it)
         m_latencies.insert(it.key(), it.value());
+    m_mirrorRows.set(m_mirrors, m_latencies);
     Q_EMIT mirrorsChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mirror_list_model.h"
 #include "ping.h"
 
 #include "models/server.h"
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -36,8 +36,8 @@ class EmbyMineController : public kv::Service
 
     Q_PROPERTY(bool isDarkMode READ isDarkMode NOTIFY isDarkModeChanged)
     Q_PROPERTY(bool isDragging READ isDragging WRITE setIsDragging NOTIFY isDraggingChanged)
-    // Each mirror as {id, remark, scheme, host, port, isDefault, latency, address}.
-    Q_PROPERTY(QVariantList mirrors READ mirrorsList NOTIFY mirrorsChanged)
+    // The mirrors with their latencies.
+    Q_PROPERTY(MirrorListModel *mirrors READ mirrorsModel CONSTANT)
     Q_PROPERTY(bool mainIsDefault READ mainIsDefault NOTIFY mirrorsChanged)
     Q_PROPERTY(QString editMirrorId READ editMirrorId NOTIFY editMirrorIdChanged)
     Q_PROPERTY(QString mainLatency READ mainLatency NOTIFY mainLatencyChanged)
@@ -76,12 +76,13 @@ public:
     // The message shown when the repeated password differs from the new one.
     static QString passwordMismatchText();
 
-    // The server information dialog: name, id, scheme, host, port, username, version.
-    Q_INVOKABLE QVariantMap serverInfo() const;
+    // The server information dialog's record: the current server, read now; an empty
+    // record when there is none.
+    Q_INVOKABLE Server serverInfo() const;
 
     // Mirrors.
     const std::vector<ServerMirror> &mirrors() const { return m_mirrors; }
-    QVariantList mirrorsList() const;
+    MirrorListModel *mirrorsModel() { return &m_mirrorRows; }
     bool mainIsDefault() const;
     // The latency text measured for a mirror id, empty when none.
     QString latencyOf(const QString &mirrorId) const { return m_latencies.value(mirrorId); }
@@ -148,6 +149,7 @@ private:
     bool m_isDragging{false};
     std::vector<ServerMirror> m_mirrors;
     QHash<QString, QString> m_latencies; // mirror id -> latency text
+    MirrorListModel m_mirrorRows;
     QString m_editMirrorId;
     QString m_mainLatency;
     QString m_remark;

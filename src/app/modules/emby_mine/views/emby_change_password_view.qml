@@ -30,6 +30,7 @@ Page {
             objectName: passwordField.key + "Field"
             Layout.fillWidth: true
             placeholderText: qsTr(passwordField.key)
+            Accessible.name: qsTr(passwordField.key)
             echoMode: TextInput.Password
             passwordCharacter: "\u2022"
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText

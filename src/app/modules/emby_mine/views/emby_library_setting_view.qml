@@ -17,14 +17,13 @@ Page {
     required property EmbyMineController controller
     // The home page's, handed over by the binding; null when no home page is open.
     required property ServerLibraries home
-    readonly property var shown: home ? home.showLibraryIds : []
 
     // The libraries in display order, as {key, name}.
     function libraryRows() {
         const out = []
-        if (!home)
+        if (!page.home)
             return out
-        const model = home.libraries
+        const model = page.home.libraries
         for (let i = 0; i < model.count; ++i) {
             const index = model.index(i, 0)
             out.push({ key: String(model.data(index, Qt.UserRole + 1)), name: model.data(index, Qt.UserRole + 2) || "" })
@@ -32,14 +31,18 @@ Page {
         return out
     }
 
+    function isShown(id) {
+        return page.home !== null && page.home.showLibraryIds.indexOf(id) >= 0
+    }
+
     function toggle(id) {
-        const ids = shown.slice()
+        const ids = page.home.showLibraryIds.slice()
         const at = ids.indexOf(id)
         if (at < 0)
             ids.push(id)
         else
             ids.splice(at, 1)
-        home.setShowLibraryIds(ids)
+        page.home.setShowLibraryIds(ids)
     }
 
     background: Rectangle { color: Theme.current.surface }
@@ -59,10 +62,13 @@ Page {
         delegate: RowLayout {
             id: libraryRow
             required property int index
+            // A {key, name} entry of libraryRows(): a var, as the list's entries are plain
+            // objects of any shape.
             required property var modelData
-            readonly property bool visibleLibrary: page.shown.indexOf(modelData.key) >= 0
+            readonly property bool visibleLibrary: page.isShown(libraryRow.modelData.key)
             ToolButton {
                 objectName: "eye_" + libraryRow.modelData.key
+                Accessible.name: qsTr(libraryRow.visibleLibrary ? "Hide" : "Show") + " " + libraryRow.modelData.name
                 enabled: !page.controller.isDragging
                 contentItem: Glyph {
                     objectName: "eyeIcon"

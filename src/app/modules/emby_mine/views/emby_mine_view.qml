@@ -5,6 +5,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
 import kavul.route_names
+import kavul.core
 import kavul.components
 import kavul.emby_mine
 
@@ -15,7 +16,8 @@ Page {
     objectName: "embyMineView"
 
     required property EmbyMineController controller
-    property var info: ({})
+    // The current server as the information dialog last read it.
+    property server info
 
     background: Rectangle { color: Theme.current.surface }
 
@@ -25,10 +27,22 @@ Page {
         id: row
         property string key
         Layout.fillWidth: true
+        Accessible.name: qsTr(row.key)
         contentItem: RowLayout {
             Label { text: qsTr(row.key); Layout.fillWidth: true; color: Theme.current.onSurface }
             Label { text: "\u203A"; font.pixelSize: 20; color: Theme.current.onSurface }
         }
+    }
+
+    // One line of the information dialog: the caption, the server's value.
+    component InfoRow: RowLayout {
+        id: infoRow
+        property string key
+        property string field
+        property string value
+        Layout.fillWidth: true
+        Label { text: qsTr(infoRow.key); Layout.fillWidth: true }
+        Label { objectName: "info_" + infoRow.field; text: infoRow.value }
     }
 
     ScrollView {
@@ -65,23 +79,18 @@ Page {
         modal: true
         width: Math.min(page.width - 40, 400)
         header: Label {
-            text: page.info.name || ""
+            text: page.info.name
             font.pixelSize: 16
             horizontalAlignment: Text.AlignHCenter
             padding: 12
         }
         contentItem: ColumnLayout {
-            Repeater {
-                model: [["ID", "id"], ["Scheme", "scheme"], ["Host", "host"], ["Port", "port"],
-                    ["Username", "username"], ["Version", "version"]]
-                RowLayout {
-                    id: infoRow
-                    required property var modelData
-                    Layout.fillWidth: true
-                    Label { text: qsTr(infoRow.modelData[0]); Layout.fillWidth: true }
-                    Label { objectName: "info_" + infoRow.modelData[1]; text: page.info[infoRow.modelData[1]] || "" }
-                }
-            }
+            InfoRow { key: "ID"; field: "id"; value: page.info.id }
+            InfoRow { key: "Scheme"; field: "scheme"; value: page.info.scheme }
+            InfoRow { key: "Host"; field: "host"; value: page.info.host }
+            InfoRow { key: "Port"; field: "port"; value: page.info.hasport ? String(page.info.port) : "" }
+            InfoRow { key: "Username"; field: "username"; value: page.info.username }
+            InfoRow { key: "Version"; field: "version"; value: page.info.version }
         }
     }
 }

@@ -35,11 +35,13 @@ Page {
 
         ToolButton {
             objectName: "speedButton"
+            Accessible.name: qsTr("Measure_latency")
             contentItem: Glyph { objectName: "speedIcon"; name: "speed" }
             onClicked: page.controller.measureLatency()
         }
         ToolButton {
             objectName: "addButton"
+            Accessible.name: qsTr("Add_mirror")
             contentItem: Glyph { name: "add" }
             onClicked: page.openForm(-1)
         }
@@ -52,6 +54,7 @@ Page {
         property string latency
         default property alias entries: menu.contentData
         width: ListView.view ? ListView.view.width : parent.width
+        Accessible.name: row.title
         contentItem: RowLayout {
             ColumnLayout {
                 Layout.fillWidth: true
@@ -69,6 +72,7 @@ Page {
             ToolButton {
                 id: menuButton
                 objectName: "menuButton"
+                Accessible.name: qsTr("More")
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 contentItem: Glyph { name: "more_vert" }
                 // Opens under the button, its right edge at the row's end.
@@ -100,11 +104,11 @@ Page {
             delegate: MirrorRow {
                 id: mirrorRow
                 required property int index
-                required property var modelData
+                required property string remark
+                required isDefault
+                required latency
                 objectName: "mirror_" + index
-                title: modelData.remark
-                isDefault: modelData.isDefault
-                latency: modelData.latency
+                title: mirrorRow.remark
                 MenuItem { text: qsTr("Edit"); onTriggered: page.openForm(mirrorRow.index) }
                 MenuItem { text: qsTr("Set_default"); onTriggered: page.controller.makeMirrorDefault(mirrorRow.index) }
                 MenuItem {
@@ -154,6 +158,7 @@ Page {
                 Layout.fillWidth: true
                 placeholderText: qsTr("Remark")
                 text: page.controller.remark
+                Accessible.name: qsTr("Remark")
                 onTextChanged: if (page.controller) page.controller.remark = text
             }
             TextField {
@@ -161,6 +166,7 @@ Page {
                 Layout.fillWidth: true
                 placeholderText: qsTr("Url")
                 text: page.controller.url
+                Accessible.name: qsTr("Url")
                 onTextChanged: if (page.controller) page.controller.url = text
             }
             Label {

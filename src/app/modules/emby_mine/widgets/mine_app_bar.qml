@@ -20,7 +20,7 @@ ToolBar {
         id: row
         anchors.fill: parent
 
-        ToolButton { objectName: "backButton"; text: "\u2190"; onClicked: Router.back() }
+        ToolButton { objectName: "backButton"; text: "\u2190"; Accessible.name: qsTr("Back"); onClicked: Router.back() }
         Label {
             objectName: "pageTitle"
             text: bar.title

@@ -17,6 +17,9 @@ Q_LOGGING_CATEGORY(lcGlobalSearch, "kavul.global_search")
 GlobalSearchController::GlobalSearchController(PrefsService *prefs, QObject *parent)
     : kv::Service(parent)
     , m_prefs(prefs)
+    , m_savedServerRows([this](int row, const Server &) { return m_selectedServerIndexes.contains(row); })
+    , m_serversWithResultsRows(
+          [this](int, const Server &server) { return m_serverFilter.contains(ServerCheckModel::keyOf(server)); })
 {
 }
 
@@ -37,7 +40,7 @@ void GlobalSearchController::onInit()
             qCWarning(lcGlobalSearch).noquote() << "a saved server cannot be read:" << error.what();
         }
     }
-    Q_EMIT savedServersChanged();
+    m_savedServerRows.setServers(m_savedServers);
     QList<int> every;
     for (int i = 0; i < int(m_savedServers.size()); ++i)
         every << i;
@@ -104,8 +107,8 @@ void GlobalSearchController::apply(const Server &server, std::vector<EmbyItem> i
             withResults.push_back(m_savedServers[size_t(*index)]);
     }
     m_serversWithResults = std::move(withResults);
-    Q_EMIT serversWithResultsChanged();
     setServerFilter(std::move(keys));
+    m_serversWithResultsRows.setServers(m_serversWithResults);
     updateAll();
 }
 
@@ -127,9 +130,9 @@ QCoro::QmlTask GlobalSearchController::search()
     return doSearch();
 }
 
-QCoro::QmlTask GlobalSearchController::toggleServer(const QVariant &item)
+QCoro::QmlTask GlobalSearchController::openResult(const EmbyItem &item)
 {
-    return toggleServer(item.value<EmbyItem>());
+    return toggleServer(item);
 }
 
 void GlobalSearchController::setServerChosen(int index, bool chosen)
@@ -168,6 +171,7 @@ void GlobalSearchController::setSelectedServerIndexes(QList<int> indexes)
     if (indexes == m_selectedServerIndexes)
         return;
     m_selectedServerIndexes = std::move(indexes);
+    m_savedServerRows.ticksChanged();
     Q_EMIT selectedServerIndexesChanged();
 }
 
@@ -176,6 +180,7 @@ void GlobalSearchController::setServerFilter(QStringList filter)
     if (filter == m_serverFilter)
         return;
     m_serverFilter = std::move(filter);
+    m_serversWithResultsRows.ticksChanged();
     Q_EMIT serverFilterChanged();
 }
 
@@ -205,30 +210,4 @@ QString GlobalSearchController::currentServerName() const
 QString GlobalSearchController::keyOf(const EmbyItem &item)
 {
     return item.ServerRemark.value_or(QString());
-}
-
-QVariantMap GlobalSearchController::rowOf(const Server &server)
-{
-    return {
-        {QStringLiteral("remark"), server.remark.value_or(QString())},
-        {QStringLiteral("address"), addressOf(server.scheme.value_or(QStringLiteral("null")),
-                                              server.host.value_or(QStringLiteral("null")), server.port)},
-        {QStringLiteral("key"), server.serverKey.value_or(encodeServerRemark(server))},
-    };
-}
-
-QVariantList GlobalSearchController::savedServerRows() const
-{
-    QVariantList rows;
-    for (const auto &server : m_savedServers)
-        rows << rowOf(server);
-    return rows;
-}
-
-QVariantList GlobalSearchController::serversWithResultsRows() const
-{
-    QVariantList rows;
-    for (const auto &server : m_serversWithResults)
-        rows << rowOf(server);
-    return rows;
 }

@@ -5,13 +5,12 @@
 #include "models/emby_item.h"
 #include "models/server.h"
 #include "registry/service.h"
+#include "server_check_model.h"
 
 #include <QList>
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcoroqmltask.h>
@@ -27,8 +26,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcGlobalSearch)
 // their results appended as they arrive; the results can be narrowed to some of the servers
 // that returned any. Opening a result makes its server the current one.
 //
-// Servers reach QML as rows {remark, address, key}: the remark ("" when absent), the
-// address scheme://host:port and the serverKey.
+// Servers reach QML as the rows of ServerCheckModel, ticked as chosen (the saved servers) or
+// as let through by the filter (the servers with results).
 class GlobalSearchController : public kv::Service
 {
     Q_OBJECT
@@ -40,10 +39,10 @@ class GlobalSearchController : public kv::Service
     Q_PROPERTY(ItemListModel *results READ resultsModel CONSTANT)
     // The results whose server key is in serverFilter.
     Q_PROPERTY(ItemListModel *all READ allModel CONSTANT)
-    Q_PROPERTY(QVariantList savedServers READ savedServerRows NOTIFY savedServersChanged)
+    Q_PROPERTY(ServerCheckModel *savedServers READ savedServersModel CONSTANT)
     Q_PROPERTY(QList<int> selectedServerIndexes READ selectedServerIndexes NOTIFY selectedServerIndexesChanged)
     Q_PROPERTY(QStringList serverFilter READ serverFilter NOTIFY serverFilterChanged)
-    Q_PROPERTY(QVariantList serversWithResults READ serversWithResultsRows NOTIFY serversWithResultsChanged)
+    Q_PROPERTY(ServerCheckModel *serversWithResults READ serversWithResultsModel CONSTANT)
     Q_PROPERTY(APIStates::APIState apiState READ apiState NOTIFY apiStateChanged)
     // The name the header shows while searching: the name of the server whose results came
     // last; "" before any or when it has none.
@@ -64,7 +63,9 @@ public:
 
     // QML forms.
     Q_INVOKABLE QCoro::QmlTask search();
-    Q_INVOKABLE QCoro::QmlTask toggleServer(const QVariant &item);
+    // toggleServer for a tapped result (a name of its own: QML cannot tell the coroutine's
+    // overload from it).
+    Q_INVOKABLE QCoro::QmlTask openResult(const EmbyItem &item);
     // The server choice: ticking appends the position, unticking removes it.
     Q_INVOKABLE void setServerChosen(int index, bool chosen);
     // The result filter: ticking appends the key when absent, unticking removes it.
@@ -80,8 +81,7 @@ public:
     const std::vector<EmbyItem> &all() const { return m_all.items(); }
 
     const std::vector<Server> &savedServers() const { return m_savedServers; }
-    QVariantList savedServerRows() const;
-    Q_SIGNAL void savedServersChanged();
+    ServerCheckModel *savedServersModel() { return &m_savedServerRows; }
 
     QList<int> selectedServerIndexes() const { return m_selectedServerIndexes; }
     void setSelectedServerIndexes(QList<int> indexes);
@@ -91,8 +91,7 @@ public:
     Q_SIGNAL void serverFilterChanged();
 
     const std::vector<Server> &serversWithResults() const { return m_serversWithResults; }
-    QVariantList serversWithResultsRows() const;
-    Q_SIGNAL void serversWithResultsChanged();
+    ServerCheckModel *serversWithResultsModel() { return &m_serversWithResultsRows; }
 
     APIState apiState() const { return m_apiState; }
     Q_SIGNAL void apiStateChanged();
@@ -103,8 +102,6 @@ public:
 
     // The key of a result: its ServerRemark, "" without one.
     static QString keyOf(const EmbyItem &item);
-    // {remark, address, key} of a server.
-    static QVariantMap rowOf(const Server &server);
 
 private:
     void apply(const Server &server, std::vector<EmbyItem> items);
@@ -120,6 +117,8 @@ private:
     QList<int> m_selectedServerIndexes;
     QStringList m_serverFilter;
     std::vector<Server> m_serversWithResults;
+    ServerCheckModel m_savedServerRows;
+    ServerCheckModel m_serversWithResultsRows;
     APIState m_apiState{APIState::idle};
     Server m_currentServer;
     quint64 m_searchSerial{0};

@@ -39,6 +39,7 @@ Page {
 
             ToolButton {
                 objectName: "backButton"
+                Accessible.name: qsTr("Back")
                 // Reached with Tab, not taken by a click.
                 focusPolicy: Qt.TabFocus
                 contentItem: Glyph {
@@ -53,6 +54,7 @@ Page {
             TextField {
                 id: field
                 objectName: "searchField"
+                Accessible.name: qsTr("Search_movie_or_tv")
                 Layout.fillWidth: true
                 placeholderText: qsTr("Search_movie_or_tv")
                 inputMethodHints: Qt.ImhNoPredictiveText
@@ -70,6 +72,7 @@ Page {
 
             ToolButton {
                 objectName: "exploreButton"
+                Accessible.name: qsTr("Select_server")
                 focusPolicy: Qt.NoFocus
                 contentItem: Text {
                     text: "\ue87a"
@@ -147,14 +150,15 @@ Page {
             boundsBehavior: Flickable.StopAtBounds
             model: page.controller.all
             delegate: Item {
-                required property var item
+                id: cell
+                required property embyItem item
                 width: grid.cellWidth
                 height: grid.cellHeight
                 MediaCardS {
                     width: grid.cardWidth
                     imageHeight: width / 0.75
-                    media: parent.item
-                    onOpening: media => page.controller.toggleServer(media)
+                    media: cell.item
+                    onOpening: media => page.controller.openResult(media)
                 }
             }
             ScrollBar.vertical: ScrollBar {}

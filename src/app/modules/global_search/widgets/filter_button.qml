@@ -17,6 +17,7 @@ ToolButton {
     implicitHeight: 28
     padding: 0
     focusPolicy: Qt.NoFocus
+    Accessible.name: qsTr("Filter")
     contentItem: Text {
         text: "\ue152"
         font.family: Glyphs.family
@@ -26,7 +27,7 @@ ToolButton {
         color: Theme.current.onSurfaceVariant
     }
     onClicked: {
-        if (controller.serversWithResults.length > 0)
+        if (button.controller.serversWithResults.count > 0)
             Overlays.openDialog(Qt.resolvedUrl("server_filter_dialog.qml"), { controller: button.controller })
     }
 }

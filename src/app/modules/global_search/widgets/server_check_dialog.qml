@@ -5,17 +5,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.global_search
 
-// The frame of the server dialogs: the title over a list of tick box rows, one per entry
-// of `model` (entries with a remark and an address). A row is ticked when `ticks` holds its
-// entry's `tickKey` field, or its index when there is no key; a tap asks for the change.
+// The frame of the server dialogs: the title over a list of tick box rows, one per row of
+// `model`, ticked as the model says; a tap asks for the change.
 ColumnLayout {
     id: dialog
 
-    property var model
-    property var ticks: []
-    property string tickKey: ""
-    // Asks for the new tick of the row at `index`.
-    signal tickRequested(int index, var entry, bool ticked)
+    required property ServerCheckModel model
+    // Asks for the new tick of the row at `index`, of the server with that key.
+    signal tickRequested(int index, string serverKey, bool ticked)
 
     spacing: 12
 
@@ -37,13 +34,14 @@ ColumnLayout {
         boundsBehavior: Flickable.StopAtBounds
         model: dialog.model
         delegate: ServerCheckRow {
+            id: checkRow
             required property int index
-            required property var modelData
+            required property string serverKey
+            required remark
+            required address
+            required ticked
             width: ListView.view.width
-            remark: modelData.remark
-            address: modelData.address
-            ticked: dialog.ticks.indexOf(dialog.tickKey ? modelData[dialog.tickKey] : index) >= 0
-            onTickRequested: function (ticked) { dialog.tickRequested(index, modelData, ticked) }
+            onTickRequested: ticked => dialog.tickRequested(checkRow.index, checkRow.serverKey, ticked)
         }
     }
 }

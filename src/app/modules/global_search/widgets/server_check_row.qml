@@ -18,6 +18,7 @@ ItemDelegate {
     signal tickRequested(bool ticked)
 
     padding: 4
+    Accessible.name: row.remark !== "" ? row.remark : row.address
     onClicked: row.tickRequested(!row.ticked)
 
     contentItem: RowLayout {
@@ -26,6 +27,7 @@ ItemDelegate {
             objectName: "checkBox"
             checked: row.ticked
             focusPolicy: Qt.NoFocus
+            Accessible.name: row.remark !== "" ? row.remark : row.address
             // The row decides; the box only shows.
             onClicked: {
                 checked = Qt.binding(() => row.ticked)

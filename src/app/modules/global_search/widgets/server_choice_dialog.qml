@@ -11,6 +11,5 @@ ServerCheckDialog {
     required property GlobalSearchController controller
 
     model: dialog.controller.savedServers
-    ticks: dialog.controller.selectedServerIndexes
-    onTickRequested: function (index, entry, ticked) { dialog.controller.setServerChosen(index, ticked) }
+    onTickRequested: (index, serverKey, ticked) => dialog.controller.setServerChosen(index, ticked)
 }

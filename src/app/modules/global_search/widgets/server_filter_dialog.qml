@@ -11,7 +11,5 @@ ServerCheckDialog {
     required property GlobalSearchController controller
 
     model: dialog.controller.serversWithResults
-    ticks: dialog.controller.serverFilter
-    tickKey: "key"
-    onTickRequested: function (index, entry, ticked) { dialog.controller.changeFilter(ticked, entry.key) }
+    onTickRequested: (index, serverKey, ticked) => dialog.controller.changeFilter(ticked, serverKey)
 }

@@ -53,15 +53,6 @@ bool iconMatches(const ServerIconData &icon, const QString &text, Qt::CaseSensit
     return icon.name && icon.name->contains(text, cs);
 }
 
-QVariantList iconList(const std::vector<ServerIconData> &icons)
-{
-    QVariantList list;
-    list.reserve(qsizetype(icons.size()));
-    for (const auto &icon : icons)
-        list.append(icon.toVariant());
-    return list;
-}
-
 struct FileRead
 {
     bool ok{false};
@@ -603,9 +594,7 @@ QCoro::Task<> HomeController::loadServerIcon()
             co_return;
     }
     m_yuanIcons = std::move(sets[0]);
-    Q_EMIT yuanIconsChanged();
     m_fangIcons = std::move(sets[1]);
-    Q_EMIT fangIconsChanged();
     Q_EMIT logoNameChanged();
     setShownIcons(m_yuanIcons);
 }
@@ -652,23 +641,7 @@ void HomeController::selectServerIcon(const QString &url)
 
 void HomeController::setShownIcons(std::vector<ServerIconData> icons)
 {
-    m_shownIcons = std::move(icons);
-    Q_EMIT shownIconsChanged();
-}
-
-QVariantList HomeController::yuanIconsList() const
-{
-    return iconList(m_yuanIcons);
-}
-
-QVariantList HomeController::fangIconsList() const
-{
-    return iconList(m_fangIcons);
-}
-
-QVariantList HomeController::shownIconsList() const
-{
-    return iconList(m_shownIcons);
+    m_shownIcons.setIcons(std::move(icons));
 }
 
 // ---- plain state ----

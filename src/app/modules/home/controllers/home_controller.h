@@ -12,8 +12,6 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcoroqmltask.h>
@@ -68,10 +66,9 @@ class HomeController : public kv::Service
     Q_PROPERTY(int showType READ showType WRITE toggleShowType NOTIFY showTypeChanged)
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     Q_PROPERTY(int tabIndex READ tabIndex NOTIFY tabIndexChanged)
-    Q_PROPERTY(QVariantList yuanIcons READ yuanIconsList NOTIFY yuanIconsChanged)
-    Q_PROPERTY(QVariantList fangIcons READ fangIconsList NOTIFY fangIconsChanged)
     Q_PROPERTY(QString iconSearchText READ iconSearchText NOTIFY iconSearchTextChanged)
-    Q_PROPERTY(QVariantList shownIcons READ shownIconsList NOTIFY shownIconsChanged)
+    // The icons of the picker's grids: the current tab's set, narrowed by the last search.
+    Q_PROPERTY(ServerIconListModel *shownIcons READ shownIconsModel CONSTANT)
     Q_PROPERTY(QStringList serverKeys READ serverKeys NOTIFY serversChanged)
     // file: URL of the folder that holds "assets/".
     Q_PROPERTY(QString assetsUrl READ assetsUrl CONSTANT)
@@ -239,13 +236,8 @@ public:
     Q_SIGNAL void tabIndexChanged();
     const std::vector<ServerIconData> &yuanIcons() const { return m_yuanIcons; }
     const std::vector<ServerIconData> &fangIcons() const { return m_fangIcons; }
-    const std::vector<ServerIconData> &shownIcons() const { return m_shownIcons; }
-    QVariantList yuanIconsList() const;
-    QVariantList fangIconsList() const;
-    QVariantList shownIconsList() const;
-    Q_SIGNAL void yuanIconsChanged();
-    Q_SIGNAL void fangIconsChanged();
-    Q_SIGNAL void shownIconsChanged();
+    const std::vector<ServerIconData> &shownIcons() const { return m_shownIcons.icons(); }
+    ServerIconListModel *shownIconsModel() { return &m_shownIcons; }
     QString iconSearchText() const { return m_iconSearchText; }
     Q_SIGNAL void iconSearchTextChanged();
 
@@ -299,5 +291,5 @@ private:
     std::vector<ServerIconData> m_yuanIcons;
     std::vector<ServerIconData> m_fangIcons;
     QString m_iconSearchText;
-    std::vector<ServerIconData> m_shownIcons;
+    ServerIconListModel m_shownIcons;
 };

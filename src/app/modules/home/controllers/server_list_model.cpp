@@ -52,6 +52,8 @@ QVariant ServerListModel::data(const QModelIndex &index, int role) const
         return text(s.imageTag);
     case AddressRole:
         return HomeController::addressText(s);
+    case ServerRole:
+        return QVariant::fromValue(s);
     default:
         return {};
     }
@@ -63,7 +65,8 @@ QHash<int, QByteArray> ServerListModel::roleNames() const
             {NameRole, "name"},           {VersionRole, "version"},         {RemarkRole, "remark"},
             {SchemeRole, "scheme"},       {HostRole, "host"},               {PortRole, "port"},
             {UsernameRole, "username"},   {UserIdRole, "userId"},           {LogoRole, "logo"},
-            {ImageTagRole, "imageTag"},   {AddressRole, "address"}};
+            {ImageTagRole, "imageTag"},   {AddressRole, "address"},
+            {ServerRole, "server"}};
 }
 
 QString ServerListModel::rowKey(const Server &server)
@@ -136,14 +139,12 @@ void ServerListModel::setServers(std::vector<Server> servers)
     Q_EMIT listChanged();
 }
 
-QVariantMap ServerListModel::get(int row) const
+Server ServerListModel::serverAt(int row) const
 {
-    QVariantMap map;
-    if (row < 0 || row >= int(m_servers.size()))
-        return map;
-    const QModelIndex at = index(row);
-    const auto names = roleNames();
-    for (auto it = names.begin(); it != names.end(); ++it)
-        map.insert(QString::fromLatin1(it.value()), data(at, it.key()));
-    return map;
+    return row >= 0 && row < count() ? m_servers[std::size_t(row)] : Server{};
+}
+
+QString ServerListModel::displayName(const Server &server)
+{
+    return HomeController::getDisplayName(server);
 }

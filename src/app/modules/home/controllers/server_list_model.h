@@ -7,13 +7,16 @@
 
 #include <vector>
 
-// A list of saved servers as QML sees it: one row per server, in list order.
+// A list of saved servers as QML sees it: one row per server, in list order. The `server`
+// role is the whole record; the others are what the rows show of it.
 class ServerListModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by HomeController")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Every row's record in order, for views that keep their own rows (the drag-and-drop list).
+    Q_PROPERTY(std::vector<Server> entries READ servers NOTIFY listChanged)
 
 public:
     enum Roles {
@@ -31,6 +34,7 @@ public:
         LogoRole,
         ImageTagRole,
         AddressRole,
+        ServerRole,
     };
     Q_ENUM(Roles)
 
@@ -50,8 +54,11 @@ public:
     // Once after each setServers that changed anything, when every row is in place.
     Q_SIGNAL void listChanged();
 
-    // The row's roles as a map (empty when out of range).
-    Q_INVOKABLE QVariantMap get(int row) const;
+    // The record of a row, for the actions the keyboard views report by index; an empty
+    // record when out of range.
+    Q_INVOKABLE Server serverAt(int row) const;
+    // What the rows show as a server's name: its remark, else its name, else user@host:port.
+    Q_INVOKABLE static QString displayName(const Server &server);
 
 private:
     static QString rowKey(const Server &server);

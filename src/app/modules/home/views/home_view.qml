@@ -71,6 +71,7 @@ Page {
 
                 ToolButton {
                     objectName: "addButton"
+                    Accessible.name: qsTr("Add_server")
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     focusPolicy: Qt.NoFocus
@@ -88,12 +89,14 @@ Page {
                     anchors.verticalCenter: parent.verticalCenter
                     ToolButton {
                         objectName: "globalSearchButton"
+                        Accessible.name: qsTr("Search")
                         focusPolicy: Qt.NoFocus
                         contentItem: Glyph { name: "search" }
                         onClicked: Router.toNamed(Routes.globalSearch)
                     }
                     ToolButton {
                         objectName: "settingButton"
+                        Accessible.name: qsTr("Settings")
                         focusPolicy: Qt.NoFocus
                         contentItem: Glyph { name: "settings" }
                         onClicked: Router.toNamed(Routes.setting)
@@ -113,6 +116,7 @@ Page {
                 TextField {
                     id: search
                     objectName: "searchField"
+                    Accessible.name: qsTr("Search")
                     Layout.fillWidth: true
                     placeholderText: qsTr("Search")
                     leftPadding: 36
@@ -190,6 +194,7 @@ Page {
                     ToolButton {
                         id: settings
                         objectName: "settingsButton"
+                        Accessible.name: qsTr("Settings")
                         anchors.left: parent.left
                         anchors.leftMargin: 8
                         anchors.verticalCenter: parent.verticalCenter

@@ -81,6 +81,7 @@ Page {
 
         ToolButton {
             objectName: "backButton"
+            Accessible.name: qsTr("Back")
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
@@ -95,6 +96,7 @@ Page {
         }
         ToolButton {
             objectName: "selectIconButton"
+            Accessible.name: qsTr("Logo")
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: page.controller.isEdit
@@ -215,6 +217,7 @@ Page {
                     ToolButton {
                         id: eyeButton
                         objectName: "eyeButton"
+                        Accessible.name: qsTr(page.controller.passwordVisible ? "Hide" : "Show")
                         icon.source: page.icon(page.controller.passwordVisible ? "eye" : "eye_off")
                         onClicked: page.controller.passwordVisible = !page.controller.passwordVisible
                         Keys.onReturnPressed: clicked()

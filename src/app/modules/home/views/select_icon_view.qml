@@ -22,7 +22,7 @@ Page {
     readonly property int columns: ScreenBreakpoints.smAndDown ? 4 : 8
 
     function pick(url) {
-        controller.selectServerIcon(url ? url : "")
+        page.controller.selectServerIcon(url)
         Router.back()
     }
 
@@ -42,6 +42,7 @@ Page {
                 Layout.fillWidth: true
                 ToolButton {
                     objectName: "backButton"
+                    Accessible.name: qsTr("Back")
                     focusPolicy: Qt.NoFocus
                     contentItem: Glyph { name: "arrow_back" }
                     onClicked: Router.back()
@@ -49,6 +50,7 @@ Page {
                 TextField {
                     id: search
                     objectName: "iconSearchField"
+                    Accessible.name: qsTr("Search_icon")
                     Layout.fillWidth: true
                     Layout.rightMargin: 12
                     placeholderText: qsTr("Search_icon")
@@ -94,9 +96,10 @@ Page {
         Repeater {
             model: 2
             DynamicHeightGridView {
-                objectName: "iconGrid" + index
+                id: iconGrid
+                objectName: "iconGrid" + iconGrid.index
                 required property int index
-                itemCount: page.controller.shownIcons.length
+                itemCount: page.controller.shownIcons.count
                 crossAxisCount: page.columns
                 crossAxisSpacing: 12
                 mainAxisSpacing: 12
@@ -104,9 +107,13 @@ Page {
                 builder: Item {
                     id: cell
                     required property int index
-                    readonly property var icon: page.controller.shownIcons[index]
-                    objectName: "iconCell" + index
+                    // Read again when the shown icons change.
+                    readonly property serverIcon icon: { page.controller.shownIcons.revision; return page.controller.shownIcons.at(cell.index) }
+                    objectName: "iconCell" + cell.index
                     implicitHeight: cellColumn.implicitHeight
+                    Accessible.role: Accessible.Button
+                    Accessible.name: cell.icon.name
+                    Accessible.onPressAction: page.pick(cell.icon.url)
 
                     Column {
                         id: cellColumn
@@ -128,7 +135,7 @@ Page {
                                 objectName: "iconImage"
                                 anchors.fill: parent
                                 radius: width / 2
-                                source: cell.icon && cell.icon.url ? cell.icon.url : ""
+                                source: cell.icon.url
                                 visible: status === RoundedImage.Ready
                                 onStatusChanged: {
                                     if (status === RoundedImage.Error)
@@ -140,14 +147,14 @@ Page {
                             objectName: "iconName"
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            text: cell.icon && cell.icon.name ? cell.icon.name : ""
+                            text: cell.icon.name
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: page.pick(cell.icon ? cell.icon.url : "")
+                        onClicked: page.pick(cell.icon.url)
                     }
                 }
             }

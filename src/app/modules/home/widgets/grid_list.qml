@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -19,7 +21,7 @@ Item {
     readonly property int columns: ScreenBreakpoints.smAndDown ? 4 : 8
     property Item upFocusItem: null
     // The keyboard-driven grid in large-screen mode, else null.
-    readonly property Item keyboardGrid: loader.item && loader.item.objectName === "serverKeyboardGrid" ? loader.item : null
+    readonly property Item keyboardGrid: host.item && host.item.objectName === "serverKeyboardGrid" ? host.item : null
     // Bumped when the list changed, so cards read their server again.
     property int revision: 0
     // Set once the first small-screen card has taken the keyboard focus; cards rebuilt
@@ -32,7 +34,7 @@ Item {
     }
 
     function open(index) {
-        Actions.openAt(controller, index)
+        Actions.openAt(gridList.controller, index)
     }
 
     component Card: Item {
@@ -41,10 +43,14 @@ Item {
         // Small screens: the card takes the keyboard focus itself (the keyboard grid of the
         // large screen keeps the focus on the grid and highlights the cell instead).
         property bool focusable: false
-        readonly property var server: { gridList.revision; return gridList.controller.filterServers.get(cardIndex) }
+        property server server
+        readonly property string displayName: gridList.controller.filterServers.displayName(card.server)
         objectName: "serverCard" + cardIndex
         implicitHeight: column.implicitHeight + 16
         activeFocusOnTab: focusable
+        Accessible.role: Accessible.Button
+        Accessible.name: card.displayName
+        Accessible.onPressAction: gridList.open(card.cardIndex)
 
         function takeFirstFocus() {
             if (gridList.cardFocusTaken)
@@ -53,9 +59,9 @@ Item {
             card.forceActiveFocus()
         }
         // The grid's rows are placed in the view after they are completed.
-        Component.onCompleted: if (focusable && cardIndex === 0) Qt.callLater(takeFirstFocus)
+        Component.onCompleted: if (card.focusable && card.cardIndex === 0) Qt.callLater(card.takeFirstFocus)
         Keys.onPressed: event => {
-            if (!focusable || event.isAutoRepeat)
+            if (!card.focusable || event.isAutoRepeat)
                 return
             switch (event.key) {
             case Qt.Key_Return:
@@ -96,7 +102,7 @@ Item {
                 objectName: "cardName"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: card.server.displayName !== undefined ? card.server.displayName : ""
+                text: card.displayName
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -113,14 +119,18 @@ Item {
         id: smallGrid
         DynamicHeightGridView {
             objectName: "serverGrid"
+            anchors.fill: parent
             itemCount: gridList.controller.filterServers.count
             crossAxisCount: gridList.columns
             crossAxisSpacing: 12
             mainAxisSpacing: 12
             crossAxisAlignment: Qt.AlignTop
             builder: Card {
+                id: smallCard
                 required property int index
-                cardIndex: index
+                cardIndex: smallCard.index
+                // Read again when the list changed.
+                server: { gridList.revision; return gridList.controller.filterServers.serverAt(smallCard.index) }
                 focusable: true
             }
         }
@@ -129,26 +139,51 @@ Item {
     Component {
         id: keyboardGrid
         KeyboardGridView {
+            id: keyboardGridView
             objectName: "serverKeyboardGrid"
+            anchors.fill: parent
             crossAxisCount: gridList.columns
             model: gridList.controller.filterServers
             focusIndex: gridList.controller.gridFocusIndex
             upFocusItem: gridList.upFocusItem
-            delegate: Card {
-                cardIndex: index
+            delegate: Item {
+                id: cell
+                required property int index
+                required property server server
+                width: keyboardGridView.cellExtent
+                height: keyboardGridView.cellExtent
+                Card {
+                    anchors.fill: parent
+                    anchors.margins: keyboardGridView.spacing / 2
+                    cardIndex: cell.index
+                    server: cell.server
+                }
             }
             onTapped: index => gridList.open(index)
             onMenuRequested: index => Actions.showBottomSheet(Overlays, gridList.controller, index)
             onFocusIndexRequested: index => gridList.controller.changeGridFocusIndex(index)
             // The first card takes the keyboard focus when it is first shown.
-            Component.onCompleted: if (count > 0) forceActiveFocus()
+            Component.onCompleted: if (keyboardGridView.count > 0) keyboardGridView.forceActiveFocus()
         }
     }
 
-    Loader {
-        id: loader
+    // Made by hand, not by a Loader: Qt 6.4's Loader cannot make a bound component.
+    Item {
+        id: host
+        property Item item: null
         anchors.fill: parent
         anchors.margins: 12
-        sourceComponent: gridList.controller.isLargeScreen ? keyboardGrid : smallGrid
+
+        function rebuild() {
+            if (host.item)
+                host.item.destroy()
+            host.item = (gridList.controller.isLargeScreen ? keyboardGrid : smallGrid).createObject(host)
+        }
+
+        Component.onCompleted: host.rebuild()
+        Connections {
+            target: gridList.controller
+            function onIsLargeScreenChanged() { host.rebuild() }
+        }
     }
 }

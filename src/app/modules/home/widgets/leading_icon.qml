@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import kavul.core
 import kavul.components
 import kavul.home
 
@@ -10,18 +11,11 @@ import kavul.home
 Item {
     id: leading
 
-    // A server list row's roles (ServerListModel.get, or a delegate's model).
-    property var server
-    property var iconType: undefined
+    property server server
+    // HomeController.leadingIconType.
+    property int iconType: 2
 
-    readonly property string source: server ? LeadingIconSource.renderLeading(leading.serverMap(), iconType) : ""
-
-    function serverMap() {
-        return {
-            scheme: server.scheme, host: server.host, port: server.port, userId: server.userId,
-            imageTag: server.imageTag, logo: server.logo
-        }
-    }
+    readonly property string source: LeadingIconSource.renderLeading(leading.server, leading.iconType)
 
     implicitWidth: 36
     implicitHeight: 36

@@ -36,6 +36,7 @@ ToolButton {
     }
 
     objectName: "menuButton"
+    Accessible.name: qsTr("More")
     focusPolicy: Qt.NoFocus
     contentItem: Glyph { name: "more_vert" }
     onClicked: menu.open()

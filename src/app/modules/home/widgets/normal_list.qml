@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -15,14 +17,14 @@ Item {
     readonly property ServerSettingObject setting: normalList.controller.serverSetting
     readonly property bool displayUsername: normalList.setting.displayUsername
     property Item upFocusItem: null
-    readonly property Item keyboardList: loader.item && loader.item.objectName === "serverKeyboardList" ? loader.item : null
+    readonly property Item keyboardList: host.item && host.item.objectName === "serverKeyboardList" ? host.item : null
 
     function open(index) {
-        Actions.openAt(controller, index)
+        Actions.openAt(normalList.controller, index)
     }
 
     function edit(index) {
-        controller.jumpServer(index)
+        normalList.controller.jumpServer(index)
         Router.toNamed(Routes.saveServer)
     }
 
@@ -30,11 +32,14 @@ Item {
     component RowCard: Item {
         id: row
         property int rowIndex: -1
-        property var server
+        property server server
+        property string displayName
         property bool longPress: false
         objectName: "serverRow" + rowIndex
-        width: parent ? parent.width : 0
         height: 45
+        Accessible.role: Accessible.ListItem
+        Accessible.name: row.displayName
+        Accessible.onPressAction: normalList.open(row.rowIndex)
 
         Rectangle {
             anchors.fill: parent
@@ -55,7 +60,7 @@ Item {
             ServerRow {
                 anchors.fill: parent
                 server: row.server
-                title: row.server && row.server.displayName !== undefined ? row.server.displayName : ""
+                title: row.displayName
                 iconType: normalList.controller.leadingIconType
                 displayUsername: normalList.displayUsername
                 MenuButton {
@@ -72,14 +77,17 @@ Item {
         id: smallList
         ListView {
             objectName: "serverList"
+            anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: normalList.controller.filterServers
             delegate: RowCard {
+                id: smallRow
                 required property int index
-                required property var model
-                rowIndex: index
-                server: model
+                // The row's roles.
+                required server
+                required displayName
+                rowIndex: smallRow.index
                 width: ListView.view.width
             }
         }
@@ -88,26 +96,46 @@ Item {
     Component {
         id: keyboardList
         KeyboardListView {
+            id: keyboardListView
             objectName: "serverKeyboardList"
+            anchors.fill: parent
             model: normalList.controller.filterServers
             focusIndex: normalList.controller.listFocusIndex
             upFocusItem: normalList.upFocusItem
             delegate: RowCard {
-                rowIndex: index
-                server: modelData
+                id: keyboardRow
+                required property int index
+                // The row's roles.
+                required server
+                required displayName
+                rowIndex: keyboardRow.index
+                width: ListView.view.width
                 longPress: true
             }
             onTapped: index => normalList.open(index)
             onMenuRequested: index => Actions.showBottomSheet(Overlays, normalList.controller, index)
             onFocusIndexRequested: index => normalList.controller.changeListFocusIndex(index)
-            Component.onCompleted: if (count > 0) forceActiveFocus()
+            Component.onCompleted: if (keyboardListView.count > 0) keyboardListView.forceActiveFocus()
         }
     }
 
-    Loader {
-        id: loader
+    // Made by hand, not by a Loader: Qt 6.4's Loader cannot make a bound component.
+    Item {
+        id: host
+        property Item item: null
         anchors.fill: parent
         anchors.margins: 12
-        sourceComponent: normalList.controller.isLargeScreen ? keyboardList : smallList
+
+        function rebuild() {
+            if (host.item)
+                host.item.destroy()
+            host.item = (normalList.controller.isLargeScreen ? keyboardList : smallList).createObject(host)
+        }
+
+        Component.onCompleted: host.rebuild()
+        Connections {
+            target: normalList.controller
+            function onIsLargeScreenChanged() { host.rebuild() }
+        }
     }
 }

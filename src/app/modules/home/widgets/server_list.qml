@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -16,47 +18,31 @@ Item {
     readonly property bool dragAndDrop: serverList.setting.dragAndDropSort
     // The item ArrowUp on the first card or row hands the focus to.
     property Item upFocusItem: null
-    readonly property Item keyboardGrid: loader.item && loader.item.keyboardGrid !== undefined ? loader.item.keyboardGrid : null
-    readonly property Item keyboardList: loader.item && loader.item.keyboardList !== undefined ? loader.item.keyboardList : null
-    // A copy of all saved servers for the drag-and-drop list, remade when the list changes.
-    property var allServers: []
-
-    function copyServers() {
-        // Only the drag-and-drop display reads the copy.
-        if (!dragAndDrop) {
-            allServers = []
-            return
-        }
-        const list = []
-        for (let i = 0; i < controller.servers.count; ++i)
-            list.push(controller.servers.get(i))
-        allServers = list
-    }
-
-    Component.onCompleted: copyServers()
-    onDragAndDropChanged: copyServers()
-    Connections {
-        target: serverList.controller.servers
-        function onListChanged() { serverList.copyServers() }
-    }
-
+    readonly property Item keyboardGrid: host.item instanceof GridList ? host.item.keyboardGrid : null
+    readonly property Item keyboardList: host.item instanceof NormalList ? host.item.keyboardList : null
     Component {
         id: dragList
         DragAndDropList {
             objectName: "serverDragList"
-            items: serverList.allServers
+            anchors.fill: parent
+            // Only the drag-and-drop display reads the list.
+            items: serverList.dragAndDrop ? serverList.controller.servers.entries : []
             keyRole: "serverKey"
             onReordered: (from, to) => serverList.controller.moveServer(from, to)
             delegate: Item {
                 id: dragRow
                 required property int index
-                required property var modelData
+                required property server modelData
+                readonly property string displayName: serverList.controller.servers.displayName(dragRow.modelData)
                 objectName: "dragRow"
                 height: 45
+                Accessible.role: Accessible.ListItem
+                Accessible.name: dragRow.displayName
+                Accessible.onPressAction: serverList.controller.openServer(dragRow.modelData.serverKey)
                 ServerRow {
                     anchors.fill: parent
                     server: dragRow.modelData
-                    title: dragRow.modelData ? dragRow.modelData.displayName : ""
+                    title: dragRow.displayName
                     iconType: serverList.controller.leadingIconType
                     displayUsername: serverList.setting.displayUsername
                 }
@@ -69,18 +55,30 @@ Item {
 
     Component {
         id: grid
-        GridList { controller: serverList.controller; upFocusItem: serverList.upFocusItem }
+        GridList { anchors.fill: parent; controller: serverList.controller; upFocusItem: serverList.upFocusItem }
     }
 
     Component {
         id: list
-        NormalList { controller: serverList.controller; upFocusItem: serverList.upFocusItem }
+        NormalList { anchors.fill: parent; controller: serverList.controller; upFocusItem: serverList.upFocusItem }
     }
 
-    Loader {
-        id: loader
+    // Made by hand, not by a Loader: Qt 6.4's Loader cannot make a bound component.
+    Item {
+        id: host
+        property Item item: null
+        readonly property Component shown: serverList.controller.servers.count === 0 ? null
+                                           : serverList.dragAndDrop ? dragList
+                                           : serverList.controller.showType === 0 ? grid : list
         anchors.fill: parent
-        active: serverList.controller.servers.count > 0
-        sourceComponent: serverList.dragAndDrop ? dragList : serverList.controller.showType === 0 ? grid : list
+
+        function rebuild() {
+            if (host.item)
+                host.item.destroy()
+            host.item = host.shown ? host.shown.createObject(host) : null
+        }
+
+        onShownChanged: host.rebuild()
+        Component.onCompleted: host.rebuild()
     }
 }

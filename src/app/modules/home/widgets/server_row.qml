@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.core
 import kavul.components
 import kavul.home
 
@@ -11,8 +12,9 @@ import kavul.home
 Item {
     id: row
 
-    property var server
-    property var iconType: undefined
+    property server server
+    // HomeController.leadingIconType.
+    property int iconType: 2
     property bool displayUsername: true
     property string title: ""
     // Content at the end of the row (a menu button, ...).
@@ -46,7 +48,7 @@ Item {
             Label {
                 objectName: "rowSubtitle"
                 Layout.fillWidth: true
-                text: row.displayUsername ? (row.server && row.server.username ? row.server.username : "") : "***"
+                text: row.displayUsername ? row.server.username : "***"
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 12

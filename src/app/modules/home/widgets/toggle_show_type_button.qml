@@ -15,6 +15,8 @@ ToolButton {
     signal toggle(int showType)
 
     objectName: "toggleShowTypeButton"
+    // Says the display it switches to, as its icon does.
+    Accessible.name: qsTr(showType === 0 ? "list" : "grid")
     focusPolicy: Qt.NoFocus
     readonly property string glyph: showType === 0 ? "view_list" : "grid_view"
     contentItem: Glyph { name: button.glyph }
