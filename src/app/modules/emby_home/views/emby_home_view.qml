@@ -263,7 +263,7 @@ Page {
                             width: rowSlot.width
                             title: rowSlot.library.Name !== undefined ? rowSlot.library.Name : ""
                             parentId: rowSlot.library.Id !== undefined ? rowSlot.library.Id : ""
-                            items: rowSlot.library.Children
+                            items: ItemListModel { records: rowSlot.library.Children }
                         }
                     }
                 }

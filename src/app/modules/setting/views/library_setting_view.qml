@@ -17,60 +17,58 @@ SettingPage {
 
     readonly property LibrarySettingObject setting: page.controller.librarySetting
 
-    function sortOptions(list) {
-        return list.map((entry, i) => ({ label: entry.title, value: i }))
-    }
-    function textOptions(list) {
-        return list.map(text => ({ label: qsTr(text), value: text }))
+    // The rows over a list of texts show them translated and store the picked text.
+    function translated(texts) {
+        return texts.map(text => qsTr(text))
     }
 
     SettingCard {
         SettingSelectRow {
             objectName: "videoSortFieldRow"
             title: qsTr("Video_sort_field")
-            options: page.sortOptions(LibraryType.sortTypeVideo)
-            value: page.setting.allSortIndex
-            onPicked: v => page.setting.allSortIndex = v
+            labels: LibraryType.sortTypeVideo.titles
+            currentIndex: page.setting.allSortIndex
+            onPicked: index => page.setting.allSortIndex = index
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "videoSortOrderRow"
             title: qsTr("Video_sort_order")
-            options: page.textOptions(LibraryType.sortOrder)
-            value: page.setting.allSortOrder
-            onPicked: v => page.setting.allSortOrder = v
+            labels: page.translated(LibraryType.sortOrder)
+            currentIndex: LibraryType.sortOrder.indexOf(page.setting.allSortOrder)
+            onPicked: index => page.setting.allSortOrder = LibraryType.sortOrder[index]
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "seriesSortFieldRow"
             title: qsTr("Series_sort_field")
-            options: page.sortOptions(LibraryType.sortTypeAll)
-            value: page.setting.seriesSortIndex
-            onPicked: v => page.setting.seriesSortIndex = v
+            labels: LibraryType.sortTypeAll.titles
+            currentIndex: page.setting.seriesSortIndex
+            onPicked: index => page.setting.seriesSortIndex = index
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "seriesSortOrderRow"
             title: qsTr("Series_sort_order")
-            options: page.textOptions(LibraryType.sortOrder)
-            value: page.setting.seriesSortOrder
-            onPicked: v => page.setting.seriesSortOrder = v
+            labels: page.translated(LibraryType.sortOrder)
+            currentIndex: LibraryType.sortOrder.indexOf(page.setting.seriesSortOrder)
+            onPicked: index => page.setting.seriesSortOrder = LibraryType.sortOrder[index]
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "preferredSubtitleRow"
             title: qsTr("Preferred_subtitle")
-            options: page.textOptions(LibraryType.subtitleType)
-            value: page.setting.preferredSubtitle
-            onPicked: v => page.setting.preferredSubtitle = v
+            labels: page.translated(LibraryType.subtitleType)
+            currentIndex: LibraryType.subtitleType.indexOf(page.setting.preferredSubtitle)
+            onPicked: index => page.setting.preferredSubtitle = LibraryType.subtitleType[index]
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "preferredVersionRow"
             title: qsTr("Preferred_version")
-            options: page.textOptions(LibraryType.preferredVersion)
-            value: page.setting.preferredVersion
-            onPicked: v => page.setting.preferredVersion = v
+            labels: LibraryType.preferredVersion
+            currentIndex: LibraryType.preferredVersion.indexOf(page.setting.preferredVersion)
+            onPicked: index => page.setting.preferredVersion = LibraryType.preferredVersion[index]
         }
     }
 }
