@@ -17,16 +17,23 @@ SettingPage {
 
     readonly property LibrarySettingObject setting: page.controller.librarySetting
 
-    // The rows over a list of texts show them translated and store the picked text.
+    // The rows over a list of texts show them translated and store the picked text; the
+    // lists come from C++ as string lists, taken here as arrays.
     function translated(texts) {
-        return texts.map(text => qsTr(text))
+        return Array.from(texts, text => qsTr(text))
+    }
+    function textsOf(texts) {
+        return Array.from(texts)
+    }
+    function indexIn(texts, text) {
+        return Array.from(texts).indexOf(text)
     }
 
     SettingCard {
         SettingSelectRow {
             objectName: "videoSortFieldRow"
             title: qsTr("Video_sort_field")
-            labels: LibraryType.sortTypeVideo.titles
+            labels: page.textsOf(LibraryType.sortTypeVideo.titles)
             currentIndex: page.setting.allSortIndex
             onPicked: index => page.setting.allSortIndex = index
         }
@@ -35,14 +42,14 @@ SettingPage {
             objectName: "videoSortOrderRow"
             title: qsTr("Video_sort_order")
             labels: page.translated(LibraryType.sortOrder)
-            currentIndex: LibraryType.sortOrder.indexOf(page.setting.allSortOrder)
+            currentIndex: page.indexIn(LibraryType.sortOrder, page.setting.allSortOrder)
             onPicked: index => page.setting.allSortOrder = LibraryType.sortOrder[index]
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "seriesSortFieldRow"
             title: qsTr("Series_sort_field")
-            labels: LibraryType.sortTypeAll.titles
+            labels: page.textsOf(LibraryType.sortTypeAll.titles)
             currentIndex: page.setting.seriesSortIndex
             onPicked: index => page.setting.seriesSortIndex = index
         }
@@ -51,7 +58,7 @@ SettingPage {
             objectName: "seriesSortOrderRow"
             title: qsTr("Series_sort_order")
             labels: page.translated(LibraryType.sortOrder)
-            currentIndex: LibraryType.sortOrder.indexOf(page.setting.seriesSortOrder)
+            currentIndex: page.indexIn(LibraryType.sortOrder, page.setting.seriesSortOrder)
             onPicked: index => page.setting.seriesSortOrder = LibraryType.sortOrder[index]
         }
         SettingDivider { Layout.fillWidth: true }
@@ -59,15 +66,15 @@ SettingPage {
             objectName: "preferredSubtitleRow"
             title: qsTr("Preferred_subtitle")
             labels: page.translated(LibraryType.subtitleType)
-            currentIndex: LibraryType.subtitleType.indexOf(page.setting.preferredSubtitle)
+            currentIndex: page.indexIn(LibraryType.subtitleType, page.setting.preferredSubtitle)
             onPicked: index => page.setting.preferredSubtitle = LibraryType.subtitleType[index]
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "preferredVersionRow"
             title: qsTr("Preferred_version")
-            labels: LibraryType.preferredVersion
-            currentIndex: LibraryType.preferredVersion.indexOf(page.setting.preferredVersion)
+            labels: page.textsOf(LibraryType.preferredVersion)
+            currentIndex: page.indexIn(LibraryType.preferredVersion, page.setting.preferredVersion)
             onPicked: index => page.setting.preferredVersion = LibraryType.preferredVersion[index]
         }
     }

@@ -18,7 +18,7 @@ SettingPage {
     property int pendingRow: -1
 
     // The reset of one row's part of the stored state.
-    function reset(part: string) {
+    function reset(part) {
         if (part === "servers")
             return page.controller.resetServers()
         if (part === "all")
