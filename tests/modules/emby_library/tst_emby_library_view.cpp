@@ -465,9 +465,10 @@ private slots:
         QVERIFY(kvtest::accessibleName(button).contains(QStringLiteral("标题")));
         QQuickItem *window = ui.window()->contentItem();
         QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
-        QVERIFY(kvtest::findAccessible(window, QStringLiteral("标题, ") + kv::tr(QStringLiteral("Descending"))));
-        QQuickItem *entry = kvtest::findAccessible(window, QStringLiteral("播放日期"));
-        QVERIFY(entry);
+        // Found once the menu has faded in.
+        QTRY_VERIFY(kvtest::findAccessible(window, QStringLiteral("标题, ") + kv::tr(QStringLiteral("Descending"))));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = kvtest::findAccessible(window, QStringLiteral("播放日期"))));
         ui.click(entry);
         QTRY_VERIFY(!startIndexes(m_emby).isEmpty());
         QCOMPARE(value(itemRequests(m_emby).constLast(), "SortBy"), QStringLiteral("DatePlayed,SortName"));
