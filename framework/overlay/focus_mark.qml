@@ -9,9 +9,10 @@ Rectangle {
     id: mark
     objectName: "focusMark"
 
-    readonly property var window: Window.window
+    // As a QtObject: the root view is a QQuickView, which QML's Window type does not hold.
+    readonly property QtObject window: Window.window
     readonly property Item target: {
-        const item = window ? window.activeFocusItem : null
+        const item = Window.activeFocusItem
         // A button of any style.
         return item instanceof T.AbstractButton && item.focusReason !== Qt.MouseFocusReason ? item : null
     }

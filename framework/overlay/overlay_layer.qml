@@ -19,9 +19,11 @@ Item {
 
         delegate: Item {
             id: surface
-            required property var surfaceId
+            // Counted up from 1, far inside a real's exact integers.
+            required property real surfaceId
             required property string kind
             required property url source
+            // A var: the initial properties of whatever the surface shows, a map of any keys.
             required property var properties
             readonly property bool sheet: kind === "bottomSheet"
 

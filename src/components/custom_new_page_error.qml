@@ -41,9 +41,15 @@ Item {
         objectName: "tapArea"
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: {
-            if (box.pagingController)
-                box.pagingController.retryLastFailedRequest()
-        }
+        onClicked: box.retry()
     }
+
+    function retry() {
+        if (box.pagingController)
+            box.pagingController.retryLastFailedRequest()
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("Request_failed") + ", " + qsTr("Try_again")
+    Accessible.onPressAction: box.retry()
 }

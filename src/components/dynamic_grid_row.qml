@@ -1,14 +1,18 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQml.Models
 
 // One row of DynamicHeightGridView: `crossAxisCount` equal slots, `crossAxisSpacing` apart,
 // as tall as the tallest cell; every row but the first has `mainAxisSpacing` above it.
 // Slot c holds the cell for index row * crossAxisCount + c while that is below itemCount.
+// With `delegates` the cells come from that DelegateModel, so they declare their model's
+// roles as required properties; else `builder` makes them, given their index.
 Item {
     id: gridRow
 
     property Component builder
+    property DelegateModel delegates: null
     property int itemCount: 0
     property int crossAxisCount: 1
     property real crossAxisSpacing: 12
@@ -61,18 +65,44 @@ Item {
             }
 
             // A cell exists while its index is below itemCount.
-            readonly property bool wanted: gridRow.builder !== null && cellIndex < gridRow.itemCount
+            readonly property bool wanted: (gridRow.delegates !== null || gridRow.builder !== null)
+                                           && cellIndex < gridRow.itemCount
             function sync() {
                 if (wanted && !cell) {
-                    cell = gridRow.builder.createObject(slot, { index: cellIndex })
+                    if (gridRow.delegates) {
+                        cell = gridRow.delegates.items.create(cellIndex)
+                        if (cell)
+                            cell.parent = slot
+                    } else {
+                        cell = gridRow.builder.createObject(slot, { index: cellIndex })
+                    }
                     place()
                 } else if (!wanted && cell) {
-                    cell.destroy()
-                    cell = null
+                    release()
                 }
             }
+            // A cell of the delegates stays until handed back (it is not the slot's child).
+            function release() {
+                if (!cell)
+                    return
+                const gone = cell
+                cell = null
+                if (gridRow.delegates)
+                    gone.DelegateModel.inPersistedItems = false
+                else
+                    gone.destroy()
+            }
             onWantedChanged: sync()
+            // The model's reset takes the delegates' cells away; the slot makes its anew once
+            // the reset is through (a timer of the slot's, so none fires after the slot goes).
+            onCellChanged: if (!cell && gridRow.delegates) remake.restart()
+            Timer {
+                id: remake
+                interval: 0
+                onTriggered: slot.sync()
+            }
             Component.onCompleted: sync()
+            Component.onDestruction: if (gridRow.delegates) release()
         }
     }
 }

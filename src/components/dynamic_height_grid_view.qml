@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import QtQml.Models
 import kavul.components
 
 // A grid whose rows take the height of their tallest cell: a lazily built vertical list
@@ -10,6 +11,9 @@ ListView {
     id: grid
 
     property Component builder
+    // When set, the cells are `builder`'s delegates over these items, declaring the roles
+    // they show as required properties; without it `builder` is given each cell's index.
+    property ItemListModel items: null
     property int itemCount: 0
     property int crossAxisCount: 1
     property real crossAxisSpacing: 12
@@ -39,6 +43,12 @@ ListView {
         while (rowModel.count < rows)
             rowModel.append({})
     }
+    DelegateModel {
+        id: cellDelegates
+        model: grid.items
+        delegate: grid.builder
+    }
+
     // A row rebuilt after scrolling back keeps nothing; cells read their state from outside.
     reuseItems: false
 
@@ -47,6 +57,7 @@ ListView {
         width: grid.width
         rowIndex: index
         builder: grid.builder
+        delegates: grid.items ? cellDelegates : null
         itemCount: grid.itemCount
         crossAxisCount: grid.crossAxisCount
         crossAxisSpacing: grid.crossAxisSpacing

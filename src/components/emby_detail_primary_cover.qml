@@ -15,9 +15,9 @@ Item {
     property embyItem media
 
     readonly property real coverWidth: (Window.window ? Window.window.width : 800) / 4
-    // Numbers, or undefined for none: MediaCard's values, which no typed property holds.
-    readonly property var unplayed: MediaCard.unplayedCount(media)
-    readonly property var playedFraction: MediaCard.playedFraction(media)
+    // -1: not shown.
+    readonly property int unplayed: MediaCard.unplayedCount(media)
+    readonly property real playedFraction: MediaCard.playedFraction(media)
     readonly property string rating: MediaCard.ratingText(media)
 
     width: coverWidth
@@ -31,7 +31,7 @@ Item {
     }
     PBadge {
         objectName: "unplayedBadge"
-        visible: cover.unplayed !== undefined && cover.unplayed !== null
+        visible: cover.unplayed >= 0
         text: visible ? String(cover.unplayed) : ""
         atTop: 6
         atRight: 6
@@ -47,7 +47,7 @@ Item {
     }
     ProgressStrip {
         objectName: "playedBar"
-        visible: cover.playedFraction !== undefined && cover.playedFraction !== null
+        visible: cover.playedFraction >= 0
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

@@ -11,7 +11,7 @@ QtObject {
     }
     readonly property string family: loader.status === FontLoader.Ready ? loader.name : "Material Icons"
 
-    // Code points by icon name.
+    // Code points by icon name; a var, as no typed property holds a map.
     readonly property var codes: ({
         "add": "\ue145",
         "arrow_back": "\ue5c4",

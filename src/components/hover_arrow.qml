@@ -26,4 +26,8 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: arrow.pressed()
     }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: arrow.forward ? qsTr("More") : qsTr("Back")
+    Accessible.onPressAction: arrow.pressed()
 }

@@ -1,8 +1,16 @@
 #include "item_list_model.h"
 
+#include "components/media_card_info.h"
+#include "i18n/translations.h"
+
 ItemListModel::ItemListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
+    // The year's "None" and the landscape subtitle (its year) are translated texts.
+    connect(&kv::Translations::instance(), &kv::Translations::retranslated, this, [this] {
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0), index(rowCount() - 1), {YearTextRole, LandscapeSubtitleRole});
+    });
 }
 
 int ItemListModel::rowCount(const QModelIndex &parent) const
@@ -26,13 +34,51 @@ QVariant ItemListModel::data(const QModelIndex &index, int role) const
     case TypeRole:
         return item.Type.value_or(QString());
     default:
+        return cardData(item, role);
+    }
+}
+
+QVariant ItemListModel::cardData(const EmbyItem &item, int role)
+{
+    switch (role) {
+    case PortraitImageRole:
+        return mediacard::portraitAddress(item);
+    case LandscapeImageRole:
+        return mediacard::landscapeAddress(item);
+    case YearTextRole:
+        return mediacard::yearText(item);
+    case LandscapeTitleRole:
+        return mediacard::landscapeTitle(item);
+    case LandscapeSubtitleRole:
+        return mediacard::landscapeSubtitle(item);
+    case RatingRole:
+        return mediacard::ratingText(item);
+    case PlayedFractionRole:
+        return mediacard::playedFraction(item);
+    case UnplayedCountRole:
+        return mediacard::unplayedCount(item);
+    case PlayedRole:
+        return mediacard::played(item);
+    default:
         return {};
     }
 }
 
 QHash<int, QByteArray> ItemListModel::roleNames() const
 {
-    return {{ItemRole, "item"}, {ItemIdRole, "itemId"}, {NameRole, "name"}, {TypeRole, "type"}};
+    return {{ItemRole, "item"},
+            {ItemIdRole, "itemId"},
+            {NameRole, "name"},
+            {TypeRole, "type"},
+            {PortraitImageRole, "portraitImage"},
+            {LandscapeImageRole, "landscapeImage"},
+            {YearTextRole, "yearText"},
+            {LandscapeTitleRole, "landscapeTitle"},
+            {LandscapeSubtitleRole, "landscapeSubtitle"},
+            {RatingRole, "rating"},
+            {PlayedFractionRole, "playedFraction"},
+            {UnplayedCountRole, "unplayedCount"},
+            {PlayedRole, "played"}};
 }
 
 const EmbyItem *ItemListModel::itemAt(int row) const
@@ -54,6 +100,7 @@ void ItemListModel::setItems(std::vector<EmbyItem> items)
                 Q_EMIT dataChanged(at, at);
             }
         }
+        Q_EMIT recordsChanged();
         return;
     }
     beginResetModel();
@@ -61,6 +108,7 @@ void ItemListModel::setItems(std::vector<EmbyItem> items)
     endResetModel();
     if (int(m_items.size()) != before)
         Q_EMIT countChanged();
+    Q_EMIT recordsChanged();
 }
 
 void ItemListModel::append(std::vector<EmbyItem> items)
@@ -73,6 +121,7 @@ void ItemListModel::append(std::vector<EmbyItem> items)
         m_items.push_back(std::move(item));
     endInsertRows();
     Q_EMIT countChanged();
+    Q_EMIT recordsChanged();
 }
 
 void ItemListModel::clear()
@@ -83,12 +132,13 @@ void ItemListModel::clear()
     m_items.clear();
     endResetModel();
     Q_EMIT countChanged();
+    Q_EMIT recordsChanged();
 }
 
-QVariant ItemListModel::get(int row) const
+EmbyItem ItemListModel::get(int row) const
 {
     // Through data(): a derived list keeps its rows its own way.
-    return row >= 0 && row < rowCount() ? data(index(row), ItemRole) : QVariant();
+    return row >= 0 && row < rowCount() ? data(index(row), ItemRole).value<EmbyItem>() : EmbyItem{};
 }
 
 QStringList ItemListModel::ids() const

@@ -8,17 +8,37 @@
 
 #include <vector>
 
-// A list of library items for the views: rows, cards and grids bind their delegates to the
-// `item` role (the EmbyItem value) and read its fields as item.Name, item.UserData, ...
+// A list of library items for the views. A card's delegate declares the roles it shows,
+// computed here from the item: `portraitImage` and `landscapeImage` (the addresses before a
+// width is put in), `yearText`, `landscapeTitle`, `landscapeSubtitle`, `rating`,
+// `playedFraction` and `unplayedCount` (-1 when not shown) and `played`; the `item` role is
+// the EmbyItem a tap hands on.
+//
+// Controllers own theirs; a view makes one over a record's list of items with
+// `ItemListModel { records: library.Children }`.
 class ItemListModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("owned by a controller")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(std::vector<EmbyItem> records READ items WRITE setItems NOTIFY recordsChanged)
 
 public:
-    enum Roles { ItemRole = Qt::UserRole, ItemIdRole, NameRole, TypeRole };
+    enum Roles {
+        ItemRole = Qt::UserRole,
+        ItemIdRole,
+        NameRole,
+        TypeRole,
+        PortraitImageRole,
+        LandscapeImageRole,
+        YearTextRole,
+        LandscapeTitleRole,
+        LandscapeSubtitleRole,
+        RatingRole,
+        PlayedFractionRole,
+        UnplayedCountRole,
+        PlayedRole,
+    };
     Q_ENUM(Roles)
 
     explicit ItemListModel(QObject *parent = nullptr);
@@ -36,11 +56,17 @@ public:
 
     int count() const { return rowCount(); }
     Q_SIGNAL void countChanged();
+    Q_SIGNAL void recordsChanged();
 
-    // The item at `row` as QML reads it (its `item` role); undefined outside the list.
-    Q_INVOKABLE QVariant get(int row) const;
+    // The item at `row` (its `item` role), for a part that sizes itself on the first row;
+    // an empty item outside the list.
+    Q_INVOKABLE EmbyItem get(int row) const;
     // The ids of the rows in order ("" for an item without one).
     QStringList ids() const;
+
+protected:
+    // A card's role of `item`: every role but the item's own fields.
+    static QVariant cardData(const EmbyItem &item, int role);
 
 private:
     const EmbyItem *itemAt(int row) const;

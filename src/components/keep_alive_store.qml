@@ -7,6 +7,7 @@ import QtQuick
 Item {
     id: store
     visible: false
+    // A var: the kept items by their key, a map, which no typed property holds.
     property var kept: ({})
 
     function keep(key, item) {

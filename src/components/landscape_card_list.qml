@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import kavul.core
 import kavul.components
 
 // The horizontal list of landscape cards inside the card rows; `cardHeight` is the height
@@ -11,16 +12,16 @@ ListView {
     property real cardWidth
     property real imageHeight
     // The first of the items, for the height.
-    property var firstItem
+    property embyItem firstItem
     // The card drawn highlighted; -1 for none.
     property int highlightedIndex: -1
     // Given to every card: whether a tapped episode stays on the page (episodeTapped).
     property bool episodeInPlace: false
     // Given to every card: its long-press actions (none when unset).
-    property var actions
+    property list<string> actions
     // A card's episodeTapped and removeConfirmed.
-    signal episodeTapped(var episode)
-    signal removeConfirmed(var media)
+    signal episodeTapped(embyItem episode)
+    signal removeConfirmed(embyItem media)
     readonly property real cardHeight: sizer.implicitHeight
 
     orientation: ListView.Horizontal
@@ -39,12 +40,18 @@ ListView {
         media: list.firstItem
     }
 
+    // The list's model is an ItemListModel.
     delegate: MediaCardH {
         required property int index
-        required property var model
+        required property embyItem item
+        required landscapeImage
+        required landscapeTitle
+        required landscapeSubtitle
+        required playedFraction
+        required played
         width: list.cardWidth
         imageHeight: list.imageHeight
-        media: model.item !== undefined ? model.item : model.modelData
+        media: item
         highlighted: index === list.highlightedIndex
         episodeInPlace: list.episodeInPlace
         actions: list.actions

@@ -29,6 +29,7 @@ ToolBar {
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Glyph { name: "arrow_back" }
+            Accessible.name: qsTr("Back")
             onClicked: Router.back()
         }
 

@@ -8,8 +8,8 @@ import kavul.core
 import kavul.components
 
 // A titled row of portrait cards with a "more" button, which opens the row's library unless
-// the page opens its own list (opensLibrary false, moreClicked). `items` is a list of
-// EmbyItem (an array or an ItemListModel), never empty.
+// the page opens its own list (opensLibrary false, moreClicked). `items` is never empty
+// (a record's list: `ItemListModel { records: ... }`).
 Column {
     id: row
     objectName: "listCardH"
@@ -17,22 +17,21 @@ Column {
     property string title: ""
     // The library the row belongs to; "" when none.
     property string parentId: ""
-    property var items
+    property ItemListModel items
     property bool opensLibrary: true
 
     signal moreClicked()
 
     readonly property real cardWidth: ScreenHelper.getPortionAuto()
     readonly property real imageHeight: cardWidth / 0.65
-    readonly property int itemCount: !items ? 0 : (items.count !== undefined ? items.count : items.length)
-    readonly property embyItem firstItem: itemCount === 0 ? EmptyRecords.item() : (items.get ? items.get(0) : items[0])
+    readonly property int itemCount: items ? items.count : 0
+    readonly property embyItem firstItem: itemCount === 0 ? EmptyRecords.item() : items.get(0)
 
     function more() {
         moreClicked()
         if (!opensLibrary)
             return
-        const type = firstItem && firstItem.Type !== undefined ? firstItem.Type : ""
-        Router.toNamed(Routes.embyLibrary, { parentId: row.parentId, title: row.title, filter: "", type: type })
+        Router.toNamed(Routes.embyLibrary, { parentId: row.parentId, title: row.title, filter: "", type: firstItem.Type })
     }
 
     spacing: 4
@@ -53,6 +52,7 @@ Column {
         ToolButton {
             objectName: "moreButton"
             Layout.rightMargin: 4
+            Accessible.name: qsTr("More") + " " + row.title
             contentItem: Text {
                 font.family: Glyphs.family
                 font.pixelSize: 18
@@ -96,11 +96,15 @@ Column {
             clip: true
             model: row.items
             delegate: MediaCardV {
-                // Model rows give their item role, arrays their entries.
-                required property var model
+                required property embyItem item
+                required portraitImage
+                required yearText
+                required rating
+                required playedFraction
+                required unplayedCount
                 width: row.cardWidth
                 imageHeight: row.imageHeight
-                media: model.item !== undefined ? model.item : model.modelData
+                media: item
             }
         }
     }

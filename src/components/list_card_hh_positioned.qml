@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import kavul.core
 import kavul.components
 
 // A titled row of landscape cards that opens with the card at currentIndex at its leading
@@ -12,7 +13,7 @@ TitledCardRow {
 
     property int currentIndex: 0
     signal moved(int index)
-    signal episodeTapped(var episode)
+    signal episodeTapped(embyItem episode)
 
     ScrollableWrapperPositioned {
         id: wrapper

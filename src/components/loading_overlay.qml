@@ -1,21 +1,16 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.components
 
-// Dims its content with a spinner while isLoading: the layer fades in and out over 300 ms
-// and, while present, takes all pointer input, so the content cannot be used until the
-// fade-out has ended. A change during a fade reverses it from where it stands.
+// Dims its content with a white spinner while isLoading: the layer fades in and out over
+// 300 ms and, while present, takes all pointer input, so the content cannot be used until
+// the fade-out has ended. A change during a fade reverses it from where it stands.
 Item {
     id: overlay
 
     property bool isLoading: false
-    // The spinner in the middle.
-    property Component progressIndicator: Component {
-        BusyIndicator {
-            running: true
-            palette.dark: "white"
-        }
-    }
 
     // Present from the start of a fade-in until a fade-out has ended.
     property bool layerPresent: false
@@ -72,9 +67,11 @@ Item {
             onWheel: function (wheel) { wheel.accepted = true }
         }
 
-        Loader {
+        BusyIndicator {
+            objectName: "progressIndicator"
             anchors.centerIn: parent
-            sourceComponent: overlay.progressIndicator
+            running: layer.visible
+            palette.dark: "white"
         }
     }
 }

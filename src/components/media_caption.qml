@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -7,6 +9,7 @@ import kavul.core
 Column {
     id: content
     property embyItem media
+    property string title: media.Name
     property string subtitle
 
     spacing: 2
@@ -15,7 +18,7 @@ Column {
     Label {
         objectName: "title"
         width: content.width
-        text: content.media && content.media.Name !== undefined ? content.media.Name : ""
+        text: content.title
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
         maximumLineCount: 1

@@ -9,7 +9,8 @@ import kavul.components
 // A landscape card: episodes, the continue-playing row. A played mark, the played bar with
 // round ends, a highlighted caption for the current episode. With `actions` given, a long
 // press asks whether to remove the item from the continue-playing row (removeConfirmed on
-// "Yes"; the home page removes it).
+// "Yes"; the home page removes it). What the card shows comes from `media`; a list's
+// delegate gives its model's roles of the same names instead (ItemListModel).
 Item {
     id: card
     objectName: "mediaCardH"
@@ -21,13 +22,19 @@ Item {
     // the episode page.
     property bool episodeInPlace: false
     // Action names; the continue-playing row passes ["remove"].
-    property var actions
+    property list<string> actions
+    // The image's address before the card's width is put in.
+    property string landscapeImage: MediaCard.landscapeAddress(media)
+    property string landscapeTitle: MediaCard.landscapeTitle(media)
+    property string landscapeSubtitle: { void Tr.locale; return MediaCard.landscapeSubtitle(media) }
+    // -1: no bar.
+    property real playedFraction: MediaCard.playedFraction(media)
+    property bool played: MediaCard.played(media)
 
-    readonly property var playedFraction: MediaCard.playedFraction(media)
-    readonly property bool hasActions: actions !== undefined && actions !== null
+    readonly property bool hasActions: actions.length > 0
 
-    signal episodeTapped(var episode)
-    signal removeConfirmed(var media)
+    signal episodeTapped(embyItem episode)
+    signal removeConfirmed(embyItem media)
 
     implicitWidth: 312
     implicitHeight: imageArea.height + caption.implicitHeight
@@ -49,13 +56,13 @@ Item {
         NetworkImgLayer {
             objectName: "cover"
             anchors.fill: parent
-            url: MediaCard.landscapeImage(card.media, card.width)
+            url: ImageUrl.format(card.landscapeImage, Math.floor(card.width))
         }
 
         ProgressStrip {
             objectName: "progress"
-            visible: card.playedFraction !== undefined
-            value: card.playedFraction !== undefined ? card.playedFraction : 0
+            visible: card.playedFraction >= 0
+            value: Math.max(0, card.playedFraction)
             cornerRadius: 15
             anchors.left: parent.left
             anchors.right: parent.right
@@ -67,7 +74,7 @@ Item {
 
         Text {
             objectName: "playedMark"
-            visible: MediaCard.played(card.media)
+            visible: card.played
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.topMargin: 3
@@ -84,7 +91,8 @@ Item {
         objectName: "caption"
         anchors.top: imageArea.bottom
         width: card.width
-        media: card.media
+        title: card.landscapeTitle
+        subtitle: card.landscapeSubtitle
         highlighted: card.highlighted
     }
 
@@ -92,6 +100,15 @@ Item {
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
+
+    function open() {
+        if (!MediaCard.openLandscape(card.media, card.episodeInPlace))
+            card.episodeTapped(card.media)
+    }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: card.landscapeTitle + (card.landscapeSubtitle !== "" ? ", " + card.landscapeSubtitle : "")
+    Accessible.onPressAction: card.open()
 
     TapHandler {
         objectName: "tapArea"
@@ -102,8 +119,8 @@ Item {
                 held = false
         }
         onTapped: {
-            if (!held && !MediaCard.openLandscape(card.media, card.episodeInPlace))
-                card.episodeTapped(card.media)
+            if (!held)
+                card.open()
         }
         onLongPressed: {
             held = true

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 
 namespace mediacard {
 
@@ -47,19 +48,48 @@ void openEpisode(const QString &name, const EmbyItem &item)
 
 } // namespace
 
-QString portraitImage(const EmbyItem &item, double width)
+QString portraitAddress(const EmbyItem &item)
 {
-    return formatted(item.ImagesCustom ? item.ImagesCustom->primary : QString(), width);
+    return item.ImagesCustom ? item.ImagesCustom->primary : QString();
 }
 
-QString landscapeImage(const EmbyItem &item, double width)
+QString landscapeAddress(const EmbyItem &item)
 {
     const ImagesCustom images = item.ImagesCustom.value_or(ImagesCustom{});
     if (isEpisode(item)) {
         const double ratio = item.PrimaryImageAspectRatio ? item.PrimaryImageAspectRatio->toDouble() : 0.0;
-        return formatted(ratio >= 1 ? images.primary : images.backdrop, width);
+        return ratio >= 1 ? images.primary : images.backdrop;
     }
-    return formatted(images.backdrop.isEmpty() ? images.primary : images.backdrop, width);
+    return images.backdrop.isEmpty() ? images.primary : images.backdrop;
+}
+
+QString portraitImage(const EmbyItem &item, double width)
+{
+    return formatted(portraitAddress(item), width);
+}
+
+QString landscapeImage(const EmbyItem &item, double width)
+{
+    return formatted(landscapeAddress(item), width);
+}
+
+int unplayedCount(const EmbyItem &item)
+{
+    if (!item.UserData || !item.UserData->UnplayedItemCount)
+        return -1;
+    return int(std::clamp<qint64>(*item.UserData->UnplayedItemCount, 0, INT_MAX));
+}
+
+double playedFraction(const EmbyItem &item)
+{
+    if (!item.UserData || !item.UserData->PlayedPercentage)
+        return -1;
+    return std::clamp(*item.UserData->PlayedPercentage / 100.0, 0.0, 1.0);
+}
+
+bool played(const EmbyItem &item)
+{
+    return item.UserData && item.UserData->Played.value_or(false);
 }
 
 QString ratingText(const EmbyItem &item)
@@ -134,6 +164,11 @@ QString MediaCard::landscapeImage(const EmbyItem &item, double width) const
     return mediacard::landscapeImage(item, width);
 }
 
+QString MediaCard::landscapeAddress(const EmbyItem &item) const
+{
+    return mediacard::landscapeAddress(item);
+}
+
 QString MediaCard::ratingText(const EmbyItem &item) const
 {
     return mediacard::ratingText(item);
@@ -154,26 +189,19 @@ QString MediaCard::landscapeSubtitle(const EmbyItem &item) const
     return mediacard::landscapeSubtitle(item);
 }
 
-QVariant MediaCard::unplayedCount(const EmbyItem &item) const
+int MediaCard::unplayedCount(const EmbyItem &item) const
 {
-    const EmbyItem &i = item;
-    if (!i.UserData || !i.UserData->UnplayedItemCount)
-        return {};
-    return *i.UserData->UnplayedItemCount;
+    return mediacard::unplayedCount(item);
 }
 
-QVariant MediaCard::playedFraction(const EmbyItem &item) const
+double MediaCard::playedFraction(const EmbyItem &item) const
 {
-    const EmbyItem &i = item;
-    if (!i.UserData || !i.UserData->PlayedPercentage)
-        return {};
-    return std::clamp(*i.UserData->PlayedPercentage / 100.0, 0.0, 1.0);
+    return mediacard::playedFraction(item);
 }
 
 bool MediaCard::played(const EmbyItem &item) const
 {
-    const EmbyItem &i = item;
-    return i.UserData && i.UserData->Played.value_or(false);
+    return mediacard::played(item);
 }
 
 bool MediaCard::isEpisode(const EmbyItem &item) const

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 
@@ -17,6 +16,15 @@ QString portraitImage(const EmbyItem &item, double width);
 // MediaCardH: an episode's primary image when it is landscape (aspect ratio 1 or more),
 // else its backdrop; any other item's backdrop, or its primary image when it has none.
 QString landscapeImage(const EmbyItem &item, double width);
+// The same addresses before a width is put in (ImageUrl.format gives the card's).
+QString portraitAddress(const EmbyItem &item);
+QString landscapeAddress(const EmbyItem &item);
+
+// The unplayed-count badge; -1 when the item has no count, so none is shown (0 is shown).
+int unplayedCount(const EmbyItem &item);
+// The played bar's fill, 0 to 1; -1 when the item has no played percentage (no bar).
+double playedFraction(const EmbyItem &item);
+bool played(const EmbyItem &item);
 
 // "8.0", "6.8": the rating with one decimal; "" when absent.
 QString ratingText(const EmbyItem &item);
@@ -51,13 +59,14 @@ public:
 
     Q_INVOKABLE QString portraitImage(const EmbyItem &item, double width) const;
     Q_INVOKABLE QString landscapeImage(const EmbyItem &item, double width) const;
+    Q_INVOKABLE QString landscapeAddress(const EmbyItem &item) const;
     Q_INVOKABLE QString ratingText(const EmbyItem &item) const;
     Q_INVOKABLE QString yearText(const EmbyItem &item) const;
     Q_INVOKABLE QString landscapeTitle(const EmbyItem &item) const;
     Q_INVOKABLE QString landscapeSubtitle(const EmbyItem &item) const;
-    // The badges and marks: undefined when not shown.
-    Q_INVOKABLE QVariant unplayedCount(const EmbyItem &item) const;
-    Q_INVOKABLE QVariant playedFraction(const EmbyItem &item) const;
+    // The badges and marks: -1 when not shown.
+    Q_INVOKABLE int unplayedCount(const EmbyItem &item) const;
+    Q_INVOKABLE double playedFraction(const EmbyItem &item) const;
     Q_INVOKABLE bool played(const EmbyItem &item) const;
     Q_INVOKABLE bool isEpisode(const EmbyItem &item) const;
 

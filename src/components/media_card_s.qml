@@ -1,4 +1,7 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
+import kavul.core
 import kavul.components
 
 // MediaCardV for a result of the search across servers: the second caption line names the
@@ -8,7 +11,7 @@ PortraitMediaCard {
     objectName: "mediaCardS"
 
     // The page makes the item's server current here.
-    signal opening(var media)
+    signal opening(embyItem media)
 
     onTapped: {
         card.opening(card.media)

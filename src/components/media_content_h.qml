@@ -7,10 +7,12 @@ import kavul.core
 import kavul.components
 
 // The caption of MediaCardH: the film's or series' name (in the primary colour when
-// highlighted), then the year of a film or "S1E3 - Pilot".
+// highlighted), then the year of a film or "S1E3 - Pilot" (MediaCard.landscapeTitle and
+// landscapeSubtitle, or the list model's roles of those names).
 Column {
     id: content
-    property embyItem media
+    property string title
+    property string subtitle
     property bool highlighted: false
 
     spacing: 2
@@ -19,7 +21,7 @@ Column {
     Label {
         objectName: "title"
         width: content.width
-        text: MediaCard.landscapeTitle(content.media)
+        text: content.title
         elide: Text.ElideRight
         maximumLineCount: 1
         font.bold: true
@@ -29,7 +31,7 @@ Column {
     Label {
         objectName: "subtitle"
         width: content.width
-        text: { void Tr.locale; return MediaCard.landscapeSubtitle(content.media) }
+        text: content.subtitle
         elide: Text.ElideRight
         maximumLineCount: 1
         font.pixelSize: 12

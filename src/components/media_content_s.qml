@@ -6,5 +6,5 @@ import kavul.components
 // The caption of MediaCardS: the name, then the name of the server the result came from.
 MediaCaption {
     id: content
-    subtitle: content.media && content.media.ServerName !== undefined ? content.media.ServerName : ""
+    subtitle: content.media.ServerName
 }

@@ -25,6 +25,7 @@ PagedLibraryController::PagedLibraryController(PrefsService *prefs, EmbyAPI *api
     readParameter(parameters, routes::param::parentId, &m_parentId);
     readParameter(parameters, routes::param::genreIds, &m_genreIds);
     readParameter(parameters, routes::param::filter, &m_filter);
+    m_sortOptions = new SortOptionModel(sortType(), this);
 }
 
 PagedLibraryController::~PagedLibraryController() = default;

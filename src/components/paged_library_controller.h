@@ -8,7 +8,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -34,7 +33,7 @@ class PagedLibraryController : public kv::Service
     Q_PROPERTY(QString parentId READ parentId CONSTANT)
     Q_PROPERTY(QString genreIds READ genreIds CONSTANT)
     Q_PROPERTY(QString filter READ filter CONSTANT)
-    Q_PROPERTY(QVariantList sortType READ sortTypeList CONSTANT)
+    Q_PROPERTY(SortOptionModel *sortType READ sortTypeModel CONSTANT)
     Q_PROPERTY(int sortIndex READ sortIndex NOTIFY sortChanged)
     Q_PROPERTY(QString currentSortOrder READ currentSortOrder NOTIFY sortChanged)
     Q_PROPERTY(int totalCount READ totalCount NOTIFY totalCountChanged)
@@ -53,7 +52,7 @@ public:
     void onClose() override;
 
     const QList<SortType> &sortType() const { return sortTypesFor(m_type); }
-    QVariantList sortTypeList() const { return LibraryType::toVariantList(sortType()); }
+    SortOptionModel *sortTypeModel() const { return m_sortOptions; }
 
     // The sort button's action: the picked entry, the order flipped, the grid from page 0.
     Q_INVOKABLE void toggleSort(int index);
@@ -103,6 +102,7 @@ private:
     QString m_parentId;
     QString m_genreIds;
     QString m_filter;
+    SortOptionModel *m_sortOptions{nullptr};
     int m_sortIndex{0};
     QString m_currentSortOrder{QStringLiteral("Descending")};
     int m_totalCount{0};

@@ -135,8 +135,10 @@ QVariant PagedListModel::data(const QModelIndex &index, int role) const
         return text(row, NamePart);
     case TypeRole:
         return text(row, TypePart);
+    case PortraitImageRole:
+        return text(row, ImagePart);
     default:
-        return {};
+        return cardData(itemOf(row), role);
     }
 }
 

@@ -87,7 +87,8 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     // The `item` role is the item as its card shows it: id, name, type, production year,
-    // community rating, primary image address, played percentage and unplayed count.
+    // community rating, primary image address, played percentage and unplayed count; the
+    // card's roles come from that item.
     QVariant data(const QModelIndex &index, int role) const override;
 
     // Rows of a paged list come only from its pages.

@@ -60,13 +60,22 @@ GridView {
 
     delegate: Item {
         id: cell
-        required property var item
-        required property int index
+        required property embyItem item
+        required property string portraitImage
+        required property string yearText
+        required property string rating
+        required property real playedFraction
+        required property int unplayedCount
         width: grid.cellWidth
         height: grid.cellHeight
         MediaCardV {
             width: grid.cardWidth
             media: cell.item
+            portraitImage: cell.portraitImage
+            yearText: cell.yearText
+            rating: cell.rating
+            playedFraction: cell.playedFraction
+            unplayedCount: cell.unplayedCount
             imageHeight: width / 0.75
         }
     }

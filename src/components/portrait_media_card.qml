@@ -5,21 +5,25 @@ import kavul.components
 
 // A portrait card of one library item: the poster with the unplayed-count and rating
 // badges and the played bar, and below it the caption the card is given. The card types
-// differ only in their caption and their tap, so each supplies those two.
+// differ only in their caption and their tap, so each supplies those two. What the card
+// shows comes from `media`; a list's delegate gives its model's roles of the same names
+// instead (ItemListModel), so nothing is worked out again per card.
 Item {
     id: card
 
     property embyItem media
+    // The poster's address before the card's width is put in.
+    property string portraitImage: media.ImagesCustom.primary
+    // -1: no badge, no bar.
+    property int unplayedCount: MediaCard.unplayedCount(media)
+    property real playedFraction: MediaCard.playedFraction(media)
+    property string rating: MediaCard.ratingText(media)
     // The height of the image; the card adds its caption below.
     property real imageHeight: width / 0.65
     // The caption's item, laid under the image at the card's width.
     default property alias caption: captionSlot.data
 
     signal tapped()
-
-    readonly property var unplayed: MediaCard.unplayedCount(media)
-    readonly property var playedFraction: MediaCard.playedFraction(media)
-    readonly property string rating: MediaCard.ratingText(media)
 
     implicitWidth: 120
     implicitHeight: imageArea.height + captionSlot.childrenRect.height
@@ -33,13 +37,13 @@ Item {
         NetworkImgLayer {
             objectName: "cover"
             anchors.fill: parent
-            url: MediaCard.portraitImage(card.media, card.width)
+            url: ImageUrl.format(card.portraitImage, Math.floor(card.width))
         }
 
         PBadge {
             objectName: "unplayedBadge"
-            visible: card.unplayed !== undefined
-            text: card.unplayed !== undefined ? String(card.unplayed) : ""
+            visible: card.unplayedCount >= 0
+            text: visible ? String(card.unplayedCount) : ""
             type: "primary"
             atTop: 6
             atRight: 6
@@ -56,8 +60,8 @@ Item {
 
         ProgressStrip {
             objectName: "progress"
-            visible: card.playedFraction !== undefined
-            value: card.playedFraction !== undefined ? card.playedFraction : 0
+            visible: card.playedFraction >= 0
+            value: Math.max(0, card.playedFraction)
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
@@ -77,4 +81,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: card.tapped()
     }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: card.media.Name
+    Accessible.onPressAction: card.tapped()
 }

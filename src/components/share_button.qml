@@ -26,5 +26,6 @@ ToolButton {
         verticalAlignment: Text.AlignVCenter
     }
 
+    Accessible.name: qsTr("External_player")
     onClicked: showSheet()
 }

@@ -52,6 +52,7 @@ Item {
                     sourceSize.height: 44
                     fillMode: Image.PreserveAspectFit
                 }
+                Accessible.name: "PotPlayer"
                 onClicked: ExternalPlayer.openApp(ExternalPlayer.potplayerPrefix + sheet.url)
             }
 
@@ -65,6 +66,7 @@ Item {
                     sourceSize.height: 44
                     fillMode: Image.PreserveAspectFit
                 }
+                Accessible.name: "VLC"
                 onClicked: ExternalPlayer.openApp(ExternalPlayer.vlcPrefix + sheet.url)
             }
 
@@ -80,6 +82,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
+                Accessible.name: qsTr("Track_uri_is_copied")
                 onClicked: ExternalPlayer.copy(sheet.url)
             }
         }

@@ -14,14 +14,9 @@ Pane {
 
     // 0 Home, 1 Search, 2 Favorite.
     property int selectedIndex: 0
-    // The server whose pages are shown; handed to "/emby-home".
+    // The server whose pages are shown; handed to "/emby-home". A var: the server record
+    // is no QML type, and the pages hand on what their controller read.
     property var server
-
-    readonly property var entries: [
-        { key: "Home", glyph: "home" },
-        { key: "Search", glyph: "search" },
-        { key: "Favorite", glyph: "favorite_border" }
-    ]
 
     function choose(index) {
         if (index === selectedIndex || index < 0 || index > 2)
@@ -44,17 +39,25 @@ Pane {
         spacing: 12
 
         Repeater {
-            model: nav.entries
+            model: ListModel {
+                ListElement { key: "Home"; glyph: "home" }
+                ListElement { key: "Search"; glyph: "search" }
+                ListElement { key: "Favorite"; glyph: "favorite_border" }
+            }
 
             delegate: ItemDelegate {
                 id: entry
                 required property int index
-                required property var modelData
+                required property string key
+                required property string glyph
                 readonly property bool selected: index === nav.selectedIndex
-                objectName: "nav" + modelData.key
+                objectName: "nav" + key
                 Layout.fillWidth: true
                 focusPolicy: Qt.NoFocus
                 padding: 4
+                Accessible.role: Accessible.PageTab
+                Accessible.name: qsTr(entry.key)
+                Accessible.selected: entry.selected
                 onClicked: nav.choose(index)
 
                 contentItem: ColumnLayout {
@@ -68,13 +71,13 @@ Pane {
                         color: entry.selected ? Theme.current.primary : "transparent"
                         Glyph {
                             anchors.centerIn: parent
-                            name: entry.modelData.glyph
+                            name: entry.glyph
                             color: entry.selected ? Theme.current.onPrimary : Theme.current.onSurfaceVariant
                         }
                     }
                     Label {
                         Layout.alignment: Qt.AlignHCenter
-                        text: qsTr(entry.modelData.key)
+                        text: qsTr(entry.key)
                         font.pixelSize: 12
                         color: entry.selected ? Theme.current.primary : Theme.current.onSurfaceVariant
                     }

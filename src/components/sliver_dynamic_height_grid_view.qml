@@ -1,4 +1,5 @@
 import QtQuick
+import QtQml.Models
 import kavul.components
 
 // The rows of DynamicHeightGridView inside a scroll view that already exists (`flickable`),
@@ -10,6 +11,9 @@ Item {
     id: sliver
 
     property Component builder
+    // When set, the cells are `builder`'s delegates over these items, declaring the roles
+    // they show as required properties; without it `builder` is given each cell's index.
+    property ItemListModel items: null
     property int itemCount: 0
     property int crossAxisCount: 1
     property real crossAxisSpacing: 12
@@ -36,6 +40,12 @@ Item {
         const offset = sliver.mapToItem(flickable.contentItem, 0, 0).y
         viewTop = flickable.contentY - offset - cacheExtent
         viewBottom = flickable.contentY + flickable.height - offset + cacheExtent
+    }
+
+    DelegateModel {
+        id: cellDelegates
+        model: sliver.items
+        delegate: sliver.builder
     }
 
     implicitHeight: column.implicitHeight
@@ -83,6 +93,7 @@ Item {
                         width: rowBox.width
                         rowIndex: rowBox.index
                         builder: sliver.builder
+                        delegates: sliver.items ? cellDelegates : null
                         itemCount: sliver.itemCount
                         crossAxisCount: sliver.crossAxisCount
                         crossAxisSpacing: sliver.crossAxisSpacing

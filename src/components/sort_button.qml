@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.core
 import kavul.components
 
 // The current sort option with its direction; a press opens the list of options. A pick
@@ -16,21 +17,22 @@ ToolButton {
     property int currentIndex: 0
     // "Ascending" or "Descending".
     property string order: "Descending"
-    // Maps with "title".
-    property var options: []
+    property SortOptionModel options: null
 
     signal picked(int index)
 
-    readonly property int optionCount: options ? options.length : 0
+    readonly property int optionCount: options ? options.count : 0
     readonly property int shownIndex: currentIndex >= 0 && currentIndex < optionCount ? currentIndex : 0
-    readonly property string shownTitle: optionCount > 0 && options[shownIndex].title !== undefined
-                                         ? options[shownIndex].title : ""
+    readonly property string shownTitle: optionCount > 0 ? options.get(shownIndex).title : ""
+    readonly property string orderText: qsTr(order)
     readonly property string orderArrow: order === "Descending" ? MediaIcons.arrowDownward : MediaIcons.arrowUpward
 
     function pick(index) {
         menu.close()
         picked(index)
     }
+
+    Accessible.name: qsTr("Sort_field") + ": " + shownTitle + ", " + orderText
 
     contentItem: RowLayout {
         spacing: 4
@@ -83,14 +85,17 @@ ToolButton {
             anchors.topMargin: 6
             anchors.bottomMargin: 6
             clip: true
-            model: button.optionCount
+            model: button.options
             delegate: ItemDelegate {
                 id: entry
                 required property int index
+                required property string title
                 readonly property bool current: index === button.shownIndex
                 objectName: "sortItem" + index
                 width: list.width
                 height: 48
+                text: title
+                Accessible.name: current ? title + ", " + button.orderText : title
                 onClicked: button.pick(index)
                 contentItem: RowLayout {
                     spacing: 8
@@ -104,7 +109,7 @@ ToolButton {
                     }
                     Label {
                         objectName: "title"
-                        text: button.options[entry.index].title !== undefined ? button.options[entry.index].title : ""
+                        text: entry.title
                         color: entry.current ? Theme.current.primary : Theme.current.onSurface
                     }
                     Text {

@@ -8,19 +8,18 @@ import kavul.components
 
 // The frame of a titled row of landscape cards: the bold title over the row, and the card
 // size every such row uses. The row itself (a scroll wrapper with its list) is the child a
-// derived row adds under the title. `items` is a list of EmbyItem (an array or an
-// ItemListModel).
+// derived row adds under the title (a record's list: `ItemListModel { records: ... }`).
 Column {
     id: row
 
     property string title: ""
-    property var items
+    property ItemListModel items
 
     readonly property real cardWidth: ScreenHelper.getPortionAuto(5, 4, 3) * 1.3
     readonly property real imageHeight: cardWidth * 9 / 16
-    readonly property int itemCount: !items ? 0 : (items.count !== undefined ? items.count : items.length)
+    readonly property int itemCount: items ? items.count : 0
     // Sizes the row before its delegates exist.
-    readonly property embyItem firstItem: itemCount === 0 ? EmptyRecords.item() : (items.get ? items.get(0) : items[0])
+    readonly property embyItem firstItem: itemCount === 0 ? EmptyRecords.item() : items.get(0)
 
     spacing: 4
 

@@ -1,9 +1,6 @@
 #include "util/library_type.h"
 
-QVariantMap SortType::toMap() const
-{
-    return {{QStringLiteral("title"), title}, {QStringLiteral("value"), value}};
-}
+#include <QQmlEngine>
 
 const QList<SortType> &sortTypeVideo()
 {
@@ -61,11 +58,53 @@ const QStringList &preferredVersion()
     return list;
 }
 
-QVariantList LibraryType::toVariantList(const QList<SortType> &types)
+SortOptionModel::SortOptionModel(const QList<SortType> &options, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_options(options)
 {
-    QVariantList list;
-    list.reserve(types.size());
-    for (const SortType &type : types)
-        list.append(type.toMap());
-    return list;
+}
+
+int SortOptionModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant SortOptionModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= count())
+        return {};
+    const SortType &option = m_options.at(index.row());
+    switch (role) {
+    case TitleRole:
+    case Qt::DisplayRole:
+        return option.title;
+    case ValueRole:
+        return option.value;
+    default:
+        return {};
+    }
+}
+
+QStringList SortOptionModel::titles() const
+{
+    QStringList out;
+    out.reserve(m_options.size());
+    for (const SortType &option : m_options)
+        out << option.title;
+    return out;
+}
+
+QHash<int, QByteArray> SortOptionModel::roleNames() const
+{
+    return {{TitleRole, "title"}, {ValueRole, "value"}};
+}
+
+LibraryType::LibraryType(QObject *parent)
+    : QObject(parent)
+    , m_video(new SortOptionModel(::sortTypeVideo(), this))
+    , m_all(new SortOptionModel(::sortTypeAll(), this))
+{
+    // sortTypesFor hands these to QML, which would otherwise take them over.
+    QQmlEngine::setObjectOwnership(m_video, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(m_all, QQmlEngine::CppOwnership);
 }

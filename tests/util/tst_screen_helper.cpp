@@ -181,9 +181,9 @@ private slots:
                 property real landscape: ScreenHelper.getPortionAuto(5, 4, 3)
                 property real twoTwelfths: ScreenHelper.pw(2)
                 property bool xl: ScreenBreakpoints.isXl
-                property int videoSorts: LibraryType.sortTypeVideo.length
-                property string lastSort: LibraryType.sortTypeAll[16].value
-                property string seriesLast: LibraryType.sortTypesFor("Series")[16].title
+                property int videoSorts: LibraryType.sortTypeVideo.count
+                property string lastSort: LibraryType.sortTypeAll.get(16).value
+                property string seriesLast: LibraryType.sortTypesFor("Series").get(16).title
                 property string firstOrder: LibraryType.sortOrder[0]
                 property real radius: StyleString.lgRadius + StyleString.mdRadius
                 property string time: DisplayText.tickToTimeWithSeconds(37250000000)

@@ -438,14 +438,14 @@ private slots:
     {
         MediaCard card;
         EmbyItem series = item(QStringLiteral("s"), QStringLiteral("Series"));
-        QVERIFY(!card.unplayedCount(series).isValid());
-        QVERIFY(!card.playedFraction(series).isValid());
+        QCOMPARE(card.unplayedCount(series), -1);
+        QCOMPARE(card.playedFraction(series), -1.0);
         UserData data;
         data.UnplayedItemCount = 0;
         data.PlayedPercentage = 42.5;
         series.UserData = data;
-        QCOMPARE(card.unplayedCount(series).toInt(), 0); // present, so shown
-        QCOMPARE(card.playedFraction(series).toDouble(), 0.425);
+        QCOMPARE(card.unplayedCount(series), 0); // present, so shown
+        QCOMPARE(card.playedFraction(series), 0.425);
         QVERIFY(!card.played(series));
     }
 

@@ -363,12 +363,12 @@ private slots:
         QCOMPARE(inside(QStringLiteral("sort"), QStringLiteral("orderArrow"))->property("text").toString(), up);
 
         // A stored index outside the list shows the first option.
-        m_view->root()->setProperty("sortIndex", 7);
+        m_view->root()->setProperty("sortIndex", 70);
         QCOMPARE(inside(QStringLiteral("sort"), QStringLiteral("currentTitle"))->property("text").toString(),
-                 QStringLiteral("名称"));
+                 QStringLiteral("标题"));
         m_view->root()->setProperty("sortIndex", 1);
         QCOMPARE(inside(QStringLiteral("sort"), QStringLiteral("currentTitle"))->property("text").toString(),
-                 QStringLiteral("评分"));
+                 QStringLiteral("文件名"));
 
         click(sort);
         QQuickItem *menuItem = nullptr;

@@ -133,8 +133,7 @@ private slots:
         c.updateData("m1", "add", "Movie", item("m1", "Movie", "New name"));
         QCOMPARE(c.movies().back().Name, QStringLiteral("New name"));
         // The model shows the change: the last row holds the new copy.
-        const QVariant last = c.moviesModel()->get(2);
-        QCOMPARE(last.value<EmbyItem>().Name, QStringLiteral("New name"));
+        QCOMPARE(c.moviesModel()->get(2).Name, QStringLiteral("New name"));
 
         QAbstractItemModelTester tester(c.personsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         c.updateData("p2", "add", "Person", std::nullopt, person("p2", "Renamed"));

@@ -349,7 +349,7 @@ private slots:
         QVERIFY(library);
         PagedListModel *paging = library->pagingController();
         QCOMPARE(paging->count(), 1);
-        const QVariant value = paging->get(0);
+        const QVariant value = paging->data(paging->index(0), ItemListModel::ItemRole);
         QCOMPARE(value.metaType(), QMetaType::fromType<EmbyItem>());
         const EmbyItem item = value.value<EmbyItem>();
         QCOMPARE(item.Name, QStringLiteral("Dune"));
@@ -366,7 +366,7 @@ private slots:
         QVERIFY(!item.Overview);
         QVERIFY(!item.PrimaryImageAspectRatio);
         QVERIFY(!item.UserData->IsFavorite);
-        QVERIFY(!paging->get(1).isValid());
+        QVERIFY(!paging->data(paging->index(1), ItemListModel::ItemRole).isValid());
     }
 
     // A sort pick starts from nothing: no row of the old order stays.

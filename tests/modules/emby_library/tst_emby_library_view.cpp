@@ -5,6 +5,7 @@
 // library, by name or in random order, wheeled to its end and back with the same first rows
 // and no page asked for twice.
 #include "library_test_support.h"
+#include "../../fixtures/accessible.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
 #include "screen_test.h"
@@ -113,6 +114,7 @@ class TestEmbyLibraryView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         registerLibraryClient();
         router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
@@ -419,13 +421,69 @@ private slots:
         QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Fetch_genres_failed"));
     }
 
+    // Each tab with the server's items, genres, collections and favourites in: every
+    // control it shows has a name, its cards are buttons named by their item's title, and a
+    // hand reaches the tab by its name.
+    void everyControlHasAName_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("items") << "All" << "libraryAllView" << "Item 0";
+        QTest::newRow("genres") << "Genre" << "libraryGenreView" << "Science Fiction";
+        QTest::newRow("collections") << "Collection" << "libraryCollectionView" << "Classics";
+        QTest::newRow("favourites") << "My_starred" << "libraryFavoriteView" << "Another loved film";
+    }
+
+    void everyControlHasAName()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, view);
+        QFETCH(QString, card);
+        QVERIFY(openPage());
+        QQuickItem *tabButton = kvtest::findAccessible(ui.page(), kv::tr(tab));
+        QVERIFY(tabButton);
+        QVERIFY(ui.click(tabButton));
+        QQuickItem *shown = tabView(view.toLatin1().constData());
+        QTRY_VERIFY(qAbs(shown->mapToScene(QPointF(0, 0)).x()) < 0.5);
+        QQuickItem *cardItem = nullptr;
+        QTRY_VERIFY((cardItem = kvtest::findAccessible(shown, card, QAccessible::Button)));
+        QTRY_VERIFY2(kvtest::unnamedControls(ui.page()).isEmpty(), qPrintable(kvtest::unnamedControls(ui.page()).join(u'\n')));
+        QVERIFY(kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Back")), QAccessible::Button));
+        // The card found by its name is the one a tap on it opens.
+        QVERIFY(ui.click(cardItem));
+        QTRY_VERIFY(router.currentRouteName() != QLatin1String("/emby-library"));
+    }
+
+    // The sort menu's entries are named by their titles, the current one with its order.
+    void sortMenuEntriesHaveNames()
+    {
+        QQuickItem *button = nullptr;
+        openSortMenu(&button);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(kvtest::accessibleName(button).contains(QStringLiteral("标题")));
+        QQuickItem *window = ui.window()->contentItem();
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(), qPrintable(kvtest::unnamedControls(window).join(u'\n')));
+        // Found once the menu has faded in.
+        QTRY_VERIFY(kvtest::findAccessible(window, QStringLiteral("标题, ") + kv::tr(QStringLiteral("Descending"))));
+        QQuickItem *entry = nullptr;
+        QTRY_VERIFY((entry = kvtest::findAccessible(window, QStringLiteral("播放日期"))));
+        ui.click(entry);
+        QTRY_VERIFY(!startIndexes(m_emby).isEmpty());
+        QCOMPARE(value(itemRequests(m_emby).constLast(), "SortBy"), QStringLiteral("DatePlayed,SortName"));
+    }
+
     void genreCardOpensItemList()
     {
         auto *library = openPage();
         QVERIFY(library);
-        ui.click(ui.one("tab1"));
+        ui.click(kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Genre"))));
         QTRY_COMPARE(cardsIn("libraryGenreView", "genreCard"), 3);
-        QQuickItem *card = ui.all("genreCard", tabView("libraryGenreView")).value(2);
+        QQuickItem *card = kvtest::findAccessible(tabView("libraryGenreView"), QStringLiteral("Science Fiction"),
+                                                  QAccessible::Button);
+        QVERIFY(card);
+        QCOMPARE(card, ui.all("genreCard", tabView("libraryGenreView")).value(2));
         // The tab area has finished sliding to the tab.
         QTRY_VERIFY(qAbs(tabView("libraryGenreView")->mapToScene(QPointF(0, 0)).x()) < 0.5);
         QTRY_VERIFY(ui.onScreen(card));
@@ -441,7 +499,7 @@ private slots:
     void backArrowCloses()
     {
         QVERIFY(openPage());
-        ui.click(ui.one("backButton"));
+        ui.click(kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Back")), QAccessible::Button));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/home"));
     }
 

@@ -2,12 +2,15 @@
 // title, the "total/loaded 项" count through paging and a sort pick, the tablet cell
 // ratio, the first-page error with "Try_again", an empty filter, and two lists stacked.
 #include "library_test_support.h"
+#include "../../fixtures/accessible.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
 #include "screen_test.h"
 
 #include "router/page_controller.h"
 #include "theme/theme.h"
+
+#include "util/library_type.h"
 
 #include "bindings/emby_library_item_binding.h"
 #include "controllers/emby_library_item_controller.h"
@@ -35,6 +38,7 @@ class TestEmbyLibraryItemView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         router.setRoutes({kvtest::stubRoute(QStringLiteral("/home"), kv::Transition::None),
                           {QStringLiteral("/emby-library-item"), std::make_shared<EmbyLibraryItemBinding>(),
@@ -82,7 +86,7 @@ private slots:
 
         m_emby.clearRequests();
         QQuickItem *button = ui.one("sortButton");
-        QCOMPARE(button->property("options").toList().size(), 16);
+        QCOMPARE(button->property("options").value<SortOptionModel *>()->count(), 16);
         ui.click(button);
         QTRY_VERIFY(ui.onScreen(ui.one("sortItem2")));
         ui.click(ui.one("sortItem2"));
@@ -96,6 +100,25 @@ private slots:
         QCOMPARE(value(request, "SortOrder"), QStringLiteral("Ascending"));
         QCOMPARE(value(request, "IncludeItemTypes"), QStringLiteral("Series,Movie"));
         QTRY_COMPARE(ui.one("currentTitle", button)->property("text").toString(), QStringLiteral("播放时长"));
+    }
+
+    // The filtered list with its first page in: every control has a name, the cards are
+    // buttons named by their item's title, and the one a hand finds by its name opens.
+    void everyControlHasAName()
+    {
+        QVERIFY(ui.show(QSize(1280, 720)));
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openPage());
+        QTRY_COMPARE(countText(), QStringLiteral("75/30 项"));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = kvtest::findAccessible(ui.page(), QStringLiteral("Item 1"), QAccessible::Button)));
+        QTRY_VERIFY2(kvtest::unnamedControls(ui.page()).isEmpty(), qPrintable(kvtest::unnamedControls(ui.page()).join(u'\n')));
+        QVERIFY(kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Back")), QAccessible::Button));
+        QQuickItem *sort = kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Sort_field")) + QStringLiteral(": 标题, ")
+                                                                + kv::tr(QStringLiteral("Descending")));
+        QVERIFY(sort);
+        QVERIFY(ui.click(card));
+        QTRY_COMPARE(router.current()->path(), QStringLiteral("/emby-media-detail/item-1"));
     }
 
     void cellRatio_data()
@@ -123,7 +146,7 @@ private slots:
         const qreal card = grid->property("cardWidth").toReal();
         QVERIFY(qAbs(grid->property("cellHeight").toReal() - 12 - card / ratio) < 0.5);
         // Series offers the latest-episode field too.
-        QCOMPARE(ui.one("sortButton")->property("options").toList().size(), 17);
+        QCOMPARE(ui.one("sortButton")->property("options").value<SortOptionModel *>()->count(), 17);
     }
 
     void firstPageErrorAndTryAgain()

@@ -2,6 +2,7 @@
 // chips that open the detail page, typing and Enter, the result grid, the clear button,
 // the no-match and failure messages, and the side navigation.
 #include "browse_test_support.h"
+#include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
 #include "bindings/emby_search_binding.h"
@@ -64,6 +65,7 @@ class TestEmbySearchView : public kvtest::ScreenTest
 private slots:
     void initTestCase()
     {
+        kvtest::activateAccessibility();
         QVERIFY(startScreens());
         router.setRoutes({stubRoute(QStringLiteral("/home")),
                           {QStringLiteral("/emby-search"), std::make_shared<EmbySearchBinding>(),
@@ -175,6 +177,41 @@ private slots:
         QVERIFY(ui.visible(shown));
     }
 
+    // The controls a screen reader cannot name, leaving out the server logo of the app bar,
+    // which the server bar names itself.
+    QStringList unnamedOfPage() const
+    {
+        QStringList unnamed = kvtest::unnamedControls(ui.page());
+        unnamed.removeIf([](const QString &entry) { return entry.contains(QLatin1String("serverLogo")); });
+        return unnamed;
+    }
+
+    // With the suggestions and then with results shown: every control has a name, the
+    // chips and cards are buttons named by their item's title, and a hand reaches the field,
+    // the side navigation and a result by their names.
+    void everyControlHasAName()
+    {
+        QVERIFY(openPage());
+        QTRY_VERIFY(kvtest::findAccessible(ui.page(), QStringLiteral("Night Shift"), QAccessible::Button));
+        QTRY_VERIFY2(unnamedOfPage().isEmpty(), qPrintable(unnamedOfPage().join(u'\n')));
+        for (const char *key : {"Home", "Search", "Favorite"})
+            QVERIFY2(kvtest::findAccessible(ui.page(), kv::tr(QString::fromLatin1(key))), key);
+
+        m_answers.insert(QStringLiteral("harbour"), kvtest::FakeResponse::fixture(QStringLiteral("search.json")));
+        QQuickItem *field = kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Search_movie_or_tv")),
+                                                   QAccessible::EditableText);
+        QVERIFY(field);
+        QVERIFY(ui.type(field, QStringLiteral("harbour")));
+        ui.key(Qt::Key_Return);
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = kvtest::findAccessible(ui.one(QStringLiteral("resultGrid")), QStringLiteral("Harbour Town"),
+                                                   QAccessible::Button)));
+        QTRY_VERIFY2(unnamedOfPage().isEmpty(), qPrintable(unnamedOfPage().join(u'\n')));
+        QVERIFY(kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Delete")), QAccessible::Button));
+        QVERIFY(ui.click(card));
+        QTRY_COMPARE(router.current()->path(), QStringLiteral("/emby-media-detail/s9"));
+    }
+
     void clearShowsSuggestionsAndKeepsResults()
     {
         auto *search = openPage();
@@ -183,7 +220,7 @@ private slots:
         submit(QStringLiteral("harbour"));
         QTRY_COMPARE(cardIds().size(), 2);
 
-        ui.click(ui.one(QStringLiteral("clearButton")));
+        ui.click(kvtest::findAccessible(ui.page(), kv::tr(QStringLiteral("Delete")), QAccessible::Button));
         QTRY_VERIFY(ui.visible(QStringLiteral("suggestionArea")));
         QCOMPARE(ui.one(QStringLiteral("searchField"))->property("text").toString(), QString());
         QVERIFY(search->query().isEmpty());

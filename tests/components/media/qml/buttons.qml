@@ -20,7 +20,6 @@ Item {
     property var openings: []
     property var order: "Descending"
     property int sortIndex: 0
-    property var options: [{ title: "名称" }, { title: "评分" }, { title: "年份" }]
 
     PlayButton {
         objectName: "playMpv"; x: 10; y: 10; width: 200
@@ -34,7 +33,7 @@ Item {
     }
     SortButton {
         objectName: "sort"; x: 10; y: 100
-        currentIndex: root.sortIndex; order: root.order; options: root.options
+        currentIndex: root.sortIndex; order: root.order; options: LibraryType.sortTypeVideo
         onPicked: i => root.picked = root.picked.concat([i])
     }
     ServerLogo {

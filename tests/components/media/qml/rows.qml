@@ -13,6 +13,9 @@ Item {
     property var reported: []
     property int moreCalls: 0
 
+    ItemListModel { id: itemList; records: root.items }
+    ItemListModel { id: singleList; records: root.single }
+
     ScrollableWrapper {
         id: longWrapper
         objectName: "longWrapper"
@@ -53,7 +56,7 @@ Item {
         width: 1280
         title: "All episodes"
         currentIndex: 3
-        items: root.items
+        items: itemList
         onMoved: i => root.reported = root.reported.concat([i])
     }
 
@@ -62,7 +65,7 @@ Item {
         y: 400
         width: 1280
         currentIndex: 0
-        items: root.single
+        items: singleList
         onMoved: i => root.reported = root.reported.concat([i])
     }
 
@@ -72,7 +75,7 @@ Item {
         width: 600
         title: "Films"
         parentId: "lib-films"
-        items: root.items
+        items: itemList
     }
 
     ListCardH {
@@ -81,7 +84,7 @@ Item {
         y: 650
         width: 600
         title: "Favourites"
-        items: root.items
+        items: itemList
         opensLibrary: false
         onMoreClicked: root.moreCalls += 1
     }

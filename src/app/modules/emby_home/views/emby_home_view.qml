@@ -263,7 +263,7 @@ Page {
                             width: rowSlot.width
                             title: rowSlot.item.Name
                             parentId: rowSlot.item.Id
-                            items: rowSlot.item.Children
+                            items: ItemListModel { records: rowSlot.item.Children }
                         }
                     }
                 }

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
+import kavul.core
 import kavul.framework
 import kavul.components
 import kavul.emby_library
@@ -16,8 +17,13 @@ LibraryTabGrid {
     apiState: controller.favoriteState
     items: controller.favorites
     cell: MediaCardV {
-        property int index
-        media: view.items ? view.items.get(index) : EmptyRecords.item()
+        required property embyItem item
+        required portraitImage
+        required yearText
+        required rating
+        required playedFraction
+        required unplayedCount
+        media: item
         imageHeight: width / 0.68
     }
 }

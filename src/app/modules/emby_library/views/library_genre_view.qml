@@ -16,9 +16,11 @@ LibraryTabGrid {
     apiState: controller.genreState
     items: controller.genres
     cell: GenreCard {
-        property int index
-        item: view.items ? view.items.get(index) : undefined
+        id: card
+        required item
+        required name
+        required portraitImage
         imageHeight: width * 1.35
-        onTapped: view.controller.openItemList(item)
+        onTapped: view.controller.openItemList(card.item)
     }
 }

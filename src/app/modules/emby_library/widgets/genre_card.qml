@@ -11,13 +11,15 @@ Item {
     id: card
     objectName: "genreCard"
 
-    property var item
+    property embyItem item
+    // A list's delegate gives its model's roles of these names.
+    property string name: item.Name
+    // The image's address before the card's width is put in.
+    property string portraitImage: item.ImagesCustom.primary
     // The image's height; the image is as wide as the card.
     property real imageHeight: width
 
     signal tapped()
-
-    readonly property string name: item && item.hasName ? item.Name : ""
 
     implicitWidth: 100
     implicitHeight: imageHeight + 6 + caption.implicitHeight
@@ -27,7 +29,7 @@ Item {
         objectName: "cover"
         width: card.width
         height: card.imageHeight
-        url: card.item && card.item.ImagesCustom ? ImageUrl.format(card.item.ImagesCustom.primary, Math.round(card.width)) : ""
+        url: ImageUrl.format(card.portraitImage, Math.round(card.width))
     }
 
     Label {
@@ -48,4 +50,8 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: card.tapped()
     }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: card.name
+    Accessible.onPressAction: card.tapped()
 }

@@ -17,7 +17,7 @@ Item {
     property int total: 0
     property int apiState: APIState.Idle
     property ItemListModel items: null
-    // Makes the cell of `index`; the cell reads its item from `tab.items.get(index)`.
+    // The cell of one item: a delegate over `items` that declares the roles it shows.
     property Component cell
 
     readonly property int columns: ScreenBreakpoints.smAndDown ? 3 : (ScreenBreakpoints.lgAndDown ? 6 : 8)
@@ -79,6 +79,7 @@ Item {
                 width: body.width
                 flickable: flick
                 builder: tab.cell
+                items: tab.items
                 itemCount: visible && tab.items ? tab.items.count : 0
                 crossAxisCount: tab.columns
                 crossAxisSpacing: 12

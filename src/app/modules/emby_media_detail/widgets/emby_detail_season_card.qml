@@ -16,8 +16,8 @@ Item {
     property real imageWidth: 100
     property real imageHeight: 150
 
-    // A number, or undefined for none: MediaCard's value, which no typed property holds.
-    readonly property var unplayed: MediaCard.unplayedCount(media)
+    // -1: no badge.
+    readonly property int unplayed: MediaCard.unplayedCount(media)
 
     width: imageWidth
     implicitHeight: imageHeight + 4 + name.implicitHeight
@@ -29,7 +29,7 @@ Item {
         url: card.media && card.media.ImagesCustom
              ? ImageUrl.format(card.media.ImagesCustom.primary, Math.floor(card.imageWidth)) : ""
         PBadge {
-            visible: card.unplayed !== undefined && card.unplayed !== null
+            visible: card.unplayed >= 0
             text: visible ? String(card.unplayed) : ""
             atTop: 6
             atRight: 6

@@ -35,6 +35,7 @@ Page {
             objectName: "searchField"
             Layout.fillWidth: true
             placeholderText: qsTr("Search_movie_or_tv")
+            Accessible.name: qsTr("Search_movie_or_tv")
             background: Item {}
             // The style keeps room under the text for an underline this field does not have:
             // even padding keeps the text level with the logo.
@@ -59,6 +60,7 @@ Page {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.NoFocus
+                Accessible.name: qsTr("Delete")
                 contentItem: Glyph {
                     name: "close"
                     size: 22
@@ -108,10 +110,12 @@ Page {
                     Repeater {
                         model: page.controller.suggestions
                         delegate: SearchText {
-                            required property var item
+                            id: chip
+                            required property embyItem item
+                            required property string name
                             onImplicitWidthChanged: chips.schedule()
-                            text: item.Name !== undefined ? item.Name : ""
-                            onTapped: page.openItem(item)
+                            text: chip.name
+                            onTapped: page.openItem(chip.item)
                         }
                     }
                 }
@@ -146,8 +150,7 @@ Page {
                     anchors.margins: 12
                     visible: page.searchState === EmbySearchState.Result
                              || page.searchState === EmbySearchState.Idle
-                    // Bumped on every change of the results, so cells read their item anew.
-                    property int revision: 0
+                    items: page.controller.results
                     itemCount: page.controller.results.count
                     crossAxisCount: ScreenBreakpoints.smAndDown ? 3 : 8
                     crossAxisSpacing: 12
@@ -155,21 +158,15 @@ Page {
                     crossAxisAlignment: Qt.AlignTop
                     builder: Component {
                         MediaCardV {
-                            property int index
+                            required property embyItem item
+                            required portraitImage
+                            required yearText
+                            required rating
+                            required playedFraction
+                            required unplayedCount
                             imageHeight: width / 0.68
-                            media: {
-                                grid.revision
-                                return page.controller.results.get(index)
-                            }
+                            media: item
                         }
-                    }
-
-                    Connections {
-                        target: page.controller.results
-                        function onModelReset() { grid.revision++ }
-                        function onDataChanged() { grid.revision++ }
-                        function onRowsInserted() { grid.revision++ }
-                        function onRowsRemoved() { grid.revision++ }
                     }
                 }
             }

@@ -34,4 +34,8 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: chip.tapped()
     }
+
+    Accessible.role: Accessible.Button
+    Accessible.name: chip.text
+    Accessible.onPressAction: chip.tapped()
 }

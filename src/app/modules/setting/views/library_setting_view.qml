@@ -17,60 +17,65 @@ SettingPage {
 
     readonly property LibrarySettingObject setting: page.controller.librarySetting
 
-    function sortOptions(list) {
-        return list.map((entry, i) => ({ label: entry.title, value: i }))
+    // The rows over a list of texts show them translated and store the picked text; the
+    // lists come from C++ as string lists, taken here as arrays.
+    function translated(texts) {
+        return Array.from(texts, text => qsTr(text))
     }
-    function textOptions(list) {
-        return list.map(text => ({ label: qsTr(text), value: text }))
+    function textsOf(texts) {
+        return Array.from(texts)
+    }
+    function indexIn(texts, text) {
+        return Array.from(texts).indexOf(text)
     }
 
     SettingCard {
         SettingSelectRow {
             objectName: "videoSortFieldRow"
             title: qsTr("Video_sort_field")
-            options: page.sortOptions(LibraryType.sortTypeVideo)
-            value: page.setting.allSortIndex
-            onPicked: v => page.setting.allSortIndex = v
+            labels: page.textsOf(LibraryType.sortTypeVideo.titles)
+            currentIndex: page.setting.allSortIndex
+            onPicked: index => page.setting.allSortIndex = index
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "videoSortOrderRow"
             title: qsTr("Video_sort_order")
-            options: page.textOptions(LibraryType.sortOrder)
-            value: page.setting.allSortOrder
-            onPicked: v => page.setting.allSortOrder = v
+            labels: page.translated(LibraryType.sortOrder)
+            currentIndex: page.indexIn(LibraryType.sortOrder, page.setting.allSortOrder)
+            onPicked: index => page.setting.allSortOrder = LibraryType.sortOrder[index]
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "seriesSortFieldRow"
             title: qsTr("Series_sort_field")
-            options: page.sortOptions(LibraryType.sortTypeAll)
-            value: page.setting.seriesSortIndex
-            onPicked: v => page.setting.seriesSortIndex = v
+            labels: page.textsOf(LibraryType.sortTypeAll.titles)
+            currentIndex: page.setting.seriesSortIndex
+            onPicked: index => page.setting.seriesSortIndex = index
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "seriesSortOrderRow"
             title: qsTr("Series_sort_order")
-            options: page.textOptions(LibraryType.sortOrder)
-            value: page.setting.seriesSortOrder
-            onPicked: v => page.setting.seriesSortOrder = v
+            labels: page.translated(LibraryType.sortOrder)
+            currentIndex: page.indexIn(LibraryType.sortOrder, page.setting.seriesSortOrder)
+            onPicked: index => page.setting.seriesSortOrder = LibraryType.sortOrder[index]
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "preferredSubtitleRow"
             title: qsTr("Preferred_subtitle")
-            options: page.textOptions(LibraryType.subtitleType)
-            value: page.setting.preferredSubtitle
-            onPicked: v => page.setting.preferredSubtitle = v
+            labels: page.translated(LibraryType.subtitleType)
+            currentIndex: page.indexIn(LibraryType.subtitleType, page.setting.preferredSubtitle)
+            onPicked: index => page.setting.preferredSubtitle = LibraryType.subtitleType[index]
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSelectRow {
             objectName: "preferredVersionRow"
             title: qsTr("Preferred_version")
-            options: page.textOptions(LibraryType.preferredVersion)
-            value: page.setting.preferredVersion
-            onPicked: v => page.setting.preferredVersion = v
+            labels: page.textsOf(LibraryType.preferredVersion)
+            currentIndex: page.indexIn(LibraryType.preferredVersion, page.setting.preferredVersion)
+            onPicked: index => page.setting.preferredVersion = LibraryType.preferredVersion[index]
         }
     }
 }

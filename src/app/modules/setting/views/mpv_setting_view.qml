@@ -114,10 +114,9 @@ SettingPage {
         SettingSelectRow {
             objectName: "libassFontRow"
             title: qsTr("Libass_font")
-            options: [{ label: "pingfang-medium", value: "pingfang-medium.ttf" },
-                { label: "pingfang-normal", value: "pingfang-normal.ttf" },
-                { label: "pingfang-strong", value: "pingfang-strong.ttf" }]
-            value: page.setting.libassFont
+            labels: ["pingfang-medium", "pingfang-normal", "pingfang-strong"]
+            // The file is the label's font.
+            currentIndex: labels.indexOf(page.setting.libassFont.replace(/\.ttf$/, ""))
             changeable: false
         }
     }

@@ -17,6 +17,15 @@ SettingPage {
     // The row waiting for "Yes"; -1 for none.
     property int pendingRow: -1
 
+    // The reset of one row's part of the stored state.
+    function reset(part) {
+        if (part === "servers")
+            return page.controller.resetServers()
+        if (part === "all")
+            return page.controller.resetEverything()
+        return page.controller.resetSettingOf(part)
+    }
+
     // Asks first; "Yes" runs the row's reset and closes the dialog once it has ended.
     function showDialog(row) {
         pendingRow = row
@@ -26,24 +35,26 @@ SettingPage {
     SettingCard {
         Repeater {
             id: resets
-            model: [
-                { key: "Reset_server_setting", name: "resetServerSettingRow", run: () => page.controller.resetSettingOf("serverSetting") },
-                { key: "Reset_library_setting", name: "resetLibrarySettingRow", run: () => page.controller.resetSettingOf("librarySetting") },
-                { key: "Reset_mpv_player_setting", name: "resetMpvSettingRow", run: () => page.controller.resetSettingOf("mpvSetting") },
-                { key: "Reset_platform_player_setting", name: "resetPlaySettingRow", run: () => page.controller.resetSettingOf("playSetting") },
-                { key: "Reset_server", name: "resetServerRow", run: () => page.controller.resetServers() },
-                { key: "Reset_all_setting", name: "resetAllRow", run: () => page.controller.resetEverything() }
-            ]
+            model: ListModel {
+                id: resetRows
+                ListElement { key: "Reset_server_setting"; name: "resetServerSettingRow"; part: "serverSetting" }
+                ListElement { key: "Reset_library_setting"; name: "resetLibrarySettingRow"; part: "librarySetting" }
+                ListElement { key: "Reset_mpv_player_setting"; name: "resetMpvSettingRow"; part: "mpvSetting" }
+                ListElement { key: "Reset_platform_player_setting"; name: "resetPlaySettingRow"; part: "playSetting" }
+                ListElement { key: "Reset_server"; name: "resetServerRow"; part: "servers" }
+                ListElement { key: "Reset_all_setting"; name: "resetAllRow"; part: "all" }
+            }
             delegate: ColumnLayout {
                 id: resetRow
-                required property var modelData
+                required property string key
+                required property string name
                 required property int index
                 Layout.fillWidth: true
                 spacing: 0
                 SettingDivider { visible: resetRow.index > 0; Layout.fillWidth: true }
                 SettingNavRow {
-                    objectName: resetRow.modelData.name
-                    title: qsTr(resetRow.modelData.key)
+                    objectName: resetRow.name
+                    title: qsTr(resetRow.key)
                     trailingIcon: "\u21BB"
                     onActivated: page.showDialog(resetRow.index)
                 }
@@ -71,7 +82,7 @@ SettingPage {
                         confirm.close()
                         return
                     }
-                    resets.model[page.pendingRow].run().then(function () { confirm.close() })
+                    page.reset(resetRows.get(page.pendingRow).part).then(function () { confirm.close() })
                 }
             }
             Button {

@@ -20,10 +20,9 @@ SettingPage {
         SettingSelectRow {
             objectName: "iconTypeRow"
             title: qsTr("Icon_type")
-            options: [{ label: qsTr("avatarFirst"), value: 0 }, { label: qsTr("logoFirst"), value: 1 },
-                { label: qsTr("defaults"), value: 2 }]
-            value: page.setting.iconType
-            onPicked: v => page.setting.iconType = v
+            labels: [qsTr("avatarFirst"), qsTr("logoFirst"), qsTr("defaults")]
+            currentIndex: page.setting.iconType
+            onPicked: index => page.setting.iconType = index
         }
         SettingDivider { Layout.fillWidth: true }
         SettingNumberRow {
@@ -42,9 +41,9 @@ SettingPage {
         SettingSelectRow {
             objectName: "showTypeRow"
             title: qsTr("Show_type")
-            options: [{ label: qsTr("grid"), value: 0 }, { label: qsTr("list"), value: 1 }]
-            value: page.setting.showType
-            onPicked: v => page.setting.showType = v
+            labels: [qsTr("grid"), qsTr("list")]
+            currentIndex: page.setting.showType
+            onPicked: index => page.setting.showType = index
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSwitchRow {

@@ -38,9 +38,10 @@ SettingPage {
         SettingSelectRow {
             objectName: "languageRow"
             title: qsTr("Language")
-            options: [{ label: "English", value: "English" }, { label: "Chinese", value: "Chinese" }]
-            value: page.controller.lang === "" ? "Chinese" : page.controller.lang
-            onPicked: v => page.controller.setLang(v)
+            // The labels are the stored values.
+            labels: ["English", "Chinese"]
+            currentIndex: page.controller.lang === "English" ? 0 : (page.controller.lang === "Chinese" || page.controller.lang === "" ? 1 : -1)
+            onPicked: index => page.controller.setLang(labels[index])
         }
         SettingDivider { Layout.fillWidth: true }
         SettingSwitchRow {

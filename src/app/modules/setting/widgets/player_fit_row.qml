@@ -12,9 +12,8 @@ SettingSelectRow {
 
     objectName: "videoFitRow"
     title: qsTr("Video_fit")
-    options: [{ label: qsTr("fill"), value: 0 }, { label: qsTr("contain"), value: 1 },
-        { label: qsTr("cover"), value: 2 }, { label: qsTr("fitWidth"), value: 3 },
-        { label: qsTr("fitHeight"), value: 4 }]
-    value: row.setting.videoFit
-    onPicked: v => row.setting.videoFit = v
+    // The entry's index is the stored fit.
+    labels: [qsTr("fill"), qsTr("contain"), qsTr("cover"), qsTr("fitWidth"), qsTr("fitHeight")]
+    currentIndex: row.setting.videoFit
+    onPicked: index => row.setting.videoFit = index
 }

@@ -5,25 +5,20 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
 
-// A title and a dropdown over [{label, value}]; it shows the entry whose value equals
-// `value` (none when no entry does). A pick reports that entry's value; an empty pick is
-// ignored. A row that is not `changeable` is drawn disabled and does not open.
+// A title and a dropdown over `labels`; it shows the entry at `currentIndex` (none when
+// that is outside the labels). A pick reports the entry's index; the page turns it into its
+// value. A row that is not `changeable` is drawn disabled and does not open.
 Item {
     id: row
 
     property string title: ""
-    property var options: []
-    property var value
+    property list<string> labels
+    property int currentIndex: -1
     property bool changeable: true
 
-    signal picked(var value)
+    signal picked(int index)
 
-    readonly property int selectedIndex: {
-        for (let i = 0; i < options.length; ++i)
-            if (options[i].value === value)
-                return i
-        return -1
-    }
+    readonly property int selectedIndex: currentIndex >= 0 && currentIndex < labels.length ? currentIndex : -1
 
     Layout.fillWidth: true
     implicitHeight: Math.max(56, box.implicitHeight + 12)
@@ -41,18 +36,15 @@ Item {
             id: box
             objectName: "dropdown"
             Layout.preferredWidth: 200
-            model: row.options
-            textRole: "label"
+            model: row.labels
             currentIndex: row.selectedIndex
             enabled: row.changeable
             Accessible.name: row.title
-            displayText: row.selectedIndex >= 0 ? row.options[row.selectedIndex].label : ""
+            displayText: row.selectedIndex >= 0 ? row.labels[row.selectedIndex] : ""
             onActivated: index => {
-                const entry = row.options[index]
                 currentIndex = Qt.binding(function () { return row.selectedIndex })
-                if (entry === undefined || entry.value === undefined || entry.value === null || entry.value === "")
-                    return
-                row.picked(entry.value)
+                if (index >= 0 && index < row.labels.length)
+                    row.picked(index)
             }
         }
     }
