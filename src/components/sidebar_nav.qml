@@ -14,9 +14,8 @@ Pane {
 
     // 0 Home, 1 Search, 2 Favorite.
     property int selectedIndex: 0
-    // The server whose pages are shown; handed to "/emby-home". A var: the server record
-    // is no QML type, and the pages hand on what their controller read.
-    property var server
+    // The server whose pages are shown; handed to "/emby-home".
+    property server server
 
     function choose(index) {
         if (index === selectedIndex || index < 0 || index > 2)

@@ -3,6 +3,7 @@
 #include "view_fixture.h"
 
 #include "components/select_option_model.h"
+#include "models/server.h"
 #include "registry/registry.h"
 #include "router/router.h"
 
@@ -74,6 +75,18 @@ private slots:
         m_router.setRoutes(routes);
     }
 
+    static Server den()
+    {
+        Server server;
+        server.name = QStringLiteral("Den");
+        server.scheme = QStringLiteral("http");
+        server.host = QStringLiteral("127.0.0.1");
+        server.port = 8096;
+        server.username = QStringLiteral("alice");
+        server.serverKey = encodeServerRemark(server);
+        return server;
+    }
+
     void init()
     {
         m_oneOption.setRows({{.title = QStringLiteral("Only"), .value = QStringLiteral("x")}});
@@ -81,7 +94,8 @@ private slots:
         m_f = std::make_unique<ViewFixture>();
         QVERIFY(m_f->load(comptest::qmlFile(QStringLiteral("layout_parts.qml")),
                           {{QStringLiteral("oneOption"), QVariant::fromValue(&m_oneOption)},
-                           {QStringLiteral("selectOptions"), QVariant::fromValue(&m_selectOptions)}}));
+                           {QStringLiteral("selectOptions"), QVariant::fromValue(&m_selectOptions)},
+                           {QStringLiteral("server"), QVariant::fromValue(den())}}));
     }
 
     void cleanup()
@@ -104,8 +118,8 @@ private slots:
         QCOMPARE(m_router.currentRouteName(), QStringLiteral("/emby-home"));
         QCOMPARE(m_router.depth(), 1);
         QCOMPARE(m_router.current()->arguments().keys(), QStringList{QStringLiteral("server")});
-        QCOMPARE(m_router.current()->arguments().value(QStringLiteral("server")).toMap().value(QStringLiteral("name")),
-                 QVariant(QStringLiteral("Den")));
+        QCOMPARE(m_router.current()->arguments().value(QStringLiteral("server")).value<Server>().name,
+                 std::optional<QString>(QStringLiteral("Den")));
 
         m_f->click(ViewFixture::findIn(sidebar, QStringLiteral("navFavorite")));
         QCOMPARE(m_router.currentRouteName(), QStringLiteral("/emby-favorite"));

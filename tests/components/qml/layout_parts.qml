@@ -19,12 +19,14 @@ Item {
         { key: "k2", name: "two" }, { key: "k3", name: "three" }
     ]
     property bool keepAlive: true
+    // Set by the test: the server the side navigation hands on.
+    property server server
 
     SidebarNav {
         objectName: "sidebar"
         height: 300
         selectedIndex: 1
-        server: ({ serverKey: "alice@http://127.0.0.1:8096", name: "Den" })
+        server: root.server
     }
 
     NumberInput {

@@ -11,8 +11,8 @@ TitledCardRow {
     id: row
     objectName: "mediaCards"
 
-    // The cards' actions ("remove"). A var: LandscapeCardList takes it as one.
-    property var actions
+    // The cards' actions ("remove").
+    property list<string> actions
 
     signal removeConfirmed(embyItem media)
 

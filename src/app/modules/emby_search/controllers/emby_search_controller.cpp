@@ -96,7 +96,3 @@ void EmbySearchController::setSearchState(EmbySearchState state)
     Q_EMIT searchStateChanged();
 }
 
-QVariant EmbySearchController::serverValue() const
-{
-    return m_server ? QVariant::fromValue(*m_server) : QVariant();
-}

@@ -37,7 +37,7 @@ class EmbySearchController : public kv::Service
     Q_PROPERTY(ItemListModel *suggestions READ suggestionsModel CONSTANT)
     Q_PROPERTY(EmbySearchStates::EmbySearchState searchState READ searchState NOTIFY searchStateChanged)
     // The current server (for ServerLogo and SidebarNav), read when the page opens.
-    Q_PROPERTY(QVariant server READ serverValue NOTIFY serverChanged)
+    Q_PROPERTY(Server server READ serverValue NOTIFY serverChanged)
 
 public:
     EmbySearchController(PrefsService *prefs, EmbyAPI *api, QObject *parent = nullptr);
@@ -70,7 +70,8 @@ public:
     Q_SIGNAL void searchStateChanged();
 
     const std::optional<Server> &server() const { return m_server; }
-    QVariant serverValue() const;
+    // An empty record (no serverKey) without a current server.
+    Server serverValue() const { return m_server.value_or(Server{}); }
     Q_SIGNAL void serverChanged();
 
 private:
