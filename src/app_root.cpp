@@ -17,8 +17,6 @@
 #include <kavul/plugin_registrar.h>
 
 #include <QCoreApplication>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -101,29 +99,16 @@ Compiled compileFirstScreen(QQmlEngine *engine)
     return compiled;
 }
 
-// Reads the system's font list and opens the Chinese font the first screen's texts are set
-// in, while the loader thread compiles the first screen.
-void openFirstScreenFont()
-{
-    const QFont font(kv::chineseFontFamily());
-    QFontMetricsF(font).horizontalAdvance(QStringLiteral("服务器"));
-}
-
-// The default theme colour's light and dark schemes, computed on a thread of their own from
-// the library's prepare hook on (or from the entry, when the engine had no hook to call),
-// while Qt starts and libmpv is checked: the colour maths costs milliseconds a scheme, the
-// settings service and the themes built after it need both schemes of the stored colour, and
-// ThemeData::fromSeed keeps what it computed (a caller asking for a scheme being computed
-// waits for it). A stored colour other than the default is computed when asked for.
-class ThemeWarmUp
+// Work started once on a thread of its own, whose result start-up takes later; joined at
+// the end of start-up, or at exit when start-up stopped before.
+class WarmUp
 {
 public:
-    static ThemeWarmUp &instance()
+    explicit WarmUp(void (*work)())
+        : m_work(work)
     {
-        static ThemeWarmUp warmUp;
-        return warmUp;
     }
-    ~ThemeWarmUp() { join(); }
+    ~WarmUp() { join(); }
 
     void start()
     {
@@ -131,11 +116,7 @@ public:
         if (m_started)
             return;
         m_started = true;
-        m_thread = std::thread([] {
-            const QColor seed = QColor::fromRgba(PrefsService::kThemeColors.front());
-            kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Light);
-            kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Dark);
-        });
+        m_thread = std::thread(m_work);
     }
     void join()
     {
@@ -145,10 +126,37 @@ public:
     }
 
 private:
+    void (*m_work)();
     std::mutex m_lock;
     bool m_started{false};
     std::thread m_thread;
 };
+
+// The default theme colour's light and dark schemes, computed from the library's prepare
+// hook on (or from the entry, when the engine had no hook to call), while Qt starts and
+// libmpv is checked: the colour maths costs milliseconds a scheme, the settings service and
+// the themes built after it need both schemes of the stored colour, and ThemeData::fromSeed
+// keeps what it computed (a caller asking for a scheme being computed waits for it). A
+// stored colour other than the default is computed when asked for.
+WarmUp &themeWarmUp()
+{
+    static WarmUp warmUp([] {
+        const QColor seed = QColor::fromRgba(PrefsService::kThemeColors.front());
+        kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Light);
+        kv::ThemeData::fromSeed(seed, kv::ThemeData::Brightness::Dark);
+    });
+    return warmUp;
+}
+
+// The system's font list, read from the entry on while the UI thread serves the QML
+// loader's compile of the first screen. The list is the process's own and its reads are
+// locked: the settings service's look-up of the Chinese family waits for it. Font engines
+// and their faces are per thread, so the first screen's texts open theirs on the UI thread.
+WarmUp &fontWarmUp()
+{
+    static WarmUp warmUp([] { kv::chineseFontFamily(); });
+    return warmUp;
+}
 
 void startApplication(QQmlEngine *engine, QQuickWindow *window, const QString &locale)
 {
@@ -188,8 +196,8 @@ QCoro::Task<> run(KavulAppContext *context)
         if (!initFullScreenSupport())
             throw std::runtime_error("full screen support");
         auto mpvChecked = initMpv();
-        ThemeWarmUp::instance().start();
-        openFirstScreenFont();
+        themeWarmUp().start();
+        fontWarmUp().start();
         if (!co_await std::move(mpvChecked))
             throw std::runtime_error("libmpv");
         co_await initServices();
@@ -204,7 +212,8 @@ QCoro::Task<> run(KavulAppContext *context)
         startApplication(engine, window, PrefsService::localeOf(prefs->lang()));
         new InstanceChannel(prefs->storage()->lockPath(), window, prefs);
         context->content_ready(context);
-        ThemeWarmUp::instance().join();
+        themeWarmUp().join();
+        fontWarmUp().join();
         co_return;
     } catch (const kv::StoreInUseError &e) {
         inUse = e.lockPath();
@@ -212,6 +221,8 @@ QCoro::Task<> run(KavulAppContext *context)
     } catch (const std::exception &e) {
         qCCritical(lcStart) << "start-up stopped:" << e.what();
     }
+    // The font list belongs to the application object, which goes once the loop ends.
+    fontWarmUp().join();
     int code = 1;
     if (inUse) {
         // The running copy keeps the settings: it comes forward and this start ends.
@@ -234,7 +245,7 @@ QCoro::Task<> run(KavulAppContext *context)
 void prepare()
 {
     mpvlib::startCheck();
-    ThemeWarmUp::instance().start();
+    themeWarmUp().start();
 }
 
 int start(KavulAppContext *context)
