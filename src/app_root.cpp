@@ -3,7 +3,7 @@
 #include "instance_channel.h"
 
 #include "app/routes/app_pages.h"
-#include "components/image_cache.h"
+#include "components/images/image_cache.h"
 #include "generated/translations.h"
 #include "i18n/translations.h"
 #include "mpv/mpv_library.h"

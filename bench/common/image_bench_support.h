@@ -3,7 +3,7 @@
 // What the benchmarks of image-heavy screens share: a poster the fake server answers with,
 // the images in the window still waiting for their picture, and the process's memory.
 
-#include "components/rounded_image.h"
+#include "components/images/rounded_image.h"
 #include "fake_emby_server.h"
 
 #include <QBuffer>

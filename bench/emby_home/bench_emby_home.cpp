@@ -10,7 +10,7 @@
 #include "emby_home_test_support.h"
 #include "../common/image_bench_support.h"
 
-#include "components/image_cache.h"
+#include "components/images/image_cache.h"
 
 
 #include <QAbstractNetworkCache>

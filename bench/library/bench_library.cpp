@@ -11,8 +11,8 @@
 #include "../common/image_bench_support.h"
 
 #include "api/emby_api.h"
-#include "components/image_cache.h"
-#include "components/paged_list_model.h"
+#include "components/images/image_cache.h"
+#include "components/models/paged_list_model.h"
 #include "models/server.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Start-up of the application library against real store files in a temporary home.
 #include "app_root.h"
 #include "../fixtures/hand.h"
-#include "components/image_cache.h"
+#include "components/images/image_cache.h"
 #include "i18n/translations.h"
 #include "mpv/mpv_library.h"
 #include "registry/registry.h"

@@ -2,7 +2,7 @@
 // stepper, dropdown, dynamic-height grids, keep-alive wrapper and the reorderable list.
 #include "view_fixture.h"
 
-#include "components/select_option_model.h"
+#include "components/models/select_option_model.h"
 #include "models/server.h"
 #include "registry/registry.h"
 #include "router/router.h"

@@ -2,8 +2,8 @@
 // image disk cache; the bundled pictures and icon font.
 #include "view_fixture.h"
 
-#include "components/image_cache.h"
-#include "components/rounded_image.h"
+#include "components/images/image_cache.h"
+#include "components/images/rounded_image.h"
 #include "fake_emby_server.h"
 #include "util/cache_util.h"
 

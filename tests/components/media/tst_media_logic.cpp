@@ -1,11 +1,11 @@
 // What the media parts decide in C++: the play and cast requests on the real router, the
 // play label, the cards' images, captions and tap routes, the external-player links on the
 // URL launcher's channel, and the paged list of the grids.
-#include "external_player.h"
-#include "media_card_info.h"
-#include "paged_list_model.h"
-#include "play_request.h"
-#include "select_option_model.h"
+#include "components/inputs/external_player.h"
+#include "components/cards/media_card_info.h"
+#include "components/models/paged_list_model.h"
+#include "components/inputs/play_request.h"
+#include "components/models/select_option_model.h"
 
 #include "generated/translations.h"
 #include "i18n/translations.h"

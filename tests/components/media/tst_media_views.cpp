@@ -5,7 +5,7 @@
 #include "view_fixture.h"
 #include "view_test_support.h"
 
-#include "paged_list_model.h"
+#include "components/models/paged_list_model.h"
 
 #include "generated/translations.h"
 #include "models/emby_item.h"

@@ -10,7 +10,7 @@
 #include "stack_test_support.h"
 #include "screen_test.h"
 
-#include "components/play_request.h"
+#include "components/inputs/play_request.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>

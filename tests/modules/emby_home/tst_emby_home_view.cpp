@@ -17,7 +17,7 @@
 #include "controllers/emby_media_detail_controller.h"
 #include "controllers/home_controller.h"
 
-#include "components/rounded_image.h"
+#include "components/images/rounded_image.h"
 #include "i18n/translations.h"
 #include "theme/theme.h"
 

@@ -7,7 +7,7 @@
 #include "emby_home_test_support.h"
 
 #include "api/emby_api.h"
-#include "components/paged_list_model.h"
+#include "components/models/paged_list_model.h"
 #include "router/router.h"
 
 #include <QTemporaryDir>

@@ -11,7 +11,7 @@
 #include "screen_test.h"
 
 #include "bindings/emby_favorite_binding.h"
-#include "components/image_cache.h"
+#include "components/images/image_cache.h"
 #include "overlay/overlays.h"
 #include "theme/theme.h"
 

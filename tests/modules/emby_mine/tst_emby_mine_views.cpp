@@ -4,7 +4,7 @@
 #include "../../fixtures/accessible.h"
 #include "screen_test.h"
 
-#include "components/server_libraries.h"
+#include "components/models/server_libraries.h"
 #include "controllers/emby_mine_controller.h"
 #include "i18n/translations.h"
 #include "theme/theme.h"

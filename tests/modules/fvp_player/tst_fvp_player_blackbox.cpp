@@ -8,7 +8,7 @@
 #include "screen_test.h"
 
 #include "bindings/fvp_player_binding.h"
-#include "components/image_cache.h"
+#include "components/images/image_cache.h"
 #include "controllers/fvp_player_controller.h"
 #include "models/settings.h"
 #include "theme/theme.h"

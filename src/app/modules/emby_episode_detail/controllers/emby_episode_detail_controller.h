@@ -1,8 +1,8 @@
 #pragma once
 
-#include "components/emby_detail_controller.h"
+#include "components/models/emby_detail_controller.h"
 
-#include "components/item_list_model.h"
+#include "components/models/item_list_model.h"
 
 #include <QLoggingCategory>
 #include <QString>

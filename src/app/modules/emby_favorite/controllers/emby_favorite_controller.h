@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/item_list_model.h"
+#include "components/models/item_list_model.h"
 #include "models/emby_item.h"
 #include "person_list_model.h"
 #include "registry/service.h"

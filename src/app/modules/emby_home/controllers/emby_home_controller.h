@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/api_state.h"
-#include "components/item_list_model.h"
-#include "components/server_libraries.h"
+#include "components/models/item_list_model.h"
+#include "components/models/server_libraries.h"
 #include "models/emby_item.h"
 #include "models/server.h"
 #include "models/setting_objects.h"

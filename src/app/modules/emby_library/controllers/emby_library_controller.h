@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/api_state.h"
-#include "components/item_list_model.h"
-#include "components/paged_library_controller.h"
+#include "components/models/item_list_model.h"
+#include "components/models/paged_library_controller.h"
 #include "models/settings.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "components/item_list_model.h"
-#include "components/paged_library_controller.h"
+#include "components/models/item_list_model.h"
+#include "components/models/paged_library_controller.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>

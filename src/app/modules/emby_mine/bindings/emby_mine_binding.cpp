@@ -2,7 +2,7 @@
 
 #include "api/server_api.h"
 #include "app/routes/route_names.h"
-#include "components/server_libraries.h"
+#include "components/models/server_libraries.h"
 #include "controllers/emby_mine_controller.h"
 #include "registry/registry.h"
 #include "router/page_controller.h"

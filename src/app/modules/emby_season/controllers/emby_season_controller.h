@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/api_state.h"
-#include "components/item_list_model.h"
+#include "components/models/item_list_model.h"
 #include "models/emby_item.h"
 #include "registry/service.h"
 

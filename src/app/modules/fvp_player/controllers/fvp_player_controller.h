@@ -2,7 +2,7 @@
 
 #include "engine/gst_video_engine.h"
 
-#include "components/item_list_model.h"
+#include "components/models/item_list_model.h"
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"

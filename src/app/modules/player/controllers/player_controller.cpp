@@ -2,7 +2,7 @@
 
 #include "api/emby_api.h"
 #include "api/play_api.h"
-#include "components/play_request.h"
+#include "components/inputs/play_request.h"
 #include "router/callback.h"
 #include "router/router.h"
 #include "service/prefs_service.h"

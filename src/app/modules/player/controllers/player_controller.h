@@ -3,7 +3,7 @@
 #include "mpv/mpv_player.h"
 #include "mpv/mpv_video.h"
 
-#include "components/item_list_model.h"
+#include "components/models/item_list_model.h"
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"

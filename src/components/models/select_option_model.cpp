@@ -1,4 +1,4 @@
-#include "components/select_option_model.h"
+#include "components/models/select_option_model.h"
 
 #include <algorithm>
 

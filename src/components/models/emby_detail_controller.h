@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/api_state.h"
-#include "components/play_request.h"
-#include "components/select_option_model.h"
+#include "components/inputs/play_request.h"
+#include "components/models/select_option_model.h"
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"

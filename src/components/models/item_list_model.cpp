@@ -1,6 +1,6 @@
 #include "item_list_model.h"
 
-#include "components/media_card_info.h"
+#include "components/cards/media_card_info.h"
 #include "i18n/translations.h"
 
 ItemListModel::ItemListModel(QObject *parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/emby_api.h"
-#include "components/paged_list_model.h"
+#include "components/models/paged_list_model.h"
 #include "registry/service.h"
 #include "util/library_type.h"
 

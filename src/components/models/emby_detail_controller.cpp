@@ -1,4 +1,4 @@
-#include "components/emby_detail_controller.h"
+#include "components/models/emby_detail_controller.h"
 
 #include "api/emby_api.h"
 #include "api/play_api.h"
