@@ -165,10 +165,8 @@ private slots:
         QVERIFY(openE2());
         QQuickItem *page = router.current()->page();
         QTRY_VERIFY(visible(QStringLiteral("seasonRow")));
-        // The season's row of media cards is the cards' own to name.
-        const QList<QQuickItem *> cardRows{one(QStringLiteral("seasonRow"))};
-        QTRY_VERIFY2(kvtest::unnamedControlsOutside(page, cardRows).isEmpty(),
-                     qPrintable(kvtest::unnamedControlsOutside(page, cardRows).join(u'\n')));
+        QTRY_VERIFY2(kvtest::unnamedControls(page).isEmpty(),
+                     qPrintable(kvtest::unnamedControls(page).join(u'\n')));
         for (const char *key : {"Back", "Played", "Favorite", "Cast_screen", "External_player", "Setting"})
             QVERIFY2(kvtest::findAccessible(page, kv::tr(QString::fromLatin1(key)), QAccessible::Button), key);
         // The play button is named by what it shows (the time left of a started episode).

@@ -614,10 +614,8 @@ private slots:
         QVERIFY(openPage(id));
         QQuickItem *page = router.current()->page();
         QTRY_VERIFY(visible(id == u"m1" ? "subtitleSelect" : "seasonRow"));
-        // The rows of media cards are the cards' own to name.
-        const QList<QQuickItem *> cardRows{one("similarRow"), one("nextUpRow")};
-        QTRY_VERIFY2(kvtest::unnamedControlsOutside(page, cardRows).isEmpty(),
-                     qPrintable(kvtest::unnamedControlsOutside(page, cardRows).join(u'\n')));
+        QTRY_VERIFY2(kvtest::unnamedControls(page).isEmpty(),
+                     qPrintable(kvtest::unnamedControls(page).join(u'\n')));
         for (const char *key : {"Back", "Played", "Favorite", "Setting"})
             QVERIFY2(kvtest::findAccessible(page, kv::tr(QString::fromLatin1(key)), QAccessible::Button), key);
         QVERIFY(kvtest::findAccessible(page, kv::tr(QStringLiteral("Play")), QAccessible::Button));
@@ -633,8 +631,8 @@ private slots:
         QTRY_VERIFY(popup && popup->property("opened").toBool());
         QQuickItem *window = ui.window()->contentItem();
         QTRY_VERIFY(kvtest::findAccessible(window, QStringLiteral("German, German"), QAccessible::ListItem));
-        QTRY_VERIFY2(kvtest::unnamedControlsOutside(window, cardRows).isEmpty(),
-                     qPrintable(kvtest::unnamedControlsOutside(window, cardRows).join(u'\n')));
+        QTRY_VERIFY2(kvtest::unnamedControls(window).isEmpty(),
+                     qPrintable(kvtest::unnamedControls(window).join(u'\n')));
         // The chosen entry again closes the list.
         QVERIFY(click(kvtest::findAccessible(window, QStringLiteral("English, English"), QAccessible::ListItem)));
         QTRY_VERIFY(!popup->property("visible").toBool());

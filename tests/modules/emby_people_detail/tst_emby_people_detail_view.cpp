@@ -109,10 +109,8 @@ private slots:
         QTRY_VERIFY(ui.visible(QStringLiteral("movieRow")));
         QTRY_VERIFY(ui.visible(QStringLiteral("seriesRow")));
         QQuickItem *page = router.current()->page();
-        // The two rows of media cards are the cards' own to name.
-        const QList<QQuickItem *> cardRows{ui.one(QStringLiteral("movieRow")), ui.one(QStringLiteral("seriesRow"))};
-        QTRY_VERIFY2(kvtest::unnamedControlsOutside(page, cardRows).isEmpty(),
-                     qPrintable(kvtest::unnamedControlsOutside(page, cardRows).join(u'\n')));
+        QTRY_VERIFY2(kvtest::unnamedControls(page).isEmpty(),
+                     qPrintable(kvtest::unnamedControls(page).join(u'\n')));
         QVERIFY(kvtest::findAccessible(page, kv::tr(QStringLiteral("Back")), QAccessible::Button));
     }
 

@@ -177,13 +177,10 @@ private slots:
         QVERIFY(ui.visible(shown));
     }
 
-    // The controls a screen reader cannot name, leaving out the server logo of the app bar,
-    // which the server bar names itself.
+    // The controls a screen reader cannot name.
     QStringList unnamedOfPage() const
     {
-        QStringList unnamed = kvtest::unnamedControls(ui.page());
-        unnamed.removeIf([](const QString &entry) { return entry.contains(QLatin1String("serverLogo")); });
-        return unnamed;
+        return kvtest::unnamedControls(ui.page());
     }
 
     // With the suggestions and then with results shown: every control has a name, the
