@@ -4,7 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
-import kavul.route_names
+import kavul.core
 import kavul.components
 
 // The side navigation of a server's pages: Home, Search, Favorite. A choice replaces the

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import kavul.core
 import kavul.components
 
 Item {

@@ -311,6 +311,9 @@ private Q_SLOTS:
         QVERIFY(qAbs(c->engineController()->volume() - 0.8) < 0.01);
         QVERIFY(qAbs(c->volume() - 0.8) < 0.01);
         QVERIFY(c->engineController()->httpHeaders().isEmpty());
+        // The new item's start report: awaited here, so that it cannot reach the server after
+        // the next test has begun recording.
+        QTRY_VERIFY_WITH_TIMEOUT(reportItems(m_emby, "/emby/Sessions/Playing").contains(QStringLiteral("b")), kWait);
     }
 
     // A stored rate other than 1 with a resume point: every open plays on from the resume
