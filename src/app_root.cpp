@@ -60,7 +60,8 @@ bool initFullScreenSupport()
 // The first player runs on libmpv, which the application library does not link: checking
 // here that it loads fails start-up early, with its reason, when it is absent. The check
 // runs in a process of its own, started when the engine loaded this library (see
-// kavul_app_prepare), so its result is usually in by now; libmpv itself is loaded when the
+// kavul_app_prepare), so its result is usually in by now, or passes at once on the record of
+// an earlier pass while nothing it loaded has changed; libmpv itself is loaded when the
 // player first opens.
 QCoro::Task<bool> initMpv()
 {
@@ -82,7 +83,9 @@ const QUrl kRootView{QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")};
 using Compiled = std::vector<std::unique_ptr<QQmlComponent>>;
 
 // The QML of the root view and of the first route's page, with the toolkit modules they
-// import, compiled (nothing created) on the engine's loader thread from the entry on. The
+// import, compiled (nothing created) on the engine's loader thread from the engine's
+// creation on (or from the entry, where the engine had no hook to call), while the window
+// and its graphics start. The
 // application's start creates the root view synchronously: it takes what the loader has
 // compiled from the engine's type cache, as long as these components hold it, and waits for
 // the rest. The loader hands plug-in set-up to the UI thread, which a synchronous creation
@@ -90,6 +93,8 @@ using Compiled = std::vector<std::unique_ptr<QQmlComponent>>;
 // exposure.
 Compiled compileFirstScreen(QQmlEngine *engine)
 {
+    // The toolkit's binding to the engine: the import root of every QML module.
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     Compiled compiled;
     compiled.push_back(std::make_unique<QQmlComponent>(engine, kRootView, QQmlComponent::Asynchronous));
     for (const kv::RouteDef &route : AppPages::routes()) {
@@ -97,6 +102,28 @@ Compiled compileFirstScreen(QQmlEngine *engine)
             compiled.push_back(std::make_unique<QQmlComponent>(engine, route.page, QQmlComponent::Asynchronous));
     }
     return compiled;
+}
+
+// The compile started when the engine was created, for that engine.
+struct EarlyCompile
+{
+    QQmlEngine *engine{nullptr};
+    Compiled compiled;
+};
+EarlyCompile &earlyCompile()
+{
+    static EarlyCompile early;
+    return early;
+}
+
+Compiled takeCompile(QQmlEngine *engine)
+{
+    EarlyCompile &early = earlyCompile();
+    if (early.engine == engine && !early.compiled.empty()) {
+        early.engine = nullptr;
+        return std::move(early.compiled);
+    }
+    return compileFirstScreen(engine);
 }
 
 // Work started once on a thread of its own, whose result start-up takes later; joined at
@@ -185,9 +212,7 @@ QCoro::Task<> run(KavulAppContext *context)
 {
     auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
     auto *window = static_cast<QQuickWindow *>(context->window);
-    // The toolkit's binding to the engine: the import root of every QML module.
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    const Compiled firstScreen = compileFirstScreen(engine);
+    const Compiled firstScreen = takeCompile(engine);
     // The host registers its native plug-ins right after the engine has run this entry;
     // let that happen before the first step needs them.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -246,6 +271,11 @@ void prepare()
 {
     mpvlib::startCheck();
     themeWarmUp().start();
+}
+
+void engineCreated(QQmlEngine *engine)
+{
+    earlyCompile() = EarlyCompile{engine, compileFirstScreen(engine)};
 }
 
 int start(KavulAppContext *context)

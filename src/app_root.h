@@ -17,6 +17,10 @@ inline constexpr auto kFallbackLocale = "en_US";
 // default theme's colour maths, whose results start-up takes in their turn.
 void prepare();
 
+// The view's QML engine exists and its window does not yet (the engine's hook): the first
+// screen's compile starts on the engine's loader thread.
+void engineCreated(QQmlEngine *engine);
+
 // Runs the start-up steps in order; the first screen reaches the view when the store is open.
 // Gives 0 when start-up began; a later failure ends the event loop with exit code 1.
 int start(KavulAppContext *context);

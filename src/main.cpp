@@ -14,3 +14,9 @@ extern "C" __attribute__((visibility("default"))) void kavul_app_prepare()
 {
     app::prepare();
 }
+
+// The view's QML engine exists, its window not yet: the first screen's compile starts.
+extern "C" __attribute__((visibility("default"))) void kavul_app_engine_created(void *qml_engine)
+{
+    app::engineCreated(static_cast<QQmlEngine *>(qml_engine));
+}

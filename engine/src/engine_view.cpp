@@ -87,6 +87,7 @@ EngineView::~EngineView()
     disconnect(m_swapConnection);
     m_registrars.clear();
     m_view.reset();
+    m_engine.reset();
 }
 
 void EngineView::destroy(EngineView *engineView)
@@ -133,7 +134,13 @@ KavulViewController *EngineView::handle()
 
 bool EngineView::start(int width, int height)
 {
-    m_view = std::make_unique<QQuickView>();
+    // The engine before the window: the application starts compiling its first screen on
+    // the engine's loader thread while the window and its graphics start.
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QString::fromStdString(m_project.dataDir) + QStringLiteral("/qml"));
+    if (m_engineCreated)
+        m_engineCreated(m_engine.get());
+    m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
 #if defined(Q_OS_WIN)
     // The host embeds the view's window in its own.
@@ -141,7 +148,6 @@ bool EngineView::start(int width, int height)
 #endif
     const qreal ratio = m_view->screen() ? m_view->screen()->devicePixelRatio() : 1.0;
     m_view->resize(qRound(width / ratio), qRound(height / ratio));
-    m_view->engine()->addImportPath(QString::fromStdString(m_project.dataDir) + QStringLiteral("/qml"));
 
     m_readyWatchdog.setSingleShot(true);
     m_readyWatchdog.setInterval(kReadyWarningDelay);
@@ -181,6 +187,7 @@ bool EngineView::loadApplicationLibrary()
                      KAVUL_APP_ENTRY_SYMBOL + "\"");
         return false;
     }
+    m_engineCreated = reinterpret_cast<KavulAppEngineCreated>(library.resolve(KAVUL_APP_ENGINE_CREATED_SYMBOL));
     if (auto prepare = reinterpret_cast<KavulAppPrepare>(library.resolve(KAVUL_APP_PREPARE_SYMBOL)))
         prepare();
     return true;

@@ -75,8 +75,10 @@ private:
     KavulProject m_project;
     KavulEngine m_engineHandle{this};
     KavulView m_viewHandle{this};
+    std::unique_ptr<QQmlEngine> m_engine; // the view's, outlives it
     std::unique_ptr<QQuickView> m_view;
     KavulAppEntry m_entry{nullptr};
+    KavulAppEngineCreated m_engineCreated{nullptr};
     std::vector<const char *> m_argv;
     KavulAppContext m_context{};
     std::map<std::string, std::unique_ptr<PluginRegistrar>> m_registrars;

@@ -12,6 +12,7 @@
 
 #include <kavul/app_entry.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QProcess>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -387,6 +389,82 @@ private slots:
         } else {
             QCOMPARE(result.reason, standIn + QStringLiteral(": function mpv_create missing"));
         }
+    }
+
+    // A check that passed leaves a record of what it loaded: the next start passes at once
+    // while every file in it reads the same, and runs the check again after any change.
+    void passedCheckIsRemembered_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("loadable");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("nothing changed") << "" << true << 1;
+        QTest::newRow("library rewritten") << "rewrite" << true << 2;
+        QTest::newRow("library removed") << "remove" << false << 1;
+        QTest::newRow("search path changed") << "search path" << true << 2;
+        QTest::newRow("record damaged") << "damage" << true << 2;
+    }
+    void passedCheckIsRemembered()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, loadable);
+        QFETCH(int, loads);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString library = dir.filePath(QStringLiteral("libstand-in-mpv.so"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_COMPLETE_LIBMPV"), library));
+        const QString log = dir.filePath(QStringLiteral("loads"));
+        const QString record = dir.filePath(QStringLiteral("cache/kavul/libmpv-check"));
+        const QByteArray searchPath = qgetenv("LD_LIBRARY_PATH");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        qputenv("KAVUL_TEST_LOAD_LOG", QFile::encodeName(log));
+        const auto restore = qScopeGuard([&] {
+            qunsetenv("XDG_CACHE_HOME");
+            qunsetenv("KAVUL_TEST_LOAD_LOG");
+            searchPath.isNull() ? qunsetenv("LD_LIBRARY_PATH") : qputenv("LD_LIBRARY_PATH", searchPath);
+            mpvlib::setLibraryNames(mpvlib::defaultLibraryNames());
+        });
+        const auto loadCount = [&log] {
+            QFile file(log);
+            return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+        };
+        // As a start does: names set, the early check, then its result awaited.
+        const auto start = [&library]() -> std::optional<mpvlib::CheckResult> {
+            mpvlib::setLibraryNames({library});
+            mpvlib::startCheck();
+            auto outcome = std::make_shared<std::optional<mpvlib::CheckResult>>();
+            awaitCheck(outcome);
+            if (!QTest::qWaitFor([&outcome] { return outcome->has_value(); }, 20000))
+                return std::nullopt;
+            return **outcome;
+        };
+
+        const auto first = start();
+        QVERIFY(first);
+        QVERIFY2(first->loadable, qPrintable(first->reason));
+        QCOMPARE(loadCount(), 1);
+        QVERIFY(QFile::exists(record));
+
+        if (change == u"rewrite") {
+            QFile file(library);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        } else if (change == u"remove") {
+            QVERIFY(QFile::remove(library));
+        } else if (change == u"search path") {
+            qputenv("LD_LIBRARY_PATH", QFile::encodeName(dir.path()) + (searchPath.isEmpty() ? "" : ":" + searchPath));
+        } else if (change == u"damage") {
+            QFile file(record);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(file.size() / 2));
+        }
+
+        const auto second = start();
+        QVERIFY(second);
+        QCOMPARE(second->loadable, loadable);
+        QCOMPARE(loadCount(), loads);
+        if (!loadable)
+            QVERIFY2(second->reason.contains(library), qPrintable(second->reason));
     }
 
     void firstScreenUsesStoredTheme_data()

@@ -5,7 +5,8 @@
 //   --animate           a square turns in the window without end, so frames follow one
 //                       another
 //   --close-when-shown  prints how often kavul_app_prepare ran and whether before Qt
-//                       existed, then the window's title and geometry when it becomes
+//                       existed, whether kavul_app_engine_created got the view's engine
+//                       before any window existed, then the window's title and geometry when it becomes
 //                       visible, the served channels, and closes the window
 #include <kavul/app_entry.h>
 #include <kavul/plugin_registrar.h>
@@ -25,6 +26,8 @@ namespace {
 KavulAppContext *g_waiting = nullptr;
 int g_prepared = 0;
 bool g_preparedBeforeQt = false;
+void *g_earlyEngine = nullptr;
+bool g_engineBeforeWindow = false;
 }
 
 // Counts its calls, and tells whether the first came before the Qt application existed.
@@ -32,6 +35,12 @@ TEST_APP_EXPORT void kavul_app_prepare()
 {
     if (g_prepared++ == 0)
         g_preparedBeforeQt = QCoreApplication::instance() == nullptr;
+}
+
+TEST_APP_EXPORT void kavul_app_engine_created(void *qml_engine)
+{
+    g_earlyEngine = qml_engine;
+    g_engineBeforeWindow = QGuiApplication::allWindows().isEmpty();
 }
 
 TEST_APP_EXPORT void kavul_test_app_make_ready()
@@ -71,7 +80,8 @@ TEST_APP_EXPORT int kavul_app_main(KavulAppContext *context)
     root->setParentItem(window->contentItem());
 
     if (arguments.contains(QLatin1String("--close-when-shown"))) {
-        std::printf("prepared %d, before Qt %d\n", g_prepared, int(g_preparedBeforeQt));
+        std::printf("prepared %d, before Qt %d, engine before window %d\n", g_prepared, int(g_preparedBeforeQt),
+                    int(g_earlyEngine == context->qml_engine && g_engineBeforeWindow));
         QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
             if (!visible)
                 return;

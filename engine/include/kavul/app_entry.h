@@ -30,6 +30,12 @@ typedef int (*KavulAppEntry)(KavulAppContext *context);
 typedef void (*KavulAppPrepare)(void);
 #define KAVUL_APP_PREPARE_SYMBOL "kavul_app_prepare"
 
+/* Optional. The engine calls it once the view's QML engine (a QQmlEngine*) exists and
+ * before the view's window does, so that the application can start compiling its first
+ * screen on the engine's loader thread while the window and its graphics start. */
+typedef void (*KavulAppEngineCreated)(void *qml_engine);
+#define KAVUL_APP_ENGINE_CREATED_SYMBOL "kavul_app_engine_created"
+
 #ifdef __cplusplus
 }
 #endif

@@ -2,13 +2,18 @@
 // first of the named files that loads and resolves every function the player calls. In a
 // process of its own, libmpv's two hundred libraries load on another core, and the dynamic
 // loader's lock, held for a whole load, is never one the application's threads wait on.
-//   libmpv_check NAME...   exit code 0 when one of them serves; else 1, the reasons on stdout
+//   libmpv_check [--record FILE] NAME...
+// Exit code 0 when one of them serves, else 1 with the reasons on stdout. With --record, a
+// check that passes writes what it loaded to FILE, for the next start to rely on while none
+// of it changes (see libmpv_check_record.h).
 // No Qt: the check should cost libmpv's load and little else.
+#include "libmpv_check_record.h"
 #include "mpv_functions.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -86,13 +91,20 @@ std::string tryName(Name name)
     return {};
 }
 
-int checkNames(int count, const Name *names)
+int checkNames(int count, const Name *names, const std::string &record)
 {
     std::string reasons;
     for (int i = 0; i < count; ++i) {
         const std::string reason = tryName(names[i]);
-        if (reason.empty())
+        if (reason.empty()) {
+            if (!record.empty()) {
+                std::vector<std::string> tried;
+                for (int j = 0; j < count; ++j)
+                    tried.push_back(utf8(names[j]));
+                mpvlib::record::write(record, tried); // without one, the next start checks again
+            }
             std::_Exit(0); // libmpv's finalisers are not worth running for a check
+        }
         reasons += (reasons.empty() ? "" : "; ") + reason;
     }
     std::fputs(count == 0 ? "no libmpv file name to try" : reasons.c_str(), stdout);
@@ -108,5 +120,11 @@ int wmain(int argc, wchar_t **argv)
 int main(int argc, char **argv)
 #endif
 {
-    return checkNames(argc - 1, argv + 1);
+    int first = 1;
+    std::string record;
+    if (argc > 2 && utf8(argv[1]) == "--record") {
+        record = utf8(argv[2]);
+        first = 3;
+    }
+    return checkNames(argc - first, argv + first, record);
 }

@@ -1,5 +1,7 @@
 #include "mpv_library.h"
 
+#include "libmpv_check_record.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +45,8 @@ std::mutex g_lock;
 QStringList g_names = defaultLibraryNames();
 std::optional<MpvApi> g_api;
 QString g_error;
+// The names whose check passed at an earlier start, by its record, with nothing changed since.
+std::optional<QStringList> g_remembered;
 
 template <typename F>
 bool resolve(QLibrary &library, F &slot, const char *name, QString *missing)
@@ -98,6 +102,24 @@ QString checkProgram()
         return beside;
     const QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../data/") + kCheckFile;
     return QFileInfo(data).isExecutable() ? QFileInfo(data).absoluteFilePath() : beside;
+}
+
+std::vector<std::string> encodedNames(const QStringList &names)
+{
+    std::vector<std::string> encoded;
+    for (const QString &name : names)
+        encoded.push_back(QFile::encodeName(name).toStdString());
+    return encoded;
+}
+
+// The check program's arguments: the record to write when it passes, then the names.
+QStringList checkArguments(const QStringList &names)
+{
+    const std::string record = record::defaultPath();
+    QStringList arguments;
+    if (!record.empty())
+        arguments << QStringLiteral("--record") << QFile::decodeName(QByteArray::fromStdString(record));
+    return arguments + names;
 }
 
 // What a finished run of the check program says.
@@ -191,8 +213,10 @@ QStringList defaultLibraryNames()
 void setLibraryNames(QStringList names)
 {
     std::lock_guard lock(g_lock);
-    if (!g_api)
+    if (!g_api) {
         g_names = std::move(names);
+        g_remembered.reset();
+    }
 }
 
 namespace {
@@ -238,14 +262,20 @@ void startCheck()
 {
 #if !defined(Q_OS_WIN)
     std::lock_guard lock(g_lock);
-    if (g_api || g_early)
+    if (g_api || g_early || g_remembered)
         return;
+    // A few hundred stat() calls against loading two hundred libraries in a process beside
+    // the toolkit's own start.
+    if (record::holds(record::defaultPath(), encodedNames(g_names))) {
+        g_remembered = g_names;
+        return;
+    }
     const QByteArray program = QFile::encodeName(checkProgram());
     if (access(program.constData(), X_OK) != 0)
         return; // check() runs it its own way and reports why it cannot
     std::vector<QByteArray> arguments{program};
-    for (const QString &name : std::as_const(g_names))
-        arguments.push_back(QFile::encodeName(name));
+    for (const QString &argument : checkArguments(g_names))
+        arguments.push_back(QFile::encodeName(argument));
     std::vector<char *> argv;
     for (QByteArray &argument : arguments)
         argv.push_back(argument.data());
@@ -280,7 +310,7 @@ QCoro::Task<CheckResult> check()
 #endif
     {
         std::lock_guard lock(g_lock);
-        if (g_api)
+        if (g_api || (g_remembered && *g_remembered == g_names))
             co_return CheckResult{true, {}};
         names = g_names;
 #if !defined(Q_OS_WIN)
@@ -297,7 +327,7 @@ QCoro::Task<CheckResult> check()
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, names, QIODevice::ReadOnly);
+    process.start(program, checkArguments(names), QIODevice::ReadOnly);
     // Not running again both after it ends and when it cannot be started. The signal is
     // queued, so the process is no longer inside its own emission once this resumes.
     while (process.state() != QProcess::NotRunning)

@@ -46,7 +46,9 @@ struct CheckResult
 // The check started by startCheck() is the one awaited, when it tried the same names.
 QCoro::Task<CheckResult> check();
 // Starts the check program at once, before the Qt application exists (the application
-// library's prepare hook); check() then awaits that run instead of starting its own. Does
+// library's prepare hook); check() then awaits that run instead of starting its own. A check
+// that passes leaves a record of what it loaded in the user's cache folder: while every file
+// in it is unchanged, the next start's check passes at once, without the program. Does
 // nothing when a check is under way, when libmpv is loaded, where the program cannot be
 // started this way (Windows) or when it cannot be found.
 void startCheck();
