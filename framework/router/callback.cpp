@@ -63,6 +63,15 @@ bool isCallback(const QVariant &callable)
     return false;
 }
 
+Callback callbackOf(const QVariant &callable)
+{
+    if (callable.metaType() == QMetaType::fromType<Callback>())
+        return callable.value<Callback>();
+    if (!isCallback(callable))
+        return {};
+    return Callback([callable](const QVariantList &args) { return invokeCallback(callable, args); });
+}
+
 QVariant invokeCallback(const QVariant &callable, const QVariantList &args)
 {
     if (!callable.isValid() || callable.isNull())

@@ -3,6 +3,7 @@
 #include <QMetaType>
 #include <QVariant>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <concepts>
 #include <functional>
@@ -12,10 +13,13 @@
 namespace kv {
 
 // A C++ callable that can travel inside a QVariant (route arguments, signal payloads).
-// QML calls it as `callback.call([args])`.
+// QML holds it as a typed value (`property callback backCallback`) and calls it as
+// `callback.call([args])`; a default one is empty and calls nothing.
 class Callback
 {
     Q_GADGET
+    QML_VALUE_TYPE(callback)
+    Q_PROPERTY(bool isValid READ isValid)
 
 public:
     using Function = std::function<QVariant(const QVariantList &)>;
@@ -36,6 +40,7 @@ public:
     }
 
     explicit operator bool() const { return bool(m_function); }
+    bool isValid() const { return bool(m_function); }
     QVariant operator()(const QVariantList &args = {}) const { return m_function ? m_function(args) : QVariant(); }
     Q_INVOKABLE QVariant call(const QVariantList &args = {}) const { return (*this)(args); }
 
@@ -45,6 +50,11 @@ private:
 
 // Whether `callable` holds a kv::Callback or a QML function that can be called.
 bool isCallback(const QVariant &callable);
+
+// The callable held in `callable` as a kv::Callback: a kv::Callback as it is, a QML function
+// wrapped so that calling it goes through invokeCallback; empty for null, undefined and
+// anything that cannot be called.
+Callback callbackOf(const QVariant &callable);
 
 // Calls a kv::Callback or a QML function held in `callable` with `args` and gives its
 // result. A null or absent value does nothing and gives an invalid QVariant; anything

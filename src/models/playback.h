@@ -6,7 +6,6 @@
 
 #include <QMetaType>
 #include <QString>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -51,15 +50,20 @@ struct PlaybackInfo
 };
 
 // What a player or the cast screen is asked to play. The three indexes count in the source list
-// and among the chosen source's "Subtitle" and "Audio" streams, in stream order.
+// and among the chosen source's "Subtitle" and "Audio" streams, in stream order. An absent text
+// reads as "" in QML, and its `has…` flag tells it apart.
 struct SelectedMedia
 {
     Q_GADGET
     QML_VALUE_TYPE(selectedMedia)
-    Q_PROPERTY(QVariant id READ readId)
-    Q_PROPERTY(QVariant seasonId READ readSeasonId)
-    Q_PROPERTY(QVariant type READ readType)
-    Q_PROPERTY(QVariant title READ readTitle)
+    Q_PROPERTY(QString id READ readId)
+    Q_PROPERTY(bool hasId READ hasId)
+    Q_PROPERTY(QString seasonId READ readSeasonId)
+    Q_PROPERTY(bool hasSeasonId READ hasSeasonId)
+    Q_PROPERTY(QString type READ readType)
+    Q_PROPERTY(bool hasType READ hasType)
+    Q_PROPERTY(QString title READ readTitle)
+    Q_PROPERTY(bool hasTitle READ hasTitle)
     Q_PROPERTY(qint64 position READ readPosition)
     Q_PROPERTY(int mediaSourceIndex READ readMediaSourceIndex)
     Q_PROPERTY(int subtitleIndex READ readSubtitleIndex)
@@ -75,10 +79,14 @@ public:
     int subtitleIndex{0};
     int audioIndex{0};
 
-    QVariant readId() const;
-    QVariant readSeasonId() const;
-    QVariant readType() const;
-    QVariant readTitle() const;
+    QString readId() const { return id.value_or(QString()); }
+    bool hasId() const { return id.has_value(); }
+    QString readSeasonId() const { return seasonId.value_or(QString()); }
+    bool hasSeasonId() const { return seasonId.has_value(); }
+    QString readType() const { return type.value_or(QString()); }
+    bool hasType() const { return type.has_value(); }
+    QString readTitle() const { return title.value_or(QString()); }
+    bool hasTitle() const { return title.has_value(); }
     qint64 readPosition() const { return position.count(); } // milliseconds
     int readMediaSourceIndex() const { return mediaSourceIndex; }
     int readSubtitleIndex() const { return subtitleIndex; }
@@ -143,7 +151,8 @@ struct Select
 {
     Q_GADGET
     Q_PROPERTY(QString title READ readTitle)
-    Q_PROPERTY(QVariant subtitle READ readSubtitle)
+    Q_PROPERTY(QString subtitle READ readSubtitle)
+    Q_PROPERTY(bool hasSubtitle READ hasSubtitle)
     Q_PROPERTY(QString value READ readValue)
 
 public:
@@ -152,7 +161,8 @@ public:
     QString value{};
 
     QString readTitle() const { return title; }
-    QVariant readSubtitle() const;
+    QString readSubtitle() const { return subtitle.value_or(QString()); }
+    bool hasSubtitle() const { return subtitle.has_value(); }
     QString readValue() const { return value; }
 
     friend bool operator==(const Select &, const Select &) = default;

@@ -115,9 +115,11 @@ private slots:
             << "https://emby.example:8920/emby/Items/c2/Images/Primary?quality=100&tag=pc2";
         QTest::newRow("selected index") << "args.selected.audioIndex" << "2";
         QTest::newRow("selected position") << "args.selected.position" << "1234";
-        QTest::newRow("selected absent") << "typeof args.selected.seasonId" << "undefined";
+        QTest::newRow("selected text") << "args.selected.hasId + ' ' + args.selected.id" << "true 1001";
+        QTest::newRow("selected absent") << "args.selected.hasSeasonId + '/' + args.selected.seasonId + '/'" << "false//";
         QTest::newRow("option") << "args.options[1].value + args.options[1].title" << "1Mirror B";
-        QTest::newRow("option without subtitle") << "typeof args.options[1].subtitle" << "undefined";
+        QTest::newRow("option without subtitle")
+            << "args.options[1].hasSubtitle + '/' + args.options[1].subtitle + '/'" << "false//";
     }
 
     void qmlReadsFields()

@@ -87,7 +87,7 @@ ToolBar {
             hasMedia: appBar.controller.hasSelectedMedia
             playbackInfo: appBar.controller.playbackInfo
             hasPlaybackInfo: appBar.controller.hasPlaybackInfo
-            backAction: appBar.controller.backAction
+            backCallback: appBar.controller.backCallback
         }
         Item { width: 10; height: 1 }
     }

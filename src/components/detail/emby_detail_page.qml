@@ -146,7 +146,7 @@ Item {
                                     site: desktop.controller.site
                                     media: desktop.controller.selectedMedia
                                     hasMedia: desktop.controller.hasSelectedMedia
-                                    backAction: desktop.controller.backAction
+                                    backCallback: desktop.controller.backCallback
                                     enableMPV: desktop.controller.enableMPV
                                     playerSetting: desktop.controller.playSetting
                                     mpvSetting: desktop.controller.mpvSetting

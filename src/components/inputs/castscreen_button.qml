@@ -13,9 +13,8 @@ ToolButton {
 
     property string url: ""
     property string title
-    // Called with the last position when casting stops (onBack): a callable, which no typed
-    // property holds.
-    property var backAction: null
+    // Called with the last position when casting stops (onBack).
+    property callback backCallback
     property selectedMedia media
     property bool hasMedia: false
     property playbackInfo playbackInfo
@@ -29,7 +28,7 @@ ToolButton {
             request.media = media
         if (hasPlaybackInfo)
             request.playbackInfo = playbackInfo
-        request.onBack = backAction
+        request.onBack = backCallback
         return request
     }
 

@@ -20,9 +20,8 @@ Button {
     property playSite site
     property selectedMedia media
     property bool hasMedia: false
-    // Called with the last position when the player closes (onBack): a callable, which no
-    // typed property holds.
-    property var backAction: null
+    // Called with the last position when the player closes (onBack).
+    property callback backCallback
     property bool enableMPV: true
     property PlaySettingObject playerSetting: null
     property MpvSettingObject mpvSetting: null
@@ -37,15 +36,16 @@ Button {
     // The typed play request, made when the button is pressed so that the episodes are
     // copied as they are then.
     function request() {
-        const request = PlayActions.request()
+        const request = PlayActions.request(playerSetting, mpvSetting)
         request.enableMPV = enableMPV
-        request.playerSetting = playerSetting
-        request.mpvSetting = mpvSetting
         request.site = site
-        request.media = hasMedia ? media : null
-        request.playBackinfo = hasPlaybackInfo ? playBackinfo : null
-        request.episodes = episodes
-        request.onBack = backAction
+        if (hasMedia)
+            request.media = media
+        if (hasPlaybackInfo)
+            request.playBackinfo = playBackinfo
+        if (episodes)
+            request.episodes = episodes.records
+        request.onBack = backCallback
         return request
     }
 

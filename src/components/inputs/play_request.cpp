@@ -34,13 +34,22 @@ std::optional<T> typed(const QVariant &value, QLatin1String field)
     return std::nullopt;
 }
 
-// A settings record given as the value or as the QML object a page binds to.
-template<class Object, class Record>
-std::optional<Record> recordOf(const QVariant &value, QLatin1String field)
+// A kv::Callback or a QML function; absent for null and undefined, and, with a warning, for
+// anything that cannot be called.
+kv::Callback callbackOf(const QVariant &value, QLatin1String field)
 {
-    if (const auto *object = qobject_cast<const Object *>(value.value<QObject *>()))
-        return object->record();
-    return typed<Record>(value, field);
+    if (absent(value))
+        return {};
+    kv::Callback callback = kv::callbackOf(value);
+    if (!callback)
+        qCWarning(lcPlayRequest).nospace() << "play request: " << field << " is a " << value.metaType().name()
+                                           << ", not a callback; left out";
+    return callback;
+}
+
+QVariant callbackOrNull(const kv::Callback &callback)
+{
+    return callback ? QVariant::fromValue(callback) : QVariant::fromValue(nullptr);
 }
 
 template<class T>
@@ -76,7 +85,7 @@ QVariantMap PlayRequest::toArguments(const QString &route) const
         {routes::arg::media, valueOrNull(media)},
         {routes::arg::playBackinfo, valueOrNull(playBackinfo)},
         {routes::arg::episodes, episodeValues(episodes)},
-        {routes::arg::onBack, onBack.isValid() ? onBack : QVariant::fromValue(nullptr)},
+        {routes::arg::onBack, callbackOrNull(onBack)},
     };
     if (enableLibass)
         arguments.insert(routes::arg::enableLibass, *enableLibass);
@@ -96,86 +105,14 @@ PlayRequest PlayRequest::fromArguments(const QVariantMap &arguments)
     request.site = typed<ServerMirror>(arguments.value(routes::arg::site), routes::arg::site);
     request.media = typed<SelectedMedia>(arguments.value(routes::arg::media), routes::arg::media);
     request.playBackinfo = typed<PlaybackInfo>(arguments.value(routes::arg::playBackinfo), routes::arg::playBackinfo);
-    request.setEpisodes(arguments.value(routes::arg::episodes));
-    request.setOnBack(arguments.value(routes::arg::onBack));
+    const QVariant episodes = arguments.value(routes::arg::episodes);
+    request.episodes = playrequest::episodeList(episodes);
+    if (!request.episodes && !absent(episodes))
+        qCWarning(lcPlayRequest).nospace() << "play request: episodes is a " << episodes.metaType().name()
+                                           << ", not a list of items; left out";
+    request.onBack = callbackOf(arguments.value(routes::arg::onBack), routes::arg::onBack);
     request.enableLibass = typed<bool>(arguments.value(routes::arg::enableLibass), routes::arg::enableLibass);
     return request;
-}
-
-QVariant PlayRequest::readPlayerSetting() const
-{
-    return valueOrNull(playerSetting);
-}
-
-void PlayRequest::setPlayerSetting(const QVariant &value)
-{
-    playerSetting = recordOf<PlaySettingObject, PlaySetting>(value, QLatin1String("playerSetting"));
-}
-
-QVariant PlayRequest::readMpvSetting() const
-{
-    return valueOrNull(mpvSetting);
-}
-
-void PlayRequest::setMpvSetting(const QVariant &value)
-{
-    mpvSetting = recordOf<MpvSettingObject, MpvSetting>(value, QLatin1String("mpvSetting"));
-}
-
-QVariant PlayRequest::readSite() const
-{
-    return valueOrNull(site);
-}
-
-void PlayRequest::setSite(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<PlaySite>())
-        site = value.value<PlaySite>().mirror;
-    else
-        site = typed<ServerMirror>(value, routes::arg::site);
-}
-
-QVariant PlayRequest::readMedia() const
-{
-    return valueOrNull(media);
-}
-
-void PlayRequest::setMedia(const QVariant &value)
-{
-    media = typed<SelectedMedia>(value, routes::arg::media);
-}
-
-QVariant PlayRequest::readPlayBackinfo() const
-{
-    return valueOrNull(playBackinfo);
-}
-
-void PlayRequest::setPlayBackinfo(const QVariant &value)
-{
-    playBackinfo = typed<PlaybackInfo>(value, routes::arg::playBackinfo);
-}
-
-QVariant PlayRequest::readEpisodes() const
-{
-    return episodeValues(episodes);
-}
-
-void PlayRequest::setEpisodes(const QVariant &value)
-{
-    episodes = playrequest::episodeList(value);
-    if (!episodes && !absent(value))
-        qCWarning(lcPlayRequest).nospace() << "play request: episodes is a " << value.metaType().name()
-                                           << ", not a list of items; left out";
-}
-
-QVariant PlayRequest::readOnBack() const
-{
-    return onBack.isValid() ? onBack : QVariant::fromValue(nullptr);
-}
-
-void PlayRequest::setOnBack(const QVariant &value)
-{
-    onBack = absent(value) ? QVariant() : value;
 }
 
 QVariantMap CastRequest::toArguments() const
@@ -185,18 +122,8 @@ QVariantMap CastRequest::toArguments() const
         {routes::arg::title, valueOrNull(title)},
         {routes::arg::media, valueOrNull(media)},
         {routes::arg::playbackInfo, valueOrNull(playbackInfo)},
-        {routes::arg::onBack, onBack.isValid() ? onBack : QVariant::fromValue(nullptr)},
+        {routes::arg::onBack, callbackOrNull(onBack)},
     };
-}
-
-QVariant CastRequest::readOnBack() const
-{
-    return onBack.isValid() ? onBack : QVariant::fromValue(nullptr);
-}
-
-void CastRequest::setOnBack(const QVariant &value)
-{
-    onBack = absent(value) ? QVariant() : value;
 }
 
 namespace playrequest {
@@ -261,6 +188,16 @@ QString PlayActions::label(const EmbyItem &item) const
 bool PlayActions::resumable(const EmbyItem &item) const
 {
     return playrequest::showsRemainingTime(item);
+}
+
+PlayRequest PlayActions::request(PlaySettingObject *playerSetting, MpvSettingObject *mpvSetting) const
+{
+    PlayRequest request;
+    if (playerSetting)
+        request.playerSetting = playerSetting->record();
+    if (mpvSetting)
+        request.mpvSetting = mpvSetting->record();
+    return request;
 }
 
 void PlayActions::play(const PlayRequest &request, bool longPress) const

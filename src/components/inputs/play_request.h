@@ -6,13 +6,14 @@
 // it as the players' argument map, whose keys are the contract between the screens
 // ("playerSetting", "site", "media", "playBackinfo", "episodes", "onBack"); the players turn
 // the map back into a PlayRequest with fromArguments. Every key is always present; an
-// absent value travels as null. Callbacks (onBack) travel as they were given: a
-// kv::Callback or a QML function.
+// absent value travels as null. The callback (onBack) travels as a kv::Callback.
 
 #include "models/emby_item.h"
 #include "models/playback.h"
 #include "models/server.h"
+#include "models/setting_objects.h"
 #include "models/settings.h"
+#include "router/callback.h"
 
 #include <QObject>
 #include <QString>
@@ -44,36 +45,36 @@ public:
 };
 Q_DECLARE_METATYPE(PlaySite)
 
-// QML writes the fields as values of their own types (a settings record also as the
-// object a page binds to, whose record is taken); a value of another type is refused
-// with a warning and leaves the field absent, so a wrong binding shows in the log rather
-// than as a player that silently starts with defaults.
+// QML writes the fields as values of their own types; the two settings records come from
+// PlayActions.request, which takes them from the objects a page binds to. A field QML does not
+// write stays absent and travels as null.
 struct PlayRequest
 {
     Q_GADGET
     QML_VALUE_TYPE(playRequest)
     Q_PROPERTY(bool enableMPV MEMBER enableMPV)
-    Q_PROPERTY(QVariant playerSetting READ readPlayerSetting WRITE setPlayerSetting)
-    Q_PROPERTY(QVariant mpvSetting READ readMpvSetting WRITE setMpvSetting)
-    Q_PROPERTY(QVariant site READ readSite WRITE setSite)
-    Q_PROPERTY(QVariant media READ readMedia WRITE setMedia)
-    Q_PROPERTY(QVariant playBackinfo READ readPlayBackinfo WRITE setPlayBackinfo)
-    Q_PROPERTY(QVariant episodes READ readEpisodes WRITE setEpisodes)
-    Q_PROPERTY(QVariant onBack READ readOnBack WRITE setOnBack)
+    Q_PROPERTY(PlaySite site READ readSite WRITE setSite)
+    Q_PROPERTY(SelectedMedia media READ readMedia WRITE setMedia)
+    Q_PROPERTY(bool hasMedia READ hasMedia)
+    Q_PROPERTY(PlaybackInfo playBackinfo READ readPlayBackinfo WRITE setPlayBackinfo)
+    Q_PROPERTY(bool hasPlayBackinfo READ hasPlayBackinfo)
+    // Copied as they are when written (a model's `records`).
+    Q_PROPERTY(std::vector<EmbyItem> episodes READ readEpisodes WRITE setEpisodes)
+    Q_PROPERTY(bool hasEpisodes READ hasEpisodes)
+    Q_PROPERTY(kv::Callback onBack READ readOnBack WRITE setOnBack)
 
 public:
     // Plays with libmpv ("player") when set and the press is not a long one.
     bool enableMPV{true};
     std::optional<PlaySetting> playerSetting{}; // for "fvp-player"
     std::optional<MpvSetting> mpvSetting{};     // for "player"
-    // Given as a ServerMirror or a PlaySite (an invalid one leaves it absent).
     std::optional<ServerMirror> site{};
     std::optional<SelectedMedia> media{};
     std::optional<PlaybackInfo> playBackinfo{};
     // The season's episodes, copied when the request is made.
     std::optional<std::vector<EmbyItem>> episodes{};
-    // Called with the last position when the player closes; invalid when none.
-    QVariant onBack{};
+    // Called with the last position when the player closes; empty when none.
+    kv::Callback onBack{};
     // "/player" only; no screen passes it.
     std::optional<bool> enableLibass{};
 
@@ -84,25 +85,25 @@ public:
     QVariantMap toArguments(const QString &route) const;
     // The request of a player's argument map. "playerSetting" fills mpvSetting or
     // playerSetting, whichever record it holds (a JSON text is read as a PlaySetting);
-    // null, undefined and values of another type leave a field absent.
+    // "onBack" may be a kv::Callback or a QML function. Null, undefined and values of
+    // another type leave a field absent, the last with a warning, so a wrong argument shows
+    // in the log rather than as a player that silently starts with defaults.
     static PlayRequest fromArguments(const QVariantMap &arguments);
 
-    QVariant readPlayerSetting() const;
-    void setPlayerSetting(const QVariant &value);
-    QVariant readMpvSetting() const;
-    void setMpvSetting(const QVariant &value);
-    QVariant readSite() const;
-    void setSite(const QVariant &value);
-    QVariant readMedia() const;
-    void setMedia(const QVariant &value);
-    QVariant readPlayBackinfo() const;
-    void setPlayBackinfo(const QVariant &value);
-    QVariant readEpisodes() const;
-    // A list of EmbyItem values, a std::vector<EmbyItem> or an ItemListModel, whose rows are
-    // copied.
-    void setEpisodes(const QVariant &value);
-    QVariant readOnBack() const;
-    void setOnBack(const QVariant &value);
+    // An invalid site leaves the field absent.
+    PlaySite readSite() const { return PlaySite{site}; }
+    void setSite(const PlaySite &value) { site = value.mirror; }
+    SelectedMedia readMedia() const { return media.value_or(SelectedMedia{}); }
+    void setMedia(const SelectedMedia &value) { media = value; }
+    bool hasMedia() const { return media.has_value(); }
+    PlaybackInfo readPlayBackinfo() const { return playBackinfo.value_or(PlaybackInfo{}); }
+    void setPlayBackinfo(const PlaybackInfo &value) { playBackinfo = value; }
+    bool hasPlayBackinfo() const { return playBackinfo.has_value(); }
+    std::vector<EmbyItem> readEpisodes() const { return episodes.value_or(std::vector<EmbyItem>{}); }
+    void setEpisodes(const std::vector<EmbyItem> &value) { episodes = value; }
+    bool hasEpisodes() const { return episodes.has_value(); }
+    kv::Callback readOnBack() const { return onBack; }
+    void setOnBack(const kv::Callback &value) { onBack = value; }
 };
 Q_DECLARE_METATYPE(PlayRequest)
 
@@ -116,15 +117,15 @@ struct CastRequest
     Q_PROPERTY(QString title READ readTitle WRITE setTitle)
     Q_PROPERTY(SelectedMedia media READ readMedia WRITE setMedia)
     Q_PROPERTY(PlaybackInfo playbackInfo READ readPlaybackInfo WRITE setPlaybackInfo)
-    Q_PROPERTY(QVariant onBack READ readOnBack WRITE setOnBack)
+    Q_PROPERTY(kv::Callback onBack READ readOnBack WRITE setOnBack)
 
 public:
     std::optional<QString> url{};
     std::optional<QString> title{};
     std::optional<SelectedMedia> media{};
     std::optional<PlaybackInfo> playbackInfo{};
-    // Called with the last position when casting stops; invalid when none.
-    QVariant onBack{};
+    // Called with the last position when casting stops; empty when none.
+    kv::Callback onBack{};
 
     // The five keys "url", "title", "media", "playbackInfo", "onBack".
     QVariantMap toArguments() const;
@@ -137,8 +138,8 @@ public:
     void setMedia(const SelectedMedia &value) { media = value; }
     PlaybackInfo readPlaybackInfo() const { return playbackInfo.value_or(PlaybackInfo{}); }
     void setPlaybackInfo(const PlaybackInfo &value) { playbackInfo = value; }
-    QVariant readOnBack() const;
-    void setOnBack(const QVariant &value);
+    kv::Callback readOnBack() const { return onBack; }
+    void setOnBack(const kv::Callback &value) { onBack = value; }
 };
 Q_DECLARE_METATYPE(CastRequest)
 
@@ -176,8 +177,9 @@ public:
     // Whether the label is the remaining time (the resume form).
     Q_INVOKABLE bool resumable(const EmbyItem &item) const;
 
-    // An empty request for the button to fill.
-    Q_INVOKABLE PlayRequest request() const { return {}; }
+    // A request for the button to fill, holding the two objects' records as they are now
+    // (either object may be null: its record stays absent).
+    Q_INVOKABLE PlayRequest request(PlaySettingObject *playerSetting, MpvSettingObject *mpvSetting) const;
     // Opens the request's player route with it.
     Q_INVOKABLE void play(const PlayRequest &request, bool longPress) const;
     // An empty cast request for the cast button to fill.

@@ -75,10 +75,10 @@ EmbyDetailController::EmbyDetailController(QString id, LogCategory log, QObject 
     });
 
     QPointer<EmbyDetailController> self(this);
-    m_backAction = QVariant::fromValue(kv::Callback([self](const QVariantList &args) {
+    m_backCallback = kv::Callback([self](const QVariantList &args) {
         if (self)
             self->updateDataWhenBack(args.value(0));
-    }));
+    });
 }
 
 EmbyDetailController::~EmbyDetailController() = default;

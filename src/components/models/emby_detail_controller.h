@@ -9,6 +9,7 @@
 #include "models/setting_objects.h"
 #include "models/settings.h"
 #include "registry/service.h"
+#include "router/callback.h"
 #include "service/item_cache.h"
 
 #include <QLoggingCategory>
@@ -74,8 +75,9 @@ class EmbyDetailController : public kv::Service
     Q_PROPERTY(bool enableMPV READ enableMPV NOTIFY playSettingChanged)
     // The store key isLargeScreen: the options show number fields in place of sliders.
     Q_PROPERTY(bool isLargeScreen READ isLargeScreen NOTIFY isLargeScreenChanged)
-    // updateDataWhenBack as a callable for the players and the cast screen (onBack).
-    Q_PROPERTY(QVariant backAction READ backAction CONSTANT)
+    // updateDataWhenBack as the callable the play and cast buttons hand to the players and
+    // the cast screen (onBack).
+    Q_PROPERTY(kv::Callback backCallback READ backCallback CONSTANT)
     // scheme://host[:port] of the current server as read at onInit (the people row's
     // images); "" without one.
     Q_PROPERTY(QString imageOrigin READ imageOrigin NOTIFY mirrorsChanged)
@@ -175,7 +177,7 @@ public:
     bool enableMPV() const { return playSetting().enableMPV.value_or(true); }
     bool isLargeScreen() const;
     Q_SIGNAL void isLargeScreenChanged();
-    QVariant backAction() const { return m_backAction; }
+    kv::Callback backCallback() const { return m_backCallback; }
 
     ItemCache *itemCache() const { return m_items.data(); }
 
@@ -252,7 +254,7 @@ protected:
         [this](const PlaySetting::Changes &c) { savePlaySetting(playSetting().copyWith(c)); }};
     MpvSettingObject m_mpvSetting{[this](const MpvSetting::Changes &c) { saveMpvSetting(mpvSetting().copyWith(c)); }};
     LibrarySetting m_librarySetting{LibrarySetting::defaults()};
-    QVariant m_backAction;
+    kv::Callback m_backCallback;
     SelectOptionModel m_mirrorOptions;
     SelectOptionModel m_sourceOptions;
     SelectOptionModel m_audioOptions;

@@ -131,7 +131,7 @@ private slots:
         request.mpvSetting = MpvSetting::defaults();
         request.media = media;
         request.playBackinfo = info;
-        request.onBack = QVariant::fromValue(onBack);
+        request.onBack = onBack;
         PlayActions actions;
         actions.play(request, longPress);
 
@@ -158,7 +158,7 @@ private slots:
         ItemListModel season;
         season.setItems({item(QStringLiteral("e1"), QStringLiteral("Episode")), item(QStringLiteral("e2"), QStringLiteral("Episode"))});
         PlayRequest request;
-        request.setEpisodes(QVariant::fromValue(static_cast<QObject *>(&season)));
+        request.setEpisodes(season.items());
         season.clear();
         const QVariantMap args = request.toArguments(QStringLiteral("fvp-player"));
         const QVariantList episodes = args["episodes"].toList();
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(got.playBackinfo->PlaySessionId, QStringLiteral("s1"));
         QCOMPARE(got.episodes->size(), size_t(1));
         QCOMPARE(got.episodes->front().Id, QStringLiteral("e7"));
-        QVERIFY(!got.onBack.isValid());
+        QVERIFY(!got.onBack);
     }
 
     void playRequestRefusesAValueOfAnotherType_data()
@@ -293,7 +293,7 @@ private slots:
         info.PlaySessionId = QStringLiteral("session-1");
         request.setPlaybackInfo(info);
         int called = 0;
-        request.setOnBack(QVariant::fromValue(kv::Callback([&called](const QVariantList &) { ++called; })));
+        request.setOnBack(kv::Callback([&called](const QVariantList &) { ++called; }));
         actions.cast(request);
         QCOMPARE(current(), QStringLiteral("/screencast"));
         const QVariantMap args = arguments();

@@ -618,7 +618,7 @@ private slots:
         m_emby.clearRequests();
         // The callback the players get.
         QSignalSpy updated(c, &EmbyEpisodeDetailController::updated);
-        c->backAction().value<kv::Callback>()({position});
+        c->backCallback()({position});
         if (reloads)
             QVERIFY(updated.wait(5000));
         else

@@ -577,7 +577,7 @@ private slots:
 
         // Through the callback the players get.
         QSignalSpy updated(c, &EmbyMediaDetailController::updated);
-        kv::invokeCallback(c->backAction(), {position});
+        c->backCallback()({position});
         if (reloads) {
             QVERIFY(updated.wait(5000));
             QCOMPARE(c->item().Name, QStringLiteral("Reloaded"));

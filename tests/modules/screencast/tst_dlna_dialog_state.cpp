@@ -59,9 +59,9 @@ private:
         m_state->setUrl(url);
         m_state->setPosition(positionMs);
         m_state->setTitle(QStringLiteral("Film"));
-        m_state->setStartRecordPosition(QVariant::fromValue(kv::Callback([this](const QVariantList &a) { m_started << a; })));
-        m_state->setStopRecordPosition(QVariant::fromValue(kv::Callback([this](const QVariantList &a) { m_stopped << a; })));
-        m_state->setOnBack(QVariant::fromValue(kv::Callback([this](const QVariantList &a) { m_backs << a; })));
+        m_state->setStartRecordPosition(kv::Callback([this](const QVariantList &a) { m_started << a; }));
+        m_state->setStopRecordPosition(kv::Callback([this](const QVariantList &a) { m_stopped << a; }));
+        m_state->setOnBack(kv::Callback([this](const QVariantList &a) { m_backs << a; }));
         return m_state.get();
     }
 
@@ -290,7 +290,7 @@ private slots:
     {
         m_renderer->setPosition(QStringLiteral("01:00:00"), QStringLiteral("u"), QStringLiteral("00:00:05"));
         auto *state = make();
-        state->setOnBack(QVariant());
+        state->setOnBack(kv::Callback());
         QVERIFY(runTask(state->stopTask()).finished());
         QCOMPARE(m_stopped, QVariantList{qint64(5000)});
         QVERIFY(takeSnackbars().isEmpty());

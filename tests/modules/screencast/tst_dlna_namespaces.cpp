@@ -216,7 +216,7 @@ private slots:
         DlnaDialogState state;
         state.setDevice(m_device);
         state.setUrl(url);
-        state.setOnBack(QVariant::fromValue(kv::Callback([&backs](const QVariantList &a) { backs << a; })));
+        state.setOnBack(kv::Callback([&backs](const QVariantList &a) { backs << a; }));
         QVERIFY(runTask(state.castTask()).finished());
         QVERIFY(kv::Overlays::instance().snackbarTitle().isEmpty());
         // This renderer reports the URI once it plays.

@@ -221,8 +221,8 @@ private slots:
         const QVariantMap properties = c->dialogProperties(Device{tv.location(), &device});
         DlnaDialogState state;
         state.setDevice(&device);
-        state.setOnBack(properties.value("backAction"));
-        state.setStopRecordPosition(properties.value("stopRecordPosition"));
+        state.setOnBack(properties.value("backCallback").value<kv::Callback>());
+        state.setStopRecordPosition(properties.value("stopRecordPosition").value<kv::Callback>());
         QVERIFY(runTask(state.stopTask()).finished());
         QTRY_COMPARE_WITH_TIMEOUT(backs, QVariantList{qint64(754'000)}, 5000);
         QCOMPARE(stopsAtBack, 1);
@@ -261,7 +261,7 @@ private slots:
         const QVariantMap properties = c->dialogProperties(Device{tv.location(), &device});
         DlnaDialogState state;
         state.setDevice(&device);
-        state.setStopRecordPosition(properties.value("stopRecordPosition"));
+        state.setStopRecordPosition(properties.value("stopRecordPosition").value<kv::Callback>());
         QVERIFY(runTask(state.stopTask()).finished());
         QTRY_COMPARE_WITH_TIMEOUT(backs, 1, 5000);
         QTest::qWait(200);

@@ -44,9 +44,9 @@ public:
     void updateData(const QString &id, const QString &action, const QString &type,
                     const std::optional<EmbyItem> &item = std::nullopt,
                     const std::optional<Person> &person = std::nullopt);
-    // QML form: `value` is an EmbyItem or a Person (or nothing).
-    Q_INVOKABLE void updateData(const QString &id, const QString &action, const QString &type,
-                                const QVariant &value);
+    // For a caller holding an untyped value: `value` is an EmbyItem or a Person (anything
+    // else counts as nothing). No view calls it, so QML is not offered an untyped parameter.
+    void updateData(const QString &id, const QString &action, const QString &type, const QVariant &value);
 
     ItemListModel *moviesModel() { return &m_movies; }
     ItemListModel *seriesModel() { return &m_series; }

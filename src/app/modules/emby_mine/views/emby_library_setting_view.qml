@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.core
 import kavul.components
 import kavul.emby_mine
 
@@ -18,17 +19,9 @@ Page {
     // The home page's, handed over by the binding; null when no home page is open.
     required property ServerLibraries home
 
-    // The libraries in display order, as {key, name}.
+    // The libraries in display order, as the home page holds them.
     function libraryRows() {
-        const out = []
-        if (!page.home)
-            return out
-        const model = page.home.libraries
-        for (let i = 0; i < model.count; ++i) {
-            const index = model.index(i, 0)
-            out.push({ key: String(model.data(index, Qt.UserRole + 1)), name: model.data(index, Qt.UserRole + 2) || "" })
-        }
-        return out
+        return page.home ? page.home.libraries.records : []
     }
 
     function isShown(id) {
@@ -53,7 +46,7 @@ Page {
         id: list
         objectName: "libraryList"
         anchors.fill: parent
-        keyRole: "key"
+        keyRole: "Id"
         items: page.libraryRows()
         onDraggingChanged: page.controller.isDragging = dragging
         onReordered: function (from, to) {
@@ -62,13 +55,11 @@ Page {
         delegate: RowLayout {
             id: libraryRow
             required property int index
-            // A {key, name} entry of libraryRows(): a var, as the list's entries are plain
-            // objects of any shape.
-            required property var modelData
-            readonly property bool visibleLibrary: page.isShown(libraryRow.modelData.key)
+            required property embyItem modelData
+            readonly property bool visibleLibrary: page.isShown(libraryRow.modelData.Id)
             ToolButton {
-                objectName: "eye_" + libraryRow.modelData.key
-                Accessible.name: qsTr(libraryRow.visibleLibrary ? "Hide" : "Show") + " " + libraryRow.modelData.name
+                objectName: "eye_" + libraryRow.modelData.Id
+                Accessible.name: qsTr(libraryRow.visibleLibrary ? "Hide" : "Show") + " " + libraryRow.modelData.Name
                 enabled: !page.controller.isDragging
                 contentItem: Glyph {
                     objectName: "eyeIcon"
@@ -76,23 +67,23 @@ Page {
                     size: 20
                     color: parent.enabled ? Theme.current.onSurface : Theme.current.onSurfaceVariant
                 }
-                onClicked: page.toggle(libraryRow.modelData.key)
+                onClicked: page.toggle(libraryRow.modelData.Id)
             }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
                 Label {
-                    objectName: "name_" + libraryRow.modelData.key
+                    objectName: "name_" + libraryRow.modelData.Id
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
-                    text: libraryRow.modelData.name
+                    text: libraryRow.modelData.Name
                     color: Theme.current.onSurface
                 }
                 Label {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft
-                    objectName: "state_" + libraryRow.modelData.key
+                    objectName: "state_" + libraryRow.modelData.Id
                     text: libraryRow.visibleLibrary ? qsTr("Visible") : qsTr("Invisible")
                     font.pixelSize: 12
                     color: libraryRow.visibleLibrary ? Theme.current.primary

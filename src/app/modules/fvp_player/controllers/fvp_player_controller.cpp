@@ -512,19 +512,19 @@ void FvpPlayerController::onClose()
     // This object goes once the route has gone: the report and the callback get what they need.
     QPointer<PlayAPI> api = m_playApi;
     const playback::PlaybackIds ids = m_ids;
-    const QVariant onBack = m_onBack;
+    const kv::Callback onBack = m_onBack;
     QPointer<FvpPlayerController> self(this);
     QTimer::singleShot(0, [=] { reportClose(api, ids, position, onBack, self); });
 }
 
 QCoro::Task<> FvpPlayerController::reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, microseconds position,
-                                               QVariant onBack, QPointer<FvpPlayerController> self)
+                                               kv::Callback onBack, QPointer<FvpPlayerController> self)
 {
     playback::PlaybackReporter reporter(api);
     co_await reporter.stop(std::move(ids), position);
     const qint64 ms = duration_cast<milliseconds>(position).count();
-    if (kv::isCallback(onBack))
-        kv::invokeCallback(onBack, {ms});
+    if (onBack)
+        onBack({ms});
     if (self)
         Q_EMIT self->closed(ms);
 }

@@ -8,6 +8,7 @@
 #include "models/server.h"
 #include "models/settings.h"
 #include "registry/service.h"
+#include "router/callback.h"
 #include "service/playback_session.h"
 #include "track_menu_model.h"
 #include "video_info.h"
@@ -217,7 +218,7 @@ private:
     QCoro::Task<> initializeAndRun(QPointer<GstVideoEngine> engine);
     QCoro::Task<> reinitialize();
     static QCoro::Task<> reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, std::chrono::microseconds position,
-                                     QVariant onBack, QPointer<FvpPlayerController> self);
+                                     kv::Callback onBack, QPointer<FvpPlayerController> self);
     void listener();
     void attachListener();
     void detachListener();
@@ -243,7 +244,7 @@ private:
 
     std::optional<PlaySetting> m_playerSetting;
     std::optional<SelectedMedia> m_media;
-    QVariant m_onBack;
+    kv::Callback m_onBack;
     VideoInfo m_videoInfo;
     playback::PlaybackIds m_ids;
     int m_positionSeconds{0};

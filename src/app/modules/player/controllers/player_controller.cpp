@@ -76,7 +76,7 @@ QCoro::Task<> PlayerController::start()
     QPointer<PlayerController> self(this);
     // The play request of the route that made this controller.
     const PlayRequest request = PlayRequest::fromArguments(m_arguments);
-    if (request.onBack.isValid())
+    if (request.onBack)
         m_onBack = request.onBack;
     // Any failure before the guarded block below shows the error view too, rather than
     // leaving the screen on its spinner.
@@ -685,8 +685,9 @@ void PlayerController::onClose()
     m_closed = true;
     // The edge-to-edge system-UI mode and the preferred orientations have no meaning on a
     // desktop window.
-    const std::optional<microseconds> position =
-        m_player ? std::optional(m_player->position()) : std::nullopt;
+    // No position without an engine: the stop report is skipped and onBack gets none.
+    const bool hadPlayer = bool(m_player);
+    const microseconds position = hadPlayer ? m_player->position() : microseconds{0};
     m_session.stopSchedule();
     for (const auto &connection : std::as_const(m_listeners))
         disconnect(connection);
@@ -704,18 +705,17 @@ void PlayerController::onClose()
         api->setBaseURL(*m_playApi->site());
     }
     const playback::PlaybackIds ids = m_ids;
-    const QVariant onBack = m_onBack;
+    const kv::Callback onBack = m_onBack;
     auto finish = [](std::shared_ptr<PlayAPI> api, playback::PlaybackIds ids, microseconds position,
-                     QVariant onBack, QVariant handedBack) -> QCoro::Task<> {
+                     kv::Callback onBack, QVariant handedBack) -> QCoro::Task<> {
         co_await nextTurn();
         playback::PlaybackReporter reporter(api.get());
         co_await reporter.stop(ids, position);
-        if (kv::isCallback(onBack))
-            kv::invokeCallback(onBack, {handedBack});
+        if (onBack)
+            onBack({handedBack});
     };
-    const QVariant handedBack =
-        position ? QVariant(qint64(duration_cast<milliseconds>(*position).count())) : QVariant();
-    finish(std::move(api), ids, position.value_or(microseconds{0}), onBack, handedBack);
+    const QVariant handedBack = hadPlayer ? QVariant(qint64(duration_cast<milliseconds>(position).count())) : QVariant();
+    finish(std::move(api), ids, position, onBack, handedBack);
 }
 
 void PlayerController::setTitle(const QString &title)

@@ -9,6 +9,7 @@
 #include "models/server.h"
 #include "models/settings.h"
 #include "registry/service.h"
+#include "router/callback.h"
 #include "service/playback_session.h"
 #include "track_menu_model.h"
 #include "video_info.h"
@@ -252,7 +253,7 @@ private:
 
     std::optional<MpvSetting> m_playerSetting;
     SelectedMedia m_media;
-    QVariant m_onBack;
+    kv::Callback m_onBack;
     std::unique_ptr<MpvVideo> m_videoController;
     std::unique_ptr<MpvPlayer> m_player;
     int m_orientation{Portrait};

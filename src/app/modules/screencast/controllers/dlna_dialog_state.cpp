@@ -91,7 +91,7 @@ QCoro::Task<> DlnaDialogState::castTask()
 QCoro::Task<> DlnaDialogState::readPlayRecordTask()
 {
     const microseconds position = duration_cast<microseconds>(m_position);
-    kv::invokeCallback(m_startRecord, {QVariant::fromValue<qint64>(position.count())});
+    m_startRecord({QVariant::fromValue<qint64>(position.count())});
     QPointer self(this);
     QPointer<DlnaDevice> device = m_device;
     try {
@@ -169,10 +169,10 @@ QCoro::Task<> DlnaDialogState::stopTask()
     }
     if (!self)
         co_return;
-    kv::invokeCallback(m_stopRecord, {QVariant::fromValue<qint64>(stopped.count())});
+    m_stopRecord({QVariant::fromValue<qint64>(stopped.count())});
     if (!self)
         co_return;
-    kv::invokeCallback(m_onBack, {QVariant::fromValue<qint64>(stopped.count())});
+    m_onBack({QVariant::fromValue<qint64>(stopped.count())});
 }
 
 QCoro::Task<> DlnaDialogState::seekByTask(int seconds)
@@ -250,7 +250,7 @@ void DlnaDialogState::setDevice(DlnaDevice *device)
     emit inputsChanged();
 }
 
-void DlnaDialogState::setOnBack(const QVariant &callback)
+void DlnaDialogState::setOnBack(const kv::Callback &callback)
 {
     m_onBack = callback;
     emit inputsChanged();
@@ -273,13 +273,13 @@ void DlnaDialogState::setPosition(double ms)
     emit inputsChanged();
 }
 
-void DlnaDialogState::setStartRecordPosition(const QVariant &callback)
+void DlnaDialogState::setStartRecordPosition(const kv::Callback &callback)
 {
     m_startRecord = callback;
     emit inputsChanged();
 }
 
-void DlnaDialogState::setStopRecordPosition(const QVariant &callback)
+void DlnaDialogState::setStopRecordPosition(const kv::Callback &callback)
 {
     m_stopRecord = callback;
     emit inputsChanged();

@@ -2,6 +2,8 @@
 
 #include "dlna/dlna_device.h"
 
+#include "router/callback.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,19 +20,20 @@
 // 5 s while the dialog lives, the volume last asked for and the dialog's actions. Each action
 // shows its own failure snackbar. Answers that come back after the dialog closed are dropped.
 //
-// Callbacks are kv::Callback values or QML functions: startRecordPosition gets the start
-// position in microseconds, stopRecordPosition and onBack the stop position in milliseconds.
+// The cast screen hands in its callbacks as kv::Callback values: startRecordPosition gets the
+// start position in microseconds, stopRecordPosition and backCallback (onBack) the stop
+// position in milliseconds. An empty one is not called.
 class DlnaDialogState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DlnaDevice *device READ device WRITE setDevice NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant backAction READ onBack WRITE setOnBack NOTIFY inputsChanged)
+    Q_PROPERTY(kv::Callback backCallback READ onBack WRITE setOnBack NOTIFY inputsChanged)
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY inputsChanged)
     // Milliseconds, whole; a double so QML and its tools take it as a plain number.
     Q_PROPERTY(double position READ position WRITE setPosition NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant startRecordPosition READ startRecordPosition WRITE setStartRecordPosition NOTIFY inputsChanged)
-    Q_PROPERTY(QVariant stopRecordPosition READ stopRecordPosition WRITE setStopRecordPosition NOTIFY inputsChanged)
+    Q_PROPERTY(kv::Callback startRecordPosition READ startRecordPosition WRITE setStartRecordPosition NOTIFY inputsChanged)
+    Q_PROPERTY(kv::Callback stopRecordPosition READ stopRecordPosition WRITE setStopRecordPosition NOTIFY inputsChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY inputsChanged)
     Q_PROPERTY(int pollInterval READ pollInterval WRITE setPollInterval NOTIFY timingChanged)
     Q_PROPERTY(int castRefreshDelay READ castRefreshDelay WRITE setCastRefreshDelay NOTIFY timingChanged)
@@ -76,16 +79,16 @@ public:
 
     DlnaDevice *device() const { return m_device; }
     void setDevice(DlnaDevice *device);
-    QVariant onBack() const { return m_onBack; }
-    void setOnBack(const QVariant &callback);
+    kv::Callback onBack() const { return m_onBack; }
+    void setOnBack(const kv::Callback &callback);
     QString url() const { return m_url; }
     void setUrl(const QString &url);
     double position() const { return double(m_position.count()); }
     void setPosition(double ms);
-    QVariant startRecordPosition() const { return m_startRecord; }
-    void setStartRecordPosition(const QVariant &callback);
-    QVariant stopRecordPosition() const { return m_stopRecord; }
-    void setStopRecordPosition(const QVariant &callback);
+    kv::Callback startRecordPosition() const { return m_startRecord; }
+    void setStartRecordPosition(const kv::Callback &callback);
+    kv::Callback stopRecordPosition() const { return m_stopRecord; }
+    void setStopRecordPosition(const kv::Callback &callback);
     QString title() const { return m_title; }
     void setTitle(const QString &title);
     Q_SIGNAL void inputsChanged();
@@ -115,11 +118,11 @@ private:
     static void fail(const QString &key, const QString &message);
 
     QPointer<DlnaDevice> m_device;
-    QVariant m_onBack;
+    kv::Callback m_onBack;
     QString m_url; // urlController
     std::chrono::milliseconds m_position{0};
-    QVariant m_startRecord;
-    QVariant m_stopRecord;
+    kv::Callback m_startRecord;
+    kv::Callback m_stopRecord;
     QString m_title;
     QTimer m_pollTimer;
     int m_castRefreshDelay{2000};

@@ -33,12 +33,12 @@ QCoro::Task<> detached(QCoro::Task<> task)
 // The page below reloads its item on onBack: the stop report reaches the server first, so
 // the reload reads the position the cast ended at.
 QCoro::Task<> stopThenHandBack(QPointer<ScreencastController> controller, std::chrono::milliseconds position,
-                               QVariant onBack)
+                               kv::Callback onBack)
 {
     if (controller)
         co_await detached(controller->stopRecordPosition(position));
-    if (given(onBack))
-        kv::invokeCallback(onBack, {QVariant::fromValue<qint64>(position.count())});
+    if (onBack)
+        onBack({QVariant::fromValue<qint64>(position.count())});
 }
 
 } // namespace
@@ -95,8 +95,7 @@ void ScreencastController::readArguments(const QVariantMap &arguments)
         emit idsChanged();
     }
 
-    const QVariant onBack = arguments.value(routes::arg::onBack);
-    m_onBack = given(onBack) ? onBack : QVariant();
+    m_onBack = kv::callbackOf(arguments.value(routes::arg::onBack));
 }
 
 void ScreencastController::init()
@@ -193,14 +192,14 @@ QVariantMap ScreencastController::dialogProperties(const Device &device) const
     });
     // The dialog's Stop hands its position to this callback only, which calls onBack once
     // the report is done.
-    const QVariant onBack = m_onBack;
+    const kv::Callback onBack = m_onBack;
     const kv::Callback stop([self, onBack](const QVariantList &args) {
         QPointer<ScreencastController> controller(const_cast<ScreencastController *>(self.data()));
         (void)stopThenHandBack(controller, milliseconds{args.value(0).toLongLong()}, onBack);
     });
     return {
         {QStringLiteral("device"), QVariant::fromValue<QObject *>(device.renderer.data())},
-        {QStringLiteral("backAction"), QVariant()},
+        {QStringLiteral("backCallback"), QVariant::fromValue(kv::Callback())},
         {QStringLiteral("url"), m_url},
         {QStringLiteral("position"), QVariant::fromValue<qint64>(m_position.count())},
         {QStringLiteral("startRecordPosition"), QVariant::fromValue(start)},

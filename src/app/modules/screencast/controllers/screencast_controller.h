@@ -7,6 +7,7 @@
 #include "models/device.h"
 #include "models/playback.h"
 #include "registry/service.h"
+#include "router/callback.h"
 
 #include <QList>
 #include <QPointer>
@@ -116,7 +117,7 @@ private:
     std::optional<QString> m_title;
     std::optional<SelectedMedia> m_media;
     std::chrono::milliseconds m_position{0};
-    QVariant m_onBack;
+    kv::Callback m_onBack;
     QPointer<DlnaControlPoint> m_searcher;
     QPointer<DlnaDeviceManager> m_manager;
     QList<Device> m_deviceList;

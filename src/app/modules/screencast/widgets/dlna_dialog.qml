@@ -12,14 +12,15 @@ Item {
     objectName: "dlnaDialog"
 
     property DlnaDevice device: null
-    // Called with the stop position (milliseconds) after Stop (onBack); this and the two
-    // record callbacks are callables, which no typed property holds.
-    property var backAction: null
+    // Called with the stop position (milliseconds) after Stop (onBack).
+    property callback backCallback
     property string url: ""
     // Milliseconds.
     property real position: 0
-    property var startRecordPosition: null
-    property var stopRecordPosition: null
+    // The start report, given the start position in microseconds, and the stop report, given
+    // the stop position in milliseconds.
+    property callback startRecordPosition
+    property callback stopRecordPosition
     property string title: ""
 
     readonly property alias state_: remote
@@ -29,7 +30,7 @@ Item {
     DlnaDialogState {
         id: remote
         device: dialog.device
-        backAction: dialog.backAction
+        backCallback: dialog.backCallback
         url: dialog.url
         position: dialog.position
         startRecordPosition: dialog.startRecordPosition
