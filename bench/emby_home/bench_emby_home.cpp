@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 using namespace embyhometest;
 
@@ -86,9 +88,45 @@ int countNamed(QQuickItem *from, const QString &name)
     return n;
 }
 
-void emptyImageCaches(QQuickView &view)
+// Decoded images stay in memory for the whole process, within a budget, least recently
+// shown first out: three large pictures at addresses not shown before push every poster out
+// of it, as browsing other pages would. Then the disk cache is emptied.
+void emptyImageCaches(QQuickView &view, kvtest::FakeEmbyServer &fake)
 {
-    RoundedImage::clearMemoryCache();
+    static int round = 0;
+    ++round;
+    fake.on("GET", "/filler/*", benchsupport::posterResponse(Qt::gray));
+    QQmlComponent component(view.engine());
+    component.setData(R"(import QtQuick
+import kavul.components
+Item {
+    property string base
+    RoundedImage { width: 1100; height: 800; source: parent.base + "0" }
+    RoundedImage { width: 1100; height: 800; source: parent.base + "1" }
+    RoundedImage { width: 1100; height: 800; source: parent.base + "2" }
+})",
+                      QUrl());
+    const QString base = fake.baseUrl() + QStringLiteral("/filler/%1-").arg(round);
+    std::unique_ptr<QQuickItem> filler(
+        qobject_cast<QQuickItem *>(component.createWithInitialProperties({{QStringLiteral("base"), base}})));
+    if (!filler) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        std::exit(1);
+    }
+    filler->setParentItem(view.contentItem());
+    QElapsedTimer timer;
+    timer.start();
+    const auto decoded = [&filler] {
+        for (QQuickItem *child : filler->childItems()) {
+            auto *image = qobject_cast<RoundedImage *>(child);
+            if (image && image->status() != RoundedImage::Ready && image->status() != RoundedImage::Error)
+                return false;
+        }
+        return true;
+    };
+    while (!decoded() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    filler.reset();
     if (QAbstractNetworkCache *cache = view.engine()->networkAccessManager()->cache())
         cache->clear();
 }
@@ -184,7 +222,7 @@ int main(int argc, char **argv)
     serveLibraries(fake, 20);
     storeServers(prefs, {server});
     prefs->setHomeData(kv::Json::object());
-    emptyImageCaches(view);
+    emptyImageCaches(view, fake);
     fake.clearRequests();
     firstFrame(view, server);
     QTest::qWait(1000); // late requests count too
@@ -212,7 +250,7 @@ int main(int argc, char **argv)
                 }
                 prefs->setServerSetting(
                     ServerSetting::defaults().copyWith({.enableHomeDataCache = cache == 1}).serialize());
-                emptyImageCaches(view);
+                emptyImageCaches(view, fake);
                 const Timing t = firstFrame(view, server);
                 rows.push_back(t.rows);
                 images.push_back(t.images);

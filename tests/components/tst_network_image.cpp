@@ -60,11 +60,14 @@ class TestNetworkImage : public QObject
     kvtest::FakeEmbyServer m_server;
     QTemporaryDir m_cache;
 
-    std::unique_ptr<ViewFixture> open(const QString &url, const QString &type = {})
+    // Decoded images stay in memory by address and pixel size for the whole process: a test
+    // that must reach the disk cache shows the address at a size not decoded before.
+    std::unique_ptr<ViewFixture> open(const QString &url, const QString &type = {}, int width = 200)
     {
         const QString dir = m_cache.path();
         auto fixture = std::make_unique<ViewFixture>([dir](QQmlEngine *engine) { installImageCache(engine, dir); });
-        if (!fixture->load(comptest::qmlFile(QStringLiteral("network_images.qml")), {{"url", url}, {"type", type}}))
+        if (!fixture->load(comptest::qmlFile(QStringLiteral("network_images.qml")),
+                           {{"url", url}, {"type", type}, {"layerWidth", width}}))
             return nullptr;
         return fixture;
     }
@@ -78,10 +81,10 @@ private slots:
         QVERIFY(m_server.start());
     }
 
+    // Each test asks for addresses of its own, so no decoded image of another test answers.
     void init()
     {
         m_server.clearRequests();
-        RoundedImage::clearMemoryCache();
     }
 
     void emptyUrlShowsIconBoxWithoutRequest_data()
@@ -156,9 +159,8 @@ private slots:
         QVERIFY(!request.header("user-agent").contains("kavul"));
         QVERIFY(filesIn(m_cache.path()) > 0);
 
-        // A new engine, nothing in memory: the same address comes from the disk.
-        RoundedImage::clearMemoryCache();
-        auto again = open(url);
+        // A new engine, nothing in memory at this size: the same address comes from the disk.
+        auto again = open(url, {}, 201);
         QVERIFY(again);
         QTRY_COMPARE(again->find<RoundedImage>(QStringLiteral("image"))->status(), RoundedImage::Ready);
         QCOMPARE(m_server.requests().size(), 1);
@@ -257,8 +259,8 @@ private slots:
         m_server.on("GET", path, response);
         const QString url = m_server.baseUrl() + QString::fromLatin1(path);
         for (int round = 0; round < 2; ++round) {
-            RoundedImage::clearMemoryCache(); // nothing in memory: only the disk cache can answer
-            auto f = open(url);
+            // A size of its own each round: nothing in memory, only the disk cache can answer.
+            auto f = open(url, {}, 200 + round);
             QVERIFY(f);
             QTRY_COMPARE(f->find<RoundedImage>(QStringLiteral("image"))->status(), RoundedImage::Ready);
         }

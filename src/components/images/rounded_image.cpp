@@ -140,11 +140,6 @@ bool RoundedImage::inWindow() const
     return mapRectToScene(QRectF(0, 0, width(), height())).intersects(QRectF(0, 0, w->width(), w->height()));
 }
 
-void RoundedImage::clearMemoryCache()
-{
-    memoryCache().clear();
-}
-
 QSize RoundedImage::targetSize() const
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;

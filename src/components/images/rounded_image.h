@@ -46,9 +46,6 @@ public:
 
     void paint(QPainter *painter) override;
 
-    // Decoded images kept in memory, keyed by address and pixel size (tests).
-    static void clearMemoryCache();
-
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;

@@ -7,10 +7,11 @@ Item {
     height: 720
     property string url: ""
     property string type: ""
+    property int layerWidth: 200
 
     NetworkImgLayer {
         objectName: "layer"
-        width: 200
+        width: root.layerWidth
         height: 300
         url: root.url
         type: root.type

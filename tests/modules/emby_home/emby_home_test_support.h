@@ -162,11 +162,9 @@ inline EmbyHomeController *openHome(const std::optional<Server> &server, bool wa
         return nullptr;
     auto *controller = kv::Registry::instance().find<EmbyHomeController>();
     // A load from the cache has already ended here.
-    if (waitForLoad && server && controller->apiState() == APIState::loading) {
-        QSignalSpy loaded(controller, &EmbyHomeController::dataLoaded);
-        if (!loaded.wait(10000))
-            return nullptr;
-    }
+    if (waitForLoad && server
+        && !QTest::qWaitFor([controller] { return controller->apiState() != APIState::loading; }, 10000))
+        return nullptr;
     return controller;
 }
 

@@ -17,7 +17,6 @@
 #include "controllers/emby_media_detail_controller.h"
 #include "controllers/home_controller.h"
 
-#include "components/images/rounded_image.h"
 #include "i18n/translations.h"
 #include "theme/theme.h"
 
@@ -62,6 +61,17 @@ class TestEmbyHomeView : public kvtest::ScreenTest
 
 
     Server server() const { return serverAt(m_emby.host(), m_emby.port()); }
+
+    static void serveHomeWithPictures(kvtest::FakeEmbyServer &fake)
+    {
+        serveHome(fake);
+        fake.on("GET", "/emby/Items/*", [](const kvtest::RecordedRequest &request) {
+            kvtest::FakeResponse response;
+            response.contentType = "image/png";
+            response.body = picture(request.path());
+            return response;
+        });
+    }
 
     EmbyHomeController *openPage(const Server &s, bool wait = true)
     {
@@ -146,13 +156,7 @@ private slots:
     void init()
     {
         resetScreens();
-        serveHome(m_emby);
-        m_emby.on("GET", "/emby/Items/*", [](const kvtest::RecordedRequest &request) {
-            kvtest::FakeResponse response;
-            response.contentType = "image/png";
-            response.body = picture(request.path());
-            return response;
-        });
+        serveHomeWithPictures(m_emby);
         storeServers(m_prefs, {server()});
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
         QVERIFY(openScreens());
@@ -284,14 +288,19 @@ private slots:
     // invisible sizer card asks for none).
     void oneRequestPerImage()
     {
-        RoundedImage::clearMemoryCache();
-        auto *home = openPage(server());
+        // A server of its own: image addresses no earlier test decoded, so none is in memory.
+        kvtest::FakeEmbyServer fresh;
+        QVERIFY(fresh.start());
+        serveHomeWithPictures(fresh);
+        const Server own = serverAt(fresh.host(), fresh.port());
+        storeServers(m_prefs, {own});
+        auto *home = openPage(own);
         QVERIFY(home);
         QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
         QTRY_COMPARE(ui.shown(QStringLiteral("mediaCardV")).size(), 6);
         QTest::qWait(300);
         QHash<QByteArray, int> asked;
-        for (const auto &r : m_emby.requests()) {
+        for (const auto &r : fresh.requests()) {
             if (r.path().contains("/Images/"))
                 ++asked[r.target];
         }

@@ -60,13 +60,12 @@ class TestEmbyPeopleDetailController : public QObject
                             {{QStringLiteral("person"), QVariant::fromValue(person)}}))
             return nullptr;
         auto *controller = kv::Registry::instance().tryFind<EmbyPeopleDetailController>(id);
-        if (controller && wait) {
-            QSignalSpy loaded(controller, &EmbyPeopleDetailController::itemsLoaded);
-            if (!loaded.wait(5000))
-                return nullptr;
-            for (int i = 0; controller->apiState() == APIState::loading && i < 100; ++i)
-                QTest::qWait(50);
-        }
+        // The series row is filled last, and the fixture always has a series: both loads
+        // have ended once it shows and the person lookup is no longer loading.
+        if (controller && wait
+            && !QTest::qWaitFor([controller] { return controller->seriesModel()->count() > 0
+                                                      && controller->apiState() != APIState::loading; }, 5000))
+            return nullptr;
         return controller;
     }
 

@@ -65,11 +65,8 @@ class TestEmbySeason : public kvtest::ScreenTest
         if (!route)
             return nullptr;
         auto *c = kv::findPageController<EmbySeasonController>(*route);
-        if (c->apiState() == APIState::loading) {
-            QSignalSpy loaded(c, &EmbySeasonController::dataLoaded);
-            if (!loaded.wait(10000))
-                return nullptr;
-        }
+        if (!QTest::qWaitFor([c] { return c->apiState() != APIState::loading; }, 10000))
+            return nullptr;
         return c;
     }
 

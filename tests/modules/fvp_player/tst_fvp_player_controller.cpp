@@ -59,6 +59,8 @@ class TestFvpPlayerController : public QObject
     std::unique_ptr<PlayAPI> m_play;
     std::unique_ptr<EmbyAPI> m_library;
     std::unique_ptr<FvpPlayerController> m_controller;
+    // Set by the onBack open() gives a controller: its close has sent the stop report.
+    bool m_handedBack{false};
 
     QVariantMap arguments(const SelectedMedia &media, const PlaySetting &setting, bool withInfo = true)
     {
@@ -70,8 +72,13 @@ class TestFvpPlayerController : public QObject
         return args;
     }
 
-    FvpPlayerController *open(const QVariantMap &args)
+    FvpPlayerController *open(QVariantMap args)
     {
+        m_handedBack = false;
+        if (!args.contains(QStringLiteral("onBack")))
+            args.insert(QStringLiteral("onBack"), QVariant::fromValue(kv::Callback([this](const QVariantList &) {
+                            m_handedBack = true;
+                        })));
         m_controller = std::make_unique<FvpPlayerController>(m_prefs, m_play.get(), m_library.get());
         const auto outcome = kvtest::runTask(m_controller->start(args), kWait);
         if (!outcome.finished()) {
@@ -101,8 +108,10 @@ private Q_SLOTS:
     {
         if (m_controller) {
             m_controller->onClose();
-            QSignalSpy closed(m_controller.get(), &FvpPlayerController::closed);
-            closed.wait(kWait);
+            // Its stop report, if any, reaches the server before the next test records; without
+            // a play request nothing was read, onBack included, and nothing is sent.
+            if (m_controller->media())
+                (void)QTest::qWaitFor([this] { return m_handedBack; }, kWait);
             m_controller.reset();
         }
         m_emby.clearRequests();
@@ -262,13 +271,12 @@ private Q_SLOTS:
         const qsizetype first = starts();
 
         QSignalSpy loaded(engine.data(), &GstVideoEngine::externalSubtitleLoaded);
-        QSignalSpy again(c, &FvpPlayerController::afterInitialize);
         c->selectSubtitle(1);
         QCOMPARE(c->subtitleIndex(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(again.size(), 1, kWait);
+        // The re-initialisation ends by giving the same engine the side file.
+        QTRY_COMPARE_WITH_TIMEOUT(engine->externalSubtitle().toString(),
+                                  m_emby.baseUrl() + QStringLiteral("/emby/Videos/tracks/Subtitles/4/Stream.srt"), kWait);
         QCOMPARE(c->engineController(), engine.data());
-        QCOMPARE(engine->externalSubtitle().toString(),
-                 m_emby.baseUrl() + QStringLiteral("/emby/Videos/tracks/Subtitles/4/Stream.srt"));
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kWait);
         QCOMPARE(loaded.first().first().toInt(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(engine->subtitleText(), QStringLiteral("external cue"), kWait);
@@ -277,7 +285,6 @@ private Q_SLOTS:
         const qsizetype second = starts();
 
         c->selectAudioTrack(1);
-        QTRY_COMPARE_WITH_TIMEOUT(again.size(), 2, kWait);
         QCOMPARE(c->audioIndex(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(engine->activeAudioTrack(), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(starts() > second, kWait);
@@ -300,10 +307,11 @@ private Q_SLOTS:
         c->engineController()->setVolume(0.8);
         QTRY_VERIFY(qAbs(c->volume() - 0.8) < 0.01);
 
-        QSignalSpy again(c, &FvpPlayerController::afterInitialize);
         c->switchMedia(QStringLiteral("b"));
         QVERIFY(!c->started());
-        QTRY_COMPARE_WITH_TIMEOUT(again.size(), 1, kWait);
+        // The new item's start report goes out once its engine is initialised. Awaited
+        // here also so that it cannot reach the server after the next test has begun recording.
+        QTRY_VERIFY_WITH_TIMEOUT(reportItems(m_emby, "/emby/Sessions/Playing").contains(QStringLiteral("b")), kWait);
         QVERIFY(c->started());
         QCOMPARE(c->mediaId(), QStringLiteral("b"));
         QCOMPARE(c->engineController()->playbackSpeed(), 1.5);
@@ -311,9 +319,6 @@ private Q_SLOTS:
         QVERIFY(qAbs(c->engineController()->volume() - 0.8) < 0.01);
         QVERIFY(qAbs(c->volume() - 0.8) < 0.01);
         QVERIFY(c->engineController()->httpHeaders().isEmpty());
-        // The new item's start report: awaited here, so that it cannot reach the server after
-        // the next test has begun recording.
-        QTRY_VERIFY_WITH_TIMEOUT(reportItems(m_emby, "/emby/Sessions/Playing").contains(QStringLiteral("b")), kWait);
     }
 
     // A stored rate other than 1 with a resume point: every open plays on from the resume
@@ -369,10 +374,10 @@ private Q_SLOTS:
 
         c->playNext(); // no next after the last
         QCOMPARE(c->mediaId(), QStringLiteral("e2"));
-        QSignalSpy again(c, &FvpPlayerController::afterInitialize);
         c->playPrevious();
         QCOMPARE(c->title(), QStringLiteral("One"));
-        QTRY_COMPARE_WITH_TIMEOUT(again.size(), 1, kWait);
+        // "One" again once its engine is initialised: its second start report.
+        QTRY_VERIFY_WITH_TIMEOUT(reportItems(m_emby, "/emby/Sessions/Playing").count(QStringLiteral("e1")) >= 2, kWait);
         QCOMPARE(c->mediaId(), QStringLiteral("e1"));
     }
 
@@ -413,11 +418,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(c->initialized(), kWait);
         c->engineController()->pause();
         QPointer<GstVideoEngine> engine = c->engineController();
-        QSignalSpy closed(c, &FvpPlayerController::closed);
         c->onClose();
         QVERIFY(engine->isDisposed());
         QVERIFY(!c->recordTimerActive());
-        QVERIFY(closed.wait(kWait));
+        QTRY_VERIFY_WITH_TIMEOUT(!backs.isEmpty(), kWait);
         QCOMPARE(m_emby.requestsTo("/emby/Sessions/Playing/Stopped").size(), reports);
         if (reports)
             QCOMPARE(reportTicks(m_emby, "/emby/Sessions/Playing/Stopped").value(0), handedBack * 10000);

@@ -275,7 +275,9 @@ private Q_SLOTS:
 
         // Subtitle menu: the server's two streams; picking the selected one does nothing.
         moveMouse();
-        QSignalSpy inits(c, &FvpPlayerController::afterInitialize);
+        // A pick re-initialises the engine, which sends a new start report.
+        const auto starts = [this] { return m_emby.requestsTo("/emby/Sessions/Playing").size(); };
+        const qsizetype startsBefore = starts();
         QVERIFY(clickNamed("Subtitle"));
         QTRY_COMPARE(all(QStringLiteral("trackRow")).size(), 2);
         QTest::qWait(300);
@@ -291,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(kvtest::click(ui.window(), tracks[0]));
         QTRY_COMPARE(all(QStringLiteral("trackRow")).size(), 0);
         QTest::qWait(300);
-        QCOMPARE(inits.size(), 0);
+        QCOMPARE(starts(), startsBefore);
         QCOMPARE(c->subtitleIndex(), 0);
 
         // Media information: the title and the five rows of the source.

@@ -5,6 +5,8 @@
 #include "controllers/fvp_player_controller.h"
 #include "engine/gst_video_engine.h"
 
+#include "router/callback.h"
+
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -173,9 +175,13 @@ private Q_SLOTS:
         setting.enableJumpToNext = false;
         // Its DirectStreamUrl is /Videos/long/stream.mkv under the server's /emby.
         const QByteArray info = playbackInfo("long");
+        bool handedBack = false;
         const QVariantMap args{{QStringLiteral("media"), QVariant::fromValue(media)},
                                {QStringLiteral("playerSetting"), QVariant::fromValue(setting)},
-                               {QStringLiteral("playBackinfo"), QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(info)))}};
+                               {QStringLiteral("playBackinfo"), QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(info)))},
+                               {QStringLiteral("onBack"), QVariant::fromValue(kv::Callback([&handedBack](const QVariantList &) {
+                                    handedBack = true;
+                                }))}};
         FvpPlayerController controller(m_prefs, m_play.get(), nullptr);
         QVERIFY(kvtest::runTask(controller.start(args), kWait).finished());
         QTRY_VERIFY_WITH_TIMEOUT(controller.initialized(), kWait);
@@ -188,8 +194,8 @@ private Q_SLOTS:
         QVERIFY(rangeRequestedNear(0.3));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 13 * kSecond, kWait);
         controller.onClose();
-        QSignalSpy closed(&controller, &FvpPlayerController::closed);
-        QVERIFY(closed.wait(kWait));
+        // onBack runs once the stop report has been answered.
+        QTRY_VERIFY_WITH_TIMEOUT(handedBack, kWait);
     }
 
     // Five openings in one process, each after seeks in the one before: each plays past 3 s

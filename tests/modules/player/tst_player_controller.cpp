@@ -121,20 +121,33 @@ class TestPlayerController : public QObject
         }));
     }
 
-    PlayerController *open(QVariantMap arguments, bool waitForStart = true)
+    // With `waitForStart`, returns once the start-up has ended: in the error view, or with
+    // the start report, its last step, received by `reports` (the server the play request
+    // names).
+    PlayerController *open(QVariantMap arguments, bool waitForStart = true, const kvtest::FakeEmbyServer *reports = nullptr)
     {
+        const kvtest::FakeEmbyServer &server = reports ? *reports : m_fake;
+        const qsizetype startsBefore = server.requestsTo("/emby/Sessions/Playing").size();
         kv::Route *route = router.toNamed(QStringLiteral("player"), {}, arguments);
         if (!route)
             return nullptr;
         auto *controller = kv::findPageController<PlayerController>(*route);
         connect(controller, &PlayerController::playerChanged, m_output,
                 [this, controller] { m_output->setVideo(controller->videoController()); });
-        if (waitForStart) {
-            QSignalSpy finished(controller, &PlayerController::initFinished);
-            if (!finished.wait(20000))
-                return nullptr;
-        }
+        const auto ended = [&server, controller, startsBefore] {
+            return !controller->errorText().isEmpty()
+                || server.requestsTo("/emby/Sessions/Playing").size() > startsBefore;
+        };
+        if (waitForStart && !QTest::qWaitFor(ended, 20000))
+            return nullptr;
         return controller;
+    }
+
+    // What the engine was told to play: the track option as set, where the track property
+    // reads back the track chosen automatically.
+    static QString chosen(PlayerController *c, const char *option)
+    {
+        return c->player() ? c->player()->propertyText(option).value_or(QString()) : QString();
     }
 
     static MpvSetting setting(MpvSetting::Changes changes)
@@ -154,6 +167,22 @@ class TestPlayerController : public QObject
     }
 
     QList<kvtest::RecordedRequest> reports(const QByteArray &path) const { return m_fake.requestsTo(path); }
+
+    // The items of the start reports, in the order they came.
+    QStringList startedItems() const
+    {
+        QStringList items;
+        for (const auto &report : reports("/emby/Sessions/Playing"))
+            items << playertest::textIn(report, "ItemId");
+        return items;
+    }
+
+    qsizetype playbackInfoRequests() const
+    {
+        const auto all = m_fake.requests();
+        return std::count_if(all.begin(), all.end(),
+                             [](const kvtest::RecordedRequest &r) { return r.path().endsWith("/PlaybackInfo"); });
+    }
 
     // The clip with one embedded subtitle track, served by `server` under /emby/videos/<item>/.
     void serveSubtitledClip(kvtest::FakeEmbyServer &server, const QByteArray &item)
@@ -417,31 +446,31 @@ private slots:
         media.audioIndex = audioIndex;
         PlayerController *c = open(request(media, setting({})), false);
         QVERIFY(c);
-        QSignalSpy applied(c, &PlayerController::tracksApplied);
         // The engine's first list, before the file is open, holds only "auto" and "no".
         QTRY_COMPARE_WITH_TIMEOUT(c->audioTracks().size(), 3, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty() && c->player()->propertyText("aid"), 10000);
-        QCOMPARE(applied.last().at(0).toInt(), audioChoice);
+        // The choice reaches the engine once it has buffered.
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(c, "options/aid"), engineAid, 10000);
+        QCOMPARE(c->audioTracks().at(audioChoice).id, engineAid);
         // Only "auto" and "no" for subtitles: entry 0 is applied, the index stays.
-        QCOMPARE(applied.last().at(1).toInt(), 0);
+        QCOMPARE(chosen(c, "options/sid"), c->subtitleTracks().at(0).id);
         QCOMPARE(c->subtitleTrackIndex(), 0);
         QCOMPARE(c->audioTrackIndex(), storedIndex);
         QCOMPARE(c->audioTracks().size(), 3);
         // "auto" picks the one track.
-        Q_UNUSED(engineAid);
         QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("aid").value_or(QString()), QStringLiteral("1"), 5000);
 
         // A later list of the same item (here: a subtitle added to the engine) keeps the
-        // stored index and applies it again.
-        const int before = int(applied.size());
+        // stored index and applies it again: an audio choice changed on the engine alone
+        // is set back.
+        QVERIFY(c->player()->setPropertyText("aid", QStringLiteral("no")));
         QSignalSpy tracks(c->player(), &MpvPlayer::tracksChanged);
         QVERIFY(kvtest::runTask(c->player()->addSubtitle(QStringLiteral("memory://1\n00:00:00,000 --> 00:00:09,000\nx\n"),
                                                          QString()))
                     .finished());
         QTRY_VERIFY_WITH_TIMEOUT(!tracks.isEmpty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(applied.size() > before, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(c, "options/aid"), engineAid, 10000);
         QCOMPARE(c->audioTrackIndex(), storedIndex);
-        QCOMPARE(applied.last().at(0).toInt(), audioChoice);
+        QCOMPARE(c->audioTracks().at(audioChoice).id, engineAid);
 
         // A pick stores the position of the last entry with that id.
         c->pickAudioTrack(1);
@@ -457,14 +486,16 @@ private slots:
         media.audioIndex = 0;
         PlayerController *c = open(request(media, setting({})));
         QVERIFY(c);
-        QSignalSpy applied(c, &PlayerController::tracksApplied);
-        QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), 10000);
+        // Entry 2 of the engine's list is the server's first audio stream, the engine's track 1.
+        QTRY_COMPARE_WITH_TIMEOUT(chosen(c, "options/aid"), QStringLiteral("1"), 10000);
         QCOMPARE(c->audioTrackIndex(), 2);
-        QSignalSpy switched(c, &PlayerController::switchFinished);
+        // Changed on the engine alone: only the choice made for the new item sets it back.
+        QVERIFY(c->player()->setPropertyText("aid", QStringLiteral("no")));
         c->switchMedia(QStringLiteral("ep-2"));
-        QVERIFY(switched.wait(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(applied.size() >= 2 && c->audioTracks().size() == 3, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(applied.last().at(0).toInt(), 2, 10000);
+        // The switch ends with the new item's start report.
+        QTRY_VERIFY_WITH_TIMEOUT(startedItems().contains(QStringLiteral("ep-2")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c->audioTracks().size() == 3 && chosen(c, "options/aid") == c->audioTracks().at(2).id,
+                                 10000);
         QCOMPARE(c->audioTrackIndex(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(c->player()->propertyText("aid").value_or(QString()), QStringLiteral("1"), 5000);
     }
@@ -494,12 +525,13 @@ private slots:
                          QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(subtitledInfo("subbed")))));
         PlayerController *c = open(arguments, false);
         QVERIFY(c);
-        QSignalSpy applied(c, &PlayerController::tracksApplied);
-        QVERIFY(applied.wait(20000));
-        // Applied once, to the whole list.
+        // Applied once, to the whole list: the first choice the engine is given is already
+        // the stream's entry in the list of four.
+        QTRY_VERIFY_WITH_TIMEOUT(!chosen(c, "options/sid").isEmpty() && chosen(c, "options/sid") != QLatin1String("auto"),
+                                 20000);
         QCOMPARE(c->subtitleTracks().size(), 4);
         QCOMPARE(c->subtitleTrackIndex(), subtitleIndex + 2);
-        QCOMPARE(applied.first().at(1).toInt(), subtitleIndex + 2);
+        QCOMPARE(chosen(c, "options/sid"), c->subtitleTracks().at(subtitleIndex + 2).id);
         const QString sidecar = QStringLiteral("http://%1:%2/emby/Videos/subbed/ms/Subtitles/3/0/Stream.srt?api_key=SUB-SECRET")
                                     .arg(m_fake.host())
                                     .arg(m_fake.port());
@@ -539,7 +571,7 @@ private slots:
         QVariantMap arguments = request(media, setting({}), false);
         arguments.insert(QStringLiteral("playBackinfo"),
                          QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(subtitledInfo("six")))));
-        PlayerController *c = open(arguments);
+        PlayerController *c = open(arguments, true, &six);
         QVERIFY(c);
         QCOMPARE(c->errorText(), QString());
         QTRY_VERIFY2_WITH_TIMEOUT(c->player()->positionSeconds() > 1.0,
@@ -752,9 +784,9 @@ private slots:
                                       QVariant::fromValue(episode(QStringLiteral("ep-2"), QStringLiteral("Two")))});
         PlayerController *c = open(arguments);
         QVERIFY(c);
-        QSignalSpy switched(c, &PlayerController::switchFinished);
-        QVERIFY(switched.wait(20000));
-        QCOMPARE(switched.first().first().toString(), QStringLiteral("ep-2"));
+        // The switch ends with the next item's start report.
+        QTRY_VERIFY_WITH_TIMEOUT(startedItems().size() >= 2, 20000);
+        QCOMPARE(startedItems().value(1), QStringLiteral("ep-2"));
         QCOMPARE(c->mediaId(), QStringLiteral("ep-2"));
         QCOMPARE(c->title(), QStringLiteral("Two"));
         QCOMPARE(c->mediaSourceId(), QStringLiteral("ms-ep-2-0"));
@@ -769,9 +801,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/videos/ep-2/stream.mkv").isEmpty(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(c->player()->playing(), 10000);
 
-        // The last episode has no next one; previous goes back.
+        // The last episode has no next one (no switch: nothing asked, nothing started);
+        // previous goes back.
+        const qsizetype asked = playbackInfoRequests();
         c->playNext();
-        QVERIFY(!switched.wait(500) || switched.size() == 1);
+        QTest::qWait(500);
+        QCOMPARE(playbackInfoRequests(), asked);
+        QCOMPARE(startedItems().size(), 2);
+        QCOMPARE(c->mediaId(), QStringLiteral("ep-2"));
         c->playPrevious();
         QTRY_COMPARE_WITH_TIMEOUT(c->mediaId(), QStringLiteral("ep-1"), 10000);
         QCOMPARE(c->title(), QStringLiteral("One"));
@@ -784,10 +821,11 @@ private slots:
         QVERIFY(c);
         QTRY_VERIFY_WITH_TIMEOUT(c->player()->playing(), 10000);
         m_fake.on("POST", "/emby/Items/*", kvtest::FakeResponse::empty(404));
-        QSignalSpy switched(c, &PlayerController::switchFinished);
         c->switchMedia(QStringLiteral("ep-9"));
-        QVERIFY(switched.wait(10000));
-        QCOMPARE(switched.first().first().toString(), QString());
+        // The switch ends with the server's answer, without an item: nothing started.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requestsTo("/emby/Items/ep-9/PlaybackInfo").isEmpty(), 10000);
+        QTest::qWait(300);
+        QCOMPARE(startedItems(), QStringList{QStringLiteral("ep-1")});
         QCOMPARE(c->mediaId(), QStringLiteral("ep-1"));
         QTRY_VERIFY(!c->player()->playing());
     }

@@ -182,8 +182,6 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
                 notify(QStringLiteral("Get_data_failed"), errorText(error));
         }
     }
-    if (self)
-        Q_EMIT dataLoaded();
 }
 
 std::vector<EmbyItem> EmbyHomeController::arrange(std::vector<EmbyItem> loaded, const QStringList &order)

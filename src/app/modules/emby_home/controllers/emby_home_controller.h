@@ -125,9 +125,6 @@ public:
     QString avatarFallbackLetter() const;
     Q_SIGNAL void serverChanged();
 
-    // Emitted when a fetchData run has ended, whatever its outcome (tests, diagnostics).
-    Q_SIGNAL void dataLoaded();
-
 private:
     QCoro::Task<> storeServer(Server::Changes changes);
     void setLibraries(std::vector<EmbyItem> libraries);

@@ -96,8 +96,6 @@ QCoro::Task<> EmbyPeopleDetailController::fetchAll()
     } catch (const std::exception &error) {
         qCDebug(lcEmbyPeopleDetail).noquote() << "fetch person all " << error.what();
     }
-    if (self)
-        Q_EMIT itemsLoaded();
 }
 
 QCoro::Task<std::vector<EmbyItem>> EmbyPeopleDetailController::fetchData(QString type)

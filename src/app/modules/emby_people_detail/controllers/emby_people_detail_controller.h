@@ -89,9 +89,6 @@ public:
     // Whether a favourites controller was found at onInit.
     ItemCache *itemCache() const { return m_items.data(); }
 
-    // Emitted when fetchAll has ended, whatever its outcome (tests).
-    Q_SIGNAL void itemsLoaded();
-
 private:
     void setFavorite(bool favorite);
     void setApiState(APIState state);

@@ -56,8 +56,6 @@ QCoro::Task<> EmbySeasonController::fetchData()
             kv::Overlays::instance().showSnackbar({.title = kv::tr(QStringLiteral("Get_season_failed")), .message = text});
         }
     }
-    if (self)
-        Q_EMIT dataLoaded();
 }
 
 QCoro::QmlTask EmbySeasonController::fetchDataAsync()

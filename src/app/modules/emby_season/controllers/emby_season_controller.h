@@ -60,9 +60,6 @@ public:
     Q_SIGNAL void apiStateChanged();
     QString title() const;
 
-    // Emitted when a fetchData run has ended, whatever its outcome (tests, diagnostics).
-    Q_SIGNAL void dataLoaded();
-
 private:
     void setApiState(APIState state);
 

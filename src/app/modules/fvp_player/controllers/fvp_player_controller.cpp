@@ -214,7 +214,6 @@ QCoro::Task<> FvpPlayerController::initializeAndRun(QPointer<GstVideoEngine> eng
 
 QCoro::Task<> FvpPlayerController::onInitialized(QPointer<GstVideoEngine> engine)
 {
-    QPointer<FvpPlayerController> self(this);
     engine->play();
     const QSize size = engine->size();
     m_videoWidth = size.width();
@@ -251,8 +250,6 @@ QCoro::Task<> FvpPlayerController::onInitialized(QPointer<GstVideoEngine> engine
         if (m_engine && m_engine->isPlaying() && !m_engine->isBuffering())
             updateRecordPosition([this](microseconds position) { jumpToNext(position); });
     });
-    if (self)
-        Q_EMIT afterInitialize();
     co_return;
 }
 
@@ -513,20 +510,17 @@ void FvpPlayerController::onClose()
     QPointer<PlayAPI> api = m_playApi;
     const playback::PlaybackIds ids = m_ids;
     const kv::Callback onBack = m_onBack;
-    QPointer<FvpPlayerController> self(this);
-    QTimer::singleShot(0, [=] { reportClose(api, ids, position, onBack, self); });
+    QTimer::singleShot(0, [=] { reportClose(api, ids, position, onBack); });
 }
 
 QCoro::Task<> FvpPlayerController::reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, microseconds position,
-                                               kv::Callback onBack, QPointer<FvpPlayerController> self)
+                                               kv::Callback onBack)
 {
     playback::PlaybackReporter reporter(api);
     co_await reporter.stop(std::move(ids), position);
     const qint64 ms = duration_cast<milliseconds>(position).count();
     if (onBack)
         onBack({ms});
-    if (self)
-        Q_EMIT self->closed(ms);
 }
 
 // ---- state ----

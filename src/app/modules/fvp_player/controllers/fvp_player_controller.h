@@ -208,17 +208,12 @@ public:
     const std::optional<PlaybackInfo> &playBackinfo() const { return m_playBackinfo; }
     bool recordTimerActive() const { return m_session.scheduleActive(); }
 
-    // Emitted after each run of the steps that follow an initialisation (tests).
-    Q_SIGNAL void afterInitialize();
-    // Emitted once onBack has been called, or would have been (tests).
-    Q_SIGNAL void closed(qint64 positionMs);
-
 private:
     QCoro::Task<> onInitialized(QPointer<GstVideoEngine> engine);
     QCoro::Task<> initializeAndRun(QPointer<GstVideoEngine> engine);
     QCoro::Task<> reinitialize();
     static QCoro::Task<> reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, std::chrono::microseconds position,
-                                     kv::Callback onBack, QPointer<FvpPlayerController> self);
+                                     kv::Callback onBack);
     void listener();
     void attachListener();
     void detachListener();

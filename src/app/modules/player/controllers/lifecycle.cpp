@@ -15,7 +15,6 @@ Lifecycle::Lifecycle(QObject *parent)
 
 void Lifecycle::onResumed()
 {
-    ++m_resumed;
     qCDebug(lcPlayer) << "========== onResumed";
     // The manual system-UI mode without overlays has no meaning on a desktop window.
 }

@@ -13,9 +13,4 @@ public:
     explicit Lifecycle(QObject *parent = nullptr);
 
     virtual void onResumed();
-    // Times onResumed ran (tests).
-    int resumedCount() const { return m_resumed; }
-
-private:
-    int m_resumed{0};
 };

@@ -152,10 +152,8 @@ QCoro::Task<> PlayerController::start()
             m_playApi->setBaseURL(*server);
     } catch (const std::exception &error) {
         qCWarning(lcPlayer).noquote() << "init failed" << errorMessage(error);
-        if (self) {
+        if (self)
             setErrorText(errorMessage(error));
-            Q_EMIT initFinished();
-        }
         co_return;
     }
 
@@ -170,8 +168,6 @@ QCoro::Task<> PlayerController::start()
         if (self)
             setErrorText(errorMessage(error));
     }
-    if (self)
-        Q_EMIT initFinished();
 }
 
 QCoro::Task<> PlayerController::setupOrientation()
@@ -406,7 +402,6 @@ QCoro::Task<> PlayerController::applyTracks(QList<MpvTrack> audio, QList<MpvTrac
         m_player->setAudioTrack(audio[audioChoice]);
     if (subtitleChoice < subtitles.size())
         m_player->setSubtitleTrack(subtitles[subtitleChoice]);
-    Q_EMIT tracksApplied(audioChoice, subtitleChoice);
 }
 
 const std::vector<MediaStream> *PlayerController::chosenStreams() const
@@ -601,7 +596,6 @@ QCoro::Task<> PlayerController::switchMedia(QString id)
     // paused on the item it had.
     if (!info || info->MediaSources.empty() || index < 0 || std::size_t(index) >= info->MediaSources.size()) {
         qCWarning(lcPlayer).noquote() << "no playable source for" << id;
-        Q_EMIT switchFinished(QString());
         co_return;
     }
     m_playBackinfo = std::move(info);
@@ -623,8 +617,6 @@ QCoro::Task<> PlayerController::switchMedia(QString id)
     if (!self)
         co_return;
     co_await startRecordPosition();
-    if (self)
-        Q_EMIT switchFinished(id);
 }
 
 void PlayerController::playEpisode(const EmbyItem &episode)

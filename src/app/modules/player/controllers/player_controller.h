@@ -123,7 +123,7 @@ public:
     // never created).
     void onClose() override;
 
-    // The start-up of onInit; completes when it ends. Emits initFinished.
+    // The start-up of onInit; completes when it ends.
     QCoro::Task<> start();
     QCoro::Task<> setupOrientation();
     // Creates the engine and its video output; throws when libmpv fails.
@@ -220,10 +220,6 @@ signals:
     void playerChanged();
     // The play request was read (media, settings record).
     void requestChanged();
-    // Tests and diagnostics.
-    void initFinished();
-    void tracksApplied(int audioChoice, int subtitleChoice);
-    void switchFinished(const QString &id);
 
 private:
     QCoro::Task<> applyTracks(QList<MpvTrack> audio, QList<MpvTrack> subtitles, int audioChoice,
