@@ -43,9 +43,9 @@ private slots:
         QCOMPARE(setOf(tables.keys()), setOf({QStringLiteral("zh_CN"), QStringLiteral("en_US")}));
         const auto zh = keysOf(tables[QStringLiteral("zh_CN")]);
         const auto en = keysOf(tables[QStringLiteral("en_US")]);
-        QCOMPARE(zh.size(), 315);
-        QCOMPARE(en.size(), 309);
-        QCOMPARE((zh | en).size(), 318);
+        QCOMPARE(zh.size(), 322);
+        QCOMPARE(en.size(), 316);
+        QCOMPARE((zh | en).size(), 325);
     }
 
     void keysInOneTableOnly()

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import kavul.framework
@@ -80,23 +82,8 @@ GridView {
         }
     }
 
-    // Room below the cells while more pages may come; its height does not follow the
-    // loading flag, so asking for a page never changes the layout that asked.
-    footer: Item {
-        width: grid.width - 2 * grid.spacing
-        height: grid.status === PagedListModel.Ongoing || grid.status === PagedListModel.SubsequentPageError ? 96 : 0
-        BusyIndicator {
-            objectName: "newPageProgress"
-            anchors.centerIn: parent
-            visible: grid.status === PagedListModel.Ongoing && grid.paging.loading
-            running: visible
-        }
-        CustomNewPageError {
-            anchors.centerIn: parent
-            visible: grid.status === PagedListModel.SubsequentPageError
-            pagingController: grid.paging
-        }
-    }
+    // Room below the cells while more pages may come, for a later page's progress or error.
+    footer: PagedGridFooter {}
 
     BusyIndicator {
         objectName: "firstPageProgress"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQml.Models
 import kavul.components
@@ -82,14 +84,12 @@ Item {
                 Component.onCompleted: built = near
                 objectName: "sliverRow" + index
                 width: column.width
-                height: loader.item ? loader.item.height
-                                    : (knownHeight >= 0 ? knownHeight : sliver.estimatedRowHeight)
+                height: cells.item ? cells.item.height
+                                   : (knownHeight >= 0 ? knownHeight : sliver.estimatedRowHeight)
 
-                Loader {
-                    id: loader
-                    width: parent.width
-                    active: rowBox.built
-                    sourceComponent: DynamicGridRow {
+                Component {
+                    id: gridRow
+                    DynamicGridRow {
                         width: rowBox.width
                         rowIndex: rowBox.index
                         builder: sliver.builder
@@ -101,6 +101,12 @@ Item {
                         crossAxisAlignment: sliver.crossAxisAlignment
                         onHeightChanged: rowBox.knownHeight = height
                     }
+                }
+
+                ComponentHost {
+                    id: cells
+                    width: parent.width
+                    sourceComponent: rowBox.built ? gridRow : null
                 }
             }
         }

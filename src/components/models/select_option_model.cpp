@@ -1,6 +1,6 @@
 #include "components/models/select_option_model.h"
 
-#include <algorithm>
+#include "components/models/row_replace.h"
 
 SelectOptionModel::SelectOptionModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -40,25 +40,8 @@ void SelectOptionModel::setRows(std::vector<Select> rows)
     if (rows == m_rows)
         return;
     const int before = count();
-    const int after = int(rows.size());
-    const int kept = std::min(before, after);
-    if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        m_rows.resize(std::size_t(after));
-        endRemoveRows();
-    }
-    for (int i = 0; i < kept; ++i) {
-        if (m_rows[std::size_t(i)] == rows[std::size_t(i)])
-            continue;
-        m_rows[std::size_t(i)] = rows[std::size_t(i)];
-        Q_EMIT dataChanged(index(i), index(i));
-    }
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_rows.insert(m_rows.end(), rows.begin() + before, rows.end());
-        endInsertRows();
-    }
-    if (after != before)
+    kv::RowReplacer::replace(*this, m_rows, std::move(rows));
+    if (count() != before)
         Q_EMIT countChanged();
     Q_EMIT rowsReplaced();
 }

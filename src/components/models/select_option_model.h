@@ -9,6 +9,10 @@
 
 #include <vector>
 
+namespace kv {
+struct RowReplacer;
+}
+
 // The rows of one selector of the detail pages (the mirrors, the versions, the chosen
 // version's audio and subtitle streams), with the roles `title`, `subtitle` ("" for none)
 // and `value`. The texts are also lists by row, so a closed selector can show the row its
@@ -47,5 +51,7 @@ public:
     Q_SIGNAL void rowsReplaced();
 
 private:
+    friend struct kv::RowReplacer;
+
     std::vector<Select> m_rows;
 };

@@ -1,6 +1,6 @@
 #include "track_menu_model.h"
 
-#include <algorithm>
+#include "components/models/row_replace.h"
 
 TrackMenuModel::TrackMenuModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -38,24 +38,7 @@ QHash<int, QByteArray> TrackMenuModel::roleNames() const
 void TrackMenuModel::setRows(std::vector<TrackMenuRow> rows)
 {
     const int before = count();
-    const int after = int(rows.size());
-    const int kept = std::min(before, after);
-    if (after < before) {
-        beginRemoveRows({}, after, before - 1);
-        m_rows.resize(std::size_t(after));
-        endRemoveRows();
-    }
-    for (int i = 0; i < kept; ++i) {
-        if (m_rows[std::size_t(i)] == rows[std::size_t(i)])
-            continue;
-        m_rows[std::size_t(i)] = rows[std::size_t(i)];
-        Q_EMIT dataChanged(index(i), index(i));
-    }
-    if (after > before) {
-        beginInsertRows({}, before, after - 1);
-        m_rows.insert(m_rows.end(), rows.begin() + before, rows.end());
-        endInsertRows();
-    }
-    if (after != before)
+    kv::RowReplacer::replace(*this, m_rows, std::move(rows));
+    if (count() != before)
         Q_EMIT countChanged();
 }

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+namespace kv {
+struct RowReplacer;
+}
+
 // One entry of a track menu: its line, the line under it ("" for none) and the value a pick
 // hands back.
 struct TrackMenuRow
@@ -44,5 +48,7 @@ public:
     Q_SIGNAL void countChanged();
 
 private:
+    friend struct kv::RowReplacer;
+
     std::vector<TrackMenuRow> m_rows;
 };

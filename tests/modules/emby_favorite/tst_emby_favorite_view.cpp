@@ -97,6 +97,7 @@ private slots:
     void cleanup()
     {
         closeScreens();
+        kv::Translations::instance().setLocale(QStringLiteral("en_US"));
     }
 
     void fourRowsFromFourLoads()
@@ -163,6 +164,8 @@ private slots:
         m_emby.clearRequests();
         ui.click(ui.one(QStringLiteral("moreButton"), ui.one(row)));
         QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/emby-library-item"));
+        // The list's count in Chinese, the language the program starts in.
+        kv::Translations::instance().setLocale(QStringLiteral("zh_CN"));
         QTRY_COMPARE(ui.one(QStringLiteral("count"), ui.page())->property("text").toString(),
                      QStringLiteral("%1/%1 项").arg(shown.size()));
         const auto asked = m_emby.requestsTo(kUserPath + "/Items");

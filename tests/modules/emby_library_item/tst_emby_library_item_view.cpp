@@ -1,12 +1,14 @@
 // The filtered item list on the real router, headless, against the fake Emby server: the
-// title, the "total/loaded 项" count through paging and a sort pick, the tablet cell
-// ratio, the first-page error with "Try_again", an empty filter, and two lists stacked.
+// title, the "total/loaded 项" count through paging and a sort pick and in either language,
+// the tablet cell ratio, the first-page error with "Try_again", an empty filter, and two
+// lists stacked. The program starts in Chinese, and so do these pages.
 #include "library_test_support.h"
 #include "../../fixtures/accessible.h"
 #include "stack_test_support.h"
 #include "view_test_support.h"
 #include "screen_test.h"
 
+#include "i18n/translations.h"
 #include "router/page_controller.h"
 #include "theme/theme.h"
 
@@ -54,6 +56,7 @@ private slots:
         storeServers(m_prefs, {server()});
         drainSnackbars();
         kv::Theme::instance().setCurrent(m_prefs->originTheme());
+        kv::Translations::instance().setLocale(QStringLiteral("zh_CN"));
     }
 
     void cleanup()
@@ -119,6 +122,26 @@ private slots:
         QVERIFY(sort);
         QVERIFY(ui.click(card));
         QTRY_COMPARE(router.current()->path(), QStringLiteral("/emby-media-detail/item-1"));
+    }
+
+    // The count's word follows the language, the figures stay as they are.
+    void countInEitherLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("Chinese") << "zh_CN" << QStringLiteral("75/30 项");
+        QTest::newRow("English") << "en_US" << QStringLiteral("75/30 Items");
+    }
+
+    void countInEitherLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, count);
+        kv::Translations::instance().setLocale(locale);
+        QVERIFY(ui.show());
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+        QVERIFY(openPage());
+        QTRY_COMPARE(countText(), count);
     }
 
     void cellRatio_data()

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -84,11 +86,11 @@ Page {
                 topPadding: 8
                 spacing: 8
 
-                Loader {
-                    width: rows.width
-                    active: page.controller.movies.count > 0
-                    visible: active
-                    sourceComponent: ListCardH {
+                // A row exists only while its list has items: a Repeater of one or none, since Qt
+                // 6.4's Loader cannot make a component of a bound file.
+                Repeater {
+                    model: page.controller.movies.count > 0 ? 1 : 0
+                    delegate: ListCardH {
                         objectName: "movieRow"
                         width: rows.width
                         title: qsTr("Starred_movie")
@@ -99,11 +101,9 @@ Page {
                     }
                 }
 
-                Loader {
-                    width: rows.width
-                    active: page.controller.series.count > 0
-                    visible: active
-                    sourceComponent: ListCardH {
+                Repeater {
+                    model: page.controller.series.count > 0 ? 1 : 0
+                    delegate: ListCardH {
                         objectName: "seriesRow"
                         width: rows.width
                         title: qsTr("Starred_tv")
@@ -114,11 +114,9 @@ Page {
                     }
                 }
 
-                Loader {
-                    width: rows.width
-                    active: page.controller.episodes.count > 0
-                    visible: active
-                    sourceComponent: ListCardH {
+                Repeater {
+                    model: page.controller.episodes.count > 0 ? 1 : 0
+                    delegate: ListCardH {
                         objectName: "episodeRow"
                         width: rows.width
                         title: qsTr("Starred_episode")
@@ -129,11 +127,9 @@ Page {
                     }
                 }
 
-                Loader {
-                    width: rows.width
-                    active: page.controller.persons.count > 0
-                    visible: active
-                    sourceComponent: FavoritePerson {
+                Repeater {
+                    model: page.controller.persons.count > 0 ? 1 : 0
+                    delegate: FavoritePerson {
                         width: rows.width
                         persons: page.controller.persons
                         imageOrigin: FavoriteLoading.imageOrigin()

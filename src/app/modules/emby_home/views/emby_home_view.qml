@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,8 +17,8 @@ Page {
     objectName: "embyHomeView"
 
     required property EmbyHomeController controller
-    readonly property int apiState: controller.apiState
-    readonly property bool showShimmer: apiState === APIState.Loading && controller.serverSetting.enableHomeShimmer
+    readonly property int apiState: page.controller.apiState
+    readonly property bool showShimmer: apiState === APIState.Loading && page.controller.serverSetting.enableHomeShimmer
     readonly property bool showFailure: apiState === APIState.Failure
     readonly property real tileWidth: ScreenHelper.getPortionAuto(5, 4, 3) * 1.1
     // A row of latest items: its title line, the poster and two caption lines.
@@ -142,7 +144,10 @@ Page {
                 boundsBehavior: Flickable.DragOverBounds
                 clip: true
                 cacheBuffer: Math.max(0, height)
-                topMargin: refreshing ? 52 : 0
+                // The sections lie in the margin above the rows, on the content so that they
+                // scroll with them: Qt 6.4's ListView cannot make a header component of a
+                // bound file.
+                topMargin: sections.height + (refreshing ? 52 : 0)
                 bottomMargin: 24
 
                 property bool refreshing: false
@@ -180,19 +185,18 @@ Page {
                     z: 2
                 }
 
-                header: Column {
+                Column {
                     id: sections
                     objectName: "sections"
+                    parent: content.contentItem
+                    y: -height
                     width: content.width
                     spacing: 8
                     bottomPadding: 8
 
-                    Loader {
-                        objectName: "continueSection"
-                        width: sections.width
-                        active: page.controller.resumes.count > 0
-                        visible: active
-                        sourceComponent: MediaCards {
+                    Component {
+                        id: continueRow
+                        MediaCards {
                             objectName: "continuePlay"
                             width: sections.width
                             title: qsTr("Continue_play")
@@ -200,6 +204,13 @@ Page {
                             actions: ["remove"]
                             onRemoveConfirmed: media => page.controller.removeResume(media)
                         }
+                    }
+
+                    ComponentHost {
+                        objectName: "continueSection"
+                        width: sections.width
+                        visible: item !== null
+                        sourceComponent: page.controller.resumes.count > 0 ? continueRow : null
                     }
 
                     Column {
@@ -250,21 +261,25 @@ Page {
                     width: content.width
                     // Until the row has laid itself out, about its height: rows that would
                     // read as empty would all be built at once.
-                    height: !row.active ? 0 : (row.item && row.item.height > 0 ? row.item.height + 8
-                                                                               : page.rowHeightGuess)
-                    visible: row.active
+                    height: !rowSlot.item.hasChildren ? 0
+                            : (row.item && row.item.height > 0 ? row.item.height + 8 : page.rowHeightGuess)
+                    visible: rowSlot.item.hasChildren
 
-                    Loader {
-                        id: row
-                        width: rowSlot.width
-                        active: rowSlot.item.hasChildren
-                        sourceComponent: ListCardH {
+                    Component {
+                        id: latestRow
+                        ListCardH {
                             objectName: "latestRow"
                             width: rowSlot.width
                             title: rowSlot.item.Name
                             parentId: rowSlot.item.Id
                             items: ItemListModel { records: rowSlot.item.Children }
                         }
+                    }
+
+                    ComponentHost {
+                        id: row
+                        width: rowSlot.width
+                        sourceComponent: rowSlot.item.hasChildren ? latestRow : null
                     }
                 }
             }

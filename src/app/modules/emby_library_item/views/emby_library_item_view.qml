@@ -27,7 +27,8 @@ Page {
 
             Label {
                 objectName: "count"
-                text: page.controller.totalCount + "/" + page.controller.loadedItems.count + " 项"
+                text: Tr.params(qsTr("number_items"),
+                                {count: page.controller.totalCount + "/" + page.controller.loadedItems.count})
                 color: Theme.current.onSurface
             }
             Item { Layout.fillWidth: true }

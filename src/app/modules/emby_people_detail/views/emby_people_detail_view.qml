@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -112,12 +114,12 @@ Page {
             topPadding: 8
             spacing: 8
 
-            Loader {
+            // A row exists only while its list has items: a Repeater of one or none, since Qt
+            // 6.4's Loader cannot make a component of a bound file.
+            Repeater {
                 objectName: "movieSection"
-                width: rows.width
-                active: page.controller.movies.count > 0
-                visible: active
-                sourceComponent: ListCardH {
+                model: page.controller.movies.count > 0 ? 1 : 0
+                delegate: ListCardH {
                     objectName: "movieRow"
                     width: rows.width
                     title: qsTr("Acted_movie")
@@ -128,12 +130,10 @@ Page {
                 }
             }
 
-            Loader {
+            Repeater {
                 objectName: "seriesSection"
-                width: rows.width
-                active: page.controller.series.count > 0
-                visible: active
-                sourceComponent: ListCardH {
+                model: page.controller.series.count > 0 ? 1 : 0
+                delegate: ListCardH {
                     objectName: "seriesRow"
                     width: rows.width
                     title: qsTr("Acted_tv")

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -38,11 +40,26 @@ Page {
             anchors.fill: parent
             model: page.controller.episodes
             boundsBehavior: Flickable.StopAtBounds
-            header: EmbySeasonAppbar {
+            // The header lies in the margin above the rows, on the content so that it scrolls
+            // with them: Qt 6.4's ListView cannot make a header component of a bound file.
+            topMargin: header.height
+            // A margin that grows with the width keeps the scroll offset from the header's top,
+            // as a ListView keeps it for a header of its own.
+            property real laidOutMargin: 0
+            onTopMarginChanged: {
+                contentY += laidOutMargin - topMargin
+                laidOutMargin = topMargin
+            }
+
+            EmbySeasonAppbar {
+                id: header
+                parent: list.contentItem
+                y: -height
                 width: list.width
                 media: page.controller.media
                 title: page.controller.title
             }
+
             delegate: EmbyEpisodeCard {
                 required property embyItem item
                 width: list.width
@@ -56,7 +73,7 @@ Page {
         ToolBar {
             id: bar
             objectName: "appBar"
-            readonly property bool collapsed: list.contentY - list.originY >= list.headerItem.expandedHeight - height
+            readonly property bool collapsed: list.contentY + list.topMargin >= header.expandedHeight - height
             anchors.left: parent.left
             anchors.right: parent.right
             height: 56

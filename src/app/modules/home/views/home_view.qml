@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -17,12 +19,12 @@ Page {
 
     required property HomeController controller
     readonly property ServerSettingObject setting: page.controller.serverSetting
-    readonly property string titleText: qsTr("Server") + "(" + controller.filterServers.count + ")"
+    readonly property string titleText: qsTr("Server") + "(" + page.controller.filterServers.count + ")"
     readonly property Item serverList: layout.item ? layout.item.serverList : null
     readonly property Item settingsButton: layout.item ? layout.item.settingsButton : null
 
     function addServer() {
-        controller.jumpServer(-1)
+        page.controller.jumpServer(-1)
         Router.toNamed(Routes.saveServer)
     }
 
@@ -48,10 +50,9 @@ Page {
     // After the first frame.
     Component.onCompleted: Qt.callLater(() => page.controller.onReady())
 
-    Loader {
+    ComponentHost {
         id: layout
         anchors.fill: parent
-        focus: true
         sourceComponent: page.controller.isLargeScreen ? renderLargeScreen : renderSmallScreen
     }
 
@@ -60,6 +61,7 @@ Page {
         ColumnLayout {
             readonly property Item serverList: body
             readonly property Item settingsButton: null
+            anchors.fill: parent
             spacing: 0
 
             ToolBar {
@@ -159,6 +161,7 @@ Page {
             objectName: "largeScreen"
             readonly property Item serverList: body
             readonly property Item settingsButton: settings
+            anchors.fill: parent
             focus: true
 
             // Presses only; repeats and releases travel on untouched.

@@ -167,23 +167,10 @@ Item {
         }
     }
 
-    // Made by hand, not by a Loader: Qt 6.4's Loader cannot make a bound component.
-    Item {
+    ComponentHost {
         id: host
-        property Item item: null
         anchors.fill: parent
         anchors.margins: 12
-
-        function rebuild() {
-            if (host.item)
-                host.item.destroy()
-            host.item = (gridList.controller.isLargeScreen ? keyboardGrid : smallGrid).createObject(host)
-        }
-
-        Component.onCompleted: host.rebuild()
-        Connections {
-            target: gridList.controller
-            function onIsLargeScreenChanged() { host.rebuild() }
-        }
+        sourceComponent: gridList.controller.isLargeScreen ? keyboardGrid : smallGrid
     }
 }

@@ -119,23 +119,10 @@ Item {
         }
     }
 
-    // Made by hand, not by a Loader: Qt 6.4's Loader cannot make a bound component.
-    Item {
+    ComponentHost {
         id: host
-        property Item item: null
         anchors.fill: parent
         anchors.margins: 12
-
-        function rebuild() {
-            if (host.item)
-                host.item.destroy()
-            host.item = (normalList.controller.isLargeScreen ? keyboardList : smallList).createObject(host)
-        }
-
-        Component.onCompleted: host.rebuild()
-        Connections {
-            target: normalList.controller
-            function onIsLargeScreenChanged() { host.rebuild() }
-        }
+        sourceComponent: normalList.controller.isLargeScreen ? keyboardList : smallList
     }
 }

@@ -63,22 +63,11 @@ Item {
         NormalList { anchors.fill: parent; controller: serverList.controller; upFocusItem: serverList.upFocusItem }
     }
 
-    // Made by hand, not by a Loader: Qt 6.4's Loader cannot make a bound component.
-    Item {
+    ComponentHost {
         id: host
-        property Item item: null
-        readonly property Component shown: serverList.controller.servers.count === 0 ? null
-                                           : serverList.dragAndDrop ? dragList
-                                           : serverList.controller.showType === 0 ? grid : list
         anchors.fill: parent
-
-        function rebuild() {
-            if (host.item)
-                host.item.destroy()
-            host.item = host.shown ? host.shown.createObject(host) : null
-        }
-
-        onShownChanged: host.rebuild()
-        Component.onCompleted: host.rebuild()
+        sourceComponent: serverList.controller.servers.count === 0 ? null
+                         : serverList.dragAndDrop ? dragList
+                         : serverList.controller.showType === 0 ? grid : list
     }
 }
