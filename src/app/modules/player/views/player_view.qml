@@ -333,14 +333,14 @@ Rectangle {
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     spacing: 4
-                    PreviousButton { controller: view.controller; visible: !view.fullScreen }
+                    EpisodeStepButton { controller: view.controller; forward: false; visible: !view.fullScreen }
                     BarButton {
                         objectName: "playPauseButton"
                         glyph: view.player && view.player.playing ? "pause" : "play_arrow"
                         Accessible.name: view.player && view.player.playing ? qsTr("Pause") : qsTr("Play")
                         onClicked: if (view.player) view.player.togglePause()
                     }
-                    NextButton { controller: view.controller; visible: !view.fullScreen }
+                    EpisodeStepButton { controller: view.controller; forward: true; visible: !view.fullScreen }
                     BarButton {
                         objectName: "volumeButton"
                         glyph: view.player && view.player.muted ? "volume_off" : "volume_up"
