@@ -25,8 +25,12 @@ Item {
         property bool ready: false
 
         function rebuild() {
-            if (made.item)
+            // destroy() waits for the event loop: the old item is hidden at once, so it neither
+            // shows under the new one nor keeps the focus until then.
+            if (made.item) {
+                made.item.visible = false
                 made.item.destroy()
+            }
             made.item = host.sourceComponent ? host.sourceComponent.createObject(host) : null
         }
     }

@@ -23,10 +23,6 @@
 
 namespace {
 
-#define KAVUL_MPV_SYMBOL(field, symbol) #symbol,
-constexpr const char *kSymbols[] = {KAVUL_MPV_FUNCTIONS(KAVUL_MPV_SYMBOL)};
-#undef KAVUL_MPV_SYMBOL
-
 #if defined(_WIN32)
 using Name = const wchar_t *;
 
@@ -84,7 +80,7 @@ std::string tryName(Name name)
     void *library = openLibrary(name, &reason);
     if (!library)
         return reason;
-    for (const char *symbol : kSymbols) {
+    for (const char *symbol : kMpvSymbols) {
         if (!hasSymbol(library, symbol))
             return utf8(name) + ": function " + symbol + " missing";
     }

@@ -41,10 +41,6 @@ namespace {
 
 constexpr const char *kFirstLine = "kavul libmpv check record 1";
 
-#define KAVUL_MPV_SYMBOL(field, symbol) #symbol,
-constexpr const char *kSymbols[] = {KAVUL_MPV_FUNCTIONS(KAVUL_MPV_SYMBOL)};
-#undef KAVUL_MPV_SYMBOL
-
 // What the dynamic loader reads besides the libraries: where it searches, what it preloads.
 constexpr const char *kLoaderEnvironment[] = {"LD_LIBRARY_PATH", "LD_PRELOAD"};
 constexpr const char *kLoaderFiles[] = {"/etc/ld.so.cache", "/etc/ld.so.preload"};
@@ -56,7 +52,7 @@ std::string header(const std::vector<std::string> &names)
     std::string text = std::string(kFirstLine) + '\n';
     for (const std::string &name : names)
         text += "name " + name + '\n';
-    for (const char *symbol : kSymbols)
+    for (const char *symbol : kMpvSymbols)
         text += std::string("symbol ") + symbol + '\n';
     for (const char *variable : kLoaderEnvironment) {
         const char *value = std::getenv(variable);

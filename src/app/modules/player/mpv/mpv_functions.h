@@ -27,3 +27,8 @@
     X(render_context_update, mpv_render_context_update)                          \
     X(render_context_render, mpv_render_context_render)                          \
     X(render_context_free, mpv_render_context_free)
+
+// The symbols of the rows, for what resolves them by name.
+#define KAVUL_MPV_SYMBOL_NAME(field, symbol) #symbol,
+inline constexpr const char *kMpvSymbols[] = {KAVUL_MPV_FUNCTIONS(KAVUL_MPV_SYMBOL_NAME)};
+#undef KAVUL_MPV_SYMBOL_NAME
