@@ -11,6 +11,8 @@ struct Device
 {
     QString url{}; // the renderer's base address, the control point's key for it
     QPointer<QObject> renderer{};
+
+    friend bool operator==(const Device &a, const Device &b) { return a.url == b.url && a.renderer == b.renderer; }
 };
 
 Q_DECLARE_METATYPE(Device)

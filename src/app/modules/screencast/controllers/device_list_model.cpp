@@ -2,6 +2,8 @@
 
 #include "screencast_controller.h"
 
+#include "components/models/row_replace.h"
+
 int DeviceListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_devices.size());
@@ -9,9 +11,9 @@ int DeviceListModel::rowCount(const QModelIndex &parent) const
 
 QVariant DeviceListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_devices.size())
+    if (!index.isValid() || std::size_t(index.row()) >= m_devices.size())
         return {};
-    const Device &device = m_devices.at(index.row());
+    const Device &device = m_devices[std::size_t(index.row())];
     const auto *object = qobject_cast<DlnaDevice *>(device.renderer.data());
     switch (role) {
     case KeyRole:
@@ -40,7 +42,9 @@ QHash<int, QByteArray> DeviceListModel::roleNames() const
 
 void DeviceListModel::setDevices(QList<Device> devices)
 {
-    beginResetModel();
-    m_devices = std::move(devices);
-    endResetModel();
+    const std::size_t kept = std::min(m_devices.size(), std::size_t(devices.size()));
+    kv::RowReplacer::replace(*this, m_devices, std::vector<Device>(devices.begin(), devices.end()));
+    // A renderer's description can change under the same row: the kept cards read theirs anew.
+    if (kept > 0)
+        Q_EMIT dataChanged(index(0), index(int(kept) - 1));
 }

@@ -6,7 +6,15 @@
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
-// The cast screen's cards: one row per device, replaced whole on each discovery event.
+#include <vector>
+
+namespace kv {
+struct RowReplacer;
+}
+
+// The cast screen's cards: one row per device. Each discovery event replaces the rows in
+// place, so the cards of devices found before stay (a card does not go from under the
+// pointer) and only their texts are read again.
 class DeviceListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -24,5 +32,6 @@ public:
     void setDevices(QList<Device> devices);
 
 private:
-    QList<Device> m_devices;
+    friend struct kv::RowReplacer;
+    std::vector<Device> m_devices;
 };
