@@ -292,8 +292,6 @@ QCoro::Task<> EmbyDetailController::updateData()
         if (self)
             notify(QStringLiteral("Get_movie_detail_failed"), errorText(error));
     }
-    if (self)
-        Q_EMIT updated();
 }
 
 QCoro::Task<> EmbyDetailController::reloaded()

@@ -184,11 +184,6 @@ public:
     // A route's "media" argument, when it is an item.
     static std::optional<EmbyItem> itemFrom(const QVariant &value);
 
-    // Emitted when a load of fetchData has ended, whatever its outcome (tests, diagnostics).
-    Q_SIGNAL void dataLoaded();
-    // Emitted at the end of every updateData.
-    Q_SIGNAL void updated();
-
 protected:
     EmbyDetailController(QString id, LogCategory log, QObject *parent);
 

@@ -62,8 +62,7 @@ class TestEmbyEpisodeDetailController : public QObject
             return nullptr;
         const QString id = parameters.value(QStringLiteral("id")).toString();
         auto *controller = registry.find<EmbyEpisodeDetailController>(id);
-        QSignalSpy loaded(controller, &EmbyEpisodeDetailController::dataLoaded);
-        if (wait && controller->apiState() == APIState::loading && !loaded.wait(10000))
+        if (wait && !waitLoaded(controller))
             return nullptr;
         return controller;
     }
@@ -90,10 +89,11 @@ class TestEmbyEpisodeDetailController : public QObject
         return kvtest::runTask(std::move(task)).finished();
     }
 
+    // A load has ended when the state leaves loading (a .strm probe may follow; its tests
+    // wait for its requests). Called after a load has started.
     bool waitLoaded(EmbyEpisodeDetailController *c)
     {
-        QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
-        return loaded.wait(10000);
+        return QTest::qWaitFor([c] { return c->apiState() != APIState::loading; }, 10000);
     }
 
 private slots:
@@ -447,12 +447,11 @@ private slots:
         m_emby.on("POST", "/emby/Items/e3/PlaybackInfo", kvtest::FakeResponse::json(dump(info)));
 
         EmbyItem tapped = c->episodes()[2];
-        QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
         c->changeEpisode(tapped);
         QCOMPARE(c->id(), QStringLiteral("e3"));
         QCOMPARE(c->item().Name, QStringLiteral("Overtime")); // at once
         QCOMPARE(state(c), QStringLiteral("APIState.loading"));
-        QVERIFY(loaded.wait(10000));
+        QVERIFY(waitLoaded(c));
 
         QCOMPARE(paths(), (QList<QByteArray>{"GET " + kUserPath + "/Items/e3", "GET " + kEpisodesPath,
                                              "POST /emby/Items/e3/PlaybackInfo"}));
@@ -616,11 +615,14 @@ private slots:
         auto *c = openE2();
         QVERIFY(c);
         m_emby.clearRequests();
+        // A reload ends with the season as the server now has it.
+        kv::Json season = fixtureJson(QStringLiteral("episode_season.json"));
+        season["Items"][2]["Name"] = "Overtime (extended)";
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json(dump(season)));
         // The callback the players get.
-        QSignalSpy updated(c, &EmbyEpisodeDetailController::updated);
         c->backCallback()({position});
         if (reloads)
-            QVERIFY(updated.wait(5000));
+            QTRY_COMPARE_WITH_TIMEOUT(c->episodes().back().Name, QStringLiteral("Overtime (extended)"), 5000);
         else
             QTest::qWait(100);
         const QList<QByteArray> expected =

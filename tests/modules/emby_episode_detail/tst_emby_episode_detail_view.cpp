@@ -67,11 +67,8 @@ class TestEmbyEpisodeDetailView : public kvtest::ScreenTest
         // The page slides in; clicks land once it is in place.
         if (!QTest::qWaitFor([&] { return router.current()->page() && router.current()->page()->x() == 0; }, 5000))
             return nullptr;
-        if (c->apiState() == APIState::loading) {
-            QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
-            if (!loaded.wait(10000))
-                return nullptr;
-        }
+        if (!QTest::qWaitFor([c] { return c->apiState() != APIState::loading; }, 10000))
+            return nullptr;
         // The loading layer takes the clicks until it has faded out.
         if (!QTest::qWaitFor([&] { return !one(QStringLiteral("loadingOverlay"))
                                            || !one(QStringLiteral("loadingOverlay"))->property("layerPresent").toBool(); },
@@ -268,9 +265,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(child(row, QStringLiteral("list")), "itemAtIndex",
                                           Q_RETURN_ARG(QQuickItem *, third), Q_ARG(int, 2)));
         QVERIFY(third);
-        QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
         click(third);
-        QVERIFY(loaded.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(c->id() == QStringLiteral("e3") && c->apiState() != APIState::loading, 10000);
         QCOMPARE(router.current(), route); // the same page
         QCOMPARE(c->id(), QStringLiteral("e3"));
         QTRY_COMPARE(text(QStringLiteral("name")), QStringLiteral("Overtime"));
@@ -350,9 +346,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(child(row, QStringLiteral("list")), "itemAtIndex",
                                           Q_RETURN_ARG(QQuickItem *, third), Q_ARG(int, 2)));
         QVERIFY(third);
-        QSignalSpy loaded(c, &EmbyEpisodeDetailController::dataLoaded);
         QVERIFY(click(third));
-        QVERIFY(loaded.wait(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(c->id() == QStringLiteral("e3") && c->apiState() != APIState::loading, 10000);
         QTRY_COMPARE(text(QStringLiteral("name")), QStringLiteral("Overtime"));
         QVERIFY(!visible(QStringLiteral("emptyData")));
         QVERIFY(!kv::Overlays::instance().snackbarVisible());
@@ -422,11 +417,14 @@ private slots:
         QCOMPARE(args.value(QStringLiteral("playBackinfo")).value<PlaybackInfo>().PlaySessionId,
                  QStringLiteral("session-e2"));
 
-        // The player hands a position back: the page reloads its episode and its season.
+        // The player hands a position back: the page reloads its episode and its season, which
+        // the server now gives with a renamed episode.
         m_emby.clearRequests();
-        QSignalSpy updated(c, &EmbyEpisodeDetailController::updated);
+        kv::Json season = fixtureJson(QStringLiteral("episode_season.json"));
+        season["Items"][2]["Name"] = "Overtime (extended)";
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json(dump(season)));
         kv::invokeCallback(args.value(QStringLiteral("onBack")), {QVariant(30000)});
-        QVERIFY(updated.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(c->episodes().back().Name, QStringLiteral("Overtime (extended)"), 5000);
         QCOMPARE(m_emby.requestsTo(kItemPath).size(), 1);
         QCOMPARE(m_emby.requestsTo(kEpisodesPath).size(), 1);
     }

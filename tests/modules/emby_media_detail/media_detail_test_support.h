@@ -81,7 +81,8 @@ inline kv::RouteDef detailRoute()
 }
 
 // Opens the detail route for `id` and makes the controller its binding registered, as the
-// page's build does.
+// page's build does. The wait ends when the state leaves loading; a .strm probe may follow,
+// and its tests wait for its requests.
 inline EmbyMediaDetailController *openDetail(const QString &id, const std::optional<EmbyItem> &media = std::nullopt,
                                              bool waitForLoad = true)
 {
@@ -91,8 +92,7 @@ inline EmbyMediaDetailController *openDetail(const QString &id, const std::optio
     if (!kv::Router::instance().toNamed(QStringLiteral("/emby-media-detail/") + id, {}, arguments))
         return nullptr;
     auto *controller = kv::Registry::instance().find<EmbyMediaDetailController>(id);
-    QSignalSpy loaded(controller, &EmbyMediaDetailController::dataLoaded);
-    if (waitForLoad && controller->apiState() == APIState::loading && !loaded.wait(10000))
+    if (waitForLoad && !QTest::qWaitFor([controller] { return controller->apiState() != APIState::loading; }, 10000))
         return nullptr;
     return controller;
 }

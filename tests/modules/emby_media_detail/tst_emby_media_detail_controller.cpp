@@ -106,8 +106,7 @@ private slots:
         // The card's item is shown at once, while the item loads.
         QCOMPARE(c->item().Name, QStringLiteral("From the card"));
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.loading"));
-        QSignalSpy loaded(c, &EmbyMediaDetailController::dataLoaded);
-        QVERIFY(loaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(c->apiState() != APIState::loading, 5000);
 
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
         QCOMPARE(c->item().Name, QStringLiteral("Film m1"));
@@ -402,6 +401,8 @@ private slots:
 
         auto *c = openDetail("m1");
         QVERIFY(c);
+        // The probe follows the load; a reload, when there is one, follows the probe.
+        QTRY_COMPARE(requestsWith(m_emby, playbackPath("m1"), "MediaSourceId", "st0"), 1);
         QTRY_COMPARE(int(m_emby.requestsTo(itemPath("m1")).size()), itemLoads);
         QTest::qWait(200);
         QCOMPARE(int(m_emby.requestsTo(itemPath("m1")).size()), itemLoads);
@@ -443,10 +444,9 @@ private slots:
         // The retry of the empty state loads again.
         serveItem("m1", film("m1"));
         servePlayback("m1", playback(kv::Json::array()));
-        QSignalSpy loaded(c, &EmbyMediaDetailController::dataLoaded);
         c->refresh();
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.loading"));
-        QVERIFY(loaded.wait(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(c->apiState() != APIState::loading, 5000);
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
         QTRY_COMPARE(m_emby.requestsTo("/emby/Items/m1/Similar").size(), 2);
     }
@@ -576,14 +576,12 @@ private slots:
         serveItem("m1", reloaded);
 
         // Through the callback the players get.
-        QSignalSpy updated(c, &EmbyMediaDetailController::updated);
         c->backCallback()({position});
         if (reloads) {
-            QVERIFY(updated.wait(5000));
-            QCOMPARE(c->item().Name, QStringLiteral("Reloaded"));
+            QTRY_COMPARE_WITH_TIMEOUT(c->item().Name, QStringLiteral("Reloaded"), 5000);
         } else {
             QTest::qWait(150);
-            QCOMPARE(updated.size(), 0);
+            QCOMPARE(c->item().Name, QStringLiteral("Film m1"));
         }
         QTest::qWait(100);
         QCOMPARE(m_emby.requestsTo(itemPath("m1")).size(), reloads ? 1 : 0);

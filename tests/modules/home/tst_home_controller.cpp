@@ -13,8 +13,6 @@
 using namespace hometest;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(SyncOutcome)
-
 class TestHomeController : public ServerListTest
 {
     Q_OBJECT
@@ -39,6 +37,11 @@ private:
     }
 
     QString embyUrl() const { return m_emby.baseUrl(); }
+
+    // A sync ends by showing its outcome: "Sync success" for a first upload, "Download
+    // success", "Upload success", "Sync no need" or "Sync failed". The controller takes the
+    // dates it filled in before the event loop runs again.
+    static QString syncSnackbar() { return kv::Overlays::instance().snackbarTitle(); }
 
     // Fills the form as a user would and submits it.
     void fillForm(HomeController &c, const QString &url, const QString &user, const QString &remark = {})
@@ -196,11 +199,9 @@ private slots:
         m_prefs->setWebdavPassword(QStringLiteral("home-pass"));
         runTask(m_prefs->save());
         auto c = make(sourceDir(), true);
-        QSignalSpy finished(c.get(), &HomeController::syncFinished);
         runTask(c->saveServer({a, server(QStringLiteral("B"), QStringLiteral("b.example"))}));
         m_scheduler->runAll();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QCOMPARE(finished.front().front().value<SyncOutcome>(), SyncOutcome::FirstUpload);
+        QTRY_COMPARE_WITH_TIMEOUT(syncSnackbar(), kv::tr(QStringLiteral("Sync_success")), 10000);
         const kv::Json uploaded = kv::parse(dav.readFile(QStringLiteral("kavul/backup.json")));
         QCOMPARE(int(uploaded.size()), 3);
         QCOMPARE(kv::toQString(kv::dump(uploaded[0])), kv::toQString(kv::dump(x)));
@@ -518,11 +519,8 @@ private slots:
     {
         m_prefs->setAutoSync(true);
         auto c = make(sourceDir(), true);
-        QSignalSpy finished(c.get(), &HomeController::syncFinished);
         c->onReady();
-        QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(finished.front().front().value<SyncOutcome>(), SyncOutcome::NoClient);
-        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync failed"));
+        QTRY_COMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync failed"));
         QCOMPARE(kv::Overlays::instance().snackbarMessage(), QStringLiteral("Sync setting is invalid"));
     }
 
@@ -543,10 +541,8 @@ private slots:
         m_prefs->setWebdavUsername(QStringLiteral("home"));
         m_prefs->setWebdavPassword(QStringLiteral("home-pass"));
         auto c = make(sourceDir(), true);
-        QSignalSpy finished(c.get(), &HomeController::syncFinished);
         c->onReady();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QCOMPARE(finished.front().front().value<SyncOutcome>(), SyncOutcome::Download);
+        QTRY_COMPARE_WITH_TIMEOUT(syncSnackbar(), kv::tr(QStringLiteral("Download_success")), 10000);
         QCOMPARE(remarksOf(c->servers()), (QStringList{"R1", "R2"}));
         QCOMPARE(remarksOf(c->filterServers()), (QStringList{"R1", "R2"}));
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"R1", "R2"}));
@@ -555,13 +551,13 @@ private slots:
                                               "GET /dav/kavul/backup.json 200 home"}));
 
         // A save then uploads 300 ms later; its sync is the real one too.
+        drainSnackbars();
         std::vector<Server> edited = c->servers();
         edited[0].date = kv::DateTime::currentLocal();
         runTask(c->saveServer(edited));
         QCOMPARE(m_scheduler->pending(), 1);
         m_scheduler->runAll();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
-        QCOMPARE(finished.last().front().value<SyncOutcome>(), SyncOutcome::Upload);
+        QTRY_COMPARE_WITH_TIMEOUT(syncSnackbar(), kv::tr(QStringLiteral("Upload_success")), 10000);
         QCOMPARE(decodeServerBackup(dav.readFile(QStringLiteral("kavul/backup.json"))).size(), std::size_t(2));
     }
 
@@ -576,10 +572,8 @@ private slots:
         m_prefs->setWebdavPassword(QStringLiteral("home-pass"));
         auto c = make(sourceDir(), true);
         QCOMPARE(c->servers()[0].date, std::nullopt);
-        QSignalSpy finished(c.get(), &HomeController::syncFinished);
         c->onReady();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QCOMPARE(finished.front().front().value<SyncOutcome>(), SyncOutcome::FirstUpload);
+        QTRY_COMPARE_WITH_TIMEOUT(syncSnackbar(), kv::tr(QStringLiteral("Sync_success")), 10000);
         const kv::DateTime epoch(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime));
         QCOMPARE(c->servers()[0].date, std::optional(epoch));
         QCOMPARE(c->filterServers()[0].date, std::optional(epoch));

@@ -65,7 +65,6 @@ QCoro::Task<> EmbyEpisodeDetailController::load(bool isFirst, bool probe)
             co_return;
         if (!loaded || !loaded->Id) {
             setApiState(APIState::failure);
-            Q_EMIT dataLoaded();
             co_return;
         }
         setItem(std::move(*loaded));
@@ -99,8 +98,6 @@ QCoro::Task<> EmbyEpisodeDetailController::load(bool isFirst, bool probe)
             notify(QStringLiteral("Get_episode_detail_failed"), errorText(error));
         }
     }
-    if (self)
-        Q_EMIT dataLoaded();
 }
 
 QCoro::Task<> EmbyEpisodeDetailController::fetchEpisodes()

@@ -101,8 +101,6 @@ QCoro::Task<> EmbyMediaDetailController::load(bool isFirst, bool probe)
             notify(QStringLiteral("Get_media_detail_failed"), errorText(error));
         }
     }
-    if (self)
-        Q_EMIT dataLoaded();
 }
 
 QCoro::Task<> EmbyMediaDetailController::fetchSimilar()

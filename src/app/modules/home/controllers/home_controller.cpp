@@ -352,7 +352,6 @@ void HomeController::startSync(SyncKind kind)
         if (!self)
             co_return;
         self->keepFilledDates(report.servers);
-        Q_EMIT self->syncFinished(report.outcome);
     };
     run(self, m_options.sync, webdavClientOf(m_prefs->webdavClient()), servers(), std::move(onChange),
         m_prefs->webdavThreshold());

@@ -241,9 +241,6 @@ public:
     QString iconSearchText() const { return m_iconSearchText; }
     Q_SIGNAL void iconSearchTextChanged();
 
-    // Emitted when a sync this controller started has ended (tests, diagnostics).
-    Q_SIGNAL void syncFinished(SyncOutcome outcome);
-
 private:
     enum class SyncKind { FirstDisplay, AfterChange };
 
