@@ -3,6 +3,7 @@
 #include "instance_channel.h"
 
 #include "app/routes/app_pages.h"
+#include "components/images/icon_font.h"
 #include "components/images/image_cache.h"
 #include "generated/translations.h"
 #include "i18n/translations.h"
@@ -17,11 +18,13 @@
 #include <kavul/plugin_registrar.h>
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -104,6 +107,41 @@ Compiled compileFirstScreen(QQmlEngine *engine)
     return compiled;
 }
 
+// The modules the root view and the first route's page import, named by one QML file of
+// imports (the modules' own imports follow).
+const QUrl kFirstScreenImports{QStringLiteral("qrc:/qt/qml/kavul/approot/first_screen_imports.qml")};
+
+// Opens on the UI thread the font engines the first screen's texts take (engines and their
+// faces are per thread), so that the page's build does not.
+void openFirstScreenFonts()
+{
+    QFont font;
+    font.setFamilies({kv::chineseFontFamily()});
+    for (int size : {12, 14, 16, 20}) {
+        font.setPixelSize(size);
+        QTextLayout layout(QStringLiteral("服务器 Server 0123456789"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    }
+}
+
+// Each imported module's plug-in sets itself up on the UI thread: the loader thread hands it
+// over and waits. The window's start (its graphics probe) keeps the UI thread from those
+// hand-overs for most of its time, so the modules are imported before the window, the UI
+// thread opening the screen's font engines while the loader works and then serving the
+// hand-overs at once; the loader then compiles the screen's documents while the window
+// starts.
+void importFirstScreenModules(QQmlEngine *engine)
+{
+    const QQmlComponent importing(engine, kFirstScreenImports, QQmlComponent::Asynchronous);
+    openFirstScreenFonts();
+    // A synchronous load of a component being loaded waits for it.
+    const QQmlComponent imported(engine, kFirstScreenImports);
+    if (imported.isError())
+        qCWarning(lcStart).noquote() << "first screen's modules:" << imported.errorString();
+}
+
 // The compile started when the engine was created, for that engine.
 struct EarlyCompile
 {
@@ -175,13 +213,17 @@ WarmUp &themeWarmUp()
     return warmUp;
 }
 
-// The system's font list, read from the entry on while the UI thread serves the QML
-// loader's compile of the first screen. The list is the process's own and its reads are
-// locked: the settings service's look-up of the Chinese family waits for it. Font engines
-// and their faces are per thread, so the first screen's texts open theirs on the UI thread.
+// The system's font list and the icon font built into the components, read from the
+// engine's creation on (or from the entry, where the engine had no hook to call). The list
+// is the process's own and its reads are locked: the settings service's look-up of the
+// Chinese family waits for it. Font engines and their faces are per thread: the UI thread
+// opens its own (openFirstScreenFonts).
 WarmUp &fontWarmUp()
 {
-    static WarmUp warmUp([] { kv::chineseFontFamily(); });
+    static WarmUp warmUp([] {
+        kv::chineseFontFamily();
+        IconFont::family();
+    });
     return warmUp;
 }
 
@@ -275,6 +317,12 @@ void prepare()
 
 void engineCreated(QQmlEngine *engine)
 {
+    // The icon font joins the font list before the window exists: a window lays all its
+    // texts out again, on its render thread inside its first frame, after the list changed.
+    fontWarmUp().start();
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    importFirstScreenModules(engine);
+    fontWarmUp().join();
     earlyCompile() = EarlyCompile{engine, compileFirstScreen(engine)};
 }
 

@@ -11,8 +11,13 @@
 #include <QQuickView>
 #include <QScreen>
 
+#if !defined(Q_OS_WIN)
+#include <QDBusConnection>
+#endif
+
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -24,6 +29,13 @@ struct OwnedApplication
 {
     std::unique_ptr<QGuiApplication> app;
     int users{0};
+#if !defined(Q_OS_WIN)
+    // QGuiApplication::exec() starts the accessibility bridge, which connects to the session
+    // bus and blocks until it is connected; where no bus address is set, libdbus first forks
+    // a launcher. The connection is made on this thread while the window starts, so that
+    // call, before the first screen, finds it made.
+    std::thread sessionBus;
+#endif
 };
 
 OwnedApplication &ownedApplication()
@@ -56,8 +68,12 @@ bool acquireApplication()
 {
     auto &owned = ownedApplication();
     prepareFirstView();
-    if (!QGuiApplication::instance())
+    if (!QGuiApplication::instance()) {
         owned.app = std::make_unique<QGuiApplication>(g_qtArgc, g_qtArgv);
+#if !defined(Q_OS_WIN)
+        owned.sessionBus = std::thread([] { QDBusConnection::sessionBus(); });
+#endif
+    }
     if (!owned.app)
         return false;
     ++owned.users;
@@ -67,8 +83,13 @@ bool acquireApplication()
 void releaseApplication()
 {
     auto &owned = ownedApplication();
-    if (owned.app && --owned.users == 0)
+    if (owned.app && --owned.users == 0) {
+#if !defined(Q_OS_WIN)
+        if (owned.sessionBus.joinable())
+            owned.sessionBus.join();
+#endif
         owned.app.reset();
+    }
 }
 
 constexpr auto kReadyWarningDelay = 10s;

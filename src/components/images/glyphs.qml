@@ -1,15 +1,13 @@
 pragma Singleton
 pragma ComponentBehavior: Bound
 import QtQuick
+import kavul.components
 
 // Material Icons (Apache-2.0, from Debian's fonts-material-design-icons-iconfont), built
 // into the module. Draw one with Glyph { name: "home" } or Text { font.family: Glyphs.family;
 // text: Glyphs.of("home") }.
 QtObject {
-    readonly property FontLoader loader: FontLoader {
-        source: "qrc:/qt/qml/kavul/components/fonts/MaterialIcons-Regular.ttf"
-    }
-    readonly property string family: loader.status === FontLoader.Ready ? loader.name : "Material Icons"
+    readonly property string family: IconFont.family
 
     // Code points by icon name; a var, as no typed property holds a map.
     readonly property var codes: ({

@@ -40,8 +40,8 @@ ListView {
     function syncRows() {
         if (rowModel.count > rows)
             rowModel.remove(rows, rowModel.count - rows)
-        while (rowModel.count < rows)
-            rowModel.append({})
+        if (rowModel.count < rows)
+            rowModel.append(new Array(rows - rowModel.count).fill({}))
     }
     DelegateModel {
         id: cellDelegates
