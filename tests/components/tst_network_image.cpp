@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using comptest::ViewFixture;
@@ -295,11 +298,13 @@ private slots:
     void bundledPicturesAndGlyphs()
     {
         QVERIFY(QImageReader::supportedImageFormats().contains("svg"));
+        // The bundled icon font is added to the font list, or says why not.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("icon font")));
         auto f = open(QString());
         QVERIFY(f);
         QTRY_COMPARE(f->find(QStringLiteral("bundledLogo"))->property("status").toInt(), 1); // Image.Ready
-        QTRY_COMPARE(f->root()->property("fontStatus").toInt(), 1);                         // FontLoader.Ready
         QCOMPARE(f->root()->property("fontFamily").toString(), QStringLiteral("Material Icons"));
+        QVERIFY(QFontMetricsF(QFont(QStringLiteral("Material Icons"))).inFontUcs4(0xe02c));
         QCOMPARE(f->root()->property("movieGlyph").toString(), QString(QChar(0xe02c)));
     }
 };

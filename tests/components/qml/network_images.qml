@@ -36,7 +36,6 @@ Item {
     }
 
     readonly property string fontFamily: Glyphs.family
-    readonly property int fontStatus: Glyphs.loader.status
     readonly property string personGlyph: Glyphs.of("person_outline")
     readonly property string movieGlyph: Glyphs.of("movie")
 }
