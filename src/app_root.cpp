@@ -85,19 +85,23 @@ const QUrl kRootView{QStringLiteral("qrc:/qt/qml/kavul/approot/app_root.qml")};
 
 using Compiled = std::vector<std::unique_ptr<QQmlComponent>>;
 
+// The toolkit's binding to the engine: the import root of every QML module.
+void addModuleRoot(QQmlEngine *engine)
+{
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
 // The QML of the root view and of the first route's page, with the toolkit modules they
 // import, compiled (nothing created) on the engine's loader thread from the engine's
 // creation on (or from the entry, where the engine had no hook to call), while the window
-// and its graphics start. The
-// application's start creates the root view synchronously: it takes what the loader has
-// compiled from the engine's type cache, as long as these components hold it, and waits for
-// the rest. The loader hands plug-in set-up to the UI thread, which a synchronous creation
+// and its graphics start. The application's start creates the root view synchronously: it
+// takes what the loader has compiled from the engine's type cache, as long as these
+// components hold it, and waits for the rest. The loader hands plug-in set-up to the UI thread, which a synchronous creation
 // serves at once, where an asynchronous wait would leave it behind the window's first
 // exposure.
 Compiled compileFirstScreen(QQmlEngine *engine)
 {
-    // The toolkit's binding to the engine: the import root of every QML module.
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addModuleRoot(engine);
     Compiled compiled;
     compiled.push_back(std::make_unique<QQmlComponent>(engine, kRootView, QQmlComponent::Asynchronous));
     for (const kv::RouteDef &route : AppPages::routes()) {
@@ -320,7 +324,7 @@ void engineCreated(QQmlEngine *engine)
     // The icon font joins the font list before the window exists: a window lays all its
     // texts out again, on its render thread inside its first frame, after the list changed.
     fontWarmUp().start();
-    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addModuleRoot(engine);
     importFirstScreenModules(engine);
     fontWarmUp().join();
     earlyCompile() = EarlyCompile{engine, compileFirstScreen(engine)};

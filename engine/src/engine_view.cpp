@@ -35,6 +35,15 @@ struct OwnedApplication
     // a launcher. The connection is made on this thread while the window starts, so that
     // call, before the first screen, finds it made.
     std::thread sessionBus;
+
+    // Joined before the application object goes, also when the process exits without
+    // releasing it (a joinable thread would end the process at its destruction).
+    void joinSessionBus()
+    {
+        if (sessionBus.joinable())
+            sessionBus.join();
+    }
+    ~OwnedApplication() { joinSessionBus(); }
 #endif
 };
 
@@ -85,8 +94,7 @@ void releaseApplication()
     auto &owned = ownedApplication();
     if (owned.app && --owned.users == 0) {
 #if !defined(Q_OS_WIN)
-        if (owned.sessionBus.joinable())
-            owned.sessionBus.join();
+        owned.joinSessionBus();
 #endif
         owned.app.reset();
     }
