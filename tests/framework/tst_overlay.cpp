@@ -86,10 +86,15 @@ private slots:
         QCOMPARE(closed.at(0).title, QStringLiteral("A"));
         QCOMPARE(closed.at(1).title, QStringLiteral("B"));
         QCOMPARE(closed.at(2).title, QStringLiteral("C"));
-        // Each stays for its own duration after the previous one closed.
-        QVERIFY2(closed.at(0).atMs >= 190, QByteArray::number(closed.at(0).atMs));
-        QVERIFY(closed.at(1).atMs - closed.at(0).atMs >= 90);
-        QVERIFY(closed.at(2).atMs - closed.at(1).atMs >= 90);
+        // Each stays for its own duration after the previous one closed. A coarse timer may
+        // fire up to 5 % early, and the clock reads whole milliseconds.
+        const auto earliest = [](qint64 durationMs) { return durationMs * 95 / 100 - 1; };
+        const qint64 shownA = closed.at(0).atMs;
+        const qint64 shownB = closed.at(1).atMs - closed.at(0).atMs;
+        const qint64 shownC = closed.at(2).atMs - closed.at(1).atMs;
+        QVERIFY2(shownA >= earliest(200), QByteArray::number(shownA));
+        QVERIFY2(shownB >= earliest(100), QByteArray::number(shownB));
+        QVERIFY2(shownC >= earliest(100), QByteArray::number(shownC));
         QVERIFY(!overlays.snackbarVisible());
     }
 
