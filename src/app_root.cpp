@@ -96,12 +96,11 @@ void addModuleRoot(QQmlEngine *engine)
 // creation on (or from the entry, where the engine had no hook to call), while the window
 // and its graphics start. The application's start creates the root view synchronously: it
 // takes what the loader has compiled from the engine's type cache, as long as these
-// components hold it, and waits for the rest. The loader hands plug-in set-up to the UI thread, which a synchronous creation
-// serves at once, where an asynchronous wait would leave it behind the window's first
-// exposure.
+// components hold it, and waits for the rest. The loader hands plug-in set-up to the UI
+// thread, which a synchronous creation serves at once, where an asynchronous wait would
+// leave it behind the window's first exposure. The engine has its module root already.
 Compiled compileFirstScreen(QQmlEngine *engine)
 {
-    addModuleRoot(engine);
     Compiled compiled;
     compiled.push_back(std::make_unique<QQmlComponent>(engine, kRootView, QQmlComponent::Asynchronous));
     for (const kv::RouteDef &route : AppPages::routes()) {
@@ -165,6 +164,7 @@ Compiled takeCompile(QQmlEngine *engine)
         early.engine = nullptr;
         return std::move(early.compiled);
     }
+    addModuleRoot(engine);
     return compileFirstScreen(engine);
 }
 

@@ -62,7 +62,7 @@ class TestEmbyEpisodeDetailController : public QObject
             return nullptr;
         const QString id = parameters.value(QStringLiteral("id")).toString();
         auto *controller = registry.find<EmbyEpisodeDetailController>(id);
-        if (wait && !waitLoaded(controller))
+        if (wait && !waitLoadEnded(controller))
             return nullptr;
         return controller;
     }
@@ -87,13 +87,6 @@ class TestEmbyEpisodeDetailController : public QObject
     bool run(QCoro::Task<T> task)
     {
         return kvtest::runTask(std::move(task)).finished();
-    }
-
-    // A load has ended when the state leaves loading (a .strm probe may follow; its tests
-    // wait for its requests). Called after a load has started.
-    bool waitLoaded(EmbyEpisodeDetailController *c)
-    {
-        return QTest::qWaitFor([c] { return c->apiState() != APIState::loading; }, 10000);
     }
 
 private slots:
@@ -201,7 +194,7 @@ private slots:
         QVERIFY(c);
         QCOMPARE(state(c), QStringLiteral("APIState.loading"));
         QCOMPARE(c->item().Name, QStringLiteral("From the card"));
-        QVERIFY(waitLoaded(c));
+        QVERIFY(waitLoadEnded(c));
         QCOMPARE(c->item().Name, QStringLiteral("Second Shift"));
     }
 
@@ -218,7 +211,7 @@ private slots:
         item.erase("UserData");
         serveItem(item);
         c->changeEpisode(EmbyItem::fromJson(item));
-        QVERIFY(waitLoaded(c));
+        QVERIFY(waitLoadEnded(c));
         QVERIFY(!c->isFavorite());
         QVERIFY(!c->isPlayed());
     }
@@ -451,7 +444,7 @@ private slots:
         QCOMPARE(c->id(), QStringLiteral("e3"));
         QCOMPARE(c->item().Name, QStringLiteral("Overtime")); // at once
         QCOMPARE(state(c), QStringLiteral("APIState.loading"));
-        QVERIFY(waitLoaded(c));
+        QVERIFY(waitLoadEnded(c));
 
         QCOMPARE(paths(), (QList<QByteArray>{"GET " + kUserPath + "/Items/e3", "GET " + kEpisodesPath,
                                              "POST /emby/Items/e3/PlaybackInfo"}));
@@ -518,7 +511,7 @@ private slots:
                   kvtest::FakeResponse::json(dump({{"MediaSources", playbackSources}, {"PlaySessionId", "session-e3"}})));
 
         c->changeEpisode(c->episodes()[2]);
-        QVERIFY(waitLoaded(c));
+        QVERIFY(waitLoadEnded(c));
         QCOMPARE(state(c), QStringLiteral("APIState.success"));
         QVERIFY(!kv::Overlays::instance().snackbarVisible());
         QCOMPARE(c->item().Name, QStringLiteral("Overtime"));
@@ -680,7 +673,7 @@ private slots:
         auto *c = openE2(false);
         QVERIFY(c);
         // The first load, then the reload the probe starts.
-        QVERIFY(waitLoaded(c));
+        QVERIFY(waitLoadEnded(c));
         QTRY_COMPARE(count(kItemPath), 2);
         QTest::qWait(300);
         QCOMPARE(count(kItemPath), 2); // bounded: the reload does not probe again

@@ -67,7 +67,7 @@ class TestEmbyEpisodeDetailView : public kvtest::ScreenTest
         // The page slides in; clicks land once it is in place.
         if (!QTest::qWaitFor([&] { return router.current()->page() && router.current()->page()->x() == 0; }, 5000))
             return nullptr;
-        if (!QTest::qWaitFor([c] { return c->apiState() != APIState::loading; }, 10000))
+        if (!waitLoadEnded(c))
             return nullptr;
         // The loading layer takes the clicks until it has faded out.
         if (!QTest::qWaitFor([&] { return !one(QStringLiteral("loadingOverlay"))

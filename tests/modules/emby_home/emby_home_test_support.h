@@ -151,6 +151,14 @@ inline kv::RouteDef homeRoute()
             QUrl(QStringLiteral("qrc:/qt/qml/kavul/emby_home/views/emby_home_view.qml")), kv::Transition::None, {}};
 }
 
+// Waits until the controller's load has ended: its state leaves loading. Call it once the
+// load has started.
+template<class Controller>
+bool waitLoadEnded(const Controller *controller, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([controller] { return controller->apiState() != APIState::loading; }, timeoutMs);
+}
+
 // Opens "/emby-home" with the server (or no argument) and makes its controller, as the
 // page's first lookup does. Waits for the first load when there is a server.
 inline EmbyHomeController *openHome(const std::optional<Server> &server, bool waitForLoad = true)
@@ -162,8 +170,7 @@ inline EmbyHomeController *openHome(const std::optional<Server> &server, bool wa
         return nullptr;
     auto *controller = kv::Registry::instance().find<EmbyHomeController>();
     // A load from the cache has already ended here.
-    if (waitForLoad && server
-        && !QTest::qWaitFor([controller] { return controller->apiState() != APIState::loading; }, 10000))
+    if (waitForLoad && server && !waitLoadEnded(controller))
         return nullptr;
     return controller;
 }

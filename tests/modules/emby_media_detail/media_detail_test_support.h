@@ -92,7 +92,7 @@ inline EmbyMediaDetailController *openDetail(const QString &id, const std::optio
     if (!kv::Router::instance().toNamed(QStringLiteral("/emby-media-detail/") + id, {}, arguments))
         return nullptr;
     auto *controller = kv::Registry::instance().find<EmbyMediaDetailController>(id);
-    if (waitForLoad && !QTest::qWaitFor([controller] { return controller->apiState() != APIState::loading; }, 10000))
+    if (waitForLoad && !waitLoadEnded(controller))
         return nullptr;
     return controller;
 }

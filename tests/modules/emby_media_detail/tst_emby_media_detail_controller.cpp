@@ -106,7 +106,7 @@ private slots:
         // The card's item is shown at once, while the item loads.
         QCOMPARE(c->item().Name, QStringLiteral("From the card"));
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.loading"));
-        QTRY_VERIFY_WITH_TIMEOUT(c->apiState() != APIState::loading, 5000);
+        QVERIFY(waitLoadEnded(c, 5000));
 
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
         QCOMPARE(c->item().Name, QStringLiteral("Film m1"));
@@ -446,7 +446,7 @@ private slots:
         servePlayback("m1", playback(kv::Json::array()));
         c->refresh();
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.loading"));
-        QTRY_VERIFY_WITH_TIMEOUT(c->apiState() != APIState::loading, 5000);
+        QVERIFY(waitLoadEnded(c, 5000));
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
         QTRY_COMPARE(m_emby.requestsTo("/emby/Items/m1/Similar").size(), 2);
     }

@@ -65,7 +65,7 @@ class TestEmbySeason : public kvtest::ScreenTest
         if (!route)
             return nullptr;
         auto *c = kv::findPageController<EmbySeasonController>(*route);
-        if (!QTest::qWaitFor([c] { return c->apiState() != APIState::loading; }, 10000))
+        if (!waitLoadEnded(c))
             return nullptr;
         return c;
     }

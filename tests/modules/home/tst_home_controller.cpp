@@ -520,7 +520,7 @@ private slots:
         m_prefs->setAutoSync(true);
         auto c = make(sourceDir(), true);
         c->onReady();
-        QTRY_COMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync failed"));
+        QTRY_COMPARE(syncSnackbar(), QStringLiteral("Sync failed"));
         QCOMPARE(kv::Overlays::instance().snackbarMessage(), QStringLiteral("Sync setting is invalid"));
     }
 
