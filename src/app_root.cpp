@@ -110,22 +110,45 @@ Compiled compileFirstScreen(QQmlEngine *engine)
     return compiled;
 }
 
+// The controls' style copies the application font when the QML loader thread registers its
+// types, at the process's first import of the controls; it keeps that copy. The application
+// font takes the Chinese family before any import, or every control keeps the platform's
+// default family and draws its Chinese text in another face's fallback.
+void applyChineseFamily()
+{
+    kv::Theme::applyFont(kv::chineseFontFamily());
+}
+
 // The modules the root view and the first route's page import, named by one QML file of
 // imports (the modules' own imports follow).
 const QUrl kFirstScreenImports{QStringLiteral("qrc:/qt/qml/kavul/approot/first_screen_imports.qml")};
 
 // Opens on the UI thread the font engines the first screen's texts take (engines and their
-// faces are per thread), so that the page's build does not.
+// faces are per thread), so that the page's build does not: the Chinese family at its texts'
+// sizes and bold at 14 px, and the icon font at its glyphs' sizes.
 void openFirstScreenFonts()
 {
+    const auto open = [](const QFont &font, const QString &text) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    };
+    const QString sample = QStringLiteral("服务器 Server 0123456789");
     QFont font;
     font.setFamilies({kv::chineseFontFamily()});
     for (int size : {12, 14, 16, 20}) {
         font.setPixelSize(size);
-        QTextLayout layout(QStringLiteral("服务器 Server 0123456789"), font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
+        open(font, sample);
+    }
+    font.setPixelSize(14);
+    font.setWeight(QFont::Bold);
+    open(font, sample);
+    QFont glyphs;
+    glyphs.setFamilies({IconFont::family()});
+    for (int size : {20, 24}) {
+        glyphs.setPixelSize(size);
+        open(glyphs, QStringLiteral("\uE8B6"));
     }
 }
 
@@ -137,6 +160,7 @@ void openFirstScreenFonts()
 // starts.
 void importFirstScreenModules(QQmlEngine *engine)
 {
+    applyChineseFamily();
     const QQmlComponent importing(engine, kFirstScreenImports, QQmlComponent::Asynchronous);
     openFirstScreenFonts();
     // A synchronous load of a component being loaded waits for it.
@@ -165,6 +189,7 @@ Compiled takeCompile(QQmlEngine *engine)
         return std::move(early.compiled);
     }
     addModuleRoot(engine);
+    applyChineseFamily();
     return compileFirstScreen(engine);
 }
 
@@ -219,8 +244,8 @@ WarmUp &themeWarmUp()
 
 // The system's font list and the icon font built into the components, read from the
 // engine's creation on (or from the entry, where the engine had no hook to call). The list
-// is the process's own and its reads are locked: the settings service's look-up of the
-// Chinese family waits for it. Font engines and their faces are per thread: the UI thread
+// is the process's own and its reads are locked: the look-up of the Chinese family before
+// the first screen's imports waits for it. Font engines and their faces are per thread: the UI thread
 // opens its own (openFirstScreenFonts).
 WarmUp &fontWarmUp()
 {

@@ -107,13 +107,14 @@ public:
     void setCurrent(const ThemeData &theme);
     bool isDark() const { return current().isDark(); }
     static QFont font();
+    // Gives the application font that family (nothing without an application object).
+    static void applyFont(const QString &family);
 
 Q_SIGNALS:
     void currentChanged();
 
 private:
     Theme();
-    static void applyFont(const QString &family);
     mutable std::optional<ThemeData> m_current;
 };
 

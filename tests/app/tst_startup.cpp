@@ -1,6 +1,7 @@
 // Start-up of the application library against real store files in a temporary home.
 #include "app_root.h"
 #include "../fixtures/hand.h"
+#include "components/images/icon_font.h"
 #include "components/images/image_cache.h"
 #include "i18n/translations.h"
 #include "mpv/mpv_library.h"
@@ -14,6 +15,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFontInfo>
 #include <QProcess>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +67,26 @@ QStringList shownTexts(QQuickItem *from)
     for (QQuickItem *child : from->childItems())
         texts << shownTexts(child);
     return texts;
+}
+
+// "text: family" of each visible text item from `from` down whose face is not the one of
+// `family` (the face a text is drawn in), passing over the icon font's glyphs.
+QStringList textsInOtherFaces(QQuickItem *from, const QString &family)
+{
+    QStringList other;
+    if (!from || !from->isVisible())
+        return other;
+    const QString text = from->property("text").toString();
+    if (!text.isEmpty()
+        && (from->inherits("QQuickText") || from->inherits("QQuickTextInput") || from->inherits("QQuickTextEdit"))) {
+        const QFont font = from->property("font").value<QFont>();
+        const QString drawn = QFontInfo(font).family();
+        if (!font.families().contains(IconFont::family()) && drawn != family)
+            other << text + QStringLiteral(": ") + drawn;
+    }
+    for (QQuickItem *child : from->childItems())
+        other << textsInOtherFaces(child, family);
+    return other;
 }
 
 // Messages of the start-up category, while installed.
@@ -201,7 +223,9 @@ private:
 
     // Starts the application on the store files of `home` as they are: the next run of the
     // program after the one before it has ended.
-    std::unique_ptr<Started> startIn(const QString &home)
+    // With `engineHook`, the engine's hook runs first, before the window exists, as the
+    // engine runs it.
+    std::unique_ptr<Started> startIn(const QString &home, bool engineHook = false)
     {
         qputenv("HOME", QFile::encodeName(home));
         kv::Router::instance().reset();
@@ -209,6 +233,8 @@ private:
 
         auto started = std::make_unique<Started>();
         started->engine = std::make_unique<QQmlEngine>();
+        if (engineHook)
+            app::engineCreated(started->engine.get());
         started->window = std::make_unique<QQuickWindow>();
         started->window->resize(1280, 720);
         started->context.qml_engine = started->engine.get();
@@ -661,6 +687,53 @@ private slots:
         QCOMPARE(box->property("displayText").toString(), QStringLiteral("English"));
         const QStringList texts = shownTexts(box->parentItem());
         QVERIFY2(texts.contains(QStringLiteral("Language")), qPrintable(texts.join(u'|')));
+    }
+
+    // Every text of the first screen, the controls' (title, search field, card names) as
+    // the plain ones, is drawn in the Chinese family the settings give the application. The
+    // controls' style takes its font once per process, when its module is first imported, so
+    // each way to the first screen runs in a process of its own: the engine's hook before
+    // the window, as the program starts, and the entry alone.
+    void firstScreenTextsUseTheChineseFamily_data()
+    {
+        QTest::addColumn<bool>("engineHook");
+        QTest::newRow("engine hook") << true;
+        QTest::newRow("entry alone") << false;
+    }
+    void firstScreenTextsUseTheChineseFamily()
+    {
+        QFETCH(bool, engineHook);
+        if (qEnvironmentVariableIsEmpty("KAVUL_TEST_OWN_PROCESS")) {
+            QProcess run;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("KAVUL_TEST_OWN_PROCESS"), QStringLiteral("1"));
+            run.setProcessEnvironment(environment);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("firstScreenTextsUseTheChineseFamily:") + QString::fromLatin1(QTest::currentDataTag())});
+            QVERIFY(run.waitForFinished(60000));
+            const QByteArray output = run.readAllStandardOutput() + run.readAllStandardError();
+            QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+            return;
+        }
+        const QString family = kv::chineseFontFamily();
+        QVERIFY(!family.isEmpty());
+        const QString home = m_home.filePath(QStringLiteral("fonts"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/Documents")));
+        QFile store(home + QStringLiteral("/Documents/pelto.gs"));
+        QVERIFY(store.open(QIODevice::WriteOnly));
+        store.write(R"({"servers":[{"id":"s1","name":"Den","remark":"Den","scheme":"http","host":"10.0.0.1","port":8096}]})");
+        store.close();
+        auto started = startIn(home, engineHook);
+        QVERIFY(started);
+        QTRY_VERIFY(started->ready);
+        started->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(started->window.get()));
+        QQuickItem *content = started->window->contentItem();
+        QTRY_VERIFY(shownItem(content, QStringLiteral("cardName")));
+        QVERIFY(shownItem(content, QStringLiteral("title")));
+        QVERIFY(shownItem(content, QStringLiteral("searchField")));
+        const QStringList other = textsInOtherFaces(content, family);
+        QVERIFY2(other.isEmpty(), qPrintable(other.join(u'|')));
     }
 
     // Start-up learns that the player can run without loading libmpv here: the first screen
