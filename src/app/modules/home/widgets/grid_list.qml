@@ -46,7 +46,7 @@ Item {
         property server server
         readonly property string displayName: gridList.controller.filterServers.displayName(card.server)
         objectName: "serverCard" + cardIndex
-        implicitHeight: column.implicitHeight + 16
+        implicitHeight: icon.height + 6 + name.implicitHeight + 16
         activeFocusOnTab: focusable
         Accessible.role: Accessible.Button
         Accessible.name: card.displayName
@@ -84,28 +84,31 @@ Item {
             visible: card.activeFocus
         }
 
-        Column {
-            id: column
+        LeadingIcon {
+            id: icon
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
             anchors.topMargin: 8
+            width: gridList.iconSize
+            height: gridList.iconSize
+            server: card.server
+            iconType: gridList.controller.leadingIconType
+        }
+        // A Text in the style's colour and size rather than a Label: a Label is a control,
+        // whose style each of a screen's cards would pay for.
+        Text {
+            id: name
+            objectName: "cardName"
+            anchors.top: icon.bottom
+            anchors.topMargin: 6
+            anchors.horizontalCenter: parent.horizontalCenter
             width: parent.width - 8
-            spacing: 6
-            LeadingIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: gridList.iconSize
-                height: gridList.iconSize
-                server: card.server
-                iconType: gridList.controller.leadingIconType
-            }
-            Label {
-                objectName: "cardName"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: card.displayName
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
+            horizontalAlignment: Text.AlignHCenter
+            text: card.displayName
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Theme.current.onSurface
+            font.pixelSize: 14
         }
         MouseArea {
             anchors.fill: parent
