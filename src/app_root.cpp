@@ -245,8 +245,8 @@ WarmUp &themeWarmUp()
 // The system's font list and the icon font built into the components, read from the
 // engine's creation on (or from the entry, where the engine had no hook to call). The list
 // is the process's own and its reads are locked: the look-up of the Chinese family before
-// the first screen's imports waits for it. Font engines and their faces are per thread: the UI thread
-// opens its own (openFirstScreenFonts).
+// the first screen's imports waits for it. Font engines and their faces are per thread: the
+// UI thread opens its own (openFirstScreenFonts).
 WarmUp &fontWarmUp()
 {
     static WarmUp warmUp([] {

@@ -689,8 +689,8 @@ private slots:
         QVERIFY2(texts.contains(QStringLiteral("Language")), qPrintable(texts.join(u'|')));
     }
 
-    // Every text of the first screen, the controls' (title, search field, card names) as
-    // the plain ones, is drawn in the Chinese family the settings give the application. The
+    // Every text of the first screen, the controls' (title, search field) as the plain ones
+    // (card names), is drawn in the Chinese family the settings give the application. The
     // controls' style takes its font once per process, when its module is first imported, so
     // each way to the first screen runs in a process of its own: the engine's hook before
     // the window, as the program starts, and the entry alone.
