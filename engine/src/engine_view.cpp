@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -35,6 +38,8 @@ struct OwnedApplication
     // a launcher. The connection is made on this thread while the window starts, so that
     // call, before the first screen, finds it made.
     std::thread sessionBus;
+    // Opens the OpenGL driver while the first screen's modules are imported; see warmUpOpenGL.
+    std::thread openGL;
 
     // Joined before the application object goes, also when the process exits without
     // releasing it (a joinable thread would end the process at its destruction).
@@ -43,7 +48,16 @@ struct OwnedApplication
         if (sessionBus.joinable())
             sessionBus.join();
     }
-    ~OwnedApplication() { joinSessionBus(); }
+    void joinOpenGL()
+    {
+        if (openGL.joinable())
+            openGL.join();
+    }
+    ~OwnedApplication()
+    {
+        joinOpenGL();
+        joinSessionBus();
+    }
 #endif
 };
 
@@ -60,6 +74,33 @@ char g_qtProgramName[] = "kavul";
 char *g_qtArgv[] = {g_qtProgramName, nullptr};
 
 bool g_firstView = true;
+
+#if !defined(Q_OS_WIN)
+// The first window's render loop asks the platform whether OpenGL may draw on a thread, and
+// on X11 that creates a context on an offscreen surface: it loads the OpenGL driver (Mesa's
+// with LLVM) and creates its screen, most of the UI thread's instructions before the first
+// screen. Made here on a thread of its own, the driver and its screen are there when the
+// window asks, and the UI thread imports the first screen's modules meanwhile. The window is
+// created only after this has ended (the platform's GL set-up is not made for two threads at
+// once).
+void warmUpOpenGL()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (surface.isValid() && context.create() && context.makeCurrent(&surface)) {
+        context.functions()->glGetString(GL_RENDERER);
+        context.doneCurrent();
+    }
+}
+
+bool warmsUpOpenGL()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL &&
+           qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software");
+}
+#endif
 
 // Graphics API and controls style are process-wide and must be fixed before the first
 // window exists (libmpv renders through OpenGL).
@@ -81,6 +122,8 @@ bool acquireApplication()
         owned.app = std::make_unique<QGuiApplication>(g_qtArgc, g_qtArgv);
 #if !defined(Q_OS_WIN)
         owned.sessionBus = std::thread([] { QDBusConnection::sessionBus(); });
+        if (warmsUpOpenGL())
+            owned.openGL = std::thread(warmUpOpenGL);
 #endif
     }
     if (!owned.app)
@@ -169,6 +212,9 @@ bool EngineView::start(int width, int height)
     m_engine->addImportPath(QString::fromStdString(m_project.dataDir) + QStringLiteral("/qml"));
     if (m_engineCreated)
         m_engineCreated(m_engine.get());
+#if !defined(Q_OS_WIN)
+    ownedApplication().joinOpenGL();
+#endif
     m_view = std::make_unique<QQuickView>(m_engine.get(), nullptr);
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
 #if defined(Q_OS_WIN)
