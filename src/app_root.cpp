@@ -226,12 +226,14 @@ private:
     std::thread m_thread;
 };
 
-// The default theme colour's light and dark schemes, computed from the library's prepare
-// hook on (or from the entry, when the engine had no hook to call), while Qt starts and
-// libmpv is checked: the colour maths costs milliseconds a scheme, the settings service and
-// the themes built after it need both schemes of the stored colour, and ThemeData::fromSeed
-// keeps what it computed (a caller asking for a scheme being computed waits for it). A
-// stored colour other than the default is computed when asked for.
+// The default theme colour's light and dark schemes, computed from the application object's
+// creation on (or from the entry, when the engine had no hook to call), while the first
+// screen's modules are imported and libmpv is checked; not before: beside the application
+// object's construction the thread made that construction 5 ms longer. The colour maths
+// costs milliseconds a scheme, the settings service and the themes built after it need both
+// schemes of the stored colour, and ThemeData::fromSeed keeps what it computed (a caller
+// asking for a scheme being computed waits for it). A stored colour other than the default
+// is computed when asked for.
 WarmUp &themeWarmUp()
 {
     static WarmUp warmUp([] {
@@ -341,13 +343,19 @@ QCoro::Task<> run(KavulAppContext *context)
 void prepare()
 {
     mpvlib::startCheck();
+}
+
+void applicationCreated()
+{
     themeWarmUp().start();
+    fontWarmUp().start();
 }
 
 void engineCreated(QQmlEngine *engine)
 {
     // The icon font joins the font list before the window exists: a window lays all its
     // texts out again, on its render thread inside its first frame, after the list changed.
+    // (Started already when the engine had the application's hook to call.)
     fontWarmUp().start();
     addModuleRoot(engine);
     importFirstScreenModules(engine);

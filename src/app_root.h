@@ -13,9 +13,14 @@ inline constexpr auto kTitle = "Kavul";
 inline constexpr auto kInitialRoute = "/home";
 inline constexpr auto kFallbackLocale = "en_US";
 
-// Before Qt starts (the engine's prepare hook): starts libmpv's check program and the
-// default theme's colour maths, whose results start-up takes in their turn.
+// Before Qt starts (the engine's prepare hook): starts libmpv's check program, whose result
+// start-up takes in its turn.
 void prepare();
+
+// The application object exists and the view's QML engine does not yet (the engine's
+// hook): the system's font list is read and the default theme's colour maths runs on
+// threads from here on.
+void applicationCreated();
 
 // The view's QML engine exists and its window does not yet (the engine's hook): the first
 // screen's compile starts on the engine's loader thread.

@@ -15,6 +15,12 @@ extern "C" __attribute__((visibility("default"))) void kavul_app_prepare()
     app::prepare();
 }
 
+// The application object exists, the view's QML engine not yet: the font list is read.
+extern "C" __attribute__((visibility("default"))) void kavul_app_application_created()
+{
+    app::applicationCreated();
+}
+
 // The view's QML engine exists, its window not yet: the first screen's compile starts.
 extern "C" __attribute__((visibility("default"))) void kavul_app_engine_created(void *qml_engine)
 {

@@ -110,5 +110,11 @@ int main(int argc, char **argv)
     }
     registerNativePlugins(engine);
     kavul_engine_set_next_frame_callback(engine, &onFirstFrame, &run);
-    return kavul_engine_run(engine);
+    const int code = kavul_engine_run(engine);
+    // As the host does: the view and the application object go before the process's own
+    // exit handlers run.
+    qApp->removeEventFilter(&mapped);
+    kavul_view_controller_destroy(controller);
+    kavul_project_destroy(project);
+    return code;
 }

@@ -6,9 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibrary>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -79,24 +77,21 @@ bool g_firstView = true;
 // The first window's render loop asks the platform whether OpenGL may draw on a thread, and
 // on X11 that creates a context on an offscreen surface: it loads the OpenGL driver (Mesa's
 // with LLVM) and creates its screen, most of the UI thread's instructions before the first
-// screen. Made here on a thread of its own, the driver and its screen are there when the
-// window asks, and the UI thread imports the first screen's modules meanwhile. The window is
+// screen. Asked here on a thread of its own, the platform keeps the answer and the window
+// finds it, while the UI thread imports the first screen's modules meanwhile. The window is
 // created only after this has ended (the platform's GL set-up is not made for two threads at
-// once).
+// once). Only with GLX, whose offscreen surface is a pbuffer: elsewhere it can be a hidden
+// window, which belongs on the UI thread.
 void warmUpOpenGL()
 {
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (surface.isValid() && context.create() && context.makeCurrent(&surface)) {
-        context.functions()->glGetString(GL_RENDERER);
-        context.doneCurrent();
-    }
+    QOpenGLContext::supportsThreadedOpenGL();
 }
 
 bool warmsUpOpenGL()
 {
+    const QString integration = qEnvironmentVariable("QT_XCB_GL_INTEGRATION");
     return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           (integration.isEmpty() || integration == QLatin1String("xcb_glx")) &&
            QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL &&
            qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software");
 }
@@ -206,6 +201,8 @@ KavulViewController *EngineView::handle()
 
 bool EngineView::start(int width, int height)
 {
+    if (m_applicationCreated)
+        m_applicationCreated();
     // The engine before the window: the application starts compiling its first screen on
     // the engine's loader thread while the window and its graphics start.
     m_engine = std::make_unique<QQmlEngine>();
@@ -262,6 +259,8 @@ bool EngineView::loadApplicationLibrary()
                      KAVUL_APP_ENTRY_SYMBOL + "\"");
         return false;
     }
+    m_applicationCreated =
+        reinterpret_cast<KavulAppApplicationCreated>(library.resolve(KAVUL_APP_APPLICATION_CREATED_SYMBOL));
     m_engineCreated = reinterpret_cast<KavulAppEngineCreated>(library.resolve(KAVUL_APP_ENGINE_CREATED_SYMBOL));
     if (auto prepare = reinterpret_cast<KavulAppPrepare>(library.resolve(KAVUL_APP_PREPARE_SYMBOL)))
         prepare();

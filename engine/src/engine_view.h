@@ -78,6 +78,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine; // the view's, outlives it
     std::unique_ptr<QQuickView> m_view;
     KavulAppEntry m_entry{nullptr};
+    KavulAppApplicationCreated m_applicationCreated{nullptr};
     KavulAppEngineCreated m_engineCreated{nullptr};
     std::vector<const char *> m_argv;
     KavulAppContext m_context{};

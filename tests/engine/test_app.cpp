@@ -5,8 +5,10 @@
 //   --animate           a square turns in the window without end, so frames follow one
 //                       another
 //   --close-when-shown  prints how often kavul_app_prepare ran and whether before Qt
-//                       existed, whether kavul_app_engine_created got the view's engine
-//                       before any window existed, then the window's title and geometry when it becomes
+//                       existed, whether kavul_app_application_created came once the Qt
+//                       application existed and before the view's engine, whether
+//                       kavul_app_engine_created got the view's engine before any window
+//                       existed, then the window's title and geometry when it becomes
 //                       visible, the served channels, and closes the window
 #include <kavul/app_entry.h>
 #include <kavul/plugin_registrar.h>
@@ -26,6 +28,7 @@ namespace {
 KavulAppContext *g_waiting = nullptr;
 int g_prepared = 0;
 bool g_preparedBeforeQt = false;
+bool g_applicationCreatedInOrder = false;
 void *g_earlyEngine = nullptr;
 bool g_engineBeforeWindow = false;
 }
@@ -35,6 +38,13 @@ TEST_APP_EXPORT void kavul_app_prepare()
 {
     if (g_prepared++ == 0)
         g_preparedBeforeQt = QCoreApplication::instance() == nullptr;
+}
+
+// In order: the Qt application exists, the view's engine does not yet.
+TEST_APP_EXPORT void kavul_app_application_created()
+{
+    g_applicationCreatedInOrder = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr &&
+                                  g_earlyEngine == nullptr;
 }
 
 TEST_APP_EXPORT void kavul_app_engine_created(void *qml_engine)
@@ -80,7 +90,8 @@ TEST_APP_EXPORT int kavul_app_main(KavulAppContext *context)
     root->setParentItem(window->contentItem());
 
     if (arguments.contains(QLatin1String("--close-when-shown"))) {
-        std::printf("prepared %d, before Qt %d, engine before window %d\n", g_prepared, int(g_preparedBeforeQt),
+        std::printf("prepared %d, before Qt %d, application created %d, engine before window %d\n", g_prepared,
+                    int(g_preparedBeforeQt), int(g_applicationCreatedInOrder),
                     int(g_earlyEngine == context->qml_engine && g_engineBeforeWindow));
         QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
             if (!visible)

@@ -25,7 +25,7 @@ void TestHostLinux::run_data()
 
     QTest::newRow("shown on the first frame, closed")
         << true << false << QStringList{"--close-when-shown", "b c"} << 0
-        << "prepared 1, before Qt 1, engine before window 1\nshown kavul 10 10 1280 720\nchannels 1 1\n" << QByteArray();
+        << "prepared 1, before Qt 1, application created 1, engine before window 1\nshown kavul 10 10 1280 720\nchannels 1 1\n" << QByteArray();
     QTest::newRow("twice the pixels: the same size in logical pixels")
         << true << false << QStringList{"--close-when-shown"} << 0 << " 1280 720\n" << QByteArray("2");
     QTest::newRow("no app.so beside the program")

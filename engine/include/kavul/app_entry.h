@@ -30,6 +30,12 @@ typedef int (*KavulAppEntry)(KavulAppContext *context);
 typedef void (*KavulAppPrepare)(void);
 #define KAVUL_APP_PREPARE_SYMBOL "kavul_app_prepare"
 
+/* Optional. The engine calls it once the toolkit's application object exists and before
+ * the view's QML engine does, so that work needing the application object (the system's
+ * font list, say) starts on a thread of the application's while the engine is created. */
+typedef void (*KavulAppApplicationCreated)(void);
+#define KAVUL_APP_APPLICATION_CREATED_SYMBOL "kavul_app_application_created"
+
 /* Optional. The engine calls it once the view's QML engine (a QQmlEngine*) exists and
  * before the view's window does, so that the application can start compiling its first
  * screen on the engine's loader thread while the window and its graphics start. */

@@ -36,6 +36,27 @@ Item {
     implicitHeight: gap + contentHeight
     height: implicitHeight
 
+    onCrossAxisAlignmentChanged: {
+        for (let i = 0; i < slots.count; ++i) {
+            const slot = slots.itemAt(i)
+            if (slot)
+                slot.place()
+        }
+    }
+
+    // The row's timer, so none fires after the row goes.
+    Timer {
+        id: remake
+        interval: 0
+        onTriggered: {
+            for (let i = 0; i < slots.count; ++i) {
+                const slot = slots.itemAt(i)
+                if (slot)
+                    slot.sync()
+            }
+        }
+    }
+
     Repeater {
         id: slots
         model: gridRow.columns
@@ -45,7 +66,7 @@ Item {
             required property int index
             readonly property int cellIndex: gridRow.rowIndex * gridRow.columns + index
             property Item cell: null
-            objectName: "slot" + index
+            objectName: "slot"
             x: index * (gridRow.slotWidth + gridRow.crossAxisSpacing)
             y: gridRow.gap
             width: gridRow.slotWidth
@@ -55,12 +76,15 @@ Item {
                 if (!cell)
                     return
                 cell.width = Qt.binding(() => slot.width)
+                // Top-aligned cells stay at 0; the others follow the row's height.
+                if (!(gridRow.crossAxisAlignment & (Qt.AlignBottom | Qt.AlignVCenter))) {
+                    cell.y = 0
+                    return
+                }
                 cell.y = Qt.binding(() => {
                     if (gridRow.crossAxisAlignment & Qt.AlignBottom)
                         return slot.height - cell.height
-                    if (gridRow.crossAxisAlignment & Qt.AlignVCenter)
-                        return (slot.height - cell.height) / 2
-                    return 0
+                    return (slot.height - cell.height) / 2
                 })
             }
 
@@ -93,14 +117,9 @@ Item {
                     gone.destroy()
             }
             onWantedChanged: sync()
-            // The model's reset takes the delegates' cells away; the slot makes its anew once
-            // the reset is through (a timer of the slot's, so none fires after the slot goes).
+            // The model's reset takes the delegates' cells away; the slots make theirs anew
+            // once the reset is through.
             onCellChanged: if (!cell && gridRow.delegates) remake.restart()
-            Timer {
-                id: remake
-                interval: 0
-                onTriggered: slot.sync()
-            }
             Component.onCompleted: sync()
             Component.onDestruction: if (gridRow.delegates) release()
         }
