@@ -7,8 +7,8 @@
 #   swapped, in milliseconds after process start;
 # - from outside (screen_watch around the real `kavul` program): from the exec to the first
 #   capture of the mapped window that shows more than one colour, polled every 5 ms.
-# Every side has a home folder of its own that keeps its caches from an unmeasured warm-up
-# run. Prints each side's medians and the medians of the pairwise ratios; targets: on screen
+# Every side has a home folder of its own that keeps its caches from unmeasured warm-up
+# runs. Prints each side's medians and the medians of the pairwise ratios; targets: on screen
 # from outside and frame on screen below 1.3, mapped below 1.5. See README.md.
 #   bench/startup/run.sh [build dir] [pairs]     (needs DISPLAY, or starts Xvfb)
 # KAVUL_STARTUP_SERVERS: saved-server counts to start with (default "5 500").
@@ -74,18 +74,29 @@ seen() {
     awk '/^window mapped/ { m = $3 } /^first non-blank frame/ { f = $4 } END { print m + 0, f + 0 }' <<<"$out"
 }
 
+# Unmeasured warm-up runs watched from outside: `warm at <home> command...`. Each stays open
+# a while after its first frame, so that the caches the program writes from threads of its own
+# (Mesa's shader cache) are complete in its home, as after a few starts of the user's; a run
+# killed at its first frame loses the entries still being written.
+warm() {
+    local _
+    for _ in 1 2; do
+        "$1" "$2" "${watch[@]}" --linger-ms 1500 "${@:3}" >/dev/null 2>"$work/watch.err" || { echo "failed: $*" >&2; exit 1; }
+    done
+}
+
 row() { printf '%-34s %10s %10s %12s %12s\n' "$@"; }
 
 for n in $counts; do
     khome=$work/kavul-$n bhome=$work/baseline-$n ohome=$work/other-$n
     write_servers "$khome" "$n"
-    [ -z "$other" ] || { write_servers "$ohome" "$n"; seen at "$ohome" "$other/kavul" >/dev/null; }
+    [ -z "$other" ] || { write_servers "$ohome" "$n"; warm at "$ohome" "$other/kavul"; }
     mkdir -p "$bhome"
-    # One unmeasured warm-up each: disk cache, fontconfig and QML caches in each home.
+    # Unmeasured warm-ups each: disk cache, fontconfig, QML and shader caches in each home.
     ((inside)) && figures at "$khome" "${driver[@]}" >/dev/null
-    seen at "$khome" "$build/kavul" >/dev/null
+    warm at "$khome" "$build/kavul"
     ((inside)) && figures at "$bhome" "${baseline[@]}" >/dev/null
-    seen at "$bhome" "${baseline[@]}" --stay >/dev/null
+    warm at "$bhome" "${baseline[@]}" --stay
 
     am=() af=() bm=() bf=() ar=() br=() rm_=() rf=() rr=() ks=() bs=() rs=() os=() ors=() kos=()
     for _ in $(seq "$runs"); do

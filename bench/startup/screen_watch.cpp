@@ -2,8 +2,11 @@
 // the X display every few milliseconds for a mapped top-level window of that process
 // (_NET_WM_PID), captures the whole window and reports when it first shows more than one
 // colour. The root window is cleared to one colour first, so a window not drawn yet reads as
-// blank rather than as the root's pattern. The program is killed once its frame is seen.
-//   screen_watch [--poll-ms N] [--timeout-ms N] command [arguments]
+// blank rather than as the root's pattern. The program is killed once its frame is seen, or
+// --linger-ms later: a warm-up run lingers, so that what the program writes to its caches
+// from threads of its own after its first frame (Mesa's shader cache) is written, as in a
+// run the user keeps open.
+//   screen_watch [--poll-ms N] [--timeout-ms N] [--linger-ms N] command [arguments]
 // Prints, in milliseconds after the exec:
 //   window mapped <ms> ms after exec
 //   first non-blank frame <ms> ms after exec
@@ -113,17 +116,20 @@ int main(int argc, char **argv)
 {
     int pollMs = 5;
     int timeoutMs = 20000;
+    int lingerMs = 0;
     int first = 1;
     for (; first < argc; ++first) {
         if (std::strcmp(argv[first], "--poll-ms") == 0 && first + 1 < argc)
             pollMs = std::atoi(argv[++first]);
         else if (std::strcmp(argv[first], "--timeout-ms") == 0 && first + 1 < argc)
             timeoutMs = std::atoi(argv[++first]);
+        else if (std::strcmp(argv[first], "--linger-ms") == 0 && first + 1 < argc)
+            lingerMs = std::atoi(argv[++first]);
         else
             break;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: screen_watch [--poll-ms N] [--timeout-ms N] command [arguments]\n");
+        std::fprintf(stderr, "usage: screen_watch [--poll-ms N] [--timeout-ms N] [--linger-ms N] command [arguments]\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -174,6 +180,10 @@ int main(int argc, char **argv)
     if (code != 0)
         std::fprintf(stderr, "screen_watch: no frame within %d ms\n", timeoutMs);
     std::fflush(stdout);
+    if (code == 0 && lingerMs > 0) {
+        const timespec linger{lingerMs / 1000, (lingerMs % 1000) * 1000000L};
+        nanosleep(&linger, nullptr);
+    }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
