@@ -11,6 +11,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QScreen>
+#include <QStandardPaths>
 
 #if !defined(Q_OS_WIN)
 #include <QDBusConnection>
@@ -85,6 +86,25 @@ bool g_firstView = true;
 void warmUpOpenGL()
 {
     QOpenGLContext::supportsThreadedOpenGL();
+}
+
+// Without a session bus address libdbus takes the user's bus socket in the runtime folder, or
+// else forks dbus-launch to find or start a bus. Where neither is there, no bus can be had and
+// the fork only costs: the copy of the process's page tables and the copy-on-write faults
+// every thread takes after it, 16 ms before the first frame. The address "disabled:" tells
+// libdbus there is no bus, which is what that search would end with. Set before the library's
+// prepare hook, so before any thread of ours reads the environment; child processes inherit it
+// and find no bus as they would have.
+void noSessionBusWhereNoneCanBeFound()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
+        return;
+    if (!QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 bool warmsUpOpenGL()
@@ -175,6 +195,10 @@ EngineView *EngineView::create(int width, int height, const KavulProject &projec
         setLastError("view size must be positive, got " + std::to_string(width) + " x " + std::to_string(height));
         return nullptr;
     }
+#if !defined(Q_OS_WIN)
+    if (!QCoreApplication::instance())
+        noSessionBusWhereNoneCanBeFound();
+#endif
     auto *engineView = new EngineView(project);
     // The library first, so that what it prepares runs while Qt starts.
     if (!engineView->loadApplicationLibrary()) {

@@ -4,6 +4,7 @@
 //   --ready-on-request  content_ready only when kavul_test_app_make_ready() is called
 //   --animate           a square turns in the window without end, so frames follow one
 //                       another
+//   --print-bus         prints the session bus address the process has at the entry
 //   --close-when-shown  prints how often kavul_app_prepare ran and whether before Qt
 //                       existed, whether kavul_app_application_created came once the Qt
 //                       application existed and before the view's engine, whether
@@ -69,6 +70,8 @@ TEST_APP_EXPORT int kavul_app_main(KavulAppContext *context)
     qApp->setProperty("kavulTestAssets", QString::fromUtf8(context->assets_path));
     if (arguments.contains(QLatin1String("--fail")))
         return 3;
+    if (arguments.contains(QLatin1String("--print-bus")))
+        std::printf("bus %s\n", qgetenv("DBUS_SESSION_BUS_ADDRESS").constData());
 
     auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
     auto *window = static_cast<QQuickWindow *>(context->window);

@@ -12,6 +12,8 @@ class TestHostLinux : public QObject
 private slots:
     void run_data();
     void run();
+    void sessionBusAddress_data();
+    void sessionBusAddress();
 };
 
 void TestHostLinux::run_data()
@@ -73,6 +75,62 @@ void TestHostLinux::run()
         QVERIFY2(out.contains(output), qPrintable(out + err));
     else
         QVERIFY2(err.contains(output), qPrintable(err));
+}
+
+void TestHostLinux::sessionBusAddress_data()
+{
+    QTest::addColumn<QString>("address");  // DBUS_SESSION_BUS_ADDRESS given, or none
+    QTest::addColumn<bool>("busSocket");   // a "bus" in the runtime folder
+    QTest::addColumn<bool>("launcher");    // a dbus-launch on PATH
+    QTest::addColumn<QString>("expected"); // the address the application sees
+
+    QTest::newRow("no bus to be had: disabled") << QString() << false << false << QStringLiteral("disabled:");
+    QTest::newRow("a launcher: left to libdbus") << QString() << false << true << QString();
+    QTest::newRow("the user's bus socket: left to libdbus") << QString() << true << false << QString();
+    QTest::newRow("an address: kept") << QStringLiteral("unix:path=/nonexistent") << false << false
+                                      << QStringLiteral("unix:path=/nonexistent");
+}
+
+// Where libdbus could only fork a launcher that is not there, the process starts with the
+// address that says there is no bus; wherever a bus can be found, the search is left alone.
+void TestHostLinux::sessionBusAddress()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, busSocket);
+    QFETCH(bool, launcher);
+    QFETCH(QString, expected);
+
+    QTemporaryDir programDir, runtimeDir, binDir;
+    const QString program = programDir.filePath(QStringLiteral("kavul"));
+    QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_PROGRAM"), program));
+    QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("data/assets")));
+    QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_TEST_APP"), programDir.filePath(QStringLiteral("data/app.so"))));
+    if (busSocket) {
+        QFile bus(runtimeDir.filePath(QStringLiteral("bus")));
+        QVERIFY(bus.open(QIODevice::WriteOnly));
+    }
+    if (launcher) {
+        QFile script(binDir.filePath(QStringLiteral("dbus-launch")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 1\n");
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!address.isEmpty())
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    env.insert(QStringLiteral("PATH"), binDir.path());
+    process.setProcessEnvironment(env);
+    process.start(program, {QStringLiteral("--print-bus"), QStringLiteral("--close-when-shown")});
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(process.waitForFinished(30000), "kavul did not end");
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(out.contains(QStringLiteral("bus %1\n").arg(expected)), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestHostLinux)
