@@ -15,7 +15,8 @@ extern "C" __attribute__((visibility("default"))) void kavul_app_prepare()
     app::prepare();
 }
 
-// The application object exists, the view's QML engine not yet: the font list is read.
+// The application object exists, the view's QML engine not yet: the font list and the theme
+// start on threads.
 extern "C" __attribute__((visibility("default"))) void kavul_app_application_created()
 {
     app::applicationCreated();

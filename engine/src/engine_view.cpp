@@ -37,7 +37,8 @@ struct OwnedApplication
     // a launcher. The connection is made on this thread while the window starts, so that
     // call, before the first screen, finds it made.
     std::thread sessionBus;
-    // Opens the OpenGL driver while the first screen's modules are imported; see warmUpOpenGL.
+    // Asks the platform's threaded-OpenGL question, which loads the OpenGL driver, while the
+    // first screen's modules are imported; see warmUpOpenGL.
     std::thread openGL;
 
     // Joined before the application object goes, also when the process exits without
@@ -88,6 +89,15 @@ void warmUpOpenGL()
     QOpenGLContext::supportsThreadedOpenGL();
 }
 
+bool warmsUpOpenGL()
+{
+    const QString integration = qEnvironmentVariable("QT_XCB_GL_INTEGRATION");
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           (integration.isEmpty() || integration == QLatin1String("xcb_glx")) &&
+           QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL &&
+           qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software");
+}
+
 // Without a session bus address libdbus takes the user's bus socket in the runtime folder, or
 // else forks dbus-launch to find or start a bus. Where neither is there, no bus can be had and
 // the fork only costs: the copy of the process's page tables and the copy-on-write faults
@@ -105,15 +115,6 @@ void noSessionBusWhereNoneCanBeFound()
     if (!QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
         return;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-}
-
-bool warmsUpOpenGL()
-{
-    const QString integration = qEnvironmentVariable("QT_XCB_GL_INTEGRATION");
-    return QGuiApplication::platformName() == QLatin1String("xcb") &&
-           (integration.isEmpty() || integration == QLatin1String("xcb_glx")) &&
-           QQuickWindow::graphicsApi() == QSGRendererInterface::OpenGL &&
-           qEnvironmentVariable("QT_QUICK_BACKEND") != QLatin1String("software");
 }
 #endif
 

@@ -5,6 +5,21 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+// The program copied into `dir`, with the test application as data/app.so beside it when
+// `withApp`; gives the program's path, or an empty one when a copy failed.
+QString installProgram(const QTemporaryDir &dir, bool withApp)
+{
+    const QString program = dir.filePath(QStringLiteral("kavul"));
+    if (!QFile::copy(qEnvironmentVariable("KAVUL_PROGRAM"), program))
+        return {};
+    if (withApp && (!QDir(dir.path()).mkpath(QStringLiteral("data/assets")) ||
+                    !QFile::copy(qEnvironmentVariable("KAVUL_TEST_APP"), dir.filePath(QStringLiteral("data/app.so")))))
+        return {};
+    return program;
+}
+} // namespace
+
 class TestHostLinux : public QObject
 {
     Q_OBJECT
@@ -46,16 +61,11 @@ void TestHostLinux::run()
     QFETCH(QByteArray, scale);
 
     QTemporaryDir programDir, workDir;
-    const QString program = programDir.filePath(QStringLiteral("kavul"));
-    QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_PROGRAM"), program));
-    const QString app = qEnvironmentVariable("KAVUL_TEST_APP");
-    if (withApp) {
-        QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("data/assets")));
-        QVERIFY(QFile::copy(app, programDir.filePath(QStringLiteral("data/app.so"))));
-    }
+    const QString program = installProgram(programDir, withApp);
+    QVERIFY(!program.isEmpty());
     if (appInWorkingDir) {
         QVERIFY(QDir(workDir.path()).mkpath(QStringLiteral("data")));
-        QVERIFY(QFile::copy(app, workDir.filePath(QStringLiteral("data/app.so"))));
+        QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_TEST_APP"), workDir.filePath(QStringLiteral("data/app.so"))));
     }
 
     QProcess process;
@@ -101,10 +111,8 @@ void TestHostLinux::sessionBusAddress()
     QFETCH(QString, expected);
 
     QTemporaryDir programDir, runtimeDir, binDir;
-    const QString program = programDir.filePath(QStringLiteral("kavul"));
-    QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_PROGRAM"), program));
-    QVERIFY(QDir(programDir.path()).mkpath(QStringLiteral("data/assets")));
-    QVERIFY(QFile::copy(qEnvironmentVariable("KAVUL_TEST_APP"), programDir.filePath(QStringLiteral("data/app.so"))));
+    const QString program = installProgram(programDir, true);
+    QVERIFY(!program.isEmpty());
     if (busSocket) {
         QFile bus(runtimeDir.filePath(QStringLiteral("bus")));
         QVERIFY(bus.open(QIODevice::WriteOnly));

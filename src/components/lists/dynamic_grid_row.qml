@@ -25,36 +25,31 @@ Item {
     readonly property real slotWidth: Math.max(0, (width - crossAxisSpacing * (columns - 1)) / columns)
     readonly property real contentHeight: {
         let tallest = 0
+        gridRow.eachSlot(slot => {
+            if (slot.cell)
+                tallest = Math.max(tallest, slot.cell.height)
+        })
+        return tallest
+    }
+
+    function eachSlot(action) {
         for (let i = 0; i < slots.count; ++i) {
             const slot = slots.itemAt(i)
-            if (slot && slot.cell)
-                tallest = Math.max(tallest, slot.cell.height)
+            if (slot)
+                action(slot)
         }
-        return tallest
     }
 
     implicitHeight: gap + contentHeight
     height: implicitHeight
 
-    onCrossAxisAlignmentChanged: {
-        for (let i = 0; i < slots.count; ++i) {
-            const slot = slots.itemAt(i)
-            if (slot)
-                slot.place()
-        }
-    }
+    onCrossAxisAlignmentChanged: gridRow.eachSlot(slot => slot.place())
 
     // The row's timer, so none fires after the row goes.
     Timer {
         id: remake
         interval: 0
-        onTriggered: {
-            for (let i = 0; i < slots.count; ++i) {
-                const slot = slots.itemAt(i)
-                if (slot)
-                    slot.sync()
-            }
-        }
+        onTriggered: gridRow.eachSlot(slot => slot.sync())
     }
 
     Repeater {
