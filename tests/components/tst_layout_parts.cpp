@@ -2,6 +2,7 @@
 // stepper, dropdown, dynamic-height grids, keep-alive wrapper and the reorderable list.
 #include "view_fixture.h"
 
+#include "components/models/item_list_model.h"
 #include "components/models/select_option_model.h"
 #include "models/server.h"
 #include "registry/registry.h"
@@ -272,6 +273,59 @@ private slots:
 
         m_f->root()->setProperty("gridItems", 0);
         QCOMPARE(grid->property("count").toInt(), 0);
+    }
+
+    // Cells made from a model's delegates: placed like the builder's (here at the bottom of
+    // their row), added as rows come, updated in place, handed back with the model.
+    void dynamicHeightGridOverItems()
+    {
+        const auto items = [](const QStringList &names) {
+            std::vector<EmbyItem> list;
+            for (const QString &name : names) {
+                EmbyItem item;
+                item.Name = name;
+                list.push_back(item);
+            }
+            return list;
+        };
+        ItemListModel records;
+        records.setItems(items({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+        m_f->root()->setProperty("gridRecords", QVariant::fromValue(&records));
+        QQuickItem *grid = m_f->find(QStringLiteral("recordGrid"));
+        QQuickItem *content = grid->property("contentItem").value<QQuickItem *>();
+        QTRY_VERIFY(m_f->find(QStringLiteral("record-d")));
+        // Slots of (400 - 2 * 12) / 3; the first row is 40 high (b), its cells at its bottom.
+        const qreal slot = (400.0 - 2 * 12) / 3;
+        const struct { const char *name; qreal x, y; } places[] = {
+            {"record-a", 0, 10}, {"record-b", slot + 12, 0}, {"record-c", 2 * (slot + 12), 10}, {"record-d", 0, 40 + 12}};
+        for (const auto &place : places) {
+            QQuickItem *cell = m_f->find(QString::fromLatin1(place.name));
+            QVERIFY2(cell, place.name);
+            QCOMPARE(cell->width(), slot);
+            QCOMPARE(cell->mapToItem(content, QPointF(0, 0)), QPointF(place.x, place.y));
+        }
+
+        // Rows added at the end fill the second row's free slots.
+        records.append(items({QStringLiteral("e"), QStringLiteral("f")}));
+        QTRY_VERIFY(m_f->find(QStringLiteral("record-f")));
+        QCOMPARE(m_f->find(QStringLiteral("record-f"))->mapToItem(content, QPointF(0, 0)), QPointF(2 * (slot + 12), 40 + 12));
+        QCOMPARE(childrenNamed(grid, QStringLiteral("record-")).size(), 6);
+
+        // Rows changed in place keep their cells and show the new value; the first row is
+        // as tall as its cells again.
+        QQuickItem *first = m_f->find(QStringLiteral("record-a"));
+        records.setItems(items({QStringLiteral("a"), QStringLiteral("z"), QStringLiteral("c"), QStringLiteral("d"),
+                                QStringLiteral("e"), QStringLiteral("f")}));
+        QTRY_VERIFY(m_f->find(QStringLiteral("record-z")));
+        QCOMPARE(m_f->find(QStringLiteral("record-a")), first);
+        QCOMPARE(first->mapToItem(content, QPointF(0, 0)), QPointF(0, 0));
+        // The view moves the second row up at its next layout.
+        QTRY_COMPARE(m_f->find(QStringLiteral("record-d"))->mapToItem(content, QPointF(0, 0)), QPointF(0, 30 + 12));
+        QCOMPARE(childrenNamed(grid, QStringLiteral("record-")).size(), 6);
+
+        // Without the model the rows hand every cell back.
+        m_f->root()->setProperty("gridRecords", QVariant());
+        QTRY_COMPARE(childrenNamed(grid, QStringLiteral("record-")).size(), 0);
     }
 
     void gridsBuildOnlyRowsNearView()

@@ -77,6 +77,22 @@ Item {
         }
     }
 
+    // Cells that are the delegates of a model's rows.
+    property ItemListModel gridRecords: null
+    DynamicHeightGridView {
+        objectName: "recordGrid"
+        x: 450; y: 540; width: 400; height: 200
+        items: root.gridRecords
+        itemCount: root.gridRecords ? root.gridRecords.count : 0
+        crossAxisCount: 3
+        crossAxisAlignment: Qt.AlignBottom
+        builder: Rectangle {
+            required property string name
+            objectName: "record-" + name
+            height: name === "b" ? 40 : 30
+        }
+    }
+
     DynamicHeightGridView {
         objectName: "bigGrid"
         x: 450; y: 320; width: 400; height: 200
