@@ -167,6 +167,14 @@ const Json &Store::read(std::string_view key) const
     return it == m_entries.end() ? nullJson() : it->second->json;
 }
 
+std::shared_ptr<const Json> Store::share(std::string_view key) const
+{
+    const auto it = find(key);
+    if (it == m_entries.end())
+        return nullptr;
+    return std::shared_ptr<const Json>(it->second, &it->second->json);
+}
+
 void Store::write(const std::string &key, Json value)
 {
     auto stored = std::make_shared<const detail::StoredValue>(std::move(value));

@@ -84,6 +84,10 @@ public:
 
     bool contains(std::string_view key) const; // present and not null
     const Json &read(std::string_view key) const; // null when absent
+    // The value as stored now, kept alive for the holder: a value is never changed in place,
+    // and a later write replaces it, so another thread may read it while it is held. Null
+    // when absent.
+    std::shared_ptr<const Json> share(std::string_view key) const;
     void write(const std::string &key, Json value);
     void remove(std::string_view key);
     void erase();

@@ -49,6 +49,9 @@ QCoro::Task<> PrefsService::init()
 #define KV_PREFS_BIND_(T, name, setter, def, access) m_##name.bind(store, #name, def);
     KV_PREFS_KEYS(KV_PREFS_BIND_)
 #undef KV_PREFS_BIND_
+    // The saved servers are read into records on a pool thread while the first screen is
+    // set up, before its server list asks for them.
+    m_savedServers->prefetch(m_storage->share("servers"));
     m_fontFamily = kv::chineseFontFamily();
     applyTheme();
 

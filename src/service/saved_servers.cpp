@@ -1,9 +1,12 @@
 #include "saved_servers.h"
 
 #include "service/prefs_service.h"
+#include "util/off_thread.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSavedServers, "kavul.saved_servers")
 
@@ -30,25 +33,55 @@ SavedServers::SavedServers(PrefsService *prefs, QObject *parent)
 
 SavedServers::~SavedServers() = default;
 
+SavedServers::Records SavedServers::read(const kv::Json &stored)
+{
+    Records records;
+    if (!stored.is_array())
+        return records;
+    records.servers.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        try {
+            records.servers.push_back(Server::fromJson(stored[i]));
+        } catch (const kv::JsonError &error) {
+            qCWarning(lcSavedServers) << "stored server" << i << "cannot be read, it is kept as it is:" << error.what();
+            records.unreadable.emplace_back(i, stored[i]);
+        }
+    }
+    return records;
+}
+
+void SavedServers::prefetch(std::shared_ptr<const kv::Json> stored)
+{
+    if (!stored || !stored->is_array() || m_serversRead)
+        return;
+    m_prefetchedFrom = stored;
+    m_prefetched = runOffThread([stored] { return read(*stored); });
+}
+
 void SavedServers::readServers() const
 {
     if (m_serversRead)
         return;
     m_serversRead = true;
-    m_servers.clear();
-    m_unreadable.clear();
+    const std::shared_ptr<const kv::Json> from = std::exchange(m_prefetchedFrom, nullptr);
+    QFuture<Records> prefetched = std::exchange(m_prefetched, {});
     const kv::Json &stored = m_prefs->servers();
-    if (!stored.is_array())
-        return;
-    m_servers.reserve(stored.size());
-    for (std::size_t i = 0; i < stored.size(); ++i) {
+    Records records;
+    bool taken = false;
+    // The records read ahead, while the key still holds what they were read from (a write
+    // since gives it another value); waits for the pool thread if it is still reading.
+    if (from && from.get() == &stored) {
         try {
-            m_servers.push_back(Server::fromJson(stored[i]));
-        } catch (const kv::JsonError &error) {
-            qCWarning(lcSavedServers) << "stored server" << i << "cannot be read, it is kept as it is:" << error.what();
-            m_unreadable.emplace_back(i, stored[i]);
+            records = prefetched.takeResult();
+            taken = true;
+        } catch (...) {
+            qCWarning(lcSavedServers) << "the servers read ahead are not there; they are read again";
         }
     }
+    if (!taken)
+        records = read(stored);
+    m_servers = std::move(records.servers);
+    m_unreadable = std::move(records.unreadable);
 }
 
 const std::vector<Server> &SavedServers::servers() const

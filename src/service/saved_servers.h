@@ -5,10 +5,12 @@
 #include "models/settings.h"
 #include "util/webdav_helper.h"
 
+#include <QFuture>
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <vector>
 
 class PrefsService;
@@ -29,6 +31,10 @@ public:
     // every write puts them back at their places, so this version never drops them.
     const std::vector<Server> &servers() const;
     const UnreadableServers &unreadable() const;
+    // Reads `stored` (the key's value as the store holds it) into records on a pool
+    // thread, for the first of the calls above to take while the key still holds that
+    // value: start-up reads the store well before the first screen asks for the list.
+    void prefetch(std::shared_ptr<const kv::Json> stored);
     // Replaces the list and writes the key; does not save the store.
     void setServers(std::vector<Server> servers);
     // The save path of the server list: setServers, save the store, then saved().
@@ -67,6 +73,12 @@ Q_SIGNALS:
     void showTypeChosen(int showType);
 
 private:
+    struct Records
+    {
+        std::vector<Server> servers;
+        UnreadableServers unreadable;
+    };
+    static Records read(const kv::Json &stored);
     void readServers() const;
     void writeServers();
 
@@ -74,6 +86,8 @@ private:
     mutable bool m_serversRead{false};
     mutable std::vector<Server> m_servers;
     mutable UnreadableServers m_unreadable;
+    mutable std::shared_ptr<const kv::Json> m_prefetchedFrom;
+    mutable QFuture<Records> m_prefetched;
     mutable bool m_settingRead{false};
     mutable ServerSetting m_setting{ServerSetting::defaults()};
     ServerSettingObject m_settingObject{[this](const ServerSetting::Changes &c) { editServerSetting(c); }};

@@ -1,14 +1,13 @@
 #include "util/cache_util.h"
 
 #include "util/display_text.h"
+#include "util/off_thread.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
 #include <QLoggingCategory>
-#include <QPromise>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 
@@ -21,28 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 Q_LOGGING_CATEGORY(lcCache, "kavul.cache")
-
-// Runs fn on the global thread pool; its result or exception arrives through the future.
-template<typename Fn>
-auto runOffThread(Fn fn) -> QFuture<std::invoke_result_t<Fn>>
-{
-    using T = std::invoke_result_t<Fn>;
-    auto promise = std::make_shared<QPromise<T>>();
-    auto future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, fn = std::move(fn)]() mutable {
-        try {
-            if constexpr (std::is_void_v<T>)
-                fn();
-            else
-                promise->addResult(fn());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    return future;
-}
 
 fs::path toPath(const QString &path)
 {

@@ -136,6 +136,35 @@ private slots:
         QCOMPARE(changed.count(), 2);
     }
 
+    // Start-up reads the stored list into records ahead of the first ask (unreadable entries
+    // set aside at their places as ever); a write before that ask is what the ask gets.
+    void listReadAheadAtStart()
+    {
+        TempHome home;
+        const Json unreadable = Json{{"remark", "Broken"}, {"port", "not a number"}};
+        {
+            auto prefs = startPrefs();
+            prefs->setServers(Json::array({serverJson("A", "a.example"), unreadable, serverJson("B", "b.example")}));
+            QCoro::waitFor(prefs->save());
+            flush(*prefs);
+        }
+        {
+            auto prefs = startPrefs();
+            SavedServers *saved = prefs->savedServers();
+            QCOMPARE(saved->servers().size(), std::size_t(2));
+            QCOMPARE(saved->servers()[0].remark, std::optional(QStringLiteral("A")));
+            QCOMPARE(saved->servers()[1].remark, std::optional(QStringLiteral("B")));
+            QCOMPARE(saved->unreadable().size(), std::size_t(1));
+            QCOMPARE(saved->unreadable()[0].first, std::size_t(1));
+        }
+        auto prefs = startPrefs();
+        prefs->setServers(Json::array({serverJson("C", "c.example")}));
+        SavedServers *saved = prefs->savedServers();
+        QCOMPARE(saved->servers().size(), std::size_t(1));
+        QCOMPARE(saved->servers()[0].remark, std::optional(QStringLiteral("C")));
+        QVERIFY(saved->unreadable().empty());
+    }
+
     // The save path tells its observers after the store is saved; a replaced list says so.
     void saveAndReplaceSignals()
     {
