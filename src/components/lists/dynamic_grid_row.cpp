@@ -73,7 +73,7 @@ void DynamicGridRow::setCrossAxisCount(int count)
     Q_EMIT crossAxisCountChanged();
     if (columns() == before)
         return;
-    if (m_complete) {
+    if (isComponentComplete()) {
         dropSlots();
         makeSlots();
     }
@@ -121,15 +121,9 @@ void DynamicGridRow::setRowIndex(int index)
     sync();
 }
 
-qreal DynamicGridRow::slotWidth() const
-{
-    return m_slotWidth;
-}
-
 void DynamicGridRow::componentComplete()
 {
     QQuickItem::componentComplete();
-    m_complete = true;
     makeSlots();
     placeSlots();
     sync();
@@ -169,7 +163,7 @@ void DynamicGridRow::dropSlots()
 
 void DynamicGridRow::sync()
 {
-    if (!m_complete)
+    if (!isComponentComplete())
         return;
     for (std::size_t i = 0; i < m_slots.size(); ++i)
         syncSlot(m_slots[i], i);

@@ -71,7 +71,7 @@ public:
     int columns() const { return std::max(1, m_crossAxisCount); }
     qreal gap() const { return m_rowIndex > 0 ? m_mainAxisSpacing : 0; }
     Q_SIGNAL void gapChanged();
-    qreal slotWidth() const;
+    qreal slotWidth() const { return m_slotWidth; }
     Q_SIGNAL void slotWidthChanged();
     qreal contentHeight() const { return m_contentHeight; }
     Q_SIGNAL void contentHeightChanged();
@@ -117,7 +117,6 @@ private:
     int m_rowIndex{0};
     qreal m_contentHeight{0};
     qreal m_slotWidth{0};
-    bool m_complete{false};
     bool m_remakeScheduled{false};
     std::vector<Slot> m_slots;
 };
