@@ -1,5 +1,6 @@
 #include "app_root.h"
 
+#include "first_screen_plugins.h"
 #include "instance_channel.h"
 
 #include "app/routes/app_pages.h"
@@ -121,7 +122,7 @@ void applyChineseFamily()
 
 // The modules the root view and the first route's page import, named by one QML file of
 // imports (the modules' own imports follow).
-const QUrl kFirstScreenImports{QStringLiteral("qrc:/qt/qml/kavul/approot/first_screen_imports.qml")};
+const QUrl kFirstScreenImports{QStringLiteral("qrc") + QString::fromLatin1(kFirstScreenImportsFile)};
 
 // Opens on the UI thread the font engines the first screen's texts take (engines and their
 // faces are per thread), so that the page's build does not: the Chinese family at its texts'
@@ -258,6 +259,19 @@ WarmUp &fontWarmUp()
     return warmUp;
 }
 
+// The first screen's plug-ins, loaded before the application object exists. The engine
+// loads each imported module's plug-in on its loader thread, and a library's load holds the
+// dynamic loader's lock while the library and its own are mapped, relocated and initialised.
+// The window's graphics probe, which runs beside the imports, loads the OpenGL driver (Mesa's,
+// with LLVM) under that lock for about 25 ms: the imports waited for it and took 40-50 ms
+// where they take 18 alone, and the probe ended later for their loads as well. Loaded here
+// (about 5 ms, before the driver), the engine's loaders find them loaded.
+WarmUp &pluginWarmUp()
+{
+    static WarmUp warmUp(loadFirstScreenPlugins);
+    return warmUp;
+}
+
 void startApplication(QQmlEngine *engine, QQuickWindow *window, const QString &locale)
 {
     auto &translations = kv::Translations::instance();
@@ -285,6 +299,7 @@ QCoro::Task<> run(KavulAppContext *context)
 {
     auto *engine = static_cast<QQmlEngine *>(context->qml_engine);
     auto *window = static_cast<QQuickWindow *>(context->window);
+    pluginWarmUp().join();
     const Compiled firstScreen = takeCompile(engine);
     // The host registers its native plug-ins right after the engine has run this entry;
     // let that happen before the first step needs them.
@@ -342,6 +357,7 @@ QCoro::Task<> run(KavulAppContext *context)
 
 void prepare()
 {
+    pluginWarmUp().start();
     mpvlib::startCheck();
 }
 
@@ -357,6 +373,7 @@ void engineCreated(QQmlEngine *engine)
     // texts out again, on its render thread inside its first frame, after the list changed.
     // (Started already when the engine had the application's hook to call.)
     fontWarmUp().start();
+    pluginWarmUp().join();
     addModuleRoot(engine);
     importFirstScreenModules(engine);
     fontWarmUp().join();

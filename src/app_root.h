@@ -14,7 +14,7 @@ inline constexpr auto kInitialRoute = "/home";
 inline constexpr auto kFallbackLocale = "en_US";
 
 // Before Qt starts (the engine's prepare hook): starts libmpv's check program, whose result
-// start-up takes in its turn.
+// start-up takes in its turn, and the load of the first screen's plug-ins on a thread.
 void prepare();
 
 // The application object exists and the view's QML engine does not yet (the engine's

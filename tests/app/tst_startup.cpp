@@ -1,5 +1,6 @@
 // Start-up of the application library against real store files in a temporary home.
 #include "app_root.h"
+#include "first_screen_plugins.h"
 #include "../fixtures/hand.h"
 #include "components/images/icon_font.h"
 #include "components/images/image_cache.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -263,7 +265,64 @@ private:
         return shownItem(found, QStringLiteral("dropdown"));
     }
 
+    // Writes `text` to `path` under `root`, making its folders.
+    static bool writeFile(const QString &root, const QString &path, const QByteArray &text = {})
+    {
+        const QString file = QDir(root).filePath(path);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+    }
+
 private slots:
+    // The plug-ins loaded ahead of the first screen's imports are those of the modules it
+    // names and of what they import or depend on, each once, cycles included; a style's
+    // optional imports, missing plug-in files and modules the folder does not hold are not.
+    void firstScreenPluginsFollowTheirImports()
+    {
+        QCOMPARE(app::importedModules(QStringLiteral("import QtQuick\nimport QtQuick.Controls.Material 2.15\n"
+                                                     "import \"folder\"\nimport \"x.js\" as X\n"
+                                                     "// import Not.This\n  import kavul.core\nQtObject {}\n")),
+                 QStringList({QStringLiteral("QtQuick"), QStringLiteral("QtQuick.Controls.Material"), QStringLiteral("kavul.core")}));
+
+        QTemporaryDir qml;
+        const QString root = qml.path();
+        QVERIFY(writeFile(root, QStringLiteral("A/qmldir"), "module A\noptional plugin aplugin\nimport B auto\n"
+                                                           "depends C 1.0\noptional import D auto\n# plugin not\n"));
+        QVERIFY(writeFile(root, QStringLiteral("A/libaplugin.so")));
+        QVERIFY(writeFile(root, QStringLiteral("B/qmldir"), "module B\nplugin bplugin sub\nimport A auto\n"));
+        QVERIFY(writeFile(root, QStringLiteral("B/sub/libbplugin.so")));
+        QVERIFY(writeFile(root, QStringLiteral("C/qmldir"), "module C\nplugin cplugin\n"));
+        QVERIFY(writeFile(root, QStringLiteral("D/qmldir"), "module D\nplugin dplugin\n"));
+        QVERIFY(writeFile(root, QStringLiteral("D/libdplugin.so")));
+        QVERIFY(writeFile(root, QStringLiteral("E/F/qmldir"), "module E.F\nplugin fplugin\n"));
+        QVERIFY(writeFile(root, QStringLiteral("E/F/libfplugin.so")));
+
+        const QStringList modules{QStringLiteral("A"), QStringLiteral("kavul.core"), QStringLiteral("E.F"), QStringLiteral("A")};
+        QCOMPARE(app::pluginFilesOf(modules, root),
+                 QStringList({root + QStringLiteral("/A/libaplugin.so"), root + QStringLiteral("/E/F/libfplugin.so"),
+                              root + QStringLiteral("/B/sub/libbplugin.so")}));
+    }
+
+    // On this machine the first screen's own list reaches the style and the controls'
+    // templates in the toolkit's folder, and no other style; an import path of the
+    // environment leaves the load to the engine.
+    void firstScreenPluginsAreTheToolkitsOwn()
+    {
+        const QString qml = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+        const QStringList files = app::firstScreenPluginFiles();
+        for (const char *plugin : {"/QtQuick/Controls/Material/libqtquickcontrols2materialstyleplugin.so",
+                                   "/QtQuick/Templates/libqtquicktemplates2plugin.so",
+                                   "/QtQuick/Layouts/libqquicklayoutsplugin.so"})
+            QVERIFY2(files.contains(qml + QLatin1String(plugin)), qPrintable(files.join(u'\n')));
+        for (const QString &file : files)
+            QVERIFY2(!file.contains(QLatin1String("/Fusion/")) && !file.contains(QLatin1String("/Universal/")), qPrintable(file));
+
+        qputenv("QML_IMPORT_PATH", QFile::encodeName(m_home.path()));
+        const auto restore = qScopeGuard([] { qunsetenv("QML_IMPORT_PATH"); });
+        QVERIFY(app::firstScreenPluginFiles().isEmpty());
+    }
+
     // Neither player's engine is a load-time dependency of the application library: libmpv
     // is loaded by start-up's check and by the player, GStreamer and Qt Multimedia by the
     // second player's engine library beside app.so, which that player loads when it opens.

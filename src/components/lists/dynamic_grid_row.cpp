@@ -221,6 +221,9 @@ QQuickItem *DynamicGridRow::createCell(int index, QQuickItem *box)
     m_builder->setInitialProperties(cell, {{QStringLiteral("index"), index}});
     cell->setParent(box);
     cell->setParentItem(box);
+    // Sized before its bindings run, so that what it lays out by its width (texts above
+    // all) is laid out once.
+    cell->setWidth(m_slotWidth);
     m_builder->completeCreate();
     return cell;
 }
