@@ -98,7 +98,7 @@ for n in $counts; do
     ((inside)) && figures at "$bhome" "${baseline[@]}" >/dev/null
     warm at "$bhome" "${baseline[@]}" --stay
 
-    am=() af=() bm=() bf=() ar=() br=() rm_=() rf=() rr=() ks=() bs=() rs=() os=() ors=() kos=()
+    am=() af=() bm=() bf=() ar=() br=() rm_=() rf=() rr=() ks=() bs=() rs=() os=() ors=() kos=() pair=0
     for _ in $(seq "$runs"); do
         if ((inside)); then
             read -r m1 f1 s1 < <(figures at "$khome" "${driver[@]}")
@@ -106,13 +106,20 @@ for n in $counts; do
             am+=("$m1") af+=("$f1") bm+=("$m2") bf+=("$f2") ar+=("$s1") br+=("$s2")
             rm_+=("$(ratio "$m1" "$m2")") rf+=("$(ratio "$f1" "$f2")") rr+=("$(ratio "$s1" "$s2")")
         fi
-        read -r _ v1 < <(seen at "$khome" "$build/kavul")
-        read -r _ v2 < <(seen at "$bhome" "${baseline[@]}" --stay)
+        # Who starts first turns with each pair: pairs that started kavul first read a ratio
+        # 4 % above those that started the bare window first (30 pairs each).
+        sides=(kavul baseline)
+        [ -z "$other" ] || sides+=(other)
+        for ((turn = 0; turn < ${#sides[@]}; turn++)); do
+            case ${sides[(pair + turn) % ${#sides[@]}]} in
+            kavul) read -r _ v1 < <(seen at "$khome" "$build/kavul") ;;
+            baseline) read -r _ v2 < <(seen at "$bhome" "${baseline[@]}" --stay) ;;
+            other) read -r _ v3 < <(seen at "$ohome" "$other/kavul") ;;
+            esac
+        done
+        pair=$((pair + 1))
         ks+=("$v1") bs+=("$v2") rs+=("$(ratio "$v1" "$v2")")
-        if [ -n "$other" ]; then
-            read -r _ v3 < <(seen at "$ohome" "$other/kavul")
-            os+=("$v3") ors+=("$(ratio "$v3" "$v2")") kos+=("$(ratio "$v1" "$v3")")
-        fi
+        [ -z "$other" ] || os+=("$v3") ors+=("$(ratio "$v3" "$v2")") kos+=("$(ratio "$v1" "$v3")")
     done
     echo "$n saved servers, medians of $runs interleaved pairs"
     row "" "on screen" "mapped" "frame" "idle RSS"
