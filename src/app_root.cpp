@@ -26,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextLayout>
+#include <QThread>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -263,9 +264,9 @@ WarmUp &fontWarmUp()
 // loads each imported module's plug-in on its loader thread, and a library's load holds the
 // dynamic loader's lock while the library and its own are mapped, relocated and initialised.
 // The window's graphics probe, which runs beside the imports, loads the OpenGL driver (Mesa's,
-// with LLVM) under that lock for about 25 ms: the imports waited for it and took 40-50 ms
-// where they take 18 alone, and the probe ended later for their loads as well. Loaded here
-// (about 5 ms, before the driver), the engine's loaders find them loaded.
+// with LLVM) under that lock for about 25 ms: the imports waited for it and took 40-50 ms.
+// Loaded here (about 5 ms, before the driver), the engine's loaders find them loaded and the
+// imports take 17-20 ms.
 WarmUp &pluginWarmUp()
 {
     static WarmUp warmUp(loadFirstScreenPlugins);
@@ -357,6 +358,9 @@ QCoro::Task<> run(KavulAppContext *context)
 
 void prepare()
 {
+    // Qt takes the first thread that asks for its own thread object as the main one, and the
+    // plug-ins' thread makes objects (their loaders, files) before the application object.
+    QThread::currentThread();
     pluginWarmUp().start();
     mpvlib::startCheck();
 }
