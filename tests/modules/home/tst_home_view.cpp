@@ -18,6 +18,7 @@
 #include "util/image_url.h"
 #include "widgets/leading_icon_source.h"
 
+#include <QPointer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -528,6 +529,41 @@ private slots:
         const QVariant server = router.current()->arguments().value(QStringLiteral("server"));
         QCOMPARE(server.value<Server>().remark, std::optional(QStringLiteral("loft")));
         QCOMPARE(m_prefs->selected(), m_controller->servers()[1].serverKey.value());
+    }
+
+    // A keyboard user's card keeps the focus when the window's width changes the number of
+    // columns (every row is rebuilt): the new card at its index takes it, and Tab goes on from
+    // there; a rebuild while the search field has the focus leaves it there.
+    void smallGridKeepsTheFocusWhenItsColumnsChange()
+    {
+        std::vector<Server> servers;
+        for (int i = 0; i < 10; ++i)
+            servers.push_back(server(QStringLiteral("room-%1").arg(i), QStringLiteral("10.0.1.%1").arg(i + 1)));
+        start(servers, QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
+        open(kHomeView);
+        QTRY_VERIFY(item(QStringLiteral("serverCard0")) && item(QStringLiteral("serverCard0"))->hasActiveFocus());
+        for (int i = 0; i < 5; ++i)
+            kvtest::key(ui.window(), Qt::Key_Tab);
+        QTRY_VERIFY(item(QStringLiteral("serverCard5"))->hasActiveFocus());
+        const QPointer<QQuickItem> wide = item(QStringLiteral("serverCard5"));
+        const qreal wideY = wide->mapToScene(QPointF()).y();
+
+        ui.window()->resize(600, 720);
+        QTRY_VERIFY(!wide);
+        QTRY_VERIFY(item(QStringLiteral("serverCard5")) && item(QStringLiteral("serverCard5"))->hasActiveFocus());
+        QQuickItem *narrow = item(QStringLiteral("serverCard5"));
+        QVERIFY(narrow->mapToScene(QPointF()).y() > wideY); // second row of four, not of eight
+        QVERIFY(findIn(narrow, QStringLiteral("cardFocusRing"))->isVisible());
+        kvtest::key(ui.window(), Qt::Key_Tab);
+        QTRY_VERIFY(item(QStringLiteral("serverCard6"))->hasActiveFocus());
+
+        QQuickItem *field = item(QStringLiteral("searchField"));
+        QVERIFY(kvtest::click(ui.window(), field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        ui.window()->resize(1280, 720);
+        QTRY_VERIFY(item(QStringLiteral("serverCard6")) && item(QStringLiteral("serverCard6"))->mapToScene(QPointF()).y() < wideY + 1);
+        QTest::qWait(50);
+        QVERIFY(field->hasActiveFocus());
     }
 
     void largeScreenKeyboardFlow_data()

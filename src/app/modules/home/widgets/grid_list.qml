@@ -10,7 +10,8 @@ import "server_actions.js" as Actions
 
 // The servers of the shown list as cards (icon and name). Small screens: a grid of rows as
 // tall as their tallest card; the cards take the keyboard focus (the first one when it is
-// first shown) and open on Enter, Space or Select as on a tap. Large-screen mode: the
+// first shown, and the focused one again when its row is rebuilt) and open on Enter, Space or
+// Select as on a tap. Large-screen mode: the
 // keyboard-driven grid.
 Item {
     id: gridList
@@ -24,9 +25,19 @@ Item {
     readonly property Item keyboardGrid: host.item && host.item.objectName === "serverKeyboardGrid" ? host.item : null
     // Bumped when the list changed, so cards read their server again.
     property int revision: 0
-    // Set once the first small-screen card has taken the keyboard focus; cards rebuilt
-    // later leave the focus where it is.
+    // Set once the first small-screen card has taken the keyboard focus.
     property bool cardFocusTaken: false
+    // The index of the small-screen card that last had the keyboard focus. A card made again
+    // at that index (its row rebuilt for another number of columns, or scrolled back into
+    // view) takes the focus back, unless something else that takes it holds it by then: the
+    // card that had it went with its row, and the focus with it.
+    property int focusedIndex: -1
+
+    function focusIsFree(): bool {
+        const window = gridList.Window.window
+        const focused = window ? window.activeFocusItem : null
+        return focused === null || !focused.activeFocusOnTab
+    }
 
     Connections {
         target: gridList.controller.filterServers
@@ -52,14 +63,20 @@ Item {
         Accessible.name: card.displayName
         Accessible.onPressAction: gridList.open(card.cardIndex)
 
-        function takeFirstFocus() {
-            if (gridList.cardFocusTaken)
-                return
-            gridList.cardFocusTaken = true
-            card.forceActiveFocus()
+        function takeFocus() {
+            if (!gridList.cardFocusTaken) {
+                gridList.cardFocusTaken = true
+                card.forceActiveFocus()
+            } else if (card.cardIndex === gridList.focusedIndex && !card.activeFocus && gridList.focusIsFree()) {
+                card.forceActiveFocus()
+            }
         }
+        onActiveFocusChanged: if (card.focusable && card.activeFocus) gridList.focusedIndex = card.cardIndex
         // The grid's rows are placed in the view after they are completed.
-        Component.onCompleted: if (card.focusable && card.cardIndex === 0) Qt.callLater(card.takeFirstFocus)
+        Component.onCompleted: {
+            if (card.focusable && (card.cardIndex === 0 || card.cardIndex === gridList.focusedIndex))
+                Qt.callLater(card.takeFocus)
+        }
         Keys.onPressed: event => {
             if (!card.focusable || event.isAutoRepeat)
                 return
