@@ -8,6 +8,7 @@
 #include "service/prefs_service.h"
 #include "service/saved_servers.h"
 #include "util/address.h"
+#include "util/off_thread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QFuture>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QPromise>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <qcoro/qcorofuture.h>
@@ -52,13 +51,6 @@ bool iconMatches(const ServerIconData &icon, const QString &text, Qt::CaseSensit
         return true;
     return icon.name && icon.name->contains(text, cs);
 }
-
-struct FileRead
-{
-    bool ok{false};
-    QByteArray bytes;
-    QString error;
-};
 
 } // namespace
 
@@ -551,25 +543,14 @@ QCoro::Task<> HomeController::submitForm()
 QCoro::Task<QByteArray> HomeController::loadJsonFromAssets(QString assetPath)
 {
     const QString path = QDir(m_options.assetsFolder).filePath(assetPath);
-    auto promise = std::make_shared<QPromise<FileRead>>();
-    QFuture<FileRead> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        FileRead read;
+    QFuture<QByteArray> read = runOffThread([path, assetPath] {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            read.bytes = file.readAll();
-            read.ok = true;
-        } else {
-            read.error = file.errorString();
-        }
-        promise->addResult(std::move(read));
-        promise->finish();
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("%1: %2").arg(assetPath, file.errorString()).toStdString());
+        return file.readAll();
     });
-    const FileRead read = co_await future;
-    if (!read.ok)
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(assetPath, read.error).toStdString());
-    co_return read.bytes;
+    QByteArray bytes = co_await read;
+    co_return bytes;
 }
 
 QCoro::Task<std::vector<ServerIconData>> HomeController::parseJsonFromAssets(QString assetPath)
