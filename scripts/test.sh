@@ -18,7 +18,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@"
+ctest --test-dir "$build" --output-on-failure --parallel "${KAVUL_JOBS:-$(nproc)}" "$@"
 # A whole run (no ctest options given) also runs the sanitized build's tests, on this display.
 if [ $# -eq 0 ]; then
     scripts/test-sanitized.sh
