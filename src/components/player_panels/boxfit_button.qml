@@ -22,8 +22,12 @@ PanelIconButton {
     tip: { void Tr.locale; return Tr.tr("Video_fit") }
     onClicked: menu.open()
 
+    PopupPressGuard { popup: menu }
+
     Menu {
         id: menu
+        // A press beside it closes it through the guard.
+        closePolicy: Popup.CloseOnEscape
         objectName: "fitMenu"
         y: button.height
         Repeater {

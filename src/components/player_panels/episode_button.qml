@@ -34,6 +34,7 @@ Item {
         Accessible.name: qsTr("All_episodes_of_season")
         onClicked: drawer.open()
     }
+    PopupPressGuard { popup: drawer }
     EpisodeDrawer {
         id: drawer
         episodes: root.episodes

@@ -26,7 +26,8 @@ Popup {
     padding: 0
     // Holds the keys while open, so Escape closes it before it reaches the player.
     focus: true
-    closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
+    // A press beside it closes it through the episode button's guard.
+    closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: Qt.rgba(0, 0, 0, 0.85) }
     enter: Transition { NumberAnimation { property: "x"; from: drawer.areaWidth; to: drawer.areaWidth - drawer.width; duration: 100 } }
 

@@ -29,8 +29,12 @@ PanelIconButton {
         picked(value)
     }
 
+    PopupPressGuard { popup: menu }
+
     Menu {
         id: menu
+        // A press beside it closes it through the guard.
+        closePolicy: Popup.CloseOnEscape
         objectName: "trackMenu"
         y: button.height
         Repeater {

@@ -27,6 +27,8 @@ PanelIconButton {
         onActivated: panel.close()
     }
 
+    PopupPressGuard { popup: panel }
+
     Popup {
         id: panel
         objectName: "videoparamsPanel"
@@ -39,7 +41,8 @@ PanelIconButton {
         padding: 12
         modal: false
         // Not CloseOnEscape: that would hold every key of the window while the panel is open.
-        closePolicy: Popup.CloseOnPressOutside
+        // A press beside it closes it through the guard.
+        closePolicy: Popup.NoAutoClose
         background: Rectangle { radius: 12; color: Theme.current.surface }
 
         Column {

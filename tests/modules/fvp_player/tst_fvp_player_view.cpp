@@ -83,6 +83,16 @@ class TestFvpPlayerView : public kvtest::ScreenTest
             return false;
         return kvtest::click(ui.window(), item);
     }
+    // The layer an open panel, menu or drawer lays over the window, which takes the press
+    // beside it.
+    QQuickItem *pressGuard() const
+    {
+        for (QQuickItem *item : kvtest::findAll(ui.window()->contentItem(), QStringLiteral("popupPressGuard"))) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
     void moveMouse()
     {
         static int dx = 0;
@@ -307,7 +317,7 @@ private Q_SLOTS:
             values << value->property("text").toString();
         QCOMPARE(values, (QStringList{QStringLiteral("h264"), QStringLiteral("8.00 Mbps"), QStringLiteral("160x120"),
                                       QStringLiteral("aac"), QStringLiteral("48000 Hz")}));
-        QVERIFY(kvtest::clickAtScene(ui.window(), one(QStringLiteral("pictureArea")), QPointF(200, 400)));
+        QVERIFY(kvtest::clickCovered(ui.window(), one(QStringLiteral("pictureArea")), pressGuard()));
         QTRY_VERIFY(!one(QStringLiteral("paramsTitle")));
 
         // Episode drawer: the played mark on the first, the current card is the first. The
@@ -556,6 +566,72 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(c->subtitleIndex(), pick);
         }
+    }
+
+    void closingAPanelLeavesPlayback_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("media information") << QStringLiteral("videoparamsButton") << QStringLiteral("videoparamsButton")
+                                           << QStringLiteral("videoparamsPanel");
+        QTest::newRow("episode drawer") << QStringLiteral("episodeIcon") << QStringLiteral("episodeButton")
+                                        << QStringLiteral("episodeDrawer");
+        QTest::newRow("fit menu") << QStringLiteral("boxfitButton") << QStringLiteral("boxfitButton")
+                                  << QStringLiteral("fitMenu");
+        QTest::newRow("subtitle menu") << QStringLiteral("subtitleButton") << QStringLiteral("subtitleButton")
+                                       << QStringLiteral("trackMenu");
+    }
+
+    // A tap on the paused picture beside an open panel, menu or drawer closes it and does not
+    // set the video playing.
+    void closingAPanelLeavesPlayback()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, holder);
+        QFETCH(QString, popup);
+        const std::vector<EmbyItem> list{episode(QStringLiteral("e1"), QStringLiteral("One"), 1),
+                                         episode(QStringLiteral("e2"), QStringLiteral("Two"), 2)};
+        SelectedMedia media;
+        media.id = QStringLiteral("e1");
+        media.type = QStringLiteral("Episode");
+        auto *c = openPlayer(media, list);
+        QVERIFY(c);
+        QTRY_VERIFY_WITH_TIMEOUT(c->initialized() && c->engineController()->isPlaying(), kWait);
+        GstVideoEngine *engine = c->engineController();
+        engine->pause();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->isPlaying(), kWait);
+        moveMouse();
+        QVERIFY(click(opener));
+        QQuickItem *owner = one(holder);
+        QVERIFY(owner);
+        QPointer<QObject> shown = owner->findChild<QObject *>(popup);
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->property("opened").toBool());
+        QVERIFY(pressGuard());
+        QVERIFY(kvtest::clickCovered(ui.window(), one(QStringLiteral("pictureArea")), pressGuard()));
+        QTRY_VERIFY(!shown || !shown->property("visible").toBool());
+        // A hand holding still: a tap that reached the picture would have set it playing by now.
+        QTest::qWait(400);
+        QVERIFY(!engine->isPlaying());
+    }
+
+    // Played to its end, the film shows its end: the position text reads the duration and the
+    // seek bar is full.
+    void positionStaysAtTheEnd()
+    {
+        FvpPlayerController *c = openPlayingFilm();
+        QVERIFY(c);
+        GstVideoEngine *engine = c->engineController();
+        const qint64 duration = engine->duration();
+        engine->seekTo(duration - 1'000'000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->isCompleted(), kWait);
+        moveMouse();
+        const QString total = DurationExtension::label(duration, duration);
+        QTRY_COMPARE(prop(QStringLiteral("positionIndicator"), "text").toString(), total + QStringLiteral(" / ") + total);
+        QQuickItem *layer = one(QStringLiteral("positionLayer"));
+        QVERIFY(layer);
+        QTRY_VERIFY(qAbs(layer->width() - layer->parentItem()->width()) < 1.0);
     }
 
     // A film: no episode button; previous and next change nothing. With the mouse still the

@@ -20,6 +20,7 @@
 #include "router/router.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScopeGuard>
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
@@ -55,6 +57,28 @@ EmbyItem episode(const QString &id, const QString &name)
     item.Name = name;
     item.Type = QStringLiteral("Episode");
     return item;
+}
+
+// A clip of plain blue (320 x 180, 10 fps) with one subtitle cue over its whole length, made
+// once in `dir`; empty when ffmpeg fails.
+QString makeSubtitledClip(const QString &dir, int seconds)
+{
+    const QString path = dir + QStringLiteral("/subtitled.mkv");
+    if (QFile::exists(path))
+        return path;
+    QFile cues(dir + QStringLiteral("/subtitled.srt"));
+    if (!cues.open(QIODevice::WriteOnly))
+        return {};
+    cues.write("1\n00:00:00,000 --> 00:00:" + QByteArray::number(seconds).rightJustified(2, '0')
+               + ",000\nA line of the subtitle across the picture\n");
+    cues.close();
+    const bool made = playertest::runFfmpeg(
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+         QStringLiteral("-i"), QStringLiteral("color=c=0x2050c0:size=320x180:rate=10:duration=%1").arg(seconds),
+         QStringLiteral("-i"), cues.fileName(), QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"),
+         QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2"),
+         QStringLiteral("-c:s"), QStringLiteral("srt"), path});
+    return made ? path : QString();
 }
 
 } // namespace
@@ -172,6 +196,9 @@ private slots:
             return kvtest::FakeResponse::json(playbackInfo(r.path().split('/').value(3)));
         });
         playertest::serveVideo(m_emby, "/emby/videos/*", video);
+        const QString subtitled = makeSubtitledClip(m_home.path(), 30);
+        QVERIFY(!subtitled.isEmpty());
+        playertest::serveVideo(m_emby, "/emby/videos/subtitled/stream.mkv", subtitled);
         for (const auto &[id, size] : {std::pair{"shape-43", QSize(160, 120)}, std::pair{"shape-235", QSize(188, 80)}}) {
             const QString clip = playertest::makeCircleClip(m_home.path(), size, 8, QString::fromLatin1(id) + ".mkv");
             QVERIFY(!clip.isEmpty());
@@ -937,6 +964,164 @@ private slots:
         QVERIFY2(message.contains(QLatin1String("Failed to open")),
                  qPrintable(message));
         QVERIFY2(!message.contains(QLatin1String("TLS-SECRET")), qPrintable(message));
+    }
+
+    // The subtitle the screen draws stands clear of the seek bar and the bottom bar while they
+    // show, and goes back down once they have gone: measured in grabs, its dark box on the
+    // blue picture.
+    void subtitleStaysAboveTheBars()
+    {
+        PlayerController *c = openPlaying(QStringLiteral("subtitled"), QStringLiteral("Movie"),
+                                          MpvSetting::defaults().copyWith({.subtitleBackground = true}));
+        QVERIFY(c);
+        QQuickItem *subtitle = one(QStringLiteral("subtitleText"));
+        QVERIFY(subtitle);
+        QTRY_VERIFY_WITH_TIMEOUT(subtitle->isVisible(), 10000);
+        QVERIFY(ui.activate());
+        key(Qt::Key_Space);
+        QTRY_VERIFY(!c->player()->playing());
+        const qreal ratio = ui.window()->devicePixelRatio();
+        // The lowest row of the box in the middle of the window, in window coordinates, -1
+        // when there is none: far darker than the picture, which the bars' shade alone is not.
+        const auto boxBottom = [&](const QImage &shot) {
+            const int picture = qBlue(shot.pixel(int(20 * ratio), int(ui.window()->height() / 2 * ratio)));
+            for (int y = shot.height() - 1; y >= 0; --y) {
+                for (int x = int(shot.width() * 0.4); x < int(shot.width() * 0.6); x += 2) {
+                    if (qBlue(shot.pixel(x, y)) < picture * 0.45)
+                        return y / ratio;
+                }
+            }
+            return -1.0;
+        };
+        QQuickItem *controls = one(QStringLiteral("controls"));
+        QQuickItem *seekBar = one(QStringLiteral("seekBar"));
+        QVERIFY(controls && seekBar);
+        double bottom = -1;
+        double barsTop = 0;
+        QDeadlineTimer deadline(5s);
+        for (int i = 0; !deadline.hasExpired(); ++i) {
+            // A hand moving the mouse keeps the bars up.
+            kvtest::move(ui.window(), QPoint(400 + i % 2 * 9, 220));
+            QTest::qWait(100);
+            if (controls->opacity() < 1.0)
+                continue;
+            barsTop = seekBar->mapToScene(QPointF(0, 0)).y();
+            bottom = boxBottom(ui.window()->grabWindow());
+            if (bottom >= 0 && bottom < barsTop)
+                break;
+        }
+        QCOMPARE(controls->opacity(), 1.0);
+        QVERIFY2(bottom >= 0, "no subtitle box in the grab");
+        QVERIFY2(bottom < barsTop,
+                 qPrintable(QStringLiteral("the subtitle's box reaches %1, the bars begin at %2").arg(bottom).arg(barsTop)));
+        // With the mouse still the bars go, and the subtitle goes back down.
+        QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("controls")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((bottom = boxBottom(ui.window()->grabWindow())) > barsTop, 5000);
+    }
+
+    void closingAPanelLeavesPlayback_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("media information") << QStringLiteral("videoparamsButton") << QStringLiteral("videoparamsButton")
+                                           << QStringLiteral("videoparamsPanel");
+        QTest::newRow("episode drawer") << QStringLiteral("episodeIcon") << QStringLiteral("episodeButton")
+                                        << QStringLiteral("episodeDrawer");
+        QTest::newRow("fit menu") << QStringLiteral("boxfitButton") << QStringLiteral("boxfitButton")
+                                  << QStringLiteral("fitMenu");
+        QTest::newRow("audio menu") << QStringLiteral("audioButton") << QStringLiteral("audioButton")
+                                    << QStringLiteral("trackMenu");
+    }
+
+    // A click on the picture beside an open panel, menu or drawer closes it and does nothing
+    // else: playing or paused, playback stays as it was.
+    void closingAPanelLeavesPlayback()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, holder);
+        QFETCH(QString, popup);
+        m_streams = kClipStreams;
+        const QVariantList episodes{QVariant::fromValue(episode(QStringLiteral("ep-1"), QStringLiteral("One"))),
+                                    QVariant::fromValue(episode(QStringLiteral("ep-2"), QStringLiteral("Two")))};
+        PlayerController *c = openPlaying(QStringLiteral("ep-1"), QStringLiteral("Episode"),
+                                          MpvSetting::defaults().copyWith({.enableSkipOpening = false}),
+                                          {{QStringLiteral("episodes"), episodes}});
+        QVERIFY(c);
+        MpvPlayer *p = c->player();
+        QVERIFY(ui.activate());
+        for (const bool playing : {true, false}) {
+            if (p->playing() != playing)
+                key(Qt::Key_Space);
+            QTRY_COMPARE(p->playing(), playing);
+            showBars();
+            QObject *shownPopup = popupOf(holder.toLatin1().constData(), popup.toLatin1().constData());
+            QVERIFY(shownPopup);
+            click(one(opener));
+            QTRY_VERIFY(shownPopup->property("opened").toBool());
+            QQuickItem *guard = nullptr;
+            for (QQuickItem *item : kvtest::findAll(ui.window()->contentItem(), QStringLiteral("popupPressGuard"))) {
+                if (item->isVisible())
+                    guard = item;
+            }
+            QVERIFY(guard);
+            QVERIFY(kvtest::clickCovered(ui.window(), one(QStringLiteral("videoMouseArea")), guard));
+            QTRY_VERIFY(!shownPopup->property("visible").toBool());
+            // A hand holding still: a click that reached the picture would have toggled by now.
+            QTest::qWait(400);
+            QCOMPARE(p->playing(), playing);
+        }
+    }
+
+    // The volume keys and the wheel show where they leave the volume, over the picture, for
+    // a moment.
+    void volumeShowsOnTheScreen()
+    {
+        PlayerController *c = openPlaying(QStringLiteral("film-5"), QStringLiteral("Movie"), MpvSetting::defaults());
+        QVERIFY(c);
+        MpvPlayer *p = c->player();
+        QTRY_COMPARE(p->volume(), 50.0);
+        QVERIFY(ui.activate());
+        QQuickItem *osd = one(QStringLiteral("volumeOsd"));
+        QQuickItem *level = one(QStringLiteral("volumeOsdLevel"));
+        QQuickItem *number = one(QStringLiteral("volumeOsdText"));
+        QVERIFY(osd && level && number);
+        QVERIFY(!visible(QStringLiteral("volumeOsd")));
+        const qreal ratio = ui.window()->devicePixelRatio();
+        // Shown in full, inside the window, with the number and, in a grab, the white part of
+        // its level as long as the volume says.
+        const auto reads = [&](int volume) {
+            if (!visible(QStringLiteral("volumeOsd")) || osd->opacity() < 1.0
+                || number->property("text").toString() != QString::number(volume))
+                return false;
+            const QRectF box = osd->mapRectToScene(QRectF(0, 0, osd->width(), osd->height()));
+            if (!QRectF(QPointF(0, 0), QSizeF(ui.window()->size())).contains(box))
+                return false;
+            const QImage shot = ui.window()->grabWindow();
+            QQuickItem *track = level->parentItem();
+            const QPointF start = track->mapToScene(QPointF(0, track->height() / 2));
+            int white = 0;
+            for (int x = 0; x < int(track->width()); ++x) {
+                const QRgb px = shot.pixel(((start + QPointF(x + 0.5, 0)) * ratio).toPoint());
+                if (qRed(px) > 230 && qGreen(px) > 230 && qBlue(px) > 230)
+                    ++white;
+            }
+            return std::abs(white - volume * track->width() / 100.0) <= 3;
+        };
+        key(Qt::Key_Up);
+        QTRY_COMPARE(p->volume(), 55.0);
+        QTRY_VERIFY(reads(55));
+        QWheelEvent down(QPointF(480, 270), ui.window()->mapToGlobal(QPointF(480, 270)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(ui.window(), &down);
+        QTRY_COMPARE(p->volume(), 50.0);
+        QTRY_VERIFY(reads(50));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QTRY_COMPARE(p->volume(), 40.0);
+        QTRY_VERIFY(reads(40));
+        // Then it goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!visible(QStringLiteral("volumeOsd")), 5000);
     }
 
     void subtitleStyle_data()

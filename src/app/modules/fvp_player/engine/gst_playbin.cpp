@@ -45,9 +45,34 @@ constexpr int kSeekSettleMs = 3000;
 // playbin's GstPlayFlags bit for subtitle rendering.
 constexpr guint kPlayFlagText = 1u << 2;
 
-// The raw layouts a QVideoFrame takes as they come; the decoder's output is converted to
-// one of them inside playbin when needed.
-constexpr const char *kSinkCaps = "video/x-raw,format=(string){I420,NV12,BGRA,BGRx,RGBA,RGBx}";
+// The raw layouts a QVideoFrame takes as they come. Qt 6.4 turns YCbCr into RGB rightly
+// only for BT.601 in video range (its BT.709 matrix mixes up the green row's weights), so
+// other YCbCr reaches the sink as RGB, converted with the stream's own matrix and range by
+// the converter in front of it.
+constexpr const char *kSinkCaps = "video/x-raw,format=(string){I420,NV12,BGRx,BGRA,RGBx,RGBA}";
+constexpr const char *kYuvSinkCaps = "video/x-raw,format=(string){I420,NV12}";
+constexpr const char *kRgbSinkCaps = "video/x-raw,format=(string){BGRx,BGRA,RGBx,RGBA}";
+
+// Before the converter takes the stream's caps: the sink asks for YCbCr as it comes when
+// Qt reads it rightly, else for RGB.
+GstPadProbeReturn chooseSinkCaps(GstPad *, GstPadProbeInfo *info, gpointer sink)
+{
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps *caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    GstVideoInfo video;
+    const bool asItComes = caps && gst_video_info_from_caps(&video, caps)
+                           && (GST_VIDEO_INFO_FORMAT(&video) == GST_VIDEO_FORMAT_I420
+                               || GST_VIDEO_INFO_FORMAT(&video) == GST_VIDEO_FORMAT_NV12)
+                           && video.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT601
+                           && video.colorimetry.range == GST_VIDEO_COLOR_RANGE_16_235;
+    GstCaps *wanted = gst_caps_from_string(asItComes ? kYuvSinkCaps : kRgbSinkCaps);
+    g_object_set(sink, "caps", wanted, nullptr);
+    gst_caps_unref(wanted);
+    return GST_PAD_PROBE_OK;
+}
 
 QVideoFrameFormat::PixelFormat pixelFormatOf(GstVideoFormat format)
 {
@@ -67,6 +92,71 @@ QVideoFrameFormat::PixelFormat pixelFormatOf(GstVideoFormat format)
     default:
         return QVideoFrameFormat::Format_Invalid;
     }
+}
+
+// How the frame's YCbCr values turn into RGB, as the caps say (gst_video_info_from_caps
+// fills in the usual defaults for the height where the stream says nothing). Left unset,
+// the renderer guesses the matrix and range by the frame's height alone.
+QVideoFrameFormat frameFormatOf(const GstVideoInfo &info, QVideoFrameFormat::PixelFormat pixelFormat)
+{
+    QVideoFrameFormat format(QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)), pixelFormat);
+    const GstVideoColorimetry &colorimetry = info.colorimetry;
+    switch (colorimetry.matrix) {
+    case GST_VIDEO_COLOR_MATRIX_BT709:
+    case GST_VIDEO_COLOR_MATRIX_SMPTE240M:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT709);
+        break;
+    case GST_VIDEO_COLOR_MATRIX_BT601:
+    case GST_VIDEO_COLOR_MATRIX_FCC:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT601);
+        break;
+    case GST_VIDEO_COLOR_MATRIX_BT2020:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT2020);
+        break;
+    default:
+        break;
+    }
+    switch (colorimetry.range) {
+    case GST_VIDEO_COLOR_RANGE_0_255:
+        format.setColorRange(QVideoFrameFormat::ColorRange_Full);
+        break;
+    case GST_VIDEO_COLOR_RANGE_16_235:
+        format.setColorRange(QVideoFrameFormat::ColorRange_Video);
+        break;
+    default:
+        break;
+    }
+    switch (colorimetry.transfer) {
+    case GST_VIDEO_TRANSFER_BT709:
+    case GST_VIDEO_TRANSFER_BT2020_10:
+    case GST_VIDEO_TRANSFER_BT2020_12:
+    case GST_VIDEO_TRANSFER_SMPTE240M:
+        format.setColorTransfer(QVideoFrameFormat::ColorTransfer_BT709);
+        break;
+    case GST_VIDEO_TRANSFER_BT601:
+        format.setColorTransfer(QVideoFrameFormat::ColorTransfer_BT601);
+        break;
+    case GST_VIDEO_TRANSFER_GAMMA10:
+        format.setColorTransfer(QVideoFrameFormat::ColorTransfer_Linear);
+        break;
+    case GST_VIDEO_TRANSFER_GAMMA22:
+    case GST_VIDEO_TRANSFER_SRGB:
+    case GST_VIDEO_TRANSFER_ADOBERGB:
+        format.setColorTransfer(QVideoFrameFormat::ColorTransfer_Gamma22);
+        break;
+    case GST_VIDEO_TRANSFER_GAMMA28:
+        format.setColorTransfer(QVideoFrameFormat::ColorTransfer_Gamma28);
+        break;
+    case GST_VIDEO_TRANSFER_SMPTE2084:
+        format.setColorTransfer(QVideoFrameFormat::ColorTransfer_ST2084);
+        break;
+    case GST_VIDEO_TRANSFER_ARIB_STD_B67:
+        format.setColorTransfer(QVideoFrameFormat::ColorTransfer_STD_B67);
+        break;
+    default:
+        break;
+    }
+    return format;
 }
 
 bool ensureGstreamer()
@@ -185,17 +275,28 @@ bool GstPlaybin::buildPipeline()
         return false;
     m_pipeline = gst_element_factory_make("playbin", nullptr);
     GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!m_pipeline || !sink) {
-        qCWarning(lcVideoPlayer) << "playbin or appsink missing";
-        if (sink)
-            gst_object_unref(sink);
-        if (m_pipeline)
-            gst_object_unref(m_pipeline);
+    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
+    if (!m_pipeline || !sink || !convert) {
+        qCWarning(lcVideoPlayer) << "playbin, videoconvert or appsink missing";
+        for (GstElement *element : {sink, convert, m_pipeline}) {
+            if (element)
+                gst_object_unref(element);
+        }
         m_pipeline = nullptr;
         return false;
     }
     gst_object_ref_sink(m_pipeline);
     m_videoSink = GST_ELEMENT(gst_object_ref_sink(sink));
+    // The converter in front of the sink, on every processor: an HD or 4K frame is converted
+    // within the frame's time. It passes the frames Qt reads rightly through untouched.
+    g_object_set(convert, "n-threads", 0u, nullptr);
+    GstElement *videoBin = gst_bin_new("videosink");
+    gst_bin_add_many(GST_BIN(videoBin), convert, sink, nullptr);
+    gst_element_link(convert, sink);
+    GstPad *convertSink = gst_element_get_static_pad(convert, "sink");
+    gst_pad_add_probe(convertSink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &chooseSinkCaps, sink, nullptr);
+    gst_element_add_pad(videoBin, gst_ghost_pad_new("sink", convertSink));
+    gst_object_unref(convertSink);
     GstCaps *caps = gst_caps_from_string(kSinkCaps);
     // Two frames queued at most; a late UI drops the older one rather than stalling decoding.
     g_object_set(sink, "caps", caps, "max-buffers", 2u, "drop", TRUE, "sync", TRUE, "enable-last-sample", FALSE,
@@ -205,7 +306,7 @@ bool GstPlaybin::buildPipeline()
     callbacks.new_sample = &GstCallbacks::onSample<gst_app_sink_pull_sample>;
     callbacks.new_preroll = &GstCallbacks::onSample<gst_app_sink_pull_preroll>;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
-    g_object_set(m_pipeline, "video-sink", sink, nullptr);
+    g_object_set(m_pipeline, "video-sink", videoBin, nullptr);
     // Keeps the pitch at other rates.
     if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr))
         g_object_set(m_pipeline, "audio-filter", tempo, nullptr);
@@ -770,7 +871,7 @@ void GstPlaybin::takeSample(GstSample *sample)
     GstVideoFrame source;
     if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
         return;
-    QVideoFrame frame(QVideoFrameFormat(QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)), format));
+    QVideoFrame frame(frameFormatOf(info, format));
     if (frame.map(QVideoFrame::WriteOnly)) {
         const int planes = std::min<int>(frame.planeCount(), int(GST_VIDEO_FRAME_N_PLANES(&source)));
         for (int plane = 0; plane < planes; ++plane) {

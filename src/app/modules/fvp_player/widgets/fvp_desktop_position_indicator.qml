@@ -9,14 +9,15 @@ Text {
     objectName: "positionIndicator"
 
     property GstVideoEngine controller: null
-    property real position: controller ? (controller.completed ? 0 : controller.position) : 0
+    // At the end of the stream the engine holds the position on the end: it stays shown.
+    property real position: controller ? controller.position : 0
     property real duration: controller ? controller.duration : 0
 
     Connections {
         target: indicator.controller
         function onValueChanged() {
             const c = indicator.controller
-            indicator.position = c.completed ? 0 : c.position
+            indicator.position = c.position
             indicator.duration = c.duration
         }
     }

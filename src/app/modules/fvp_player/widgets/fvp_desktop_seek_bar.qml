@@ -41,10 +41,9 @@ Item {
         target: bar.controller
         function onValueChanged() {
             const c = bar.controller
+            // A finished stream stays at its end (the engine holds the position there).
             if (!bar.click)
                 bar.position = c.position
-            if (c.completed)
-                bar.position = 0
             bar.duration = c.duration
             if (c.bufferedEnd > 0)
                 bar.buffer = c.bufferedEnd

@@ -56,9 +56,12 @@ Rectangle {
         const m = Math.floor((s % 3600) / 60)
         return (h > 0 ? h + ":" + twoDigits(m) : twoDigits(m)) + ":" + twoDigits(s % 60)
     }
+    // The keys and the wheel: the new volume shows for a moment.
     function changeVolume(delta) {
-        if (player)
-            player.changeVolume(delta)
+        if (!player)
+            return
+        player.changeVolume(delta)
+        volumeOsd.show()
     }
 
     // The keys belong to the window, not to whatever was clicked last; an open menu or
@@ -149,7 +152,9 @@ Rectangle {
             text: view.player ? view.player.subtitleText : ""
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 48
+            // Above the seek bar and the bottom bar while they show.
+            anchors.bottomMargin: controls.visible ? bottomControls.height + 12 : 48
+            Behavior on anchors.bottomMargin { NumberAnimation { duration: 150 } }
             width: Math.min(implicitWidth, parent.width - 32)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -370,6 +375,15 @@ Rectangle {
                 }
             }
         }
+    }
+
+    VolumeOsd {
+        id: volumeOsd
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 56 + 24
+        volume: view.player ? view.player.volume : 0
+        muted: view.player !== null && view.player.muted
     }
 
     BusyIndicator {
