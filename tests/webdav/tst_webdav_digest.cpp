@@ -1,5 +1,5 @@
 // The WebDAV client and the server-list sync against servers that sign in with Digest:
-// Apache's mod_auth_digest (MD5) and lighttpd (SHA-256 only), each on 127.0.0.1.
+// Apache's mod_auth_digest (MD5) and lighttpd (SHA-256 alone, and beside MD5), on 127.0.0.1.
 #include "generated/translations.h"
 #include "i18n/translations.h"
 #include "models/server.h"
@@ -76,6 +76,7 @@ private:
         QTest::addColumn<Kind>("kind");
         QTest::newRow("Apache, MD5") << Kind::ApacheDigestMd5;
         QTest::newRow("lighttpd, SHA-256") << Kind::LighttpdDigestSha256;
+        QTest::newRow("lighttpd, SHA-256 or MD5") << Kind::LighttpdDigestSha256OrMd5;
     }
 
     SyncReport sync(std::unique_ptr<WebDavClient> c, std::vector<Server> servers,
@@ -96,7 +97,7 @@ private slots:
         kv::Translations::instance().setTables(AppTranslation::translations());
         kv::Translations::instance().setFallbackLocale(QStringLiteral("en_US"));
         kv::Translations::instance().setLocale(QStringLiteral("en_US"));
-        for (Kind kind : {Kind::ApacheDigestMd5, Kind::LighttpdDigestSha256}) {
+        for (Kind kind : {Kind::ApacheDigestMd5, Kind::LighttpdDigestSha256, Kind::LighttpdDigestSha256OrMd5}) {
             auto dav = std::make_unique<WebDavTestServer>();
             QVERIFY2(dav->start(user, password, kind), qPrintable(dav->error()));
             m_servers[kind] = std::move(dav);
