@@ -8,10 +8,12 @@
 //
 //   kv::HttpSignIn signIn(user, password);
 //   for (;;) {
-//       request.setRawHeader("Authorization", signIn.authorization(method, url));
+//       const QByteArray sent = signIn.authorization(method, url);
+//       request.setRawHeader("Authorization", sent);
 //       response = co_await kv::httpExchange(request, method, body, limits);
 //       if (response.statusCode != 401) break;
-//       if (signIn.challenged(*response.headers.value("www-authenticate"), sent) != kv::HttpSignIn::Retry) break;
+//       const QString challenge = response.headers.value("www-authenticate").value_or(QString());
+//       if (signIn.challenged(challenge.toUtf8(), sent) != kv::HttpSignIn::Retry) break; // refused
 //   }
 //
 // Nothing is sent before the server asks, so a Digest server never sees the password; after a
