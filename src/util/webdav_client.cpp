@@ -5,6 +5,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 
 Q_LOGGING_CATEGORY(lcWebDav, "kavul.webdav")
 
@@ -23,9 +24,29 @@ QString trimSlashes(QString path); // webdav_listing.cpp
 }
 using webdav_detail::trimSlashes;
 
+namespace {
+
+// Why an address cannot be a WebDAV server's, naming it as it was written; none when it can.
+std::optional<QString> addressError(const QUrl &url, QString shown)
+{
+    // Without a scheme, "me:pw@host/dav" reads as scheme "me": hide all before an "@".
+    shown.replace(QRegularExpression(QStringLiteral("^[^/]*@")), QStringLiteral("***@"));
+    // The stored account adds the folder's slash; it was most likely not typed.
+    if (shown.endsWith(u'/'))
+        shown.chop(1);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return QStringLiteral("The WebDAV address \"%1\" does not begin with http:// or https://").arg(shown);
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("The WebDAV address \"%1\" names no server").arg(shown);
+    return std::nullopt;
+}
+
+} // namespace
+
 WebDavClient::WebDavClient(const QUrl &baseUrl, const QString &username, const QString &password,
                            QObject *parent)
-    : QObject(parent), m_nam(new QNetworkAccessManager(this))
+    : QObject(parent), m_nam(new QNetworkAccessManager(this)), m_signIn(QString(), QString())
 {
     m_base = baseUrl;
     m_userInfo = baseUrl.userInfo(QUrl::FullyEncoded);
@@ -36,10 +57,22 @@ WebDavClient::WebDavClient(const QUrl &baseUrl, const QString &username, const Q
         m_username = username;
         m_password = password;
     }
+    m_addressError = addressError(baseUrl, baseUrl.toString(QUrl::RemoveUserInfo));
+    m_signIn = kv::HttpSignIn(m_username, m_password);
     m_base.setUserInfo(QString());
     if (!m_base.path().endsWith(u'/'))
         m_base.setPath(m_base.path(QUrl::FullyDecoded) + u'/', QUrl::DecodedMode);
     m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+WebDavClient::WebDavClient(const QString &address, const QString &username, const QString &password,
+                           QObject *parent)
+    : WebDavClient(QUrl(address.trimmed()), username, password, parent)
+{
+    // An address Qt cannot read has no text of its own: name it as it was written.
+    const QUrl url(address.trimmed());
+    if (!url.isValid())
+        m_addressError = addressError(url, address.trimmed());
 }
 
 WebDavClient::~WebDavClient() = default;
@@ -71,10 +104,6 @@ QNetworkRequest WebDavClient::request(const QUrl &url) const
     QNetworkRequest request(url);
     for (const auto &[name, value] : m_headers)
         request.setRawHeader(name, value);
-    if (!m_username.isEmpty() || !m_password.isEmpty()) {
-        const QByteArray pair = (m_username + u':' + m_password).toUtf8();
-        request.setRawHeader("Authorization", "Basic " + pair.toBase64());
-    }
     return request;
 }
 
@@ -83,6 +112,19 @@ QString WebDavClient::describe(const QByteArray &method, const QString &path, bo
 {
     const QString where = urlFor(path, folder).toDisplayString(QUrl::RemoveUserInfo);
     return redact(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(method), where, reason));
+}
+
+QString WebDavClient::refusal(const kv::HttpResponse &response, kv::HttpSignIn::Verdict verdict) const
+{
+    const QString status = (QStringLiteral("401 ") + response.statusText).trimmed();
+    if (verdict == kv::HttpSignIn::Unsupported) {
+        const QString offered = m_signIn.offered();
+        return offered.isEmpty() ? status + QStringLiteral(": the server names no way to sign in")
+                                 : status + QStringLiteral(": the server asks for a sign-in this program lacks (%1)").arg(offered);
+    }
+    if (!m_signIn.hasCredentials())
+        return status + QStringLiteral(": the server asks for a user name and password");
+    return status + QStringLiteral(": the user name or password was not accepted");
 }
 
 QString WebDavClient::redact(QString text) const
@@ -102,9 +144,11 @@ QCoro::Task<WebDavClient::Answer> WebDavClient::send(QByteArray method, QString 
                                                      QList<std::pair<QByteArray, QByteArray>> headers,
                                                      qint64 maxBytes)
 {
-    QNetworkRequest req = request(urlFor(path, folder));
-    for (const auto &[name, value] : headers)
-        req.setRawHeader(name, value);
+    if (m_addressError) {
+        qCWarning(lcWebDav).noquote() << redact(*m_addressError);
+        throw WebDavError(redact(*m_addressError));
+    }
+    const QUrl url = urlFor(path, folder);
     kv::ExchangeLimits limits;
     limits.timeoutMs = int(m_timeout.count());
     limits.stallMs = int(m_timeout.count());
@@ -114,9 +158,30 @@ QCoro::Task<WebDavClient::Answer> WebDavClient::send(QByteArray method, QString 
     std::optional<QByteArray> payload;
     if (!body.isNull())
         payload = body;
-    // A named task, not temporaries inside the co_await expression.
-    QCoro::Task<kv::HttpResponse> exchange = kv::httpExchange(req, method, std::move(payload), limits, m_nam);
-    const kv::HttpResponse response = co_await std::move(exchange);
+
+    kv::HttpResponse response;
+    // The first 401 says how to sign in; one more may say that a Digest nonce went stale.
+    for (int attempt = 0;; ++attempt) {
+        QNetworkRequest req = request(url);
+        for (const auto &[name, value] : headers)
+            req.setRawHeader(name, value);
+        const QByteArray authorization = m_signIn.authorization(method, url);
+        if (!authorization.isEmpty())
+            req.setRawHeader("Authorization", authorization);
+        // A named task, not temporaries inside the co_await expression.
+        QCoro::Task<kv::HttpResponse> exchange = kv::httpExchange(req, method, payload, limits, m_nam);
+        response = co_await std::move(exchange);
+        if (response.statusCode != 401)
+            break;
+        const auto challenge = response.headers.value(QStringLiteral("www-authenticate"));
+        const kv::HttpSignIn::Verdict verdict =
+            m_signIn.challenged(challenge.value_or(QString()).toUtf8(), authorization);
+        if (verdict == kv::HttpSignIn::Retry && attempt < 2)
+            continue;
+        const QString message = describe(method, path, folder, refusal(response, verdict));
+        qCWarning(lcWebDav).noquote() << message;
+        throw WebDavError(message, 401);
+    }
 
     if (!response.statusCode) {
         QString reason;

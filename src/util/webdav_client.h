@@ -8,12 +8,18 @@
 #include <QString>
 #include <QUrl>
 
+#include "http/http_auth.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+
+namespace kv {
+struct HttpResponse;
+}
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -49,8 +55,10 @@ struct WebDavEntry
 };
 
 // A small WebDAV client on QNetworkAccessManager: list (PROPFIND depth 1), make a folder,
-// read and write a file. Paths are relative to the base address. Requests carry basic
-// credentials and the default headers, verify TLS certificates and follow same-origin
+// read and write a file. Paths are relative to the base address, which must be an http or
+// https address; any other is refused before a request is sent. Credentials go in the scheme
+// the server's first 401 asks for, Basic or Digest, and then with every later request of the
+// client. Requests carry the default headers, verify TLS certificates and follow same-origin
 // redirects only. Each gives up when no answer has begun within the time-out, when its body
 // stops arriving for that long, when the whole answer takes longer than the whole-answer
 // time-out, and when the answer is larger than its size limit. Listings are read off the UI
@@ -69,6 +77,9 @@ public:
     // A user name and password inside the address are taken out of it; they are the
     // credentials when `username` is empty.
     WebDavClient(const QUrl &baseUrl, const QString &username, const QString &password,
+                 QObject *parent = nullptr);
+    // The address as typed; a failure to read it names it so.
+    WebDavClient(const QString &address, const QString &username, const QString &password,
                  QObject *parent = nullptr);
     ~WebDavClient() override;
 
@@ -112,12 +123,15 @@ private:
     QCoro::Task<Answer> send(QByteArray method, QString path, bool folder, QByteArray body,
                              QList<std::pair<QByteArray, QByteArray>> headers, qint64 maxBytes);
     QString describe(const QByteArray &method, const QString &path, bool folder, const QString &reason) const;
+    QString refusal(const kv::HttpResponse &response, kv::HttpSignIn::Verdict verdict) const;
 
     QNetworkAccessManager *m_nam;
     QUrl m_base;
     QString m_username;
     QString m_password;
     QString m_userInfo; // user info as it stood in the address, for redaction
+    std::optional<QString> m_addressError; // why the base address cannot be used
+    kv::HttpSignIn m_signIn;
     QList<std::pair<QByteArray, QByteArray>> m_headers;
     std::chrono::milliseconds m_timeout{defaultTimeout};
     std::chrono::milliseconds m_wholeTimeout{defaultWholeTimeout};

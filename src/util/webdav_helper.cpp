@@ -87,7 +87,7 @@ std::unique_ptr<WebDavClient> webdavClientOf(const std::optional<WebdavAccount> 
 {
     if (!account)
         return nullptr;
-    return std::make_unique<WebDavClient>(QUrl(account->baseUrl), account->username, account->password);
+    return std::make_unique<WebDavClient>(account->baseUrl, account->username, account->password);
 }
 
 kv::Json serverList(const std::vector<Server> &servers, const UnreadableServers &kept)

@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync success"));
         QCOMPARE(kv::Overlays::instance().snackbarMessage(), QStringLiteral("Sync 2 items"));
         QVERIFY(!r.downloaded);
-        QTRY_COMPARE(m_server.requests(), (QStringList{"PROPFIND /dav/ 207 sync-user", "MKCOL /dav/kavul/ 201 sync-user",
+        QTRY_COMPARE(m_server.requests(), (QStringList{"PROPFIND /dav/ 401 -", "PROPFIND /dav/ 207 sync-user", "MKCOL /dav/kavul/ 201 sync-user",
                                                    "PROPFIND /dav/kavul/ 207 sync-user",
                                                    "PUT /dav/kavul/backup.json 201 sync-user"}));
         QTRY_VERIFY(m_server.contentTypes().contains(QStringLiteral("PUT /dav/kavul/backup.json application/json")));
@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(r.report.message, QStringLiteral("Sync 0 items"));
         QCOMPARE(m_server.readFile(backup), QByteArrayLiteral("[]"));
         // The folder existed: no MKCOL.
-        QTRY_COMPARE(m_server.requests(), (QStringList{"PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user",
+        QTRY_COMPARE(m_server.requests(), (QStringList{"PROPFIND /dav/ 401 -", "PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user",
                                                    "PUT /dav/kavul/backup.json 201 sync-user"}));
     }
 
@@ -192,7 +192,7 @@ private slots:
         const Run r = run(list, threshold);
 
         QCOMPARE(r.report.outcome, outcome);
-        QStringList expected{"PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user"};
+        QStringList expected{"PROPFIND /dav/ 401 -", "PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user"};
         switch (outcome) {
         case SyncOutcome::Download: {
             expected << "GET /dav/kavul/backup.json 200 sync-user";
@@ -418,9 +418,9 @@ private slots:
         QCOMPARE(reports[0].outcome, SyncOutcome::FirstUpload);
         QCOMPARE(reports[1].outcome, SyncOutcome::Upload);
         QTRY_COMPARE(m_server.requests(),
-                 (QStringList{"PROPFIND /dav/ 207 sync-user", "MKCOL /dav/kavul/ 201 sync-user",
+                 (QStringList{"PROPFIND /dav/ 401 -", "PROPFIND /dav/ 207 sync-user", "MKCOL /dav/kavul/ 201 sync-user",
                               "PROPFIND /dav/kavul/ 207 sync-user", "PUT /dav/kavul/backup.json 201 sync-user",
-                              "PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user",
+                              "PROPFIND /dav/ 401 -", "PROPFIND /dav/ 207 sync-user", "PROPFIND /dav/kavul/ 207 sync-user",
                               "PUT /dav/kavul/backup.json 204 sync-user"}));
         // Each run showed its own snackbar; the second waits in the queue.
         QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Sync success"));

@@ -1,4 +1,5 @@
 #include "util/webdav_client.h"
+#include "http/http_auth.h"
 #include "fake_emby_server.h"
 #include "task_runner.h"
 #include "webdav_server.h"
@@ -29,6 +30,19 @@ QString errorOf(QCoro::Task<T> &&task)
         return error.message();
     }
     return {};
+}
+
+const QByteArray rootListing = QByteArrayLiteral(
+    R"(<d:multistatus xmlns:d="DAV:"><d:response><d:href>/dav/</d:href><d:propstat><d:prop>)"
+    R"(<d:resourcetype><d:collection/></d:resourcetype></d:prop><d:status>HTTP/1.1 200 OK</d:status>)"
+    R"(</d:propstat></d:response></d:multistatus>)");
+
+kvtest::FakeResponse challenge(const QByteArray &value)
+{
+    kvtest::FakeResponse response = kvtest::FakeResponse::empty(401);
+    if (!value.isEmpty())
+        response.headers.append({"WWW-Authenticate", value});
+    return response;
 }
 
 } // namespace
@@ -87,6 +101,8 @@ private slots:
 
         QTRY_COMPARE(m_server.requests(),
                  (QStringList{
+                     // Challenged once; every later request signed at once.
+                     "PROPFIND /dav/ 401 -",
                      "PROPFIND /dav/ 207 alice",
                      "MKCOL /dav/kavul/ 201 alice",
                      "MKCOL /dav/kavul/ 405 alice",
@@ -118,7 +134,9 @@ private slots:
         dav->setHeader("Content-Type", "application/json");
         runTask(dav->write(QStringLiteral("typed.json"), QByteArrayLiteral("[]")));
         runTask(dav->read(QStringLiteral("typed.json")));
+        // The first PUT is challenged and sent again signed; both carry the header.
         QTRY_COMPARE(m_server.contentTypes(), (QStringList{"PUT /dav/typed.json application/json",
+                                                       "PUT /dav/typed.json application/json",
                                                        "GET /dav/typed.json application/json"}));
     }
 
@@ -164,6 +182,126 @@ private slots:
         QVERIFY(!error.contains(password));
         QVERIFY(!error.contains(QStringLiteral("wrong-pass")));
         QVERIFY(clock.elapsed() < 10000);
+    }
+
+    // A Digest server of the test's own (SHA-256): the first request is challenged, the third
+    // finds its nonce stale. Every signed request carries the server's opaque, the next count
+    // for its nonce, the target of its own request line and the response for all of these.
+    void digestSignInWithStaleNonce()
+    {
+        kvtest::FakeEmbyServer peer;
+        QVERIFY(peer.start());
+        QStringList signedWith; // "METHOD nonce nc"
+        const auto ask = [](const QByteArray &nonce, bool stale) {
+            return challenge(R"(Digest realm="fake", qop="auth", algorithm=SHA-256, nonce=")" + nonce
+                             + R"(", opaque="op-1")" + (stale ? ", stale=true" : ""));
+        };
+        peer.on("*", "/dav/*", [&](const kvtest::RecordedRequest &request) {
+            const QByteArray authorization = request.header("Authorization");
+            if (authorization.isEmpty())
+                return ask("n1", false);
+            const kv::AuthChallenge got = kv::parseChallenges(authorization).value(0);
+            const auto param = [&got](const char *name) { return got.param(name).value_or(QByteArray()); };
+            kv::DigestInput in;
+            in.algorithm = kv::DigestAlgorithm::Sha256;
+            in.username = user.toUtf8();
+            in.realm = "fake";
+            in.password = password.toUtf8();
+            in.nonce = param("nonce");
+            in.cnonce = param("cnonce");
+            in.nc = param("nc");
+            in.qop = param("qop");
+            in.method = request.method;
+            in.uri = request.target;
+            if (param("uri") != request.target || param("response") != kv::digestResponse(in)
+                || param("opaque") != "op-1" || param("username") != user.toUtf8() || param("realm") != "fake"
+                || param("algorithm") != "SHA-256" || in.cnonce.isEmpty())
+                return kvtest::FakeResponse::empty(400);
+            signedWith << QString::fromLatin1(request.method + ' ' + in.nonce + ' ' + in.nc);
+            if (in.nonce == "n1" && in.nc == "00000002")
+                return ask("n2", true);
+            if (request.method == "PROPFIND") {
+                kvtest::FakeResponse listing = kvtest::FakeResponse::text(rootListing, 207);
+                listing.contentType = "application/xml";
+                return listing;
+            }
+            if (request.method == "PUT")
+                return kvtest::FakeResponse::empty(201);
+            return kvtest::FakeResponse::text(QByteArrayLiteral("[1]"));
+        });
+        WebDavClient dav(QUrl(peer.url(QStringLiteral("/dav/"))), user, password);
+        QVERIFY(runTask(dav.readDir(QString())).isEmpty());
+        runTask(dav.write(QStringLiteral("f.json"), QByteArrayLiteral("[1]")));
+        QCOMPARE(runTask(dav.read(QStringLiteral("f.json"))), QByteArrayLiteral("[1]"));
+        QCOMPARE(signedWith, (QStringList{"PROPFIND n1 00000001", "PUT n1 00000002", "PUT n2 00000001",
+                                          "GET n2 00000002"}));
+        QCOMPARE(peer.requests().size(), 5);
+        // The body went again with the request that was signed anew.
+        QCOMPARE(peer.requests()[3].body, QByteArrayLiteral("[1]"));
+        for (const auto &request : peer.requests())
+            QVERIFY(!request.header("Authorization").contains(password.toUtf8()));
+    }
+
+    // A 401 that cannot be answered ends the request with the reason, after as few requests
+    // as it takes.
+    void signInRefused_data()
+    {
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::addColumn<bool>("credentials");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("wrong password, Basic")
+            << QByteArray(R"(Basic realm="r")") << true << "the user name or password was not accepted" << 2;
+        QTest::newRow("wrong password, Digest") << QByteArray(R"(Digest realm="r", nonce="n", qop="auth")") << true
+                                                << "the user name or password was not accepted" << 2;
+        QTest::newRow("stale again and again")
+            << QByteArray(R"(Digest realm="r", nonce="n", qop="auth", stale=true)") << true
+            << "the user name or password was not accepted" << 3;
+        QTest::newRow("no credentials") << QByteArray(R"(Basic realm="r")") << false
+                                        << "the server asks for a user name and password" << 1;
+        QTest::newRow("another scheme") << QByteArray("NTLM, Negotiate") << true
+                                        << "the server asks for a sign-in this program lacks (NTLM, Negotiate)" << 1;
+        QTest::newRow("no challenge") << QByteArray() << true << "the server names no way to sign in" << 1;
+    }
+    void signInRefused()
+    {
+        QFETCH(QByteArray, challenge);
+        QFETCH(bool, credentials);
+        QFETCH(QString, reason);
+        QFETCH(int, requests);
+        kvtest::FakeEmbyServer peer;
+        QVERIFY(peer.start());
+        peer.setFallback(::challenge(challenge));
+        WebDavClient dav(QUrl(peer.url(QStringLiteral("/dav/"))), credentials ? user : QString(),
+                         credentials ? password : QString());
+        const QString error = errorOf(dav.readDir(QString()));
+        QCOMPARE(error, QStringLiteral("PROPFIND %1: 401 Unauthorized: %2").arg(peer.url(QStringLiteral("/dav/")), reason));
+        QCOMPARE(peer.requests().size(), requests);
+        QVERIFY(!peer.requests().first().hasHeader("Authorization"));
+    }
+
+    // An address that is not http or https is refused before any request, by what was typed.
+    void addressRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        const QString noScheme = QStringLiteral("The WebDAV address \"%1\" does not begin with http:// or https://");
+        QTest::newRow("no scheme") << "dav.example.org/remote.php" << noScheme.arg("dav.example.org/remote.php");
+        QTest::newRow("no scheme, stored with its slash")
+            << "dav.example.org/remote.php/dav/" << noScheme.arg("dav.example.org/remote.php/dav");
+        QTest::newRow("host and port") << "dav.example.org:8080/dav" << noScheme.arg("dav.example.org:8080/dav");
+        QTest::newRow("address and port") << "192.168.1.5:5005/" << noScheme.arg("192.168.1.5:5005");
+        QTest::newRow("another scheme") << "ftp://dav.example.org/" << noScheme.arg("ftp://dav.example.org");
+        QTest::newRow("credentials hidden") << "me:s3cr3t-Pa55@dav.example.org/x" << noScheme.arg("***@dav.example.org/x");
+        QTest::newRow("no server") << "http:///dav/" << QStringLiteral("The WebDAV address \"http:///dav\" names no server");
+    }
+    void addressRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        WebDavClient dav(typed, user, password);
+        QCOMPARE(errorOf(dav.readDir(QString())), expected);
+        QCOMPARE(errorOf(dav.write(QStringLiteral("kavul/backup.json"), QByteArrayLiteral("[]"))), expected);
     }
 
     // Answers past a limit end the request at once with a clear reason, whether the size is

@@ -547,7 +547,7 @@ private slots:
         QCOMPARE(remarksOf(c->filterServers()), (QStringList{"R1", "R2"}));
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"R1", "R2"}));
         QCOMPARE(c->servers()[0].date, std::optional(kv::DateTime(fileTime.toLocalTime())));
-        QTRY_COMPARE(dav.requests(), (QStringList{"PROPFIND /dav/ 207 home", "PROPFIND /dav/kavul/ 207 home",
+        QTRY_COMPARE(dav.requests(), (QStringList{"PROPFIND /dav/ 401 -", "PROPFIND /dav/ 207 home", "PROPFIND /dav/kavul/ 207 home",
                                               "GET /dav/kavul/backup.json 200 home"}));
 
         // A save then uploads 300 ms later; its sync is the real one too.
