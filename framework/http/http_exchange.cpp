@@ -17,6 +17,7 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -66,6 +67,9 @@ QNetworkReply *start(QNetworkAccessManager *manager, const Prepared &p)
 }
 
 using Limits = ExchangeLimits;
+
+// How far Qt reads an answer ahead of what the exchange has taken in.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
 
 // Sends one request and waits for its answer. The timer covers connecting and sending
 // (until the request is out), then again the wait for the status line and headers; it
@@ -118,10 +122,21 @@ QCoro::Task<HttpResponse> transfer(const Prepared &prepared, Limits limits)
         if (known && limits.maxBodyBytes > 0 && announced > limits.maxBodyBytes)
             abortFor(Stop::TooLarge);
     });
-    QObject::connect(r, &QNetworkReply::downloadProgress, &stall, [&](qint64 received, qint64) {
-        if (limits.maxBodyBytes > 0 && received > limits.maxBodyBytes)
+    // The body is taken in as it comes, so an answer without a length is cut at the limit:
+    // with a read buffer Qt reads no further ahead of what was taken than the buffer holds,
+    // and once past the limit nothing more is taken until the abort.
+    QByteArray body;
+    if (limits.maxBodyBytes > 0)
+        r->setReadBufferSize(std::min(kReadAheadBytes, limits.maxBodyBytes));
+    QObject::connect(r, &QNetworkReply::readyRead, &stall, [&, r] {
+        if (stop != Stop::None)
+            return;
+        body.append(r->readAll());
+        if (limits.maxBodyBytes > 0 && body.size() > limits.maxBodyBytes)
             abortFor(Stop::TooLarge);
-        else if (limits.stallMs > 0 && stall.isActive())
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, &stall, [&](qint64, qint64) {
+        if (limits.stallMs > 0 && stall.isActive())
             stall.start(limits.stallMs);
     });
 
@@ -145,7 +160,8 @@ QCoro::Task<HttpResponse> transfer(const Prepared &prepared, Limits limits)
         co_return failure(QStringLiteral("The server sent no data for %1 s").arg(limits.stallMs / 1000.0),
                           HttpFailure::Stalled);
     case Stop::TooLarge:
-        qCWarning(lcHttp) << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery) << "answer too large";
+        qCWarning(lcHttp).noquote() << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery)
+                                    << "answer too large; cut after" << body.size() << "bytes";
         co_return failure(QStringLiteral("The answer is larger than %1").arg(sizeText(limits.maxBodyBytes)),
                           HttpFailure::TooLarge);
     case Stop::None:
@@ -162,7 +178,13 @@ QCoro::Task<HttpResponse> transfer(const Prepared &prepared, Limits limits)
     response.statusText = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     for (const auto &[name, value] : r->rawHeaderPairs())
         response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
-    response.body = r->readAll();
+    body.append(r->readAll());
+    if (limits.maxBodyBytes > 0 && body.size() > limits.maxBodyBytes) {
+        qCWarning(lcHttp) << prepared.method << r->url().toDisplayString(QUrl::RemoveQuery) << "answer too large";
+        co_return failure(QStringLiteral("The answer is larger than %1").arg(sizeText(limits.maxBodyBytes)),
+                          HttpFailure::TooLarge);
+    }
+    response.body = std::move(body);
     co_return response;
 }
 

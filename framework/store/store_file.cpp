@@ -66,9 +66,13 @@ void release(qintptr handle)
 std::optional<qintptr> openForLock(const QString &path, QString *error)
 {
     // Shared for deletion, so the file can be renamed over while the lock is held.
+    if (isLink(path)) {
+        *error = QStringLiteral("the file is a link");
+        return std::nullopt;
+    }
     HANDLE h = CreateFileW(native(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         *error = lastError();
         return std::nullopt;
@@ -111,6 +115,19 @@ bool renameOver(const QString &from, const QString &to, QString *error)
 
 void syncFolder(const QString &) {}
 
+std::optional<QByteArray> readFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    const bool link = isLink(path);
+    if (!file.open(link ? QIODevice::ReadOnly : QIODevice::ReadWrite)) {
+        if (link && !QFileInfo::exists(path))
+            return QByteArray();
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
 #else
 
 QString lastError()
@@ -135,9 +152,9 @@ void release(qintptr handle)
 
 std::optional<qintptr> openForLock(const QString &path, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *error = lastError();
+        *error = errno == ELOOP ? QStringLiteral("the file is a link") : lastError();
         return std::nullopt;
     }
     return qintptr(fd);
@@ -178,6 +195,29 @@ bool renameOver(const QString &from, const QString &to, QString *error)
         return true;
     *error = lastError();
     return false;
+}
+
+std::optional<QByteArray> readFile(const QString &path, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == ELOOP) {
+        // A link: its target is read, never created or written.
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            return QByteArray();
+    }
+    if (fd < 0) {
+        *error = lastError();
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return file.readAll();
 }
 
 // The rename itself reaches the disk only with its folder.
@@ -252,6 +292,16 @@ std::shared_ptr<const ExclusiveLock> holdForProcess(const QString &path, bool *b
     auto shared = std::make_shared<const ExclusiveLock>(std::move(*lock));
     held[key] = shared;
     return shared;
+}
+
+std::optional<QByteArray> readOrCreate(const QString &path, QString *error)
+{
+    return readFile(path, error);
+}
+
+bool isLink(const QString &path)
+{
+    return QFileInfo(path).isSymLink();
 }
 
 bool replaceFile(const QString &path, const QByteArray &bytes, QString *error)

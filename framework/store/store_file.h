@@ -19,8 +19,9 @@ inline constexpr int kLockWaitMs = 2000;
 class ExclusiveLock
 {
 public:
-    // Opens `path` (creating it when missing) and tries the lock without blocking, again
-    // every few milliseconds for `waitMs`. nullopt, with `error` set, when it is not had.
+    // Opens `path` (creating it when missing, never through a link: a link fails) and tries
+    // the lock without blocking, again every few milliseconds for `waitMs`. nullopt, with
+    // `error` set, when it is not had.
     static std::optional<ExclusiveLock> take(const QString &path, int waitMs, QString *error);
 
     ExclusiveLock(ExclusiveLock &&other) noexcept;
@@ -38,6 +39,16 @@ private:
 // process). Null, with `error` set, when it is not had: `busy` tells whether another process
 // holds it (else the file could not be opened).
 std::shared_ptr<const ExclusiveLock> holdForProcess(const QString &path, bool *busy, QString *error);
+
+// The content of the file at `path`, created empty when missing. A link in its place is
+// never followed to create or write a file: it reads as its target when that exists and as
+// empty when it does not, and the next replaceFile puts a file of its own in the link's
+// place, leaving the target as it was. nullopt, with `error` set, when it cannot be opened
+// for reading and writing.
+std::optional<QByteArray> readOrCreate(const QString &path, QString *error);
+
+// True when `path` itself is a symbolic link (dangling or not).
+bool isLink(const QString &path);
 
 // Replaces the content of `path` with `bytes`: they go to a new temporary file beside it
 // (named by temporaryName), which is flushed to disk and renamed over `path`; the folder is

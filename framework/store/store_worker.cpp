@@ -87,14 +87,15 @@ OpenResult StoreWorker::open()
     if (!m_inUse)
         qCWarning(lcStore) << "no lock on" << m_lockPath << lockError << "- another copy of the program is not kept out";
     removeStrayTemporaries();
-    QFile file(m_filePath);
-    // Read-write without truncation creates a missing file and keeps an existing one.
-    if (!file.open(QIODevice::ReadWrite)) {
-        result.error = QStringLiteral("cannot open %1: %2").arg(m_filePath, file.errorString());
+    // Read-write without truncation creates a missing file and keeps an existing one; a link
+    // in its place is read, never followed to create a file.
+    QString openError;
+    const std::optional<QByteArray> read = file::readOrCreate(m_filePath, &openError);
+    if (!read) {
+        result.error = QStringLiteral("cannot open %1: %2").arg(m_filePath, openError);
         return result;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray &bytes = *read;
 
     Json map = Json::object();
     bool rewrite = false;
@@ -113,8 +114,9 @@ OpenResult StoreWorker::open()
     } else {
         qCWarning(lcStore) << "Corrupted box, recovering backup file";
         if (!QFileInfo::exists(m_backupPath)) {
+            // Never through a link to a missing file: a new file only.
             QFile created(m_backupPath);
-            created.open(QIODevice::WriteOnly);
+            created.open(QIODevice::WriteOnly | QIODevice::NewOnly);
         }
         const QByteArray backup = readAll(m_backupPath);
         if (!backup.isEmpty()) {
@@ -181,8 +183,12 @@ bool StoreWorker::writeMain(const StoreEntries &entries, QString *error)
 
 bool StoreWorker::writeBytes(const QByteArray &bytes, QString *error)
 {
-    const auto lock = file::ExclusiveLock::take(m_filePath, file::kLockWaitMs, error);
-    if (!lock) {
+    // A link in the file's place is replaced by the write, not written through: there is no
+    // file of the store's own to lock yet.
+    const bool link = file::isLink(m_filePath);
+    const auto lock = link ? std::optional<file::ExclusiveLock>()
+                           : file::ExclusiveLock::take(m_filePath, file::kLockWaitMs, error);
+    if (!lock && !link) {
         qCWarning(lcStore) << "store write failed: cannot lock" << m_filePath << *error;
         return false;
     }

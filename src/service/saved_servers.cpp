@@ -5,6 +5,9 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
+
+#include <qcoro/qcorosignal.h>
 
 #include <utility>
 
@@ -96,42 +99,67 @@ const UnreadableServers &SavedServers::unreadable() const
     return m_unreadable;
 }
 
-void SavedServers::writeServers()
-{
-    m_writing = true;
-    m_prefs->setServers(serverList(m_servers, m_unreadable));
-    m_writing = false;
-}
-
-void SavedServers::setServers(std::vector<Server> servers)
-{
-    readServers();
-    m_servers = std::move(servers);
-    writeServers();
-    Q_EMIT serversChanged();
-}
-
-QCoro::Task<> SavedServers::saveServer(std::vector<Server> servers)
+QCoro::Task<std::optional<QString>> SavedServers::update(Change change, WriteSignals signal)
 {
     QPointer<SavedServers> self(this);
-    setServers(std::move(servers));
-    co_await m_prefs->save();
-    if (self)
-        Q_EMIT saved();
-}
-
-QCoro::Task<> SavedServers::commit()
-{
-    if (const auto failed = co_await m_prefs->commit())
-        throw kv::StoreError("The downloaded servers could not be saved: " + failed->toStdString());
-}
-
-void SavedServers::replaceServers(std::vector<Server> servers)
-{
+    while (m_committing) {
+        co_await qCoro(this, &SavedServers::writeEnded);
+        if (!self)
+            co_return QStringLiteral("the program is closing");
+    }
     readServers();
-    m_unreadable.clear();
-    setServers(std::move(servers));
-    Q_EMIT replaced();
+    m_committing = true;
+    const auto ended = qScopeGuard([self] {
+        if (!self)
+            return;
+        self->m_committing = false;
+        Q_EMIT self->writeEnded();
+    });
+
+    std::vector<Server> servers = change(m_servers);
+    const bool replace = signal.testFlag(Replaced);
+    UnreadableServers unreadable = replace ? UnreadableServers{} : m_unreadable;
+    kv::Json before = m_prefs->servers();
+    m_writing = true;
+    m_prefs->setServers(serverList(servers, unreadable));
+    m_writing = false;
+    QCoro::Task<std::optional<QString>> commit = m_prefs->commit();
+    const std::optional<QString> failed = co_await std::move(commit);
+    if (!self)
+        co_return failed;
+    if (failed) {
+        qCWarning(lcSavedServers).noquote() << "the server list was not saved:" << *failed;
+        // The store's map holds the list the disk and the screens still have; a write that
+        // took the new list in the meantime is undone by the next one.
+        m_writing = true;
+        m_prefs->setServers(std::move(before));
+        m_writing = false;
+        co_await m_prefs->save();
+        co_return failed;
+    }
+    m_servers = std::move(servers);
+    m_unreadable = std::move(unreadable);
+    Q_EMIT serversChanged();
+    if (replace)
+        Q_EMIT replaced();
+    if (signal.testFlag(Saved))
+        Q_EMIT saved();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> SavedServers::saveServer(std::vector<Server> servers)
+{
+    return update([servers = std::move(servers)](const std::vector<Server> &) { return servers; }, Saved);
+}
+
+QCoro::Task<std::optional<QString>> SavedServers::replaceServers(std::vector<Server> servers, WriteSignals also)
+{
+    return update([servers = std::move(servers)](const std::vector<Server> &) { return servers; }, also | Replaced);
+}
+
+QString SavedServers::failureText(const QString &reason)
+{
+    return QStringLiteral("The server list could not be saved: ") + reason;
 }
 
 bool SavedServers::fillDates(std::vector<Server> &list, const std::vector<Server> &compared)

@@ -10,7 +10,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PrefsService;
@@ -35,16 +37,31 @@ public:
     // thread, for the first of the calls above to take while the key still holds that
     // value: start-up reads the store well before the first screen asks for the list.
     void prefetch(std::shared_ptr<const kv::Json> stored);
-    // Replaces the list and writes the key; does not save the store.
-    void setServers(std::vector<Server> servers);
-    // The save path of the server list: setServers, save the store, then saved().
-    QCoro::Task<> saveServer(std::vector<Server> servers);
-    // A list that replaces the whole one from outside the server list (a downloaded backup,
-    // a reset): setServers, then replaced(), after which a shown subset is the whole list.
-    void replaceServers(std::vector<Server> servers);
-    // Writes the store and completes once the list is on disk; throws kv::StoreError with
-    // the reason when it did not get there. For a downloaded list the user is told of.
-    QCoro::Task<> commit();
+    // What a write of the list tells besides serversChanged(), once it is on disk.
+    enum WriteSignal {
+        Quiet = 0,
+        Saved = 1,    // saved(): the save path of the server list (errorMessage, the sync)
+        Replaced = 2, // replaced(): a list from outside the server list (a downloaded backup,
+                      // a reset); entries set aside are dropped, a shown subset becomes the
+                      // whole list
+    };
+    Q_DECLARE_FLAGS(WriteSignals, WriteSignal)
+    // Gives the new list from the list as the last write left it.
+    using Change = std::function<std::vector<Server>(const std::vector<Server> &)>;
+
+    // The one way the list is written: the key is written and the store committed, and the
+    // records every screen shows change only once the list is on disk. A write that did not
+    // get there leaves the key and the records as they were (a later write of the store
+    // puts the old list back) and gives the reason: nullopt when it was kept. Writes
+    // run one after another; `change` sees what the ones before it committed.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> update(Change change, WriteSignals signal = Quiet);
+    // update() with this list, then saved().
+    [[nodiscard]] QCoro::Task<std::optional<QString>> saveServer(std::vector<Server> servers);
+    // update() with this list as a whole new one, then replaced() (and `also`).
+    [[nodiscard]] QCoro::Task<std::optional<QString>> replaceServers(std::vector<Server> servers,
+                                                                     WriteSignals also = Quiet);
+    // "The server list could not be saved: " and the reason.
+    static QString failureText(const QString &reason);
     // A sync fills absent dates into the records it compared; the in-memory records keep
     // them as the same records would. Nothing is written. Tells datesFilled(), not
     // serversChanged(): the list itself is the same.
@@ -69,6 +86,8 @@ Q_SIGNALS:
     void saved();
     void replaced();
     void serverSettingChanged();
+    // A write of the list ended, kept or not; the next one may start.
+    void writeEnded();
     // An edit chose a layout of the server list.
     void showTypeChosen(int showType);
 
@@ -80,7 +99,6 @@ private:
     };
     static Records read(const kv::Json &stored);
     void readServers() const;
-    void writeServers();
 
     PrefsService *m_prefs;
     mutable bool m_serversRead{false};
@@ -93,4 +111,7 @@ private:
     ServerSettingObject m_settingObject{[this](const ServerSetting::Changes &c) { editServerSetting(c); }};
     bool m_objectFilled{false};
     bool m_writing{false};
+    bool m_committing{false};
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(SavedServers::WriteSignals)

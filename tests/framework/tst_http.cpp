@@ -9,6 +9,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+
 using kv::HttpClient;
 using kv::HttpRequest;
 using kv::HttpResponse;
@@ -18,6 +26,103 @@ using kvtest::FakeEmbyServer;
 using Reply = kvtest::FakeResponse;
 
 Q_DECLARE_METATYPE(kv::Query)
+
+namespace {
+
+// A peer on 127.0.0.1 that answers one request with a body of no stated length, closed by
+// the end of the connection or sent in chunks, on a thread of its own so that it keeps
+// sending while the test's thread is busy. It stops at `total` bytes of body or when the
+// connection goes, and counts what the kernel took.
+class EndlessPeer
+{
+public:
+    EndlessPeer(bool chunked, qint64 total) : m_chunked(chunked), m_total(total)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0 || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&at), &size) != 0)
+            return;
+        m_port = ntohs(at.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~EndlessPeer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/big").arg(m_port)); }
+    bool started() const { return m_port != 0; }
+
+private:
+    void serve()
+    {
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        QByteArray request;
+        char in[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t got = ::recv(fd, in, sizeof in, 0);
+            if (got <= 0)
+                break;
+            request.append(in, got);
+        }
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+        head += m_chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "Connection: close\r\n\r\n";
+        const QByteArray piece(64 * 1024, 'x');
+        const QByteArray block = m_chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece;
+        bool ok = send(fd, head);
+        for (qint64 sent = 0; ok && sent < m_total; sent += piece.size())
+            ok = send(fd, block);
+        if (ok && m_chunked)
+            send(fd, "0\r\n\r\n");
+        ::close(fd);
+    }
+    static bool send(int fd, const QByteArray &bytes)
+    {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t put = ::send(fd, bytes.constData() + done, std::size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+        return true;
+    }
+
+    bool m_chunked;
+    qint64 m_total;
+    int m_listener{-1};
+    quint16 m_port{0};
+    std::thread m_thread;
+};
+
+// A manager that follows what its replies took in from the network, and holds the UI thread
+// for a moment at the first piece, as a busy screen does.
+class WatchingManager : public QNetworkAccessManager
+{
+public:
+    qint64 mostReceived{0};
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+            if (mostReceived == 0 && received > 0)
+                QThread::msleep(300); // the UI thread busy elsewhere while the answer streams in
+            mostReceived = std::max(mostReceived, received);
+        });
+        return reply;
+    }
+};
+
+} // namespace
 
 class TestHttp : public QObject
 {
@@ -407,6 +512,35 @@ private slots:
         QVERIFY2(r.statusText.size() > textStart.size() || !textStart.endsWith(' '), qPrintable(r.statusText));
         QCOMPARE(hookRuns, 1);
         QVERIFY(m_server.requests().isEmpty());
+    }
+
+    // An answer without a length past the size limit is cut while it streams: the exchange
+    // fails with the size error once it has taken a little more than the limit, however
+    // fast the peer sends and however long the UI thread is busy meanwhile; Qt never reads
+    // the rest into memory first.
+    void bodyWithoutLengthIsCutWhileItStreams_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("closed by the connection's end") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void bodyWithoutLengthIsCutWhileItStreams()
+    {
+        QFETCH(bool, chunked);
+        constexpr qint64 limit = 1024 * 1024;
+        EndlessPeer peer(chunked, 96LL * 1024 * 1024);
+        QVERIFY(peer.started());
+        WatchingManager manager;
+        kv::ExchangeLimits limits;
+        limits.maxBodyBytes = limit;
+        const HttpResponse r =
+            QCoro::waitFor(kv::httpExchange(QNetworkRequest(peer.url()), "GET", std::nullopt, limits, &manager));
+        QVERIFY(!r.statusCode);
+        QCOMPARE(r.failure, kv::HttpFailure::TooLarge);
+        QCOMPARE(r.statusText, QStringLiteral("The answer is larger than 1 MiB"));
+        QVERIFY(r.body.isEmpty());
+        QVERIFY2(manager.mostReceived > limit && manager.mostReceived < limit + 2 * 1024 * 1024,
+                 QByteArray::number(manager.mostReceived));
     }
 
     void clientReleasedWhileRequestRuns()

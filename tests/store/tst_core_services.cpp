@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(prefs->servers().size(), std::size_t(2));
 
         // A replacing list (a download, a reset) keeps nothing of the old one.
-        saved->replaceServers({});
+        QCOMPARE(QCoro::waitFor(saved->replaceServers({})), std::nullopt);
         QCOMPARE(replaced.count(), 1);
         QCOMPARE(savedSpy.count(), 1);
         QVERIFY(prefs->servers().empty());

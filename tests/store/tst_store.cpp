@@ -379,6 +379,60 @@ private slots:
                                     "pelto.gs.corrupt", "pelto.lock"}));
     }
 
+    // A store file that is a link: the store never creates or writes a file through it. A
+    // link to a missing file reads as a missing file, a link to a file as that file; the
+    // first write puts a file of the store's own in the link's place, and the target stays as
+    // it was (absent, or with its own content).
+    void linksAreNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("linked");      // the store's file that is a link
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<QByteArray>("mainText"); // what the main file holds when it is no link
+        QTest::addColumn<bool>("readsLang");      // the target's or the main file's "lang" is read
+        QTest::newRow("main file, to a missing file") << "pelto.gs" << false << QByteArray() << false;
+        QTest::newRow("main file, to a file") << "pelto.gs" << true << QByteArray() << true;
+        QTest::newRow("backup, to a missing file, fresh start") << "pelto.bak" << false << QByteArray() << false;
+        QTest::newRow("backup, to a missing file, corrupt main file") << "pelto.bak" << false << QByteArray("{x") << false;
+        QTest::newRow("backup, to a file, corrupt main file") << "pelto.bak" << true << QByteArray("{x") << true;
+        QTest::newRow("lock file, to a missing file")
+            << "pelto.lock" << false << QByteArray(R"({"lang":"English"})") << true;
+    }
+    void linksAreNeverWrittenThrough()
+    {
+        QFETCH(QString, linked);
+        QFETCH(bool, targetExists);
+        QFETCH(QByteArray, mainText);
+        QFETCH(bool, readsLang);
+        TempHome home;
+        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/elsewhere")));
+        const QString target = home.path() + QStringLiteral("/elsewhere/target");
+        const QByteArray targetText = R"({"lang":"English"})";
+        if (targetExists)
+            TempHome::write(target, targetText);
+        if (!mainText.isEmpty())
+            TempHome::write(home.mainFile(), mainText);
+        const QString link = home.documents() + u'/' + linked;
+        QVERIFY(QFile::link(target, link));
+
+        auto store = openStore();
+        flush(*store);
+        QVERIFY(store->isOpen());
+        QCOMPARE_JSON(store->read("lang"), readsLang ? Json("English") : Json());
+        store->write("isDarkMode", true);
+        flush(*store);
+
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists)
+            QCOMPARE(TempHome::read(target), targetText);
+        if (linked != u"pelto.lock") {
+            QVERIFY(!QFileInfo(link).isSymLink());
+            QVERIFY(QFileInfo(link).isFile());
+        }
+        const Json main = kv::parse(TempHome::read(home.mainFile()));
+        QCOMPARE_JSON(main["isDarkMode"], Json(true));
+        QCOMPARE(TempHome::read(home.backupFile()), TempHome::read(home.mainFile()));
+    }
+
     // A store that lives to the end of the process (as the registry's services do) puts the
     // writes of its last moments on disk before the process tears down.
     void lastWritesReachTheDiskAtExit()

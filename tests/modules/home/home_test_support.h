@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,19 @@ inline QStringList storedRemarks(PrefsService *prefs)
     if (!list.is_array())
         return {QStringLiteral("<no list>")};
     for (const auto &entry : list)
+        remarks << (entry["remark"].is_string() ? kv::toQString(entry["remark"].get<std::string>()) : QStringLiteral("<null>"));
+    return remarks;
+}
+
+// The remarks of the list the next start reads: a store of its own opened on the files.
+inline QStringList remarksAtNextStart(PrefsService *prefs)
+{
+    runTask(prefs->storage()->flush());
+    kv::Store next(QStringLiteral("pelto"));
+    next.setFolder(QFileInfo(prefs->storage()->filePath()).absolutePath());
+    runTask(next.open());
+    QStringList remarks;
+    for (const auto &entry : next.read("servers"))
         remarks << (entry["remark"].is_string() ? kv::toQString(entry["remark"].get<std::string>()) : QStringLiteral("<null>"));
     return remarks;
 }

@@ -1,4 +1,5 @@
 #include "home_test_support.h"
+#include "full_folder.h"
 #include "webdav_server.h"
 
 #include "bindings/home_binding.h"
@@ -7,6 +8,7 @@
 #include "util/webdav_helper.h"
 
 #include <QAbstractItemModelTester>
+#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -420,7 +422,9 @@ private slots:
 
         // The run takes the list, the client and the threshold as they are when it starts;
         // the list is the saved-server store's, whoever changed it since.
-        m_prefs->savedServers()->setServers({b, a, server(QStringLiteral("C"), QStringLiteral("c"))});
+        const std::vector<Server> changed{b, a, server(QStringLiteral("C"), QStringLiteral("c"))};
+        QCOMPARE(runTask(m_prefs->savedServers()->update([&](const std::vector<Server> &) { return changed; })),
+                 std::nullopt);
         m_prefs->setWebdavThreshold(42);
         m_sync.download = std::vector<Server>{server(QStringLiteral("remote"), QStringLiteral("r"))};
         m_scheduler->runAll();
@@ -476,7 +480,8 @@ private slots:
             QVERIFY(!m_sync.calls.front().hasClient);
             QCOMPARE(m_sync.calls.front().threshold, 7);
         }
-        QCOMPARE(remarksOf(c->servers()), after);
+        // A download shows once the store has it on disk.
+        QTRY_COMPARE(remarksOf(c->servers()), after);
         QCOMPARE(remarksOf(c->filterServers()), after);
         QCOMPARE(storedRemarks(m_prefs), after);
         QCOMPARE(m_prefs->selected(), *a.serverKey);
@@ -491,7 +496,7 @@ private slots:
         QCOMPARE(m_sync.calls.size(), std::size_t(1));
         // The user adds a server while the run is under way; then its download arrives.
         runTask(c->saveServer({server(QStringLiteral("A"), QStringLiteral("a")), server(QStringLiteral("typed"), QStringLiteral("t"))}));
-        m_sync.calls.front().onChange({server(QStringLiteral("remote"), QStringLiteral("r"))});
+        runTask(m_sync.calls.front().onChange({server(QStringLiteral("remote"), QStringLiteral("r"))}));
         QCOMPARE(remarksOf(c->servers()), (QStringList{"A", "typed"}));
         QCOMPARE(storedRemarks(m_prefs), (QStringList{"A", "typed"}));
     }
@@ -510,7 +515,7 @@ private slots:
         dated.date = kv::DateTime::currentLocal();
         m_prefs->savedServers()->keepFilledDates({dated});
         QVERIFY(c->servers().front().date.has_value());
-        m_sync.calls.front().onChange({server(QStringLiteral("remote"), QStringLiteral("r"))});
+        runTask(m_sync.calls.front().onChange({server(QStringLiteral("remote"), QStringLiteral("r"))}));
         QCOMPARE(remarksOf(c->servers()), QStringList{"remote"});
         QCOMPARE(storedRemarks(m_prefs), QStringList{"remote"});
     }
@@ -765,6 +770,102 @@ private slots:
         QCOMPARE(c->servers()[0].token, other.token);
     }
 
+    // Two users of one address; the second edited to the first's user would give two
+    // entries one key, which a Delete then removes together: refused as an add is.
+    void editIntoAnotherSavedServerIsRefused()
+    {
+        const Server demo = server(QStringLiteral("Demo"), QStringLiteral("127.0.0.1"), QStringLiteral("demo"), m_emby.port());
+        const Server demo1 = server(QStringLiteral("Demo1"), QStringLiteral("127.0.0.1"), QStringLiteral("demo1"), m_emby.port());
+        store({demo, demo1});
+        auto c = make();
+        const kv::Json before = storedServers(m_prefs);
+        c->jumpServer(1);
+        c->setUsername(QStringLiteral("demo"));
+        runTask(c->submitForm());
+        QCOMPARE(c->errorMessage(), QStringLiteral("Exception: Same server exists"));
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), QStringLiteral("Submit failed"));
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"Demo", "Demo1"}));
+        QCOMPARE(remarksOf(c->filterServers()), (QStringList{"Demo", "Demo1"}));
+        QCOMPARE(kv::dump(storedServers(m_prefs)), kv::dump(before));
+
+        runTask(c->deleteServer(*demo1.serverKey));
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"Demo"}));
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"Demo"}));
+
+        // Its own user again is the same entry, not another one.
+        c->jumpServer(0);
+        c->setRemark(QStringLiteral("Demo again"));
+        runTask(c->upInsertServer());
+        QCOMPARE(c->errorMessage(), QString());
+        QCOMPARE(storedRemarks(m_prefs), (QStringList{"Demo again"}));
+    }
+
+    // Every write of the list on a full disk: the screen keeps the list the disk holds, a
+    // message says the change was not kept, and once there is room a later write of the
+    // store does not bring the change back: the next start reads the old list too.
+    void failedWriteChangesNeitherScreenNorDisk_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("add") << "add" << "Submit failed";
+        QTest::newRow("delete") << "delete" << "Update failed";
+        QTest::newRow("reorder") << "reorder" << "Update failed";
+        QTest::newRow("first display download") << "download" << "Sync failed";
+    }
+    void failedWriteChangesNeitherScreenNorDisk()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        Server a = server(QStringLiteral("A"), QStringLiteral("a"));
+        Server b = server(QStringLiteral("B"), QStringLiteral("b"));
+        std::optional<WebDavTestServer> dav;
+        if (action == u"download") {
+            dav.emplace();
+            QVERIFY2(dav->start(QStringLiteral("home"), QStringLiteral("home-pass")), qPrintable(dav->error()));
+            const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
+            QVERIFY(dav->putFile(QStringLiteral("kavul/backup.json"),
+                                 encodeServerBackup({server(QStringLiteral("R1"), QStringLiteral("r1"))}), fileTime));
+            a.date = b.date = kv::DateTime(fileTime.addDays(-1));
+            m_prefs->setAutoSync(true);
+            m_prefs->setWebdavURL(dav->url().toString());
+            m_prefs->setWebdavUsername(QStringLiteral("home"));
+            m_prefs->setWebdavPassword(QStringLiteral("home-pass"));
+        }
+        store({a, b});
+        auto c = make(sourceDir(), action == u"download");
+        runTask(m_prefs->storage()->flush());
+        kvtest::FullFolder full(QFileInfo(m_prefs->storage()->filePath()).absolutePath());
+        QVERIFY2(full.ok(), qPrintable(full.error()));
+        drainSnackbars();
+
+        if (action == u"add") {
+            c->jumpServer(-1);
+            fillForm(*c, embyUrl(), QStringLiteral("carol"));
+            runTask(c->submitForm());
+        } else if (action == u"delete") {
+            runTask(c->deleteServer(*a.serverKey));
+        } else if (action == u"reorder") {
+            runTask(c->resortServer(0, 1));
+        } else {
+            c->onReady();
+            QTRY_COMPARE_WITH_TIMEOUT(syncSnackbar(), title, 10000);
+        }
+        QCOMPARE(kv::Overlays::instance().snackbarTitle(), title);
+        const QString message = kv::Overlays::instance().snackbarMessage();
+        QVERIFY2(message.contains(QStringLiteral("could not be saved: ")), qPrintable(message));
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"A", "B"}));
+        QCOMPARE(remarksOf(c->filterServers()), (QStringList{"A", "B"}));
+        QCOMPARE(c->serversModel()->rowCount(), 2);
+        QCOMPARE(m_scheduler->pending(), 0);
+        QCOMPARE(kv::parse(full.read(QStringLiteral("pelto.gs")))["servers"].size(), std::size_t(2));
+
+        full.freeSpace();
+        runTask(c->selectServer(*b.serverKey));
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"A", "B"}));
+        QCOMPARE(remarksAtNextStart(m_prefs), (QStringList{"A", "B"}));
+        QCOMPARE(m_prefs->selected(), *b.serverKey);
+    }
+
     void editOfARemovedServerChangesNothing()
     {
         const Server old = server(QStringLiteral("Mine"), QStringLiteral("127.0.0.1"), QStringLiteral("alice"), m_emby.port());
@@ -982,5 +1083,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHomeController)
+int main(int argc, char **argv)
+{
+    // Before any thread: the full-disk cases mount over the store's folder.
+    kvtest::enterPrivateMounts();
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestHomeController test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_home_controller.moc"

@@ -875,6 +875,47 @@ private slots:
         QTRY_COMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), 0);
     }
 
+    // A first run: start-up finds no saved servers and reads no icon sets. A server added
+    // through the form and then edited, the flag opens the picker with both tabs filled.
+    void iconPickerOfAFirstRun()
+    {
+        kvtest::FakeEmbyServer emby;
+        QVERIFY(emby.start());
+        serveSignIn(emby);
+        start({}, QStringLiteral(R"({"dragAndDropSort":false,"showType":0})"));
+        open(kHomeView);
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("addButton"))));
+        open(kSaveServerView);
+        QVERIFY(kvtest::typeInto(ui.window(), findIn(item(QStringLiteral("urlField")), QStringLiteral("input")),
+                                 emby.baseUrl()));
+        QVERIFY(kvtest::typeInto(ui.window(), findIn(item(QStringLiteral("usernameField")), QStringLiteral("input")),
+                                 QStringLiteral("alice")));
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("submitButton"))));
+        QTRY_COMPARE_WITH_TIMEOUT(router.currentRouteName(), QStringLiteral("/home"), 10000);
+
+        open(kHomeView);
+        QTRY_VERIFY(item(QStringLiteral("serverCard0")));
+        QQuickItem *card = item(QStringLiteral("serverCard0"));
+        QVERIFY(kvtest::press(ui.window(), card));
+        QTest::qWait(1000); // a hand holding the card down
+        QVERIFY(kvtest::release(ui.window(), centreOf(card)));
+        QTRY_VERIFY(item(QStringLiteral("dialogEdit")));
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("dialogEdit"))));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/save-server"));
+        open(kSaveServerView);
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("selectIconButton"))));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/select-icon"));
+        open(kSelectIconView);
+
+        QTRY_VERIFY(item(QStringLiteral("iconCell0")));
+        const int yuan = item(QStringLiteral("iconGrid0"))->property("itemCount").toInt();
+        QVERIFY2(yuan > 0, QByteArray::number(yuan));
+        QTRY_VERIFY(!findIn(item(QStringLiteral("iconCell0")), QStringLiteral("iconName"))->property("text").toString().isEmpty());
+        QVERIFY(kvtest::click(ui.window(), item(QStringLiteral("iconTab1"))));
+        QTRY_VERIFY(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt() > 0);
+        QCOMPARE(item(QStringLiteral("iconGrid1"))->property("itemCount").toInt(), int(m_controller->fangIcons().size()));
+    }
+
     // An icon picked for a server shows in the edit form's Logo field as its picture and
     // its name, not as the hundreds of characters of its data address; Submit stores the
     // address itself. Cleared, the field takes a typed address again.

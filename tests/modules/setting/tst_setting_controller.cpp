@@ -7,97 +7,14 @@
 #include "util/cache_util.h"
 #include "webdav_server.h"
 
+#include "full_folder.h"
+
 #include <QGuiApplication>
 #include <QSignalSpy>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace settingtest;
 
-namespace {
-
-bool g_privateMounts = false;
-
-// A mount namespace of this process's own, entered before any thread exists so that every
-// thread sees what a test mounts and the machine sees none of it. Needs root.
-bool enterPrivateMounts()
-{
-    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
-// The folder of the store files without room for one more byte: a small tmpfs over it,
-// holding copies of the files and filled up. Without a mount namespace (not root), the
-// folder is made read-only instead, so that writes there fail all the same.
-class FullFolder
-{
-public:
-    explicit FullFolder(QString folder) : m_folder(std::move(folder))
-    {
-        const QByteArray path = QFile::encodeName(m_folder);
-        if (g_privateMounts) {
-            QMap<QString, QByteArray> files;
-            for (const QString &name : QDir(m_folder).entryList(QDir::Files))
-                files.insert(name, readAll(m_folder + u'/' + name));
-            if (mount("tmpfs", path.constData(), "tmpfs", 0, "size=256k") != 0) {
-                m_error = QString::fromLocal8Bit(std::strerror(errno));
-                return;
-            }
-            m_mounted = true;
-            for (auto it = files.cbegin(); it != files.cend(); ++it) {
-                QFile file(m_folder + u'/' + it.key());
-                if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size()) {
-                    m_error = QStringLiteral("cannot copy ") + it.key();
-                    return;
-                }
-            }
-            const int fd = ::open((path + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
-            const QByteArray block(4096, 'x');
-            while (::write(fd, block.constData(), block.size()) > 0) {
-            }
-            while (::write(fd, block.constData(), 1) > 0) {
-            }
-            ::close(fd);
-            m_ok = true;
-        } else if (geteuid() != 0) {
-            m_ok = ::chmod(path.constData(), 0555) == 0;
-            m_readOnly = m_ok;
-        } else {
-            m_error = QStringLiteral("root without a mount namespace of its own");
-        }
-    }
-    ~FullFolder()
-    {
-        const QByteArray path = QFile::encodeName(m_folder);
-        if (m_mounted)
-            umount2(path.constData(), MNT_DETACH);
-        if (m_readOnly)
-            ::chmod(path.constData(), 0755);
-    }
-    bool ok() const { return m_ok; }
-    QString error() const { return m_error; }
-    QByteArray read(const QString &name) const { return readAll(m_folder + u'/' + name); }
-
-private:
-    static QByteArray readAll(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QString m_folder;
-    QString m_error;
-    bool m_mounted{false};
-    bool m_readOnly{false};
-    bool m_ok{false};
-};
-
-} // namespace
+using kvtest::FullFolder;
 
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(kv::toQString(kv::dump(actual)), kv::toQString(kv::dump(expected)))
 
@@ -595,7 +512,9 @@ private slots:
     }
 
     // A restore whose list cannot reach the disk says so: "Sync failed" with the reason, not
-    // "Download success" over a file that still holds the old list at the next start.
+    // "Download success" over a file that still holds the old list at the next start; the
+    // screens keep showing that old list, and a later write of the store does not put the
+    // restored one on disk.
     void restoreOnAFullDiskReportsTheFailure()
     {
         WebDavTestServer dav;
@@ -603,7 +522,7 @@ private slots:
         const std::vector<Server> remote{server(QStringLiteral("R1"), QStringLiteral("r1"))};
         const QDateTime fileTime = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60);
         QVERIFY(dav.putFile(QStringLiteral("kavul/backup.json"), encodeServerBackup(remote), fileTime));
-        storeSelectedBefore(fileTime, dav);
+        const Server local = storeSelectedBefore(fileTime, dav);
         auto c = make();
         runTask(m_prefs->storage()->flush());
 
@@ -618,6 +537,20 @@ private slots:
         const kv::Json onDisk = kv::parse(full.read(QStringLiteral("pelto.gs")));
         QCOMPARE(onDisk["servers"].size(), std::size_t(1));
         QCOMPARE(kv::toQString(onDisk["servers"][0]["remark"].get<std::string>()), QStringLiteral("A"));
+        // Every screen still shows what the disk holds, and the selection stays.
+        QCOMPARE(remarksOf(c->servers()), (QStringList{"A"}));
+        QCOMPARE(c->serverCount(), 1);
+        QCOMPARE(remarksOf(m_homeController->servers()), (QStringList{"A"}));
+        QCOMPARE(remarksOf(m_homeController->filterServers()), (QStringList{"A"}));
+        QCOMPARE(m_prefs->selected(), *local.serverKey);
+
+        // Room again: the next write of anything keeps the old list, on screen and after a restart.
+        full.freeSpace();
+        runTask(c->toggleDarkMode(true));
+        QCOMPARE(remarksOf(m_homeController->servers()), (QStringList{"A"}));
+        QCOMPARE(remarksAtNextStart(m_prefs), (QStringList{"A"}));
+        QVERIFY(kv::parse(full.read(QStringLiteral("pelto.gs")))["isDarkMode"].get<bool>());
+        runTask(c->toggleDarkMode(false));
     }
 
     void syncDownloadOfAnEmptyListChangesNothing()
@@ -735,7 +668,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    g_privateMounts = enterPrivateMounts();
+    kvtest::enterPrivateMounts();
     QGuiApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestSettingController test;

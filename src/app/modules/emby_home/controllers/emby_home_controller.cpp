@@ -244,17 +244,35 @@ QCoro::Task<> EmbyHomeController::setCache(std::vector<EmbyItem> libraries)
 
 // ---- order and visibility ----
 
-QCoro::Task<> EmbyHomeController::storeServer(Server::Changes changes)
+QCoro::Task<bool> EmbyHomeController::storeServer(Server::Changes changes)
 {
     changes.date = kv::DateTime::currentLocal();
     const std::optional<Server> current = m_prefs->server();
     const Server base = current ? *current : m_server.value_or(Server{});
-    m_server = base.copyWith(changes);
+    const Server changed = base.copyWith(changes);
+    const QString key = changed.serverKey.value_or(encodeServerRemark(changed));
+    std::vector<Server> list = m_prefs->savedServers()->servers();
+    for (Server &entry : list) {
+        if (entry.serverKey == key) {
+            entry = changed;
+            break;
+        }
+    }
+    // The server list's save path, so its automatic sync follows; the page keeps the new
+    // server only once the list is on disk.
+    QPointer<EmbyHomeController> self(this);
+    QCoro::Task<std::optional<QString>> write = m_prefs->savedServers()->saveServer(std::move(list));
+    const auto failed = co_await std::move(write);
+    if (!self)
+        co_return false;
+    if (failed) {
+        kv::Overlays::instance().showSnackbar(kv::tr(QStringLiteral("Update_failed")),
+                                              SavedServers::failureText(*failed));
+        co_return false;
+    }
+    m_server = changed;
     Q_EMIT serverChanged();
-    m_prefs->setServer(*m_server);
-    // The server list's save path, so its automatic sync follows.
-    SavedServers *saved = m_prefs->savedServers();
-    co_await saved->saveServer(saved->servers());
+    co_return true;
 }
 
 QCoro::Task<> EmbyHomeController::resortServer(int oldIndex, int newIndex)
@@ -270,23 +288,34 @@ QCoro::Task<> EmbyHomeController::resortServer(int oldIndex, int newIndex)
     moved.erase(moved.begin() + oldIndex);
     moved.insert(moved.begin() + newIndex, std::move(library));
     const QStringList ids = idsOf(moved);
+    const std::vector<EmbyItem> before = libraries();
+    const QStringList sortedBefore = m_sortLibraryIds;
     setLibraries(moved);
     setSortIds(ids);
     // A named argument: GCC 12 destroys a braced temporary in a co_await expression twice.
     Server::Changes changes;
     changes.sortLibraryIds = ids;
-    co_await storeServer(std::move(changes));
+    const bool stored = co_await storeServer(std::move(changes));
     if (!self)
         co_return;
+    if (!stored) {
+        setLibraries(before);
+        setSortIds(sortedBefore);
+        co_return;
+    }
     co_await setCache(std::move(moved));
 }
 
 QCoro::Task<> EmbyHomeController::saveShowLibraryIds(QStringList ids)
 {
+    QPointer<EmbyHomeController> self(this);
+    const QStringList shownBefore = m_showLibraryIds;
     setShowIds(ids);
     Server::Changes changes;
     changes.showLibraryIds = std::move(ids);
-    co_await storeServer(std::move(changes));
+    const bool stored = co_await storeServer(std::move(changes));
+    if (self && !stored)
+        setShowIds(shownBefore);
 }
 
 QCoro::Task<> EmbyHomeController::removeFromResume(EmbyItem item)

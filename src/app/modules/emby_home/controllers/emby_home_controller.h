@@ -126,7 +126,9 @@ public:
     Q_SIGNAL void serverChanged();
 
 private:
-    QCoro::Task<> storeServer(Server::Changes changes);
+    // The current server with the changes, through the server list's save path; false, with
+    // "Update_failed" shown, when the list could not be saved.
+    QCoro::Task<bool> storeServer(Server::Changes changes);
     void setLibraries(std::vector<EmbyItem> libraries);
     void setShowIds(QStringList ids);
     void setSortIds(QStringList ids);

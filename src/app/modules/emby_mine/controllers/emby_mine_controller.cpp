@@ -79,7 +79,9 @@ QCoro::Task<> EmbyMineController::saveInHome(Server server)
     list[std::size_t(index)] = std::move(server);
     // The server list's save path: entries this version cannot read stay where they are,
     // and the server list, when open, starts its automatic sync.
-    co_await m_prefs->savedServers()->saveServer(std::move(list));
+    QCoro::Task<std::optional<QString>> write = m_prefs->savedServers()->saveServer(std::move(list));
+    if (const auto failed = co_await std::move(write))
+        throw kv::StoreError(SavedServers::failureText(*failed).toStdString());
 }
 
 QString EmbyMineController::passwordMismatchText()
@@ -268,6 +270,7 @@ QCoro::QmlTask EmbyMineController::makeMainDefault()
 
 QCoro::Task<> EmbyMineController::storeMirrors(std::vector<ServerMirror> list)
 {
+    const std::vector<ServerMirror> before = m_mirrors;
     setMirrors(list);
     auto current = server();
     if (!current) {
@@ -278,12 +281,15 @@ QCoro::Task<> EmbyMineController::storeMirrors(std::vector<ServerMirror> list)
     changes.mirrors = std::move(list);
     changes.date = kv::DateTime::currentLocal();
     Server changed = current->copyWith(changes);
-    m_prefs->setServer(changed);
     QPointer<EmbyMineController> self(this);
-    co_await saveInHome(changed);
-    if (!self)
-        co_return;
-    co_await m_prefs->save();
+    try {
+        co_await saveInHome(changed);
+    } catch (const kv::StoreError &error) {
+        // The mirrors shown stay those on disk.
+        if (self)
+            setMirrors(before);
+        kv::Overlays::instance().showSnackbar(kv::tr(QStringLiteral("Update_failed")), QString::fromUtf8(error.what()));
+    }
 }
 
 void EmbyMineController::setMirrors(std::vector<ServerMirror> list)

@@ -64,7 +64,8 @@ public:
     const std::vector<Server> &servers() const;
     static int getServerIndex(const std::vector<Server> &servers, const Server &server);
     // Replaces the server in the stored list and saves it through the saved-server store's
-    // save path; when the server is not in the list, nothing is written.
+    // save path; when the server is not in the list, nothing is written. Throws
+    // kv::StoreError with the text to show when the list could not be saved.
     QCoro::Task<> saveInHome(Server server);
 
     // Throws std::runtime_error with the message to show: a translated one when the

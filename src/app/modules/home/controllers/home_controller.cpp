@@ -143,12 +143,6 @@ void HomeController::onClose()
 
 // ---- the list ----
 
-QCoro::Task<> HomeController::storeServers(std::vector<Server> servers)
-{
-    m_prefs->savedServers()->setServers(std::move(servers));
-    co_await m_prefs->save();
-}
-
 void HomeController::followServers()
 {
     ++m_listRevision;
@@ -177,22 +171,36 @@ void HomeController::setFilterServers(std::vector<Server> servers)
 QCoro::Task<> HomeController::saveServer(std::vector<Server> servers)
 {
     // The store's saved() brings the rest of the save path here, whoever saved.
-    co_await m_prefs->savedServers()->saveServer(std::move(servers));
+    // Named tasks, not temporaries inside the co_await expression (GCC 12).
+    QCoro::Task<std::optional<QString>> save = m_prefs->savedServers()->saveServer(std::move(servers));
+    if (const auto failed = co_await std::move(save))
+        throw kv::StoreError(SavedServers::failureText(*failed).toStdString());
+}
+
+void HomeController::showWriteFailure(const QString &reason)
+{
+    kv::Overlays::instance().showSnackbar(kv::tr(QStringLiteral("Update_failed")), SavedServers::failureText(reason));
 }
 
 QCoro::Task<> HomeController::deleteServer(QString serverKey)
 {
     QPointer<HomeController> self(this);
-    const auto keep = [&serverKey](const std::vector<Server> &list) {
+    const auto keep = [serverKey](const std::vector<Server> &list) {
         std::vector<Server> kept;
         std::copy_if(list.begin(), list.end(), std::back_inserter(kept),
                      [&serverKey](const Server &s) { return s.serverKey.value_or(QString()) != serverKey; });
         return kept;
     };
-    setFilterServers(keep(filterServers()));
-    co_await storeServers(keep(servers()));
+    // Both lists change once the store has the new one.
+    QCoro::Task<std::optional<QString>> write = m_prefs->savedServers()->update(keep);
+    const auto failed = co_await std::move(write);
     if (!self)
         co_return;
+    if (failed) {
+        showWriteFailure(*failed);
+        co_return;
+    }
+    setFilterServers(keep(filterServers()));
     if (m_prefs->autoSync())
         scheduleSync();
 }
@@ -200,17 +208,28 @@ QCoro::Task<> HomeController::deleteServer(QString serverKey)
 QCoro::Task<> HomeController::resortServer(int oldIndex, int newIndex)
 {
     QPointer<HomeController> self(this);
-    std::vector<Server> list = servers();
-    if (oldIndex < 0 || oldIndex >= int(list.size())) {
+    if (oldIndex < 0 || oldIndex >= int(servers().size())) {
         qCWarning(lcHome) << "no server at index" << oldIndex << "to move";
         co_return;
     }
-    Server moved = list[std::size_t(oldIndex)];
-    list.erase(list.begin() + oldIndex);
-    newIndex = std::clamp(newIndex, 0, int(list.size()));
-    list.insert(list.begin() + newIndex, std::move(moved));
-    setFilterServers(list);
-    co_await saveServer(std::move(list));
+    const auto move = [oldIndex, newIndex](const std::vector<Server> &current) {
+        std::vector<Server> list = current;
+        if (oldIndex >= int(list.size()))
+            return list;
+        Server moved = list[std::size_t(oldIndex)];
+        list.erase(list.begin() + oldIndex);
+        list.insert(list.begin() + std::clamp(newIndex, 0, int(list.size())), std::move(moved));
+        return list;
+    };
+    QCoro::Task<std::optional<QString>> write = m_prefs->savedServers()->update(move, SavedServers::Saved);
+    const auto failed = co_await std::move(write);
+    if (!self)
+        co_return;
+    if (failed) {
+        showWriteFailure(*failed);
+        co_return;
+    }
+    setFilterServers(servers());
 }
 
 QCoro::Task<std::optional<Server>> HomeController::selectServer(QString serverKey)
@@ -328,10 +347,15 @@ void HomeController::startSync(SyncKind kind)
                 qCInfo(lcHome) << "the server list changed while the sync ran; the downloaded list is not applied";
                 co_return;
             }
-            SavedServers *saved = self->m_prefs->savedServers();
-            self->setFilterServers(downloaded);
-            saved->setServers(std::move(downloaded));
-            co_await saved->commit();
+            // The run reports a failure to keep the list as its own.
+            const std::vector<Server> shown = downloaded;
+            SavedServers::Change change = [list = std::move(downloaded)](const std::vector<Server> &) { return list; };
+            QCoro::Task<std::optional<QString>> write = self->m_prefs->savedServers()->update(std::move(change));
+            const auto failed = co_await std::move(write);
+            if (failed)
+                throw kv::StoreError(SavedServers::failureText(*failed).toStdString());
+            if (self)
+                self->setFilterServers(shown);
         };
     } else {
         // A change's own sync never takes the remote list over the local one.
@@ -475,6 +499,11 @@ QCoro::Task<> HomeController::upInsertServer()
         result.serverKey = encodeServerRemark(result);
 
         if (isEdit) {
+            // Two entries with one key would be one server to every later step (a Delete
+            // removes both): an edit into another saved server is refused as an add is.
+            if (*result.serverKey != editKey && serverKeys().contains(*result.serverKey))
+                throw std::runtime_error(
+                    (QStringLiteral("Exception: ") + kv::tr(QStringLiteral("Same_server_exists"))).toStdString());
             const auto merged = [&result](const Server &old) {
                 if (old.id != result.id)
                     return result;
@@ -505,8 +534,10 @@ QCoro::Task<> HomeController::upInsertServer()
             shown.push_back(result);
         }
 
-        setFilterServers(std::move(shown));
         co_await saveServer(std::move(full));
+        if (!self)
+            co_return;
+        setFilterServers(std::move(shown));
     } catch (const std::exception &error) {
         if (self) {
             const QString text = QString::fromUtf8(error.what());
@@ -562,6 +593,7 @@ QCoro::Task<std::vector<ServerIconData>> HomeController::parseJsonFromAssets(QSt
 QCoro::Task<> HomeController::loadServerIcon()
 {
     QPointer<HomeController> self(this);
+    m_iconsRequested = true;
     std::vector<ServerIconData> sets[2];
     const QString files[2] = {QStringLiteral("assets/json/yuan.json"), QStringLiteral("assets/json/fang.json")};
     for (int i = 0; i < 2; ++i) {
@@ -577,6 +609,12 @@ QCoro::Task<> HomeController::loadServerIcon()
     m_fangIcons = std::move(sets[1]);
     Q_EMIT logoNameChanged();
     setShownIcons(m_yuanIcons);
+}
+
+void HomeController::openIconPicker()
+{
+    if (!m_iconsRequested)
+        loadServerIcon();
 }
 
 void HomeController::selectTab(int index)

@@ -111,11 +111,14 @@ public:
     bool isLoaded() const { return m_loaded; }
     Q_SIGNAL void loaded();
 
-    // The save path: replaces `servers`, stores and saves, clears errorMessage; a sync
-    // follows when automatic sync is on and a WebDAV address is set.
+    // The save path: replaces `servers` once the store has it on disk, clears errorMessage;
+    // a sync follows when automatic sync is on and a WebDAV address is set. Throws
+    // kv::StoreError with the text to show when the list could not be saved; nothing
+    // changes then.
     QCoro::Task<> saveServer(std::vector<Server> servers);
-    // Removes every server with that key from both lists, stores and saves; a sync follows
-    // when automatic sync is on.
+    // Removes every server with that key from both lists once the store has it on disk; a
+    // sync follows when automatic sync is on. A write that fails shows "Update_failed" and
+    // changes nothing, as for resortServer.
     QCoro::Task<> deleteServer(QString serverKey);
     // Moves a server; the shown list becomes the whole list again.
     QCoro::Task<> resortServer(int oldIndex, int newIndex);
@@ -161,6 +164,9 @@ public:
 
     // The icon picker.
     QCoro::Task<> loadServerIcon();
+    // The picker's opening: loads the icon sets unless start-up already did (it does only
+    // when there were saved servers).
+    Q_INVOKABLE void openIconPicker();
     // The file's text; throws std::runtime_error when it cannot be read. Read off the UI
     // thread.
     QCoro::Task<QByteArray> loadJsonFromAssets(QString assetPath);
@@ -244,7 +250,8 @@ public:
 private:
     enum class SyncKind { FirstDisplay, AfterChange };
 
-    QCoro::Task<> storeServers(std::vector<Server> servers);
+    // A write of the list that did not reach the disk: "Update_failed" with the reason.
+    static void showWriteFailure(const QString &reason);
     void followServers();
     // The stored list shown again; not counted as a change (dates filled in).
     void showServers();
@@ -285,6 +292,7 @@ private:
     int m_showType{0};
     QStringList m_tabs;
     int m_tabIndex{0};
+    bool m_iconsRequested{false};
     std::vector<ServerIconData> m_yuanIcons;
     std::vector<ServerIconData> m_fangIcons;
     QString m_iconSearchText;

@@ -21,6 +21,9 @@ Page {
     readonly property real iconSize: page.setting.iconSize
     readonly property int columns: ScreenBreakpoints.smAndDown ? 4 : 8
 
+    // A run that started without saved servers has not read the icon sets yet.
+    Component.onCompleted: page.controller.openIconPicker()
+
     function pick(url) {
         page.controller.selectServerIcon(url)
         Router.back()

@@ -23,12 +23,14 @@ Item {
     Component {
         id: dragList
         DragAndDropList {
+            id: dragListView
             objectName: "serverDragList"
             anchors.fill: parent
             // Only the drag-and-drop display reads the list.
             items: serverList.dragAndDrop ? serverList.controller.servers.entries : []
             keyRole: "serverKey"
-            onReordered: (from, to) => serverList.controller.moveServer(from, to)
+            // A move that could not be saved leaves the list as it was: the rows go back.
+            onReordered: (from, to) => serverList.controller.moveServer(from, to).then(() => dragListView.sync())
             delegate: Item {
                 id: dragRow
                 required property int index

@@ -1,6 +1,7 @@
 #include "setting_controller.h"
 
 #include "i18n/translations.h"
+#include "overlay/overlays.h"
 #include "service/prefs_service.h"
 #include "service/saved_servers.h"
 #include "service/theme_service.h"
@@ -171,9 +172,11 @@ QCoro::Task<> SettingController::resetServer()
 {
     // Nothing of the old list is kept, not even entries this version cannot read; a
     // replaced list empties the server list's shown subset too.
-    SavedServers *saved = m_prefs->savedServers();
-    saved->replaceServers({});
-    co_await saved->saveServer({});
+    QCoro::Task<std::optional<QString>> write = m_prefs->savedServers()->replaceServers({}, SavedServers::Saved);
+    const auto failed = co_await std::move(write);
+    if (failed)
+        kv::Overlays::instance().showSnackbar(kv::tr(QStringLiteral("Update_failed")),
+                                              SavedServers::failureText(*failed));
 }
 
 QCoro::Task<> SettingController::resetSetting(const PlaySetting &)
@@ -242,10 +245,16 @@ QCoro::Task<> SettingController::onDownload(std::vector<Server> servers)
 {
     if (servers.empty())
         co_return;
-    m_prefs->savedServers()->replaceServers(std::move(servers));
-    m_prefs->setSelected(QString());
-    // A restore that did not reach the disk is gone at the next start: the run says so.
-    co_await m_prefs->savedServers()->commit();
+    QPointer<PrefsService> prefs(m_prefs);
+    // The screens show the restored list only once it is on disk; one that did not get
+    // there leaves the old list on both, and the run reports the failure.
+    QCoro::Task<std::optional<QString>> write = m_prefs->savedServers()->replaceServers(std::move(servers));
+    const auto failed = co_await std::move(write);
+    if (failed)
+        throw kv::StoreError("The downloaded servers could not be saved: " + failed->toStdString());
+    // Saved with the run's end.
+    if (prefs)
+        prefs->setSelected(QString());
 }
 
 QCoro::Task<> SettingController::updatePlaySetting(PlaySetting::Changes changes)
