@@ -45,11 +45,7 @@ Item {
                 Material.foreground: Theme.current.onSurface
                 // Popups take their font from the window, not from the root item.
                 font: Theme.font
-                // The style's dark dim is a light veil that washes a dark page out; a dark
-                // theme gets a dark scrim like the light one.
-                Overlay.modal: Rectangle {
-                    color: Theme.current.dark ? Qt.rgba(0, 0, 0, 0.6) : Qt.rgba(0x30 / 255, 0x30 / 255, 0x30 / 255, 0.6)
-                }
+                Overlay.modal: ModalScrim {}
                 padding: surface.sheet ? 0 : 24
                 anchors.centerIn: surface.sheet ? undefined : parent
                 x: 0
@@ -151,7 +147,8 @@ Item {
         width: Math.min(area.width - 32, Math.max(320, content.implicitWidth + 32))
         height: content.implicitHeight + 24
         x: Math.round((area.width - width) / 2)
-        y: atTop ? 16 : area.height - height - 16
+        // A top snackbar stands below the pages' app bars (56 high), clear of their titles.
+        y: atTop ? 56 + 8 : area.height - height - 16
         z: 1000
         radius: 8
         color: darkTheme ? "#e0e0e0" : "#323232"

@@ -132,6 +132,34 @@ private slots:
         QCOMPARE(m_router.currentRouteName(), QStringLiteral("/emby-favorite"));
     }
 
+    // A side-navigation entry under the pointer shows it: its pill is drawn while hovered,
+    // and goes when the pointer leaves.
+    void sidebarEntryShowsTheHover()
+    {
+        QQuickItem *sidebar = m_f->find(QStringLiteral("sidebar"));
+        QQuickItem *home = ViewFixture::findIn(sidebar, QStringLiteral("navHome"));
+        QQuickItem *pill = ViewFixture::findIn(home, QStringLiteral("indicator"));
+        QVERIFY(pill);
+        QQuickWindow *window = m_f->view.get();
+        const auto pillPixel = [&] {
+            QQuickTest::qWaitForPolish(window);
+            const QImage shot = window->grabWindow();
+            // Beside the icon, inside the pill.
+            const QPointF at = pill->mapToScene(QPointF(6, pill->height() / 2)) * shot.devicePixelRatio();
+            return QColor(shot.pixel(at.toPoint()));
+        };
+        QVERIFY(kvtest::move(window, QPoint(window->width() - 2, window->height() - 2)));
+        const QColor away = pillPixel();
+        QVERIFY(kvtest::hover(window, home));
+        QTRY_VERIFY(home->property("hovered").toBool());
+        const QColor over = pillPixel();
+        const int change = std::abs(over.red() - away.red()) + std::abs(over.green() - away.green())
+                           + std::abs(over.blue() - away.blue());
+        QVERIFY2(change >= 20, qPrintable(QStringLiteral("%1 hovered, %2 not").arg(over.name(), away.name())));
+        QVERIFY(kvtest::move(window, QPoint(window->width() - 2, window->height() - 2)));
+        QTRY_COMPARE(pillPixel(), away);
+    }
+
     void numberInputSteps()
     {
         const QString a = QStringLiteral("numberA");

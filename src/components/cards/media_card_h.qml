@@ -84,6 +84,11 @@ Item {
             text: MediaIcons.checkCircle
             color: Theme.current.primaryContainer
         }
+
+        HoverVeil {
+            anchors.fill: parent
+            shown: hover.hovered
+        }
     }
 
     MediaContentH {
@@ -98,6 +103,7 @@ Item {
 
     // Pointer handlers, so a long press also works inside the scrolling rows.
     HoverHandler {
+        id: hover
         cursorShape: Qt.PointingHandCursor
     }
 

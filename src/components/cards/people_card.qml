@@ -27,7 +27,12 @@ Item {
         height: card.imageHeight
         type: "people"
         url: DetailInfo.personImage(card.person, card.imageOrigin)
+        HoverVeil {
+            anchors.fill: parent
+            shown: hover.hovered
+        }
     }
+    HoverHandler { id: hover }
     Label {
         id: name
         objectName: "name"

@@ -66,6 +66,11 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
         }
+
+        HoverVeil {
+            anchors.fill: parent
+            shown: hover.hovered
+        }
     }
 
     Item {
@@ -74,6 +79,8 @@ Item {
         width: card.width
         height: childrenRect.height
     }
+
+    HoverHandler { id: hover }
 
     MouseArea {
         objectName: "tapArea"

@@ -74,18 +74,39 @@ Column {
                 objectName: "streamRow"
                 visible: sourceColumn.source.MediaStreams.length > 0
                 width: sourceColumn.width
-                height: visible ? sizer.implicitHeight : 0
+                height: visible ? sizers.tallest : 0
                 flickable: list
                 step: section.step
                 duration: 300
 
-                // An invisible copy of the first card gives the row its height.
-                MediaStreamCard {
-                    id: sizer
+                // Invisible copies of the cards give the row the height of the tallest, so
+                // no card loses its last lines.
+                Item {
+                    id: sizers
                     visible: false
                     enabled: false
-                    stream: sourceColumn.source.MediaStreams.length > 0 ? sourceColumn.source.MediaStreams[0]
-                                                                         : EmptyRecords.stream()
+                    // Bumped as copies come and go; itemAt() alone is not watched.
+                    property int made: 0
+                    readonly property real tallest: {
+                        void made
+                        let h = 0
+                        for (let i = 0; i < copies.count; ++i) {
+                            const copy = copies.itemAt(i)
+                            if (copy)
+                                h = Math.max(h, copy.implicitHeight)
+                        }
+                        return h
+                    }
+                    Repeater {
+                        id: copies
+                        model: sourceColumn.source.MediaStreams
+                        onItemAdded: sizers.made++
+                        onItemRemoved: sizers.made++
+                        MediaStreamCard {
+                            required property mediaStream modelData
+                            stream: modelData
+                        }
+                    }
                 }
 
                 ListView {

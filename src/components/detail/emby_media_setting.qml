@@ -67,12 +67,12 @@ Flickable {
                 text: option.title
                 color: Theme.current.onSurface
             }
-            Switch {
+            SettingSwitch {
                 objectName: "switch"
                 Layout.rightMargin: 8
-                checked: option.checked
+                value: option.checked
                 Accessible.name: option.title
-                onToggled: option.switched(checked)
+                onSwitched: v => option.switched(v)
             }
         }
 

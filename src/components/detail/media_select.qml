@@ -16,8 +16,9 @@ Item {
     property string label: ""
     property int selectedIndex: 0
     required property SelectOptionModel options
-    // The width of an option's text column in the open list, plus 24.
-    property real menuWidth: 200
+    // The width of the open list: its text column plus 24. The list spans the whole row,
+    // label included, so a long name is cut no sooner than the row itself would cut it.
+    property real menuWidth: width
 
     signal changed(int index)
 
@@ -71,6 +72,17 @@ Item {
             implicitHeight: Math.max(40, header.implicitHeight + 12)
             Accessible.role: Accessible.ComboBox
             Accessible.name: select.label !== "" ? select.label + ": " + select.selectedTitle : select.selectedTitle
+            // The list opens under the label as well, from the row's left edge.
+            Binding {
+                target: box.popup
+                property: "x"
+                value: -box.x
+            }
+            Binding {
+                target: box.popup
+                property: "width"
+                value: select.menuWidth
+            }
             onActivated: index => {
                 select.pick(index)
                 // The pick set the box's own index; it follows the page's choice again.
@@ -108,20 +120,23 @@ Item {
                 required property string subtitle
                 required property string value
                 readonly property bool chosen: select.hasSelection && value === select.selectedValue
-                width: Math.max(box.width, select.menuWidth)
+                width: ListView.view ? ListView.view.width : select.menuWidth
+                leftPadding: 12
+                rightPadding: 12
                 Accessible.role: Accessible.ListItem
                 Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
                 contentItem: Column {
-                    width: select.menuWidth - 24
                     Label {
-                        width: select.menuWidth - 24
+                        objectName: "optionTitle"
+                        width: row.availableWidth
                         text: row.title
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         color: row.chosen ? Theme.current.primary : Theme.current.onSurfaceVariant
                     }
                     Label {
-                        width: select.menuWidth - 24
+                        objectName: "optionSubtitle"
+                        width: row.availableWidth
                         visible: row.subtitle !== ""
                         text: row.subtitle
                         font.pixelSize: 12

@@ -53,6 +53,7 @@ Pane {
                 objectName: "nav" + key
                 Layout.fillWidth: true
                 focusPolicy: Qt.NoFocus
+                hoverEnabled: true
                 padding: 4
                 Accessible.role: Accessible.PageTab
                 Accessible.name: qsTr(entry.key)
@@ -67,7 +68,12 @@ Pane {
                         implicitWidth: 56
                         implicitHeight: 32
                         radius: 16
-                        color: entry.selected ? Theme.current.primary : "transparent"
+                        // The hovered entry's pill shows in the on-surface colour; the chosen
+                        // one's a shade lighter or darker than its primary.
+                        color: entry.selected ? (entry.hovered ? Qt.tint(Theme.current.primary, Qt.rgba(Theme.current.onPrimary.r, Theme.current.onPrimary.g, Theme.current.onPrimary.b, 0.12))
+                                                               : Theme.current.primary)
+                                              : entry.hovered ? Qt.rgba(Theme.current.onSurface.r, Theme.current.onSurface.g, Theme.current.onSurface.b, 0.12)
+                                                              : "transparent"
                         Glyph {
                             anchors.centerIn: parent
                             name: entry.glyph

@@ -118,6 +118,7 @@ Item {
                 onMoved: row.report(row.onDivision(slider.value))
 
                 background: Rectangle {
+                    objectName: "track"
                     x: slider.leftPadding
                     y: slider.topPadding + slider.availableHeight / 2 - height / 2
                     width: slider.availableWidth
@@ -146,10 +147,20 @@ Item {
                 }
             }
 
+            // One width for every row's value, whatever it reads, so the tracks of a page
+            // are equally long and keep their length during a drag.
             Label {
+                id: valueLabel
                 objectName: "valueText"
+                Layout.preferredWidth: Math.max(valueWidth.advanceWidth, implicitWidth)
+                horizontalAlignment: Text.AlignRight
                 text: row.valueText
                 color: Theme.current.onSurface
+                TextMetrics {
+                    id: valueWidth
+                    font: valueLabel.font
+                    text: "000.00"
+                }
             }
         }
     }

@@ -5,8 +5,10 @@ import kavul.components
 
 // Hover arrows over an index-positioned horizontal list: each press moves the index by one
 // (kept within 0 … lastIndex), reports it (moved) and scrolls that item to
-// the leading edge in `duration` ms. The index is taken from initialIndex once, when the
-// list first has items (a row built before its list is filled takes it then).
+// the leading edge in `duration` ms. The index is taken from initialIndex when the list
+// first has items (a row built before its list is filled takes it then), and again whenever
+// the row's current item changes without an arrow (a tapped card), so the next press moves
+// on from the item shown.
 Item {
     id: wrapper
 
@@ -35,6 +37,10 @@ Item {
     }
     Component.onCompleted: takeInitialIndex()
     onLastIndexChanged: takeInitialIndex()
+    onInitialIndexChanged: {
+        if (indexTaken)
+            index = initialIndex
+    }
 
     function moveTo(newIndex) {
         index = newIndex

@@ -155,6 +155,41 @@ private slots:
         QCOMPARE(router.depth(), 3); // already on top
     }
 
+    // A card under the pointer shows it: its picture is veiled while hovered, and clear
+    // again when the pointer leaves.
+    void cardsShowTheHover_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::newRow("portrait") << "filmV";
+        QTest::newRow("search result") << "filmS";
+        QTest::newRow("landscape") << "episodeH";
+    }
+    void cardsShowTheHover()
+    {
+        QFETCH(QString, card);
+        open(QStringLiteral("cards.qml"), {{"film", QVariant::fromValue(item(QStringLiteral("m1"), QStringLiteral("Movie")))},
+                                           {"episode", QVariant::fromValue(item(QStringLiteral("e1"), QStringLiteral("Episode")))}});
+        QQuickWindow *window = m_view->view.get();
+        QQuickItem *image = inside(card, QStringLiteral("imageArea"));
+        QVERIFY(image);
+        const auto imageShot = [&] {
+            QQuickTest::qWaitForPolish(window);
+            const QImage shot = window->grabWindow();
+            const QRectF box = image->mapRectToScene(QRectF(0, 0, image->width(), image->height()));
+            return shot.copy(QRectF(box.topLeft() * shot.devicePixelRatio(), box.size() * shot.devicePixelRatio()).toRect());
+        };
+        const auto centre = [](const QImage &shot) { return QColor(shot.pixel(shot.width() / 2, shot.height() / 2)); };
+        QVERIFY(kvtest::move(window, QPoint(window->width() - 2, window->height() - 2)));
+        const QImage away = imageShot();
+        QVERIFY(hover(find(card)));
+        QTRY_VERIFY(centre(imageShot()) != centre(away));
+        const QColor a = centre(away), b = centre(imageShot());
+        QVERIFY2(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) >= 20,
+                 qPrintable(QStringLiteral("%1 hovered, %2 not").arg(b.name(), a.name())));
+        QVERIFY(kvtest::move(window, QPoint(window->width() - 2, window->height() - 2)));
+        QTRY_COMPARE(imageShot(), away);
+    }
+
     void removeFromContinue()
     {
         EmbyItem film = item(QStringLiteral("m1"), QStringLiteral("Movie"));

@@ -316,6 +316,57 @@ private slots:
         QVERIFY(!highlighted(2));
     }
 
+    // After a tap switches the page to the third of four episodes, the row's arrows move on
+    // from the third: Right highlights the fourth, Left then the third again.
+    void seasonRowArrowsFollowATappedEpisode()
+    {
+        kv::Json season = fixtureJson(QStringLiteral("episode_season.json"));
+        kv::Json fourth = season["Items"][2];
+        fourth["Id"] = "e4";
+        fourth["IndexNumber"] = 4;
+        fourth["Name"] = "Night Shift";
+        season["Items"].push_back(fourth);
+        m_emby.on("GET", kEpisodesPath, kvtest::FakeResponse::json(dump(season)));
+        kv::Json e3 = fixtureJson(QStringLiteral("episode_detail.json"));
+        e3["Id"] = "e3";
+        e3["IndexNumber"] = 3;
+        e3["Name"] = "Overtime";
+        m_emby.on("GET", kUserPath + "/Items/e3", kvtest::FakeResponse::json(dump(e3)));
+        auto *c = openE2();
+        QVERIFY(c);
+        QTRY_COMPARE(c->episodes().size(), size_t(4));
+        QTRY_VERIFY(visible(QStringLiteral("seasonRow")));
+        QQuickItem *row = one(QStringLiteral("seasonRow"));
+        QVERIFY(kvtest::scrollTo(ui.window(), row));
+        QQuickItem *list = child(row, QStringLiteral("list"));
+        const auto card = [&](int index) {
+            QQuickItem *found = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, found), Q_ARG(int, index));
+            return found;
+        };
+        const auto highlighted = [&](int index) { return card(index) && card(index)->property("highlighted").toBool(); };
+        QTRY_VERIFY(highlighted(1));
+
+        QVERIFY(click(card(2)));
+        QTRY_VERIFY_WITH_TIMEOUT(c->id() == QStringLiteral("e3") && c->apiState() != APIState::loading, 10000);
+        QTRY_VERIFY(highlighted(2));
+        QTRY_VERIFY(!one(QStringLiteral("loadingOverlay"))
+                    || !one(QStringLiteral("loadingOverlay"))->property("layerPresent").toBool());
+
+        QVERIFY(kvtest::hover(ui.window(), row));
+        QQuickItem *right = child(row, QStringLiteral("rightArrow"));
+        QTRY_VERIFY(right->isVisible());
+        QVERIFY(click(right));
+        QTRY_COMPARE(c->episodeIndex(), 3);
+        QTRY_VERIFY(highlighted(3));
+        QVERIFY(!highlighted(2));
+        QQuickItem *left = child(row, QStringLiteral("leftArrow"));
+        QTRY_VERIFY(left->isVisible());
+        QVERIFY(click(left));
+        QTRY_COMPARE(c->episodeIndex(), 2);
+        QTRY_VERIFY(highlighted(2));
+    }
+
     // The episode opens on its preferred second version ("1080p"); a tap on an episode of
     // one version in the season row shows that episode, and the play button plays its one
     // version: the player is handed the new episode, its playback information and the

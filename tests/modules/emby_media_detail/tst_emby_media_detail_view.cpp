@@ -769,6 +769,152 @@ private slots:
         QTRY_COMPARE(m_emby.requestsTo("/emby/Items/m1/Similar").size(), 1);
     }
 
+    // Versions, audio and subtitle streams with long names: every name and every line under
+    // it stands whole in the list its chooser opens, and the list stays in the window.
+    void longNamesStandWholeInTheChoosersLists()
+    {
+        const QString longer = QStringLiteral(" (a long name, with director's commentary)");
+        kv::Json sources = kv::Json::array();
+        for (const char *version : {"Night Harbour 720p", "Night Harbour 2160p HDR"}) {
+            kv::Json s = source(QStringLiteral("ms%1").arg(sources.size()), QString::fromLatin1(version) + longer, "mkv",
+                                {{"Video", "H264"}, {"Audio", "English AAC 5.1" + longer}, {"Audio", "French AC3 2.0" + longer},
+                                 {"Subtitle", "English (SDH)" + longer}, {"Subtitle", "Français (forcé)" + longer}});
+            sources.push_back(s);
+        }
+        m_emby.on("GET", itemPath("m1"), kvtest::FakeResponse::json(dumped(film("m1", sources))));
+        m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
+        QVERIFY(openPage("m1"));
+        QTRY_VERIFY(visible("subtitleSelect"));
+        const QRectF window(QPointF(0, 0), QSizeF(ui.window()->size()));
+        for (const char *name : {"versionSelect", "audioSelect", "subtitleSelect"}) {
+            QQuickItem *box = kvtest::findAll(one(QString::fromLatin1(name)), QStringLiteral("dropdown")).value(0);
+            QVERIFY2(box, name);
+            QVERIFY(click(box));
+            auto *popup = box->property("popup").value<QObject *>();
+            QTRY_VERIFY(popup->property("opened").toBool());
+            auto *list = popup->property("background").value<QQuickItem *>();
+            QVERIFY(window.contains(list->mapRectToScene(kvtest::rectOf(list))));
+            auto *entries = popup->property("contentItem").value<QQuickItem *>();
+            for (int i = 0; i < 2; ++i) {
+                QQuickItem *entry = nullptr;
+                QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+                QVERIFY(entry);
+                for (const char *line : {"optionTitle", "optionSubtitle"}) {
+                    QQuickItem *label = kvtest::findAll(entry, QString::fromLatin1(line)).value(0);
+                    if (!label || !label->isVisible())
+                        continue;
+                    QVERIFY2(!label->property("truncated").toBool(),
+                             qPrintable(QStringLiteral("%1 #%2 cuts \"%3\" at %4 px")
+                                            .arg(QString::fromLatin1(name)).arg(i)
+                                            .arg(label->property("text").toString()).arg(label->width())));
+                }
+            }
+            // The entry already chosen closes the list and changes nothing.
+            QQuickItem *chosen = nullptr;
+            QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, chosen),
+                                      Q_ARG(int, box->property("currentIndex").toInt()));
+            QVERIFY(click(chosen));
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        }
+    }
+
+    // MediaInfo's row is as tall as its tallest card: a short video card first, then audio
+    // and subtitle cards of many lines, each shown to its last line.
+    void everyStreamCardShowsItsLastLine()
+    {
+        kv::Json s = source(QStringLiteral("ms0"), QStringLiteral("Film 1080p"), "mkv");
+        s["MediaStreams"] = kv::Json::array(
+            {{{"Type", "Video"}, {"Codec", "h264"}, {"Index", 0}},
+             {{"Type", "Audio"}, {"Codec", "aac"}, {"Language", "eng"}, {"Title", "English"}, {"DisplayTitle", "English AAC 5.1"},
+              {"ChannelLayout", "5.1"}, {"BitRate", 384000}, {"Channels", 6}, {"SampleRate", 48000}, {"IsDefault", true},
+              {"IsForced", false}, {"Index", 1}},
+             {{"Type", "Subtitle"}, {"Codec", "subrip"}, {"Language", "eng"}, {"Title", "English"}, {"DisplayTitle", "English (SRT)"},
+              {"DisplayLanguage", "English"}, {"IsDefault", false}, {"IsForced", false}, {"IsExternal", false},
+              {"IsTextSubtitleStream", true}, {"SupportsExternalStream", true}, {"Index", 2}}});
+        const kv::Json sources = kv::Json::array({s});
+        m_emby.on("GET", itemPath("m1"), kvtest::FakeResponse::json(dumped(film("m1", sources))));
+        m_emby.on("POST", playbackPath("m1"), kvtest::FakeResponse::json(dumped(playback(sources))));
+        QVERIFY(openPage("m1"));
+        QQuickItem *row = one("streamRow");
+        QTRY_VERIFY(reallyVisible(row));
+        QVERIFY(scrollTo(row));
+        QQuickItem *list = kvtest::findAll(row, QStringLiteral("streamList")).value(0);
+        QTRY_COMPARE(kvtest::findAll(list, QStringLiteral("mediaStreamCard")).size(), 3);
+        for (QQuickItem *card : kvtest::findAll(list, QStringLiteral("mediaStreamCard"))) {
+            const QList<QQuickItem *> lines = kvtest::findAll(card, QStringLiteral("streamLine"));
+            QVERIFY(!lines.isEmpty());
+            const qreal bottom = lines.last()->mapToItem(row, QPointF(0, lines.last()->height())).y();
+            QVERIFY2(bottom <= row->height(),
+                     qPrintable(QStringLiteral("\"%1\" ends at %2 in a row %3 high")
+                                    .arg(lines.last()->property("text").toString()).arg(bottom).arg(row->height())));
+        }
+    }
+
+    // The per-title options show the settings' switch, drawn from the theme: the thumb in
+    // on-surface-variant while off, in on-primary on the primary track once switched on.
+    void optionsSheetUsesTheSettingsSwitch_data() { bothThemes(); }
+    void optionsSheetUsesTheSettingsSwitch()
+    {
+        QFETCH(bool, dark);
+        const kv::ThemeData scheme = dark ? m_prefs->darkTheme() : m_prefs->originTheme();
+        auto *c = openFilmInTheTheme();
+        QVERIFY(c);
+        scrollTo(one("moreButton"));
+        click(one("moreButton"));
+        QTRY_VERIFY(visible("embyMediaSetting"));
+        QQuickItem *toggle = kvtest::findAll(one("mpv_enableHardwareAcceleration"), QStringLiteral("switch")).value(0);
+        QVERIFY(toggle);
+        QQuickItem *thumb = kvtest::findAll(toggle, QStringLiteral("thumb")).value(0);
+        QVERIFY2(thumb, "the switch has no thumb of the settings' switch");
+        QQuickItem *track = kvtest::findAll(toggle, QStringLiteral("track")).value(0);
+        QVERIFY(track);
+        const auto near = [](QRgb a, QColor b) {
+            return std::abs(qRed(a) - b.red()) + std::abs(qGreen(a) - b.green()) + std::abs(qBlue(a) - b.blue()) <= 24;
+        };
+        const auto pixelAt = [&](QQuickItem *item) {
+            const QImage shot = ui.window()->grabWindow();
+            const QPointF at = item->mapToScene(kvtest::centreOf(item)) * shot.devicePixelRatio();
+            return shot.pixel(at.toPoint());
+        };
+        QTRY_VERIFY(!kv::Overlays::instance().bottomSheetOpen() || thumb->isVisible());
+        QTest::qWait(300); // the sheet's enter transition; its end is not signalled
+        const auto trackEnd = [&] {
+            const QImage shot = ui.window()->grabWindow();
+            return shot.pixel((track->mapToScene(QPointF(4, track->height() / 2)) * shot.devicePixelRatio()).toPoint());
+        };
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool on = toggle->property("checked").toBool();
+            QCOMPARE(on, c->mpvSetting().enableHardwareAcceleration.value_or(false));
+            QTRY_VERIFY2(near(pixelAt(thumb), on ? scheme.onPrimary : scheme.onSurfaceVariant),
+                         qPrintable(QColor(pixelAt(thumb)).name()));
+            if (on)
+                QVERIFY(near(trackEnd(), scheme.primary));
+            QVERIFY(click(toggle));
+            QTRY_COMPARE(c->mpvSetting().enableHardwareAcceleration.value_or(false), !on);
+            QTRY_COMPARE(toggle->property("checked").toBool(), !on);
+        }
+    }
+
+    // A snackbar at the top stands below the app bar, clear of its title.
+    void snackbarLeavesTheTitleInView()
+    {
+        serveFilm();
+        QVERIFY(openPage("m1"));
+        QQuickItem *title = one("title");
+        QTRY_COMPARE(title->property("text").toString(), QStringLiteral("Film m1"));
+        kv::Overlays::instance().showSnackbar(QStringLiteral("Get_detail_failed"), QStringLiteral("A message"));
+        QQuickItem *snackbar = kvtest::findNamed(ui.window()->contentItem(), QStringLiteral("snackbar"));
+        QTRY_VERIFY(snackbar && snackbar->isVisible());
+        QQuickItem *bar = one("appBar");
+        QVERIFY(bar);
+        const QRectF shown = snackbar->mapRectToScene(kvtest::rectOf(snackbar));
+        const QRectF titleBox = title->mapRectToScene(kvtest::rectOf(title));
+        QVERIFY2(!shown.intersects(titleBox), qPrintable(QStringLiteral("the snackbar spans y %1 to %2, the title %3 to %4")
+                                                             .arg(shown.top()).arg(shown.bottom()).arg(titleBox.top()).arg(titleBox.bottom())));
+        QVERIFY(shown.top() >= bar->mapRectToScene(kvtest::rectOf(bar)).bottom());
+        kv::Overlays::instance().dismissSnackbar();
+    }
+
     void optionsDialogEditsTheCopies()
     {
         serveFilm();

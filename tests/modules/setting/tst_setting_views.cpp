@@ -282,6 +282,153 @@ private slots:
         QCOMPARE(kv::Theme::instance().current().seed, QColor::fromRgba(0xFF5CB67B));
     }
 
+    // A sub-page opened from a row low on the settings page and closed again leaves the list
+    // where it was: the row is back under the pointer, and the next click lands on it.
+    void listKeepsItsPlaceAfterASubPage_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("reset") << "resetSettingRow" << "/reset-setting";
+        QTest::newRow("about") << "aboutRow" << "/about";
+        QTest::newRow("sync") << "syncSettingRow" << "/sync-setting";
+    }
+    void listKeepsItsPlaceAfterASubPage()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, route);
+        open(QStringLiteral("/setting"));
+        QQuickItem *target = item(row);
+        QQuickItem *scroll = findIn(page(), QStringLiteral("scroll"));
+        // The list scrolled to its end by the wheel, then the row in view.
+        QVERIFY(ui.reveal(item(QStringLiteral("aboutRow"))));
+        QVERIFY(ui.reveal(target));
+        QQuickTest::qWaitForPolish(ui.window());
+        const qreal offset = scroll->property("contentY").toReal();
+        QVERIFY2(offset > 0, "the row lies in the first screen; the test needs one further down");
+        const QPointF where = target->mapToScene(kvtest::centreOf(target));
+        QVERIFY(click(target));
+        QTRY_COMPARE(router.currentRouteName(), route);
+        QVERIFY(click(findIn(page(), QStringLiteral("backButton"))));
+        QTRY_COMPARE(router.currentRouteName(), QStringLiteral("/setting"));
+        QQuickTest::qWaitForPolish(ui.window());
+        QCOMPARE(scroll->property("contentY").toReal(), offset);
+        QCOMPARE(target->mapToScene(kvtest::centreOf(target)), where);
+        // Auto sync, the row a user once toggled by mistake, keeps its stored value.
+        const bool autoSync = controller()->autoSync();
+        QVERIFY(kvtest::clickAtScene(ui.window(), target, where));
+        QTRY_COMPARE(router.currentRouteName(), route);
+        QCOMPARE(controller()->autoSync(), autoSync);
+    }
+
+    // Every slider of a page has a track of the same length, and a drag that changes the
+    // value's text leaves the track's length as it was.
+    void sliderTracksAreEquallyLongAndSteady_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("dragged");
+        QTest::newRow("libmpv volume") << "/mpv-setting" << "audioVolumeRow";
+        QTest::newRow("libmpv buffer") << "/mpv-setting" << "bufferSizeRow";
+        QTest::newRow("player") << "/player-setting" << "skipEndThresholdRow";
+    }
+    void sliderTracksAreEquallyLongAndSteady()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, dragged);
+        open(route);
+        QQuickTest::qWaitForPolish(ui.window());
+        const QList<QQuickItem *> tracks = kvtest::findAll(page(), QStringLiteral("track"));
+        QList<QQuickItem *> sliderTracks;
+        for (QQuickItem *t : tracks) {
+            if (t->parentItem() && t->parentItem()->inherits("QQuickSlider"))
+                sliderTracks.append(t);
+        }
+        QVERIFY2(sliderTracks.size() >= 2, qPrintable(QString::number(sliderTracks.size())));
+        const qreal length = sliderTracks.first()->width();
+        for (QQuickItem *t : sliderTracks)
+            QCOMPARE(t->width(), length);
+
+        QQuickItem *slider = part(qPrintable(dragged), "slider");
+        QVERIFY(slider);
+        QQuickItem *track = findIn(slider, QStringLiteral("track"));
+        QVERIFY(kvtest::scrollTo(ui.window(), slider));
+        const QRectF before = track->mapRectToScene(kvtest::rectOf(track));
+        const QPointF start(slider->property("leftPadding").toReal() + 2, slider->height() / 2);
+        QVERIFY(kvtest::press(ui.window(), slider, start));
+        const QPoint from = slider->mapToScene(start).toPoint();
+        QStringList texts;
+        for (int step = 1; step <= 12; ++step) {
+            QVERIFY(kvtest::move(ui.window(), from + QPoint(int(before.width() * step / 12), 0)));
+            QQuickTest::qWaitForPolish(ui.window());
+            texts.append(valueText(qPrintable(dragged)));
+            QCOMPARE(track->mapRectToScene(kvtest::rectOf(track)), before);
+        }
+        QVERIFY(kvtest::release(ui.window(), from + QPoint(int(before.width()), 0)));
+        texts.removeDuplicates();
+        QVERIFY2(texts.size() > 2, qPrintable(texts.join(u' ')));
+    }
+
+    // The theme colour dialog is one surface with four round corners, its title on the same
+    // colour as its list, over the page's dark scrim in both themes.
+    void themeColourDialogLook_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void themeColourDialogLook()
+    {
+        QFETCH(bool, dark);
+        const kv::ThemeData scheme = dark ? m_prefs->darkTheme() : m_prefs->originTheme();
+        kv::Theme::instance().setCurrent(scheme);
+        open(QStringLiteral("/setting"));
+        QQuickTest::qWaitForPolish(ui.window());
+        const QPoint beside(ui.window()->width() - 4, ui.window()->height() / 2);
+        const QImage bare = ui.window()->grabWindow();
+        QVERIFY(click(item(QStringLiteral("themeColorRow"))));
+        QQuickItem *list = item(QStringLiteral("themeColorList"));
+        QTRY_VERIFY(list && list->isVisible());
+        QObject *dialog = list->parent();
+        while (dialog && !dialog->inherits("QQuickDialog"))
+            dialog = dialog->parent();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QQuickItem *background = item(QStringLiteral("themeDialogBackground"));
+        QVERIFY(background);
+        const QImage shot = ui.window()->grabWindow();
+        const qreal k = shot.devicePixelRatio();
+        const auto at = [&](QPointF scene) { return shot.pixelColor((scene * k).toPoint()); };
+        const auto near = [](QColor a, QColor b, int tolerance) {
+            return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+                   && std::abs(a.blue() - b.blue()) <= tolerance;
+        };
+        // The page as the scrim shows it: under 60 % black in the dark theme, under 60 % of
+        // #303030 in the light one.
+        const int scrim = dark ? 0 : 0x30;
+        const auto veiled = [&](QPointF scene) {
+            const QColor page = bare.pixelColor((scene * k).toPoint());
+            return QColor(qRound(page.red() * 0.4 + scrim * 0.6), qRound(page.green() * 0.4 + scrim * 0.6),
+                          qRound(page.blue() * 0.4 + scrim * 0.6));
+        };
+        QVERIFY2(near(at(beside), veiled(beside), 6),
+                 qPrintable(QStringLiteral("the page shows %1 under the dialog, %2 expected").arg(at(beside).name(), veiled(beside).name())));
+        const QRectF box = background->mapRectToScene(kvtest::rectOf(background));
+        // Each corner shows the veiled page, not the dialog; the title band is the list's colour.
+        for (const QPointF corner : {box.topLeft() + QPointF(2, 2), box.topRight() + QPointF(-3, 2),
+                                     box.bottomLeft() + QPointF(2, -3), box.bottomRight() + QPointF(-3, -3)})
+            QVERIFY2(near(at(corner), veiled(corner), 6),
+                     qPrintable(QStringLiteral("corner at %1,%2 is %3, the veiled page %4")
+                                    .arg(corner.x()).arg(corner.y()).arg(at(corner).name(), veiled(corner).name())));
+        QQuickItem *title = item(QStringLiteral("themeDialogTitle"));
+        QVERIFY(title);
+        const QRectF band = title->mapRectToScene(kvtest::rectOf(title));
+        for (const QPointF p : {QPointF(band.left() + 12, band.top() + 6), QPointF(band.right() - 24, band.top() + 6),
+                                QPointF(box.center().x(), box.bottom() - 6)})
+            QVERIFY2(near(at(p), scheme.surface, 3), qPrintable(QStringLiteral("%1 at %2,%3, the surface is %4")
+                                                                    .arg(at(p).name()).arg(p.x()).arg(p.y()).arg(scheme.surface.name())));
+        kvtest::key(ui.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
     void eraseCacheConfirmedLeavesForTheServerList()
     {
         m_prefs->setHomeData(kv::Json{{"k", 1}});

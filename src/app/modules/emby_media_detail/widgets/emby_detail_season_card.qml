@@ -35,7 +35,12 @@ Item {
             atRight: 6
             type: "primary"
         }
+        HoverVeil {
+            anchors.fill: parent
+            shown: hover.hovered
+        }
     }
+    HoverHandler { id: hover }
     Label {
         id: name
         objectName: "name"

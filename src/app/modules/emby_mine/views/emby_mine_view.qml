@@ -77,6 +77,7 @@ Page {
         objectName: "serverInfoDialog"
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         width: Math.min(page.width - 40, 400)
         header: Label {
             text: page.info.name

@@ -128,6 +128,7 @@ Page {
         font: Theme.font
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         Material.theme: Theme.current.dark ? Material.Dark : Material.Light
         Material.primary: Theme.current.primary
         Material.accent: Theme.current.primary
@@ -147,6 +148,7 @@ Page {
         font: Theme.font
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         Material.theme: Theme.current.dark ? Material.Dark : Material.Light
         Material.primary: Theme.current.primary
         Material.accent: Theme.current.primary

@@ -69,6 +69,7 @@ SettingPage {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        Overlay.modal: ModalScrim {}
         title: qsTr("Are_you_sure_to_reset")
         onClosed: page.pendingRow = -1
         footer: DialogButtonBox {

@@ -130,8 +130,22 @@ SettingPage {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        font: Theme.font
         title: qsTr("Theme_color")
-        background: Rectangle { radius: 20; color: Theme.current.surface }
+        Overlay.modal: ModalScrim {}
+        // One surface with four round corners: the title stands on the dialog's own
+        // background instead of a square-cornered band of the style's dialog colour.
+        background: Rectangle { objectName: "themeDialogBackground"; radius: 20; color: Theme.current.surface }
+        header: Label {
+            objectName: "themeDialogTitle"
+            text: themeDialog.title
+            elide: Label.ElideRight
+            padding: 24
+            bottomPadding: 0
+            font.bold: true
+            font.pixelSize: 16
+            color: Theme.current.onSurface
+        }
 
         contentItem: ListView {
             id: colours
@@ -184,6 +198,7 @@ SettingPage {
         anchors.centerIn: parent
         modal: true
         title: qsTr("Are_you_sure_to_erase_cache")
+        Overlay.modal: ModalScrim {}
         footer: DialogButtonBox {
             alignment: Qt.AlignHCenter
             Button {

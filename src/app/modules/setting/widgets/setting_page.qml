@@ -19,13 +19,22 @@ Page {
 
     Component.onCompleted: large = large
 
-    // The control that takes the keyboard focus scrolls into view, so a keyboard user (the
-    // large-screen mode) always sees where the focus is.
+    // The control of this page that takes the keyboard focus scrolls into view, so a keyboard
+    // user (the large-screen mode) always sees where the focus is. The focus moving on
+    // another page (one opened over this one) leaves this list where it is.
+    function holds(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === column)
+                return true
+        }
+        return false
+    }
     Connections {
         target: page.Window.window
+        enabled: page.visible
         function onActiveFocusItemChanged() {
             const item = page.Window.window ? page.Window.window.activeFocusItem : null
-            if (!item || !column.contains(column.mapFromItem(item, 0, 0)))
+            if (!item || !page.holds(item))
                 return
             const top = item.mapToItem(column, 0, 0).y
             const bottom = top + item.height
@@ -38,8 +47,16 @@ Page {
 
     background: Rectangle { color: Theme.current.surface }
 
-    header: ToolBar {
+    // The bar is one of the page's items, not its header: a page under another one is
+    // hidden, and a hidden header would give the list its height, scrolling it away from
+    // where the user left it.
+    ToolBar {
+        id: appBar
         objectName: "appBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        z: 1
         background: Rectangle { color: Theme.current.surface }
         // The bar's own background has no height of its own; the row gives the bar its height.
         Item {
@@ -70,7 +87,10 @@ Page {
     Flickable {
         id: scroll
         objectName: "scroll"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: appBar.bottom
+        anchors.bottom: parent.bottom
         contentWidth: width
         contentHeight: column.implicitHeight + 16
         clip: true
