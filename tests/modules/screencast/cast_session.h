@@ -69,9 +69,14 @@ struct Session
     qint64 reachedMs{-1};
 };
 
+// The renderer's RelTime; -1 ms when it is not a time.
 inline std::chrono::milliseconds relTimeOf(const DlnaDialogState &state)
 {
-    return dlna::parseDuration(state.relTime());
+    try {
+        return dlna::parseDuration(state.relTime());
+    } catch (const dlna::DlnaError &) {
+        return std::chrono::milliseconds{-1};
+    }
 }
 
 // Runs the session; QTest failures mark the current test.

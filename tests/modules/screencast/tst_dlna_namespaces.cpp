@@ -30,6 +30,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -215,6 +216,8 @@ private:
             return "cannot fork";
         if (pid == 0) {
             setpgid(0, 0);
+            // Ends with this test process, also when it dies without its clean-up.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             const int fd = open(netns.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0 || setns(fd, CLONE_NEWNET) != 0)
                 _exit(126);
