@@ -14,7 +14,7 @@ tests=(
     tst_emby_client tst_emby_requests tst_server_api tst_search_across_servers tst_hostile_server
     tst_webdav_client tst_sync_servers
     tst_http_auth tst_webdav_digest
-    tst_dlna_control tst_discovery tst_dlna_dialog_state tst_screencast_controller
+    tst_dlna_control tst_discovery tst_dlna_dialog_state tst_screencast_controller tst_cast_session
 )
 
 start=$SECONDS

@@ -9,7 +9,7 @@
 // (its description and actions); the handle turns null when the control point drops it.
 struct Device
 {
-    QString url{}; // the renderer's base address, the control point's key for it
+    QString url{}; // the renderer's base address; devices served from one address share it
     QPointer<QObject> renderer{};
 
     friend bool operator==(const Device &a, const Device &b) { return a.url == b.url && a.renderer == b.renderer; }

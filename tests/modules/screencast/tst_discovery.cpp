@@ -69,6 +69,50 @@ private slots:
         QVERIFY(search.contains(QByteArray("HOST: 127.0.0.1:") + QByteArray::number(ssdp.socket.localPort())));
     }
 
+    // One address and port serving several devices (as rygel does): each is listed, under
+    // the same base URL, with an object of its own; a device is known by its UDN, so the
+    // same device described again at another location keeps its one entry.
+    void devicesOnOneAddressEachListed()
+    {
+        FakeRenderer server;
+        server.deviceType = QStringLiteral("urn:schemas-upnp-org:device:MediaServer:1");
+        server.friendlyName = QStringLiteral("Media on host");
+        server.udn = QStringLiteral("uuid:server");
+        FakeRenderer renderer(&server.server, QStringLiteral("/renderer"));
+        renderer.deviceType = QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:2");
+        renderer.friendlyName = QStringLiteral("Player on host");
+        renderer.udn = QStringLiteral("uuid:renderer");
+        FakeRenderer again(&server.server, QStringLiteral("/again"));
+        again.udn = renderer.udn;
+        again.friendlyName = QStringLiteral("Player on host, described again");
+        QVERIFY(server.start());
+        FakeSsdp ssdp;
+        ssdp.locations = {server.location(), renderer.location()};
+
+        DlnaControlPoint point(ssdp.options());
+        DlnaDeviceManager *manager = *runTask(point.start()).value;
+        QTRY_COMPARE(manager->devices().size(), 2);
+        const QList<Device> devices = manager->devices();
+        QCOMPARE(keysOf(devices), (QStringList{server.baseUrl(), server.baseUrl()}));
+        auto *first = qobject_cast<DlnaDevice *>(devices[0].renderer.data());
+        auto *second = qobject_cast<DlnaDevice *>(devices[1].renderer.data());
+        QVERIFY(first && second && first != second);
+        QCOMPARE(first->friendlyName(), QStringLiteral("Media on host"));
+        QCOMPARE(second->friendlyName(), QStringLiteral("Player on host"));
+
+        // Each object controls its own device.
+        QVERIFY(runTask(second->play()).finished());
+        QCOMPARE(renderer.actionNames(), QStringList{"Play"});
+        QVERIFY(server.actions.isEmpty());
+
+        ssdp.locations.append(again.location());
+        QTRY_COMPARE(second->friendlyName(), QStringLiteral("Player on host, described again"));
+        QCOMPARE(manager->devices().size(), 2);
+        QCOMPARE(manager->devices()[1].renderer.data(), second);
+        QVERIFY(runTask(second->play()).finished());
+        QCOMPARE(again.actionNames(), QStringList{"Play"});
+    }
+
     // Replies may only name their sender as the description's host.
     void repliesForOtherHostsAreIgnored()
     {

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 using namespace std::chrono;
+using casttest::Action;
 using casttest::FakeRenderer;
 using kvtest::runTask;
 
@@ -28,34 +29,52 @@ class TestDlnaControl : public QObject
     Q_OBJECT
 
 private slots:
+    // A renderer's times: "H+:MM:SS" with an optional fraction and sign, to the millisecond.
     void parseDuration_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("ms");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("hms") << "01:02:03" << qint64(3723) << false;
-        QTest::newRow("plain hours") << "1:2:3" << qint64(3723) << false;
+        QTest::newRow("hms") << "01:02:03" << qint64(3'723'000) << false;
+        QTest::newRow("plain hours") << "1:2:3" << qint64(3'723'000) << false;
         QTest::newRow("two parts") << "12:34" << qint64(0) << false;
         QTest::newRow("four parts") << "0:0:1:2" << qint64(0) << false;
         QTest::newRow("empty") << "" << qint64(0) << false;
-        QTest::newRow("fraction") << "0:01:02.5" << qint64(0) << true;
+        QTest::newRow("not a time") << "NOT_IMPLEMENTED" << qint64(0) << false;
+        QTest::newRow("fraction") << "0:01:02.5" << qint64(62'500) << false;
+        QTest::newRow("milliseconds (rygel)") << "0:02:00.000" << qint64(120'000) << false;
+        QTest::newRow("microseconds (gmediarender)") << "0:00:10.000000" << qint64(10'000) << false;
+        QTest::newRow("digits past the millisecond") << "1:02:03.123999" << qint64(3'723'123) << false;
+        QTest::newRow("fraction F0/F1") << "0:00:01.1/4" << qint64(1'250) << false;
+        QTest::newRow("negative") << "-00:00:30" << qint64(-30'000) << false;
+        QTest::newRow("negative with a fraction") << "-0:01:00.250" << qint64(-60'250) << false;
+        QTest::newRow("plus sign") << "+0:00:30" << qint64(30'000) << false;
+        QTest::newRow("spaces around") << " 0:00:05 " << qint64(5'000) << false;
         QTest::newRow("not a number") << "NOT:IMPLE:MENTED" << qint64(0) << true;
-        // Parts past 64 bits or whose sum in seconds would overflow are held at the largest.
-        QTest::newRow("huge hours") << "9999999999999999:00:00" << qint64(999'999'999) * 3600 << false;
-        QTest::newRow("hours past 64 bits") << "99999999999999999999999:00:00" << qint64(999'999'999) * 3600
+        QTest::newRow("empty fraction") << "0:01:02." << qint64(0) << true;
+        QTest::newRow("letters in the fraction") << "0:01:02.5s" << qint64(0) << true;
+        QTest::newRow("sign inside") << "0:-1:00" << qint64(0) << true;
+        QTest::newRow("two signs") << "--0:00:01" << qint64(0) << true;
+        QTest::newRow("F0 not below F1") << "0:00:01.4/4" << qint64(0) << true;
+        QTest::newRow("F1 zero") << "0:00:01.1/0" << qint64(0) << true;
+        QTest::newRow("empty part") << "0::05" << qint64(0) << true;
+        // Parts past 64 bits or whose sum would overflow are held at the largest.
+        QTest::newRow("huge hours") << "9999999999999999:00:00" << qint64(999'999'999) * 3'600'000 << false;
+        QTest::newRow("hours past 64 bits") << "99999999999999999999999:00:00" << qint64(999'999'999) * 3'600'000
                                             << false;
-        QTest::newRow("huge seconds") << "0:0:9223372036854775807" << qint64(999'999'999) << false;
+        QTest::newRow("huge seconds") << "0:0:9223372036854775807" << qint64(999'999'999'000) << false;
+        QTest::newRow("huge fraction") << "0:00:00.1/99999999999999999999" << qint64(0) << false;
     }
     void parseDuration()
     {
         QFETCH(QString, text);
-        QFETCH(qint64, seconds);
+        QFETCH(qint64, ms);
         QFETCH(bool, fails);
         if (fails) {
             QVERIFY_THROWS_EXCEPTION(dlna::DlnaError, dlna::parseDuration(text));
             return;
         }
-        QCOMPARE(dlna::parseDuration(text).count(), seconds);
+        QCOMPARE(dlna::parseDuration(text).count(), ms);
     }
 
     void seekTarget_data()
@@ -70,17 +89,36 @@ private slots:
         QTest::newRow("no duration") << "00:00:00" << "00:00:00" << 10 << "00:00:00";
         QTest::newRow("over a day") << "99:59:55" << "120:00:00" << 10 << "100:00:05";
         QTest::newRow("huge duration") << "00:10:00" << "9999999999999999:00:00" << 30 << "00:10:30";
+        QTest::newRow("fractions (rygel)") << "0:02:00.000" << "0:10:00.000" << -10 << "00:01:50";
+        QTest::newRow("the dialog's own seek echoed") << "0:00:10.000000" << "0:00:30.000000" << 10 << "00:00:20";
+        QTest::newRow("to the nearest second") << "0:00:10.600" << "1:00:00" << 10 << "00:00:21";
+        QTest::newRow("not past a fractional end") << "0:01:59.600" << "0:01:59.800" << 10 << "00:01:59";
+        QTest::newRow("negative position") << "-00:00:30" << "01:00:00" << 10 << "00:00:10";
+        QTest::newRow("negative duration") << "00:00:30" << "-01:00:00" << 10 << "00:00:00";
     }
-    void seekTarget()
+    // A service of a later version serves the version asked for; nothing else does.
+    void serviceVersions_data()
     {
-        QFETCH(QString, rel);
-        QFETCH(QString, duration);
-        QFETCH(int, by);
-        QFETCH(QString, target);
-        dlna::PositionInfo info;
-        info.RelTime = rel;
-        info.TrackDuration = duration;
-        QCOMPARE(dlna::seekTarget(info, by), target);
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<bool>("serves");
+        QTest::newRow("same version") << "urn:schemas-upnp-org:service:AVTransport:1" << true;
+        QTest::newRow("version 2") << "urn:schemas-upnp-org:service:AVTransport:2" << true;
+        QTest::newRow("version 3") << "urn:schemas-upnp-org:service:AVTransport:3" << true;
+        QTest::newRow("version 0") << "urn:schemas-upnp-org:service:AVTransport:0" << false;
+        QTest::newRow("other service") << "urn:schemas-upnp-org:service:ConnectionManager:2" << false;
+        QTest::newRow("longer name") << "urn:schemas-upnp-org:service:AVTransportX:1" << false;
+        QTest::newRow("other domain") << "urn:schemas-example-com:service:AVTransport:1" << false;
+        QTest::newRow("no version") << "urn:schemas-upnp-org:service:AVTransport" << false;
+        QTest::newRow("empty version") << "urn:schemas-upnp-org:service:AVTransport:" << false;
+        QTest::newRow("signed version") << "urn:schemas-upnp-org:service:AVTransport:+2" << false;
+        QTest::newRow("dotted version") << "urn:schemas-upnp-org:service:AVTransport:2.1" << false;
+        QTest::newRow("huge version") << "urn:schemas-upnp-org:service:AVTransport:99999999999" << false;
+    }
+    void serviceVersions()
+    {
+        QFETCH(QString, offered);
+        QFETCH(bool, serves);
+        QCOMPARE(dlna::servesType(offered, QString(dlna::kAvTransport)), serves);
     }
 
     void playRecordTime()
@@ -264,6 +302,40 @@ private slots:
         QCOMPARE(renderer.actions.last().args.value("Target"), QStringLiteral("00:00:40"));
     }
 
+    // A version-2 renderer is asked in version 1 (the action header and the body's namespace)
+    // and answers in its own version; RenderingControl:2 takes the volume actions.
+    void versionTwoRenderer()
+    {
+        FakeRenderer renderer;
+        renderer.serviceVersion = 2;
+        QVERIFY(renderer.start());
+        DlnaDevice device(renderer.parsed());
+        QVERIFY(runTask(device.setUrl(QStringLiteral("http://emby/v"))).finished());
+        QVERIFY(runTask(device.play()).finished());
+        QVERIFY(runTask(device.volume(12)).finished());
+        QVERIFY(runTask(device.mute(true)).finished());
+        renderer.setPosition(QStringLiteral("0:10:00.000"), QStringLiteral("http://emby/v"), QStringLiteral("0:00:10.500"));
+        auto position = runTask(device.position());
+        QVERIFY2(position.finished(), qPrintable(position.error));
+        QVERIFY(position.value->contains("AVTransport:2"));
+        QCOMPARE(dlna::parsePositionInfo(*position.value).RelTime, QStringLiteral("0:00:10.500"));
+        QVERIFY(runTask(device.seekByCurrent(dlna::parsePositionInfo(*position.value), -10)).finished());
+        QCOMPARE(renderer.actionNames(),
+                 (QStringList{"SetAVTransportURI", "Play", "SetVolume", "SetMute", "GetPositionInfo", "Seek"}));
+        QCOMPARE(renderer.actions.last().args.value("Target"), QStringLiteral("00:00:01"));
+        for (int i = 0; i < renderer.actions.size(); ++i) {
+            const Action &a = renderer.actions[i];
+            const QString type = a.name.startsWith(QLatin1String("SetV")) || a.name == u"SetMute"
+                                     ? QStringLiteral("urn:schemas-upnp-org:service:RenderingControl:1")
+                                     : QStringLiteral("urn:schemas-upnp-org:service:AVTransport:1");
+            QCOMPARE(a.service, type);
+            QVERIFY(renderer.bodies[i].contains("xmlns:u=\"" + type.toUtf8() + "\""));
+        }
+        const auto paths = renderer.server.requests();
+        QCOMPARE(paths[2].path(), QByteArray("/ctl/rc"));
+        QCOMPARE(paths[0].path(), QByteArray("/ctl/avt"));
+    }
+
     void failures()
     {
         FakeRenderer renderer;
@@ -301,7 +373,8 @@ private slots:
 
         // A device without RenderingControl fails its volume actions without sending.
         dlna::DeviceDescription onlyTransport = renderer.parsed();
-        onlyTransport.services.erase(onlyTransport.services.begin() + 1);
+        std::erase_if(onlyTransport.services,
+                      [](const dlna::ServiceInfo &s) { return s.serviceType.contains(QLatin1String("RenderingControl")); });
         DlnaDevice partial(onlyTransport);
         auto volume = runTask(partial.volume(10));
         QVERIFY(volume.threw);

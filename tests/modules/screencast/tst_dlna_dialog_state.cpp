@@ -217,13 +217,66 @@ private slots:
         QCOMPARE(m_renderer->actionNames(), QStringList{"Seek"});
         QCOMPARE(m_renderer->actions[0].args.value("Unit"), QStringLiteral("REL_TIME"));
         QCOMPARE(m_renderer->actions[0].args.value("Target"), QStringLiteral("1:02:03.000000"));
+        QVERIFY(takeSnackbars().isEmpty());
+    }
 
-        m_renderer->refuse.insert(QStringLiteral("Seek"), {710, QStringLiteral("Seek mode not supported")});
-        QVERIFY(runTask(state->readPlayRecordTask()).finished());
-        QCOMPARE(m_started.size(), 2); // the report does not wait for the seek
+    // A stopped renderer refuses the seek (rygel: 711): nothing has started, so no start
+    // report; the snackbar keeps the renderer's own error.
+    void refusedPlayRecordReportsNothing()
+    {
+        m_renderer->refuse.insert(QStringLiteral("Seek"), {711, QStringLiteral("Illegal seek target")});
+        auto *state = make(90'000);
+        for (int press = 0; press < 3; ++press)
+            QVERIFY(runTask(state->readPlayRecordTask()).finished());
+        QVERIFY(m_started.isEmpty());
         const auto snacks = takeSnackbars();
-        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.size(), 3);
         QCOMPARE(snacks[0].title, QStringLiteral("Read play record failed"));
+        QCOMPARE(snacks[0].message, QStringLiteral("UPnP error 711: Illegal seek target"));
+    }
+
+    // One cast, one start report: from the play record's seek once taken, or else from the
+    // first Play taken after the Cast (from the start); a new Cast reports again.
+    void oneStartReportPerCast_data()
+    {
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QVariantList>("started");
+        const QVariant record = qint64(90'000'000);
+        const QVariant fromStart = qint64(0);
+        QTest::newRow("record, then play") << QStringList{"cast", "record", "play", "pause", "play", "record"}
+                                           << QVariantList{record};
+        QTest::newRow("play, then record") << QStringList{"cast", "play", "record", "record"} << QVariantList{fromStart};
+        QTest::newRow("refused record, play") << QStringList{"cast", "refused record", "play", "record"}
+                                              << QVariantList{fromStart};
+        QTest::newRow("refused play, then play") << QStringList{"cast", "refused play", "play"} << QVariantList{fromStart};
+        QTest::newRow("play without a cast") << QStringList{"play", "pause", "play"} << QVariantList{};
+        QTest::newRow("two casts") << QStringList{"cast", "play", "cast", "play", "play"}
+                                   << QVariantList{fromStart, fromStart};
+        QTest::newRow("refused cast") << QStringList{"cast", "play", "refused cast", "play"} << QVariantList{fromStart};
+    }
+    void oneStartReportPerCast()
+    {
+        QFETCH(QStringList, presses);
+        QFETCH(QVariantList, started);
+        auto *state = make(90'000);
+        state->setCastRefreshDelay(60'000);
+        for (const QString &press : presses) {
+            const bool refused = press.startsWith(QLatin1String("refused "));
+            const QString action = refused ? press.mid(8) : press;
+            const QString upnp = action == u"cast"     ? QStringLiteral("SetAVTransportURI")
+                                 : action == u"record" ? QStringLiteral("Seek")
+                                 : action == u"play"   ? QStringLiteral("Play")
+                                                       : QStringLiteral("Pause");
+            m_renderer->refuse.clear();
+            if (refused)
+                m_renderer->refuse.insert(upnp, {711, QStringLiteral("Illegal seek target")});
+            auto task = action == u"cast"     ? state->castTask()
+                        : action == u"record" ? state->readPlayRecordTask()
+                        : action == u"play"   ? state->playTask()
+                                              : state->pauseTask();
+            QVERIFY(runTask(std::move(task)).finished());
+        }
+        QCOMPARE(m_started, started);
     }
 
     void stop_data()
@@ -233,8 +286,13 @@ private slots:
         QTest::addColumn<qint64>("stoppedMs");
         QTest::newRow("hms") << "00:12:34" << false << qint64(754'000);
         QTest::newRow("two parts") << "12:34" << false << qint64(0);
-        QTest::newRow("fraction") << "0:01:02.5" << true << qint64(0);
+        QTest::newRow("fraction") << "0:01:02.5" << false << qint64(62'500);
+        QTest::newRow("milliseconds (rygel)") << "0:02:00.000" << false << qint64(120'000);
+        QTest::newRow("microseconds (gmediarender)") << "0:00:10.000000" << false << qint64(10'000);
+        // A time before the start is no position: zero, so no stop report.
+        QTest::newRow("negative") << "-00:00:30" << false << qint64(0);
         QTest::newRow("not a time") << "NOT_IMPLEMENTED" << false << qint64(0);
+        QTest::newRow("garbage in three parts") << "N:O:T" << true << qint64(0);
     }
     void stop()
     {
@@ -318,8 +376,11 @@ private slots:
         QTest::newRow("-10 at the start") << -10 << "00:00:04" << "01:00:00" << "00:00:00" << "";
         QTest::newRow("+10 without duration") << 10 << "00:00:00" << "00:00:00" << "00:00:00" << "";
         QTest::newRow("-30 within") << -30 << "00:10:00" << "01:00:00" << "00:09:30" << "";
-        QTest::newRow("+10 fraction") << 10 << "00:00:01.5" << "01:00:00" << "" << "Goward failed";
-        QTest::newRow("-10 fraction") << -10 << "00:00:01.5" << "01:00:00" << "" << "Backforward failed";
+        QTest::newRow("+10 fraction") << 10 << "00:00:01.5" << "01:00:00" << "00:00:12" << "";
+        QTest::newRow("-10 fraction") << -10 << "0:00:20.000000" << "0:01:00.000000" << "00:00:10" << "";
+        QTest::newRow("+10 negative") << 10 << "-00:00:30" << "01:00:00" << "00:00:10" << "";
+        QTest::newRow("+10 not a time") << 10 << "N:O:T" << "01:00:00" << "" << "Goward failed";
+        QTest::newRow("-10 duration not a time") << -10 << "00:00:30" << "x:y:z" << "" << "Backforward failed";
     }
     void seekBy()
     {

@@ -240,11 +240,13 @@ private slots:
         QTest::addColumn<QString>("relTime");
         QTest::addColumn<qint64>("ticks"); // -1: no stop report
         QTest::newRow("999999999:0:0") << "999999999:0:0" << qint64(-1);
-        QTest::newRow("-1:-1:-1") << "-1:-1:-1" << qint64(-1);
-        QTest::newRow("0:-5:00") << "0:-5:00" << qint64(-1);
+        QTest::newRow("-1:01:01") << "-1:01:01" << qint64(-1);
+        QTest::newRow("-00:00:30") << "-00:00:30" << qint64(-1);
+        QTest::newRow("-0:05:00.500") << "-0:05:00.500" << qint64(-1);
         QTest::newRow("49 hours") << "49:00:00" << qint64(-1);
         QTest::newRow("48 hours") << "48:00:00" << qint64(1'728'000'000'000);
         QTest::newRow("00:12:34") << "00:12:34" << qint64(7'540'000'000);
+        QTest::newRow("0:12:34.567") << "0:12:34.567" << qint64(7'545'670'000);
     }
     void rendererTimeOutsideRealPositionsIsNotReported()
     {

@@ -168,6 +168,44 @@ private slots:
         QCOMPARE(int(dialog->height()), 480);
     }
 
+    // Two devices served from one address and port: a card each, both showing that address;
+    // each card opens its own device.
+    void devicesOnOneAddress()
+    {
+        FakeRenderer media;
+        media.deviceType = QStringLiteral("urn:schemas-upnp-org:device:MediaServer:1");
+        media.friendlyName = QStringLiteral("Shared media");
+        media.udn = QStringLiteral("uuid:media");
+        FakeRenderer player(&media.server, QStringLiteral("/player"));
+        player.deviceType = QStringLiteral("urn:schemas-upnp-org:device:MediaRenderer:2");
+        player.friendlyName = QStringLiteral("Shared player");
+        player.udn = QStringLiteral("uuid:player");
+        player.serviceVersion = 2;
+        QVERIFY(media.start());
+        m_ssdp->locations = {media.location(), player.location()};
+        open();
+        QTRY_VERIFY(card(1));
+        QStringList names, subtitles;
+        for (int i = 0; i < 2; ++i) {
+            QList<QQuickItem *> name, subtitle;
+            kvtest::collect(card(i), QStringLiteral("deviceName"), &name);
+            kvtest::collect(card(i), QStringLiteral("deviceSubtitle"), &subtitle);
+            names << name.value(0)->property("text").toString();
+            subtitles << subtitle.value(0)->property("text").toString().section(QStringLiteral("\r\n"), 0, 0);
+        }
+        QCOMPARE(names, (QStringList{"Shared media", "Shared player"}));
+        QCOMPARE(subtitles, (QStringList{media.baseUrl(), media.baseUrl()}));
+        click(QStringLiteral("deviceCard_1"));
+        QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
+        QCOMPARE(text(QStringLiteral("friendlyName")), QStringLiteral("Shared player"));
+        QCOMPARE(text(QStringLiteral("deviceKey")), media.baseUrl());
+        click(QStringLiteral("pauseButton"));
+        QTRY_COMPARE(player.actionsNamed(QStringLiteral("Pause")).size(), 1);
+        QVERIFY(media.actionsNamed(QStringLiteral("Pause")).isEmpty());
+        kvtest::key(ui.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!kv::Overlays::instance().dialogOpen());
+    }
+
     // Every control of the cast screen and of its remote dialog has a name a screen reader
     // reads out; a renderer is opened by the name it is read out by.
     void everyControlHasAName()
@@ -208,12 +246,12 @@ private slots:
         QVERIFY(shown(QStringLiteral("videoInfoNotFound")));
         QCOMPARE(text(QStringLiteral("videoInfoNotFound")), QStringLiteral("Video info not found"));
         QVERIFY(!shown(QStringLiteral("currentPlayingCard")));
-        // Start position zero: no "Read_play_record" and no "Play".
+        // Start position zero: no "Read_play_record", but "Play" to start the cast title.
         QVERIFY(shown(QStringLiteral("castButton")));
         QVERIFY(shown(QStringLiteral("pauseButton")));
         QVERIFY(shown(QStringLiteral("stopButton")));
         QVERIFY(!shown(QStringLiteral("readPlayRecordButton")));
-        QVERIFY(!shown(QStringLiteral("playButton")));
+        QVERIFY(shown(QStringLiteral("playButton")));
         QCOMPARE(text(QStringLiteral("forward10Button")), QStringLiteral("Goforward 10 second"));
         QCOMPARE(text(QStringLiteral("backward30Button")), QStringLiteral("Backforward 30 second"));
 
@@ -227,6 +265,10 @@ private slots:
         // The refresh 2 s after casting shows the card.
         QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("currentPlayingCard")), 4000);
         QVERIFY(!shown(QStringLiteral("videoInfoNotFound")));
+        QVERIFY(tv.actionsNamed(QStringLiteral("Play")).isEmpty());
+        click(QStringLiteral("playButton"));
+        QTRY_COMPARE(tv.actionsNamed(QStringLiteral("Play")).size(), 1);
+        QCOMPARE(tv.actionsNamed(QStringLiteral("Play")).first().args.value("Speed"), QStringLiteral("1"));
         QCOMPARE(text(QStringLiteral("playingTitle")), QStringLiteral("Big Film"));
         QCOMPARE(text(QStringLiteral("trackUri")), QStringLiteral("http://emby/Videos/7/stream.mkv?static=true"));
         QCOMPARE(text(QStringLiteral("trackTime")), QStringLiteral("00:12:34 / 01:30:00"));

@@ -79,6 +79,11 @@ QCoro::Task<> DlnaDialogState::castTask()
         if (!device)
             throw dlna::DlnaError(QStringLiteral("No device"));
         co_await device->setUrl(url);
+        if (self) {
+            // A new cast: its playback gets a start report of its own.
+            self->m_cast = true;
+            self->m_startReported = false;
+        }
     } catch (const std::exception &error) {
         if (self)
             fail(QStringLiteral("Castscreen_failed"), errorText(error));
@@ -88,10 +93,17 @@ QCoro::Task<> DlnaDialogState::castTask()
     QTimer::singleShot(m_castRefreshDelay, this, [this] { (void)poll(); });
 }
 
+void DlnaDialogState::reportStart(microseconds position)
+{
+    if (m_startReported)
+        return;
+    m_startReported = true;
+    m_startRecord({QVariant::fromValue<qint64>(position.count())});
+}
+
 QCoro::Task<> DlnaDialogState::readPlayRecordTask()
 {
     const microseconds position = duration_cast<microseconds>(m_position);
-    m_startRecord({QVariant::fromValue<qint64>(position.count())});
     QPointer self(this);
     QPointer<DlnaDevice> device = m_device;
     try {
@@ -99,9 +111,13 @@ QCoro::Task<> DlnaDialogState::readPlayRecordTask()
             throw dlna::DlnaError(QStringLiteral("No device"));
         co_await device->seek(dlna::formatPlayRecord(position));
     } catch (const std::exception &error) {
+        // A refused seek (a stopped renderer answers 711) has started nothing to report.
         if (self)
             fail(QStringLiteral("Read_play_record_failed"), errorText(error));
+        co_return;
     }
+    if (self)
+        self->reportStart(position);
 }
 
 QCoro::Task<> DlnaDialogState::playTask()
@@ -115,7 +131,12 @@ QCoro::Task<> DlnaDialogState::playTask()
     } catch (const std::exception &error) {
         if (self)
             fail(QStringLiteral("Play_failed"), errorText(error));
+        co_return;
     }
+    // The cast title plays from its start unless the play record's seek was taken (and
+    // reported) before.
+    if (self && self->m_cast)
+        self->reportStart(microseconds{0});
 }
 
 QCoro::Task<> DlnaDialogState::pauseTask()
@@ -134,7 +155,7 @@ QCoro::Task<> DlnaDialogState::pauseTask()
 
 QString DlnaDialogState::shownTime() const
 {
-    static const QRegularExpression time(QStringLiteral("^\\d+:\\d{1,2}:\\d{1,2}(\\.\\d+)?$"));
+    static const QRegularExpression time(QStringLiteral("^[+-]?\\d+:\\d{1,2}:\\d{1,2}(\\.\\d+(/\\d+)?)?$"));
     const QString abs = absTime();
     return time.match(abs).hasMatch() ? abs : relTime();
 }
@@ -161,7 +182,8 @@ QCoro::Task<> DlnaDialogState::stopTask()
         co_await device->stop();
         if (readFailure)
             std::rethrow_exception(readFailure);
-        stopped = dlna::parseDuration(dlna::parsePositionInfo(answer).RelTime);
+        // A time before the start is no position.
+        stopped = std::max(dlna::parseDuration(dlna::parsePositionInfo(answer).RelTime), milliseconds{0});
     } catch (const std::exception &error) {
         if (self)
             fail(QStringLiteral("Stop_failed"), errorText(error));

@@ -20,6 +20,10 @@
 // 5 s while the dialog lives, the volume last asked for and the dialog's actions. Each action
 // shows its own failure snackbar. Answers that come back after the dialog closed are dropped.
 //
+// A cast's playback is reported started once: by the play record's seek once the renderer
+// has taken it (with the record's position), or else by the first Play the renderer takes
+// after this dialog's Cast (from the start).
+//
 // The cast screen hands in its callbacks as kv::Callback values: startRecordPosition gets the
 // start position in microseconds, stopRecordPosition and backCallback (onBack) the stop
 // position in milliseconds. An empty one is not called.
@@ -115,6 +119,7 @@ private:
     // The renderer's position answer, parsed; DlnaError on failure.
     QCoro::Task<dlna::PositionInfo> askPosition();
     void setPositionInfo(dlna::PositionInfo info);
+    void reportStart(std::chrono::microseconds position);
     static void fail(const QString &key, const QString &message);
 
     QPointer<DlnaDevice> m_device;
@@ -128,4 +133,6 @@ private:
     int m_castRefreshDelay{2000};
     std::optional<dlna::PositionInfo> m_positionInfo;
     int m_volume{20};
+    bool m_cast{false};          // a Cast of this dialog was taken
+    bool m_startReported{false}; // since the last Cast taken
 };

@@ -183,22 +183,34 @@ QCoro::Task<> DlnaControlPoint::describe(QUrl location, quint64 run)
     }
 }
 
+QString DlnaControlPoint::identityOf(const dlna::DeviceDescription &description, const QString &location)
+{
+    // A device is its UDN (one address and port may serve several), on the host that
+    // described it: a device elsewhere naming the same UDN does not take the entry over.
+    const QString host = QUrl(location).host();
+    return host + QLatin1Char(' ') + (description.udn.isEmpty() ? location : description.udn);
+}
+
 void DlnaControlPoint::add(const dlna::DeviceDescription &description, const QString &location)
 {
     if (!m_manager || !m_locations.contains(location))
         return;
-    for (const Device &known : std::as_const(m_manager->m_devices))
-        if (known.url == description.key)
-            return;
-    if (!m_objects.contains(description.key))
+    const QString identity = identityOf(description, location);
+    if (!m_objects.contains(identity))
         dropUnlistedObjects();
-    DlnaDevice *&object = m_objects[description.key];
+    DlnaDevice *&object = m_objects[identity];
+    const auto listed = std::find_if(m_manager->m_devices.begin(), m_manager->m_devices.end(),
+                                     [found = object](const Device &d) { return found && d.renderer == found; });
     if (object)
         object->setDescription(description);
     else
         object = new DlnaDevice(description, this);
-    m_locationOf[description.key] = location;
-    m_manager->m_devices.append(Device{description.key, object});
+    // A device heard at a new location (restarted on another port) keeps its entry.
+    m_locationOf[identity] = location;
+    if (listed != m_manager->m_devices.end())
+        listed->url = description.key;
+    else
+        m_manager->m_devices.append(Device{description.key, object});
     emitDevices();
 }
 
@@ -215,8 +227,9 @@ void DlnaControlPoint::expireSilent()
         }
     }
     if (m_manager) {
-        m_manager->m_devices.removeIf(
-            [this](const Device &device) { return !m_locations.contains(m_locationOf.value(device.url)); });
+        m_manager->m_devices.removeIf([this](const Device &device) {
+            return !m_locations.contains(m_locationOf.value(m_objects.key(qobject_cast<DlnaDevice *>(device.renderer.data()))));
+        });
     }
 }
 
@@ -227,15 +240,15 @@ void DlnaControlPoint::dropUnlistedObjects()
     if (m_objects.size() < 4 * m_options.maxDevices)
         return;
     for (auto it = m_objects.begin(); it != m_objects.end();) {
-        const QString key = it.key();
+        DlnaDevice *object = it.value();
         const bool listed = m_manager && std::any_of(m_manager->m_devices.cbegin(), m_manager->m_devices.cend(),
-                                                     [&key](const Device &d) { return d.url == key; });
+                                                     [object](const Device &d) { return d.renderer == object; });
         if (listed) {
             ++it;
             continue;
         }
-        it.value()->deleteLater();
-        m_locationOf.remove(key);
+        object->deleteLater();
+        m_locationOf.remove(it.key());
         it = m_objects.erase(it);
     }
 }

@@ -23,10 +23,11 @@
 
 class QUdpSocket;
 
-// The devices one discovery run has found. Its stream is the three signals: devicesChanged
-// with every device found so far (in the order first found) whenever a new one is found
-// and after each search round, failed when the run's socket fails, finished once when the
-// run is stopped or restarted.
+// The devices one discovery run has found, one entry per device (its UDN on its host) with
+// its base URL as key: devices served from one address and port share that key. Its stream
+// is the three signals: devicesChanged with every device found so far (in the order first
+// found) whenever a new one is found and after each search round, failed when the run's
+// socket fails, finished once when the run is stopped or restarted.
 class DlnaDeviceManager : public QObject
 {
     Q_OBJECT
@@ -93,6 +94,7 @@ private:
     void readReplies();
     void takeReply(const QByteArray &datagram, const QHostAddress &sender);
     QCoro::Task<> describe(QUrl location, quint64 run);
+    static QString identityOf(const dlna::DeviceDescription &description, const QString &location);
     void add(const dlna::DeviceDescription &description, const QString &location);
     void expireSilent();
     void dropUnlistedObjects();
@@ -106,7 +108,7 @@ private:
     bool m_started{false};
     QSet<QString> m_locations;           // fetched or under way in this run
     QHash<QString, qint64> m_heard;      // location → last reply, on m_clock
-    QHash<QString, QString> m_locationOf; // device key → the location it was described at
+    QHash<QString, QString> m_locationOf; // device identity → the location it was described at
     QElapsedTimer m_clock;
-    QHash<QString, DlnaDevice *> m_objects; // by key, across runs
+    QHash<QString, DlnaDevice *> m_objects; // by identity (host and UDN), across runs
 };

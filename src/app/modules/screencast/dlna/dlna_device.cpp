@@ -104,13 +104,12 @@ QCoro::Task<QByteArray> DlnaDevice::call(QString serviceType, QString action, dl
 
 QUrl DlnaDevice::controlUrlOf(const QString &serviceType) const
 {
-    QUrl control;
+    // The first service of the type in any version that serves it; it is asked in the version
+    // given, which a later one still answers.
     for (const auto &service : m_description.services)
-        if (service.serviceType == serviceType) {
-            control = service.controlUrl;
-            break;
-        }
-    return control;
+        if (dlna::servesType(service.serviceType, serviceType))
+            return service.controlUrl;
+    return {};
 }
 
 QCoro::Task<QByteArray> DlnaDevice::callAt(QUrl control, QString serviceType, QString action, dlna::Arguments arguments)

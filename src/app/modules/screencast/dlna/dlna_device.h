@@ -34,8 +34,10 @@ QCoro::Task<QByteArray> invoke(QUrl controlUrl, QString serviceType, QString act
 } // namespace dlna
 
 // One UPnP device found by discovery: its description and the remote-control actions of a
-// renderer. Every action is sent on instance 0 and completes when the renderer has answered
-// with success; anything else gives dlna::DlnaError.
+// renderer. Every action is sent on instance 0 as an action of AVTransport:1 or
+// RenderingControl:1, to the device's service of that type in whichever version it offers,
+// and completes when the renderer has answered with success; anything else gives
+// dlna::DlnaError.
 class DlnaDevice : public QObject
 {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include "util/address.h"
 
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -132,6 +131,23 @@ void writeCharacters(QString &out, QStringView text)
 
 } // namespace
 
+bool servesType(QStringView offered, QStringView wanted)
+{
+    const qsizetype offeredColon = offered.lastIndexOf(QLatin1Char(':'));
+    const qsizetype wantedColon = wanted.lastIndexOf(QLatin1Char(':'));
+    if (offeredColon <= 0 || wantedColon <= 0 || offered.first(offeredColon) != wanted.first(wantedColon))
+        return false;
+    // Digits only: a version is a whole number.
+    auto version = [](QStringView digits) {
+        if (digits.isEmpty() || digits.size() > 9
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+            return 0;
+        return digits.toInt();
+    };
+    const int wantedVersion = version(wanted.sliced(wantedColon + 1));
+    return wantedVersion >= 1 && version(offered.sliced(offeredColon + 1)) >= wantedVersion;
+}
+
 QString xmlEscape(const QString &text)
 {
     QString out;
@@ -216,7 +232,7 @@ QHash<QString, QString> parseSoapResponse(const QByteArray &xml, const QString &
         throw DlnaError(QStringLiteral("Not a SOAP answer"));
     const QString expected = action + QLatin1String("Response");
     for (const auto &answer : body->children) {
-        if (answer->name != expected || (!answer->ns.isEmpty() && answer->ns != serviceType))
+        if (answer->name != expected || (!answer->ns.isEmpty() && !servesType(answer->ns, serviceType)))
             continue;
         QHash<QString, QString> out;
         for (const auto &argument : answer->children)
@@ -287,27 +303,57 @@ PositionInfo parsePositionInfo(const QString &answer)
     return info;
 }
 
-std::chrono::seconds parseDuration(const QString &text)
+std::chrono::milliseconds parseDuration(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 3)
-        return std::chrono::seconds{0};
-    // A renderer's field past this is held there: seconds of a larger sum would overflow.
-    constexpr qint64 kLargestPart = 999'999'999;
-    qint64 values[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        values[i] = std::clamp(parts[i].toLongLong(&ok), -kLargestPart, kLargestPart);
-        if (!ok && !parts[i].trimmed().isEmpty()) {
-            // Digits too many for 64 bits: held at the largest part as well.
-            static const QRegularExpression digits(QStringLiteral(R"(^\s*[+-]?\d+\s*$)"));
-            ok = digits.match(parts[i]).hasMatch();
-            values[i] = parts[i].trimmed().startsWith(QLatin1Char('-')) ? -kLargestPart : kLargestPart;
-        }
-        if (!ok)
-            throw DlnaError(QStringLiteral("Invalid time \"%1\"").arg(text));
+    using namespace std::chrono;
+    QStringView rest = QStringView(text).trimmed();
+    if (rest.count(QLatin1Char(':')) != 2)
+        return milliseconds{0};
+    auto invalid = [&text] { return DlnaError(QStringLiteral("Invalid time \"%1\"").arg(text)); };
+    bool negative = false;
+    if (rest.startsWith(QLatin1Char('-')) || rest.startsWith(QLatin1Char('+'))) {
+        negative = rest.front() == QLatin1Char('-');
+        rest = rest.mid(1);
     }
-    return std::chrono::hours{values[0]} + std::chrono::minutes{values[1]} + std::chrono::seconds{values[2]};
+    // A renderer's field past this is held there: milliseconds of a larger sum would overflow.
+    constexpr qint64 kLargestPart = 999'999'999;
+    auto whole = [&](QStringView digits) {
+        if (digits.isEmpty())
+            throw invalid();
+        qint64 value = 0;
+        for (const QChar c : digits) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                throw invalid();
+            value = std::min(value * 10 + (c.unicode() - '0'), kLargestPart);
+        }
+        return value;
+    };
+    const qsizetype first = rest.indexOf(QLatin1Char(':'));
+    const qsizetype second = rest.indexOf(QLatin1Char(':'), first + 1);
+    const qint64 h = whole(rest.first(first));
+    const qint64 m = whole(rest.sliced(first + 1, second - first - 1));
+    QStringView secondsPart = rest.sliced(second + 1);
+    qint64 fractionMs = 0;
+    if (const qsizetype point = secondsPart.indexOf(QLatin1Char('.')); point >= 0) {
+        const QStringView fraction = secondsPart.sliced(point + 1);
+        secondsPart = secondsPart.first(point);
+        if (const qsizetype slash = fraction.indexOf(QLatin1Char('/')); slash >= 0) {
+            // F0/F1, a fraction of a second with F0 < F1.
+            const qint64 numerator = whole(fraction.first(slash));
+            const qint64 denominator = whole(fraction.sliced(slash + 1));
+            if (numerator >= denominator)
+                throw invalid();
+            fractionMs = numerator * 1000 / denominator;
+        } else {
+            (void)whole(fraction);
+            fractionMs = whole(fraction.first(std::min<qsizetype>(fraction.size(), 3)));
+            for (qsizetype i = fraction.size(); i < 3; ++i)
+                fractionMs *= 10;
+        }
+    }
+    const qint64 s = whole(secondsPart);
+    const milliseconds total = hours{h} + minutes{m} + seconds{s} + milliseconds{fractionMs};
+    return negative ? -total : total;
 }
 
 QString formatSeekTime(std::chrono::seconds time)
@@ -319,11 +365,12 @@ QString formatSeekTime(std::chrono::seconds time)
 
 QString seekTarget(const PositionInfo &info, int seconds)
 {
-    const auto duration = parseDuration(info.TrackDuration);
-    auto target = parseDuration(info.RelTime) + std::chrono::seconds{seconds};
-    target = std::max(target, std::chrono::seconds{0});
-    target = std::min(target, std::max(duration, std::chrono::seconds{0}));
-    return formatSeekTime(target);
+    using namespace std::chrono;
+    const milliseconds duration = std::max(parseDuration(info.TrackDuration), milliseconds{0});
+    const milliseconds target = std::max(parseDuration(info.RelTime), milliseconds{0}) + std::chrono::seconds{seconds};
+    // Whole seconds: to the nearest, and never past the track's last whole second.
+    const auto nearest = std::max(floor<std::chrono::seconds>(target + milliseconds{500}), std::chrono::seconds{0});
+    return formatSeekTime(std::min(nearest, floor<std::chrono::seconds>(duration)));
 }
 
 QString formatPlayRecord(std::chrono::microseconds position)

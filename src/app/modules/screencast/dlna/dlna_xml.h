@@ -19,8 +19,14 @@
 
 namespace dlna {
 
+// The versions spoken. A device offering a later version of a service type offers these too:
+// UPnP services stay backward compatible, so version 1 is asked of any version.
 inline constexpr QLatin1String kAvTransport{"urn:schemas-upnp-org:service:AVTransport:1"};
 inline constexpr QLatin1String kRenderingControl{"urn:schemas-upnp-org:service:RenderingControl:1"};
+
+// Whether a service of type `offered` serves requests of type `wanted`: the same type, with
+// a version at least the one wanted ("…:AVTransport:2" serves "…:AVTransport:1").
+bool servesType(QStringView offered, QStringView wanted);
 
 class DlnaError : public std::runtime_error
 {
@@ -44,7 +50,7 @@ struct DeviceDescription
     QString key; // the base URL: URLBase when it is on the description's host, else the origin
     QString friendlyName;
     QString deviceType;
-    QString udn;
+    QString udn; // identifies the device; several may share one base URL
     std::vector<ServiceInfo> services; // of the root device, then of its embedded devices
 };
 
@@ -61,7 +67,8 @@ using Arguments = QList<QPair<QString, QString>>;
 
 // The SOAP request body of `action` of `serviceType` with its in-arguments, in order.
 QByteArray soapEnvelope(const QString &serviceType, const QString &action, const Arguments &arguments);
-// The out-arguments of a success answer; DlnaError when the answer is not that action's.
+// The out-arguments of a success answer; DlnaError when the answer is not that action's. The
+// answer may name any version of the service that serves `serviceType`.
 QHash<QString, QString> parseSoapResponse(const QByteArray &xml, const QString &serviceType, const QString &action);
 // "UPnP error 701: Transition not available" of a SOAP fault; none when the body holds none.
 // The renderer's text is cut as shortText cuts it.
@@ -88,12 +95,15 @@ struct PositionInfo
 // elements gives DlnaError.
 PositionInfo parsePositionInfo(const QString &answer);
 
-// "H:M:S" of whole numbers; zero when there are not exactly three parts; DlnaError when a
-// part is not a whole number. A part beyond 999999999 either way is held there.
-std::chrono::seconds parseDuration(const QString &text);
+// A renderer's time "[+|-]H:M:S[.F]" or "[+|-]H:M:S.F0/F1" of whole numbers, to the
+// millisecond (a fraction's further digits are dropped); zero when there are not exactly
+// three parts; DlnaError when a part is not such a number. A part beyond 999999999 is held
+// there.
+std::chrono::milliseconds parseDuration(const QString &text);
 // Hours, minutes and seconds joined by ":", each at least two digits ("02:00:00").
 QString formatSeekTime(std::chrono::seconds time);
-// RelTime + `seconds`, held between zero and TrackDuration.
+// RelTime + `seconds` to the nearest second, held between zero and TrackDuration; a
+// negative RelTime counts as zero.
 QString seekTarget(const PositionInfo &info, int seconds);
 // Hours as a plain number, two-digit minutes and seconds, "." and six digits of
 // microseconds ("1:02:03.000000").

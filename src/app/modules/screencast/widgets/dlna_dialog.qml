@@ -138,12 +138,8 @@ Item {
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
-                ActionButton {
-                    objectName: "playButton"
-                    visible: dialog.position > 0
-                    text: qsTr("Play")
-                    onClicked: remote.play()
-                }
+                // Also at position 0: a stopped renderer starts only on Play (or a seek).
+                ActionButton { objectName: "playButton"; text: qsTr("Play"); onClicked: remote.play() }
                 ActionButton { objectName: "pauseButton"; text: qsTr("Pause"); onClicked: remote.pause() }
                 ActionButton { objectName: "stopButton"; text: qsTr("Stop"); onClicked: remote.stop() }
             }
