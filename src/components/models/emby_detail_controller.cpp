@@ -215,12 +215,20 @@ QCoro::Task<bool> EmbyDetailController::probeStrm(QString itemId)
 
 QCoro::Task<> EmbyDetailController::fetchPlayURL(QString itemId)
 {
+    std::optional<QCoro::Task<std::optional<PlaybackInfo>>> request = askPlaybackInfo(itemId);
+    if (!request) {
+        qCDebug(m_log).noquote() << "fetch url failed no playback client" << itemId;
+        co_return;
+    }
+    co_await takePlayURL(std::move(*request), std::move(itemId));
+}
+
+QCoro::Task<> EmbyDetailController::takePlayURL(QCoro::Task<std::optional<PlaybackInfo>> request, QString itemId)
+{
     QPointer<EmbyDetailController> self(this);
     const LogCategory log = m_log;
     try {
-        if (!m_playApi)
-            throw std::runtime_error("no playback client");
-        std::optional<PlaybackInfo> info = co_await m_playApi->getPlaybackInfo(itemId);
+        std::optional<PlaybackInfo> info = co_await request;
         if (!self)
             co_return;
         setPlaybackInfo(std::move(info));
@@ -228,6 +236,18 @@ QCoro::Task<> EmbyDetailController::fetchPlayURL(QString itemId)
     } catch (const std::exception &error) {
         qCDebug(log).noquote() << "fetch url failed" << errorText(error) << itemId;
     }
+}
+
+std::optional<QCoro::Task<std::optional<PlaybackInfo>>> EmbyDetailController::askPlaybackInfo(const QString &itemId)
+{
+    if (!m_playApi)
+        return std::nullopt;
+    return m_playApi->getPlaybackInfo(itemId);
+}
+
+const EmbyItem *EmbyDetailController::cardItem() const
+{
+    return m_card && m_card->Id && *m_card->Id == m_id ? &*m_card : nullptr;
 }
 
 // ---- toggles and reloads ----

@@ -97,6 +97,9 @@ public:
     void onClose() override;
 
     QCoro::Task<> fetchPlayURL(QString itemId);
+    // Takes the answer of a playback info request for `itemId` sent earlier, as fetchPlayURL
+    // takes its own.
+    QCoro::Task<> takePlayURL(QCoro::Task<std::optional<PlaybackInfo>> request, QString itemId);
     QCoro::Task<> toggleFavorite();
     // Flips the flag, then reloads the item and the home page's resume row.
     QCoro::Task<> togglePlayed();
@@ -190,6 +193,13 @@ protected:
     // Run after updateData has taken a reloaded item.
     virtual QCoro::Task<> reloaded();
 
+    // The card the page was opened from (the route's "media" argument, or the episode a tap
+    // switched to) when it is the page's item: what it says of the item lets a load ask
+    // beside the item for what the item's answer would otherwise decide. None otherwise.
+    const EmbyItem *cardItem() const;
+    // The playback info request for `itemId`, sent now; none without a playback client.
+    std::optional<QCoro::Task<std::optional<PlaybackInfo>>> askPlaybackInfo(const QString &itemId);
+
     // Takes the item cache of the settings service, where loaded items are put and changed
     // flags reported, and shows what it knows of the page's item.
     void findItemCache();
@@ -234,6 +244,7 @@ protected:
 
     QString m_id;
     EmbyItem m_item;
+    std::optional<EmbyItem> m_card;
     APIState m_apiState{APIState::idle};
     std::optional<PlaybackInfo> m_playbackInfo;
     QString m_playUrl;

@@ -7,6 +7,8 @@
 
 #include <QUrlQuery>
 
+#include <algorithm>
+
 using namespace episodetest;
 using detailmirrors::httpsMirror;
 
@@ -20,6 +22,12 @@ QString queryValue(const kvtest::RecordedRequest &request, const QString &key)
 QString state(const EmbyEpisodeDetailController *c)
 {
     return APIStates::toString(c->apiState());
+}
+
+QList<QByteArray> sorted(QList<QByteArray> list)
+{
+    std::sort(list.begin(), list.end());
+    return list;
 }
 
 QStringList titles(const std::vector<Select> &options)
@@ -106,6 +114,7 @@ private slots:
         router.reset();
         kvtest::runTask(m_prefs->erase());
         m_emby.clearRequests();
+        m_emby.clearDelays();
         serveEpisode(m_emby);
         storeServers(m_prefs, {server()});
         drainSnackbars();
@@ -123,12 +132,12 @@ private slots:
 
     // ---- the first load ----
 
-    void firstLoadAsksItemThenSeasonThenPlaybackInfo()
+    void firstLoadAsksItemSeasonAndPlaybackInfo()
     {
         auto *c = openE2();
         QVERIFY(c);
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
-        QCOMPARE(paths(), (QList<QByteArray>{"GET " + kItemPath, "GET " + kEpisodesPath, "POST " + kPlaybackPath}));
+        QCOMPARE(sorted(paths()), sorted({"GET " + kItemPath, "GET " + kEpisodesPath, "POST " + kPlaybackPath}));
 
         const auto episodesRequest = m_emby.requestsTo(kEpisodesPath).value(0);
         QCOMPARE(queryValue(episodesRequest, QStringLiteral("SeasonId")), QStringLiteral("se1"));
@@ -165,6 +174,126 @@ private slots:
         QCOMPARE(c->castTitle(), QStringLiteral("Second Shift"));
         QVERIFY(c->enableMPV());
         QVERIFY(!kv::Overlays::instance().snackbarVisible());
+    }
+
+    // ---- requests side by side ----
+
+    // The page shows the same whichever answer comes first. The card tells the season and
+    // series, so the season's list and the playback info go beside the item; without one
+    // they wait for it.
+    void answersInAnyOrder_data()
+    {
+        QTest::addColumn<bool>("withCard");
+        QTest::addColumn<QByteArray>("slowPath");
+        for (const bool card : {true, false}) {
+            for (const QByteArray &path : {kItemPath, kEpisodesPath, kPlaybackPath})
+                QTest::addRow("%s, slow %s", card ? "card" : "no card", path.constData()) << card << path;
+        }
+    }
+
+    void answersInAnyOrder()
+    {
+        QFETCH(bool, withCard);
+        QFETCH(QByteArray, slowPath);
+        m_emby.setDelay(20);
+        m_emby.delay("*", slowPath, 300);
+
+        QVariantMap arguments;
+        if (withCard) {
+            EmbyItem card;
+            card.Id = QStringLiteral("e2");
+            card.SeasonId = QStringLiteral("se1");
+            card.SeriesId = QStringLiteral("s1");
+            arguments.insert(QStringLiteral("media"), QVariant::fromValue(card));
+        }
+        auto *c = open({{QStringLiteral("id"), QStringLiteral("e2")}}, arguments);
+        QVERIFY(c);
+        QVERIFY(m_emby.waitForAnswers());
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QCOMPARE(sorted(paths()), sorted({"GET " + kItemPath, "GET " + kEpisodesPath, "POST " + kPlaybackPath}));
+        QCOMPARE(idsOf(c->episodes()), (QStringList{"e1", "e2", "e3"}));
+        QCOMPARE(c->episodeIndex(), 1);
+        QCOMPARE(c->playbackInfo()->PlaySessionId, QStringLiteral("session-e2"));
+        QCOMPARE(c->mediaSourceIndex(), 1);
+        QCOMPARE(c->subtitleIndex(), 1);
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + "/emby/videos/e2/stream.mkv?MediaSourceId=ms-b&Static=true");
+        QCOMPARE(c->item().Name, QStringLiteral("Second Shift"));
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+
+        if (slowPath == kItemPath) {
+            const qint64 itemAnswered = m_emby.firstTo(kItemPath)->answeredAtMs;
+            QCOMPARE(m_emby.firstTo(kEpisodesPath)->receivedAtMs < itemAnswered, withCard);
+            QCOMPARE(m_emby.firstTo(kPlaybackPath)->receivedAtMs < itemAnswered, withCard);
+        }
+    }
+
+    // A card naming another season than the item's answer: its list is dropped, whenever it
+    // answers, and the answer's season is asked for.
+    void cardOfAnotherSeason_data()
+    {
+        QTest::addColumn<int>("droppedDelayMs");
+        QTest::newRow("dropped answer first") << 0;
+        QTest::newRow("dropped answer last") << 400;
+    }
+
+    void cardOfAnotherSeason()
+    {
+        QFETCH(int, droppedDelayMs);
+        m_emby.delay("GET", kItemPath, 150);
+        m_emby.on("GET", "/emby/Shows/old/Episodes", kvtest::FakeResponse::json(R"({"Items":[{"Id":"x1"},{"Id":"e2"}]})"));
+        m_emby.delay("GET", "/emby/Shows/old/Episodes", droppedDelayMs);
+        EmbyItem card;
+        card.Id = QStringLiteral("e2");
+        card.SeasonId = QStringLiteral("old-season");
+        card.SeriesId = QStringLiteral("old");
+        auto *c = open({{QStringLiteral("id"), QStringLiteral("e2")}}, {{QStringLiteral("media"), QVariant::fromValue(card)}});
+        QVERIFY(c);
+        QVERIFY(m_emby.waitForAnswers());
+        QCOMPARE(state(c), QStringLiteral("APIState.success"));
+        QCOMPARE(idsOf(c->episodes()), (QStringList{"e1", "e2", "e3"}));
+        QCOMPARE(c->episodeIndex(), 1);
+        QCOMPARE(count(kEpisodesPath), 1);
+        QVERIFY(m_emby.firstTo(kEpisodesPath)->receivedAtMs >= m_emby.firstTo(kItemPath)->answeredAtMs);
+        QCOMPARE(queryValue(*m_emby.firstTo(kEpisodesPath), QStringLiteral("SeasonId")), QStringLiteral("se1"));
+        // The playback info only needed the id, which the card had right.
+        QCOMPARE(count(kPlaybackPath), 1);
+    }
+
+    // A page closed while its requests run asks for nothing more once they answer (the .strm
+    // probe included).
+    void closedWhileLoading_data()
+    {
+        QTest::addColumn<bool>("withCard");
+        QTest::addColumn<int>("sent"); // the requests out when the page closes
+        QTest::newRow("card") << true << 3;
+        QTest::newRow("no card") << false << 1;
+    }
+
+    void closedWhileLoading()
+    {
+        QFETCH(bool, withCard);
+        QFETCH(int, sent);
+        kv::Json item = fixtureJson(QStringLiteral("episode_detail.json"));
+        for (auto &source : item["MediaSources"])
+            source["Container"] = "strm";
+        serveItem(item);
+        m_emby.setDelay(30);
+        m_emby.delay("GET", kItemPath, 250);
+        QVariantMap arguments;
+        if (withCard)
+            arguments.insert(QStringLiteral("media"), QVariant::fromValue(episodeFixture()));
+        QPointer<EmbyEpisodeDetailController> c = open({{QStringLiteral("id"), QStringLiteral("e2")}}, arguments, false);
+        QVERIFY(c);
+        QVERIFY(m_emby.waitForRequests(sent));
+        router.back();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!c);
+        const qsizetype asked = m_emby.requests().size();
+        QVERIFY(m_emby.waitForAnswers());
+        // The answers' continuations run in these turns; a request they made would reach the
+        // server within them.
+        QTest::qWait(150);
+        QCOMPARE(m_emby.requests().size(), asked);
     }
 
     void routeWithoutIdLoadsNothing()
@@ -237,8 +366,12 @@ private slots:
         auto *c = openE2();
         QVERIFY(c);
         QCOMPARE(state(c), QStringLiteral("APIState.failure"));
-        QCOMPARE(count(kEpisodesPath), 0);
-        QCOMPARE(count(kPlaybackPath), 0);
+        // What the card let go beside the item is dropped with it.
+        QVERIFY(m_emby.waitForAnswers());
+        QCoreApplication::processEvents();
+        QVERIFY(c->episodes().empty());
+        QVERIFY(!c->playbackInfo());
+        QCOMPARE(c->playUrl(), QString());
         auto &overlays = kv::Overlays::instance();
         QCOMPARE(overlays.snackbarVisible(), snackbar);
         if (snackbar)
@@ -446,8 +579,8 @@ private slots:
         QCOMPARE(state(c), QStringLiteral("APIState.loading"));
         QVERIFY(waitLoadEnded(c));
 
-        QCOMPARE(paths(), (QList<QByteArray>{"GET " + kUserPath + "/Items/e3", "GET " + kEpisodesPath,
-                                             "POST /emby/Items/e3/PlaybackInfo"}));
+        QCOMPARE(sorted(paths()), sorted({"GET " + kUserPath + "/Items/e3", "GET " + kEpisodesPath,
+                                          "POST /emby/Items/e3/PlaybackInfo"}));
         QCOMPARE(state(c), QStringLiteral("APIState.success"));
         QVERIFY(c->isFavorite());
         QVERIFY(c->isPlayed());

@@ -55,6 +55,24 @@ private:
 
     QStringList movieIds(EmbyFavoriteController *favorites) const { return idsOf(favorites->movies()); }
 
+    void serveSeries()
+    {
+        serveItem("s1", series("s1"));
+        m_emby.on("GET", "/emby/Shows/s1/Seasons", kvtest::FakeResponse::json(R"({"Items":[{"Id":"se1","Type":"Season"}]})"));
+        m_emby.on("GET", "/emby/Shows/NextUp",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"e7","Name":"Episode seven","Type":"Episode",
+                      "SeasonId":"se1"},{"Id":"e8"}]})"));
+        servePlayback("e7", playback(kv::Json::array({source("es0", "ep", "mkv")})));
+    }
+
+    static EmbyItem cardOf(const QString &id, const QString &type)
+    {
+        EmbyItem card;
+        card.Id = id;
+        card.Type = type;
+        return card;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -73,6 +91,7 @@ private slots:
         kv::Registry::instance().remove<EmbyFavoriteController>();
         kvtest::runTask(m_prefs->erase());
         m_emby.clearRequests();
+        m_emby.clearDelays();
         storeServers(m_prefs, {server()});
         m_emby.on("GET", "/emby/Items/*", kvtest::FakeResponse::json(R"({"Items":[{"Id":"sim1","Name":"S1"}],"TotalRecordCount":1})"));
         m_emby.on("POST", kUserPath + "/FavoriteItems/*", kvtest::FakeResponse::fixture(QStringLiteral("user_data.json")));
@@ -335,13 +354,15 @@ private slots:
         QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
         QCOMPARE(idsOf(c->seasons()), QStringList{"se1"});
         QCOMPARE(idsOf(c->nextUps()), (QStringList{"e7", "e8"}));
-        // Seasons, then next up, then the first next-up episode's playback info.
-        QList<QByteArray> order;
-        for (const auto &r : m_emby.requests()) {
-            if (r.path().startsWith("/emby/Shows/") || r.path().endsWith("/PlaybackInfo"))
-                order << r.path();
-        }
-        QCOMPARE(order, (QList<QByteArray>{"/emby/Shows/s1/Seasons", "/emby/Shows/NextUp", playbackPath("e7")}));
+        // Seasons and next up once the item tells a series; the first next-up episode's
+        // playback info once next up has answered.
+        QCOMPARE(m_emby.requestsTo("/emby/Shows/s1/Seasons").size(), 1);
+        QCOMPARE(m_emby.requestsTo("/emby/Shows/NextUp").size(), 1);
+        QCOMPARE(m_emby.requestsTo(playbackPath("e7")).size(), 1);
+        const qint64 itemAnswered = m_emby.firstTo(itemPath("s1"))->answeredAtMs;
+        QVERIFY(m_emby.firstTo("/emby/Shows/s1/Seasons")->receivedAtMs >= itemAnswered);
+        QVERIFY(m_emby.firstTo("/emby/Shows/NextUp")->receivedAtMs >= itemAnswered);
+        QVERIFY(m_emby.firstTo(playbackPath("e7"))->receivedAtMs >= m_emby.firstTo("/emby/Shows/NextUp")->answeredAtMs);
         QCOMPARE(requestsWith(m_emby, "/emby/Shows/NextUp", "SeriesId", "s1"), 1);
         QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/es0/stream"));
 
@@ -368,6 +389,203 @@ private slots:
         QVERIFY(!c->hasSelectedMedia());
         QCOMPARE(c->playUrl(), QString());
         QCOMPARE(m_emby.requestsTo(playbackPath("s1")).size(), 0);
+    }
+
+    // ---- requests side by side ----
+
+    // What the page shows stays the same whichever answer comes first; the card's type lets
+    // what the type decides go beside the item, and without a card it waits for the item.
+    void answersInAnyOrder_data()
+    {
+        QTest::addColumn<bool>("isSeries");
+        QTest::addColumn<bool>("withCard");
+        QTest::addColumn<QByteArray>("slowPath");
+
+        const QList<QByteArray> filmPaths{itemPath("m1"), playbackPath("m1"), "/emby/Items/m1/Similar"};
+        const QList<QByteArray> seriesPaths{itemPath("s1"), "/emby/Shows/s1/Seasons", "/emby/Shows/NextUp",
+                                            playbackPath("e7")};
+        for (const bool card : {true, false}) {
+            const char *from = card ? "card" : "no card";
+            for (const auto &path : filmPaths)
+                QTest::addRow("film, %s, slow %s", from, path.constData()) << false << card << path;
+            for (const auto &path : seriesPaths)
+                QTest::addRow("series, %s, slow %s", from, path.constData()) << true << card << path;
+        }
+    }
+
+    void answersInAnyOrder()
+    {
+        QFETCH(bool, isSeries);
+        QFETCH(bool, withCard);
+        QFETCH(QByteArray, slowPath);
+
+        const kv::Json sources = kv::Json::array({source("ms1", "Film 1080p", "mkv", {{"Audio", "AAC"}})});
+        serveItem("m1", film("m1", sources));
+        servePlayback("m1", playback(sources));
+        serveSeries();
+        m_emby.setDelay(20);
+        m_emby.delay("*", slowPath, 300);
+
+        const QString id = isSeries ? QStringLiteral("s1") : QStringLiteral("m1");
+        std::optional<EmbyItem> card;
+        if (withCard)
+            card = cardOf(id, isSeries ? QStringLiteral("Series") : QStringLiteral("Movie"));
+        auto *c = openDetail(id, card);
+        QVERIFY(c);
+        QVERIFY(m_emby.waitForAnswers());
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+        QCOMPARE(m_emby.requestsTo(itemPath(id.toUtf8())).size(), 1);
+        QTRY_COMPARE(idsOf(c->similar()), QStringList{"sim1"});
+
+        const auto item = *m_emby.firstTo(itemPath(id.toUtf8()));
+        // Asked beside the item with a card, after its answer without one.
+        const auto besideItem = [&](const QByteArray &path) {
+            const auto request = m_emby.firstTo(path);
+            return request && request->receivedAtMs < item.answeredAtMs;
+        };
+        if (!isSeries) {
+            QCOMPARE(c->item().Name, QStringLiteral("Film m1"));
+            QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms1/stream"));
+            QCOMPARE(c->playbackInfo()->MediaSources.front().Id, QStringLiteral("ms1"));
+            QCOMPARE(m_emby.requestsTo(playbackPath("m1")).size(), 1);
+            QVERIFY(c->seasons().empty());
+            QCOMPARE(m_emby.requestsTo("/emby/Shows/NextUp").size(), 0);
+            QCOMPARE(c->selectedMedia()->id, QStringLiteral("m1"));
+            if (slowPath == itemPath("m1"))
+                QCOMPARE(besideItem(playbackPath("m1")), withCard);
+        } else {
+            QCOMPARE(c->item().Name, QStringLiteral("Series s1"));
+            QCOMPARE(idsOf(c->seasons()), QStringList{"se1"});
+            QCOMPARE(idsOf(c->nextUps()), (QStringList{"e7", "e8"}));
+            QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/es0/stream"));
+            QCOMPARE(c->selectedMedia()->id, QStringLiteral("e7"));
+            QCOMPARE(m_emby.requestsTo("/emby/Shows/s1/Seasons").size(), 1);
+            QCOMPARE(m_emby.requestsTo("/emby/Shows/NextUp").size(), 1);
+            QCOMPARE(m_emby.requestsTo(playbackPath("e7")).size(), 1);
+            QCOMPARE(m_emby.requestsTo(playbackPath("s1")).size(), 0);
+            QVERIFY(m_emby.firstTo(playbackPath("e7"))->receivedAtMs
+                    >= m_emby.firstTo("/emby/Shows/NextUp")->answeredAtMs);
+            if (slowPath == itemPath("s1")) {
+                QCOMPARE(besideItem("/emby/Shows/s1/Seasons"), withCard);
+                QCOMPARE(besideItem("/emby/Shows/NextUp"), withCard);
+                QCOMPARE(besideItem(playbackPath("e7")), withCard);
+            }
+        }
+    }
+
+    // A card whose type the item's answer contradicts: what was asked for that type is
+    // dropped, whenever it answers, and the item's own type is loaded.
+    void cardOfAnotherType_data()
+    {
+        QTest::addColumn<bool>("isSeries");
+        QTest::addColumn<int>("droppedDelayMs");
+
+        QTest::newRow("film card, a series, dropped answer first") << true << 0;
+        QTest::newRow("film card, a series, dropped answer last") << true << 400;
+        QTest::newRow("series card, a film, dropped answers first") << false << 0;
+        QTest::newRow("series card, a film, dropped answers last") << false << 400;
+    }
+
+    void cardOfAnotherType()
+    {
+        QFETCH(bool, isSeries);
+        QFETCH(int, droppedDelayMs);
+
+        const kv::Json sources = kv::Json::array({source("ms1", "Film 1080p", "mkv")});
+        serveItem("x1", isSeries ? series("x1") : film("x1", sources));
+        m_emby.delay("*", itemPath("x1"), 150);
+        // What the wrong type would show.
+        kv::Json wrongInfo = playback(kv::Json::array({source("wrong", "wrong", "mkv")}));
+        wrongInfo["PlaySessionId"] = "wrong";
+        m_emby.on("POST", playbackPath("x1"), [isSeries, wrongInfo, right = playback(sources)](const kvtest::RecordedRequest &) {
+            return kvtest::FakeResponse::json(dumped(isSeries ? wrongInfo : right));
+        });
+        m_emby.on("GET", "/emby/Shows/x1/Seasons", kvtest::FakeResponse::json(R"({"Items":[{"Id":"se1"}]})"));
+        m_emby.on("GET", "/emby/Shows/NextUp", kvtest::FakeResponse::json(R"({"Items":[{"Id":"e7","Type":"Episode"}]})"));
+        servePlayback("e7", playback(kv::Json::array({source("es0", "ep", "mkv")})));
+        if (isSeries) {
+            m_emby.delay("POST", playbackPath("x1"), droppedDelayMs);
+        } else {
+            m_emby.delay("GET", "/emby/Shows/x1/Seasons", droppedDelayMs);
+            m_emby.delay("GET", "/emby/Shows/NextUp", droppedDelayMs);
+            m_emby.delay("POST", playbackPath("e7"), droppedDelayMs);
+        }
+
+        auto *c = openDetail("x1", cardOf("x1", isSeries ? QStringLiteral("Movie") : QStringLiteral("Series")));
+        QVERIFY(c);
+        QVERIFY(m_emby.waitForAnswers());
+        QCOMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        if (isSeries) {
+            QCOMPARE(idsOf(c->seasons()), QStringList{"se1"});
+            QCOMPARE(idsOf(c->nextUps()), QStringList{"e7"});
+            QCOMPARE(c->playbackInfo()->PlaySessionId, QStringLiteral("session-1"));
+            QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/es0/stream"));
+            QCOMPARE(c->selectedMedia()->id, QStringLiteral("e7"));
+            // Asked again once the item told a series.
+            QCOMPARE(m_emby.requestsTo("/emby/Shows/x1/Seasons").size(), 1);
+            QVERIFY(m_emby.firstTo("/emby/Shows/x1/Seasons")->receivedAtMs
+                    >= m_emby.firstTo(itemPath("x1"))->answeredAtMs);
+        } else {
+            QVERIFY(c->seasons().empty());
+            QVERIFY(c->nextUps().empty());
+            QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/ms1/stream"));
+            QCOMPARE(c->selectedMedia()->id, QStringLiteral("x1"));
+            QVERIFY(m_emby.requestsTo(playbackPath("x1")).size() >= 1);
+        }
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+    }
+
+    // A page closed while its requests run asks for nothing more once they answer.
+    void closedWhileLoading_data()
+    {
+        QTest::addColumn<bool>("isSeries");
+        QTest::addColumn<bool>("withCard");
+        QTest::addColumn<QByteArray>("slowPath");
+        QTest::addColumn<int>("sent"); // the requests out when the page closes
+
+        QTest::newRow("film, card, item pending") << false << true << itemPath("m1") << 3;
+        QTest::newRow("film, no card, item pending") << false << false << itemPath("m1") << 2;
+        QTest::newRow("series, card, item pending") << true << true << itemPath("s1") << 4;
+        QTest::newRow("series, no card, item pending") << true << false << itemPath("s1") << 2;
+        QTest::newRow("series, card, seasons pending") << true << true << QByteArray("/emby/Shows/s1/Seasons") << 5;
+    }
+
+    void closedWhileLoading()
+    {
+        QFETCH(bool, isSeries);
+        QFETCH(bool, withCard);
+        QFETCH(QByteArray, slowPath);
+        QFETCH(int, sent);
+
+        const kv::Json sources = kv::Json::array({source("st0", "remote", "strm")});
+        serveItem("m1", film("m1", sources));
+        servePlayback("m1", playback(sources));
+        serveSeries();
+        m_emby.setDelay(30);
+        m_emby.delay("*", slowPath, 250);
+        QVERIFY(router.toNamed(QStringLiteral("/home")));
+
+        const QString id = isSeries ? QStringLiteral("s1") : QStringLiteral("m1");
+        std::optional<EmbyItem> card;
+        if (withCard)
+            card = cardOf(id, isSeries ? QStringLiteral("Series") : QStringLiteral("Movie"));
+        QPointer<EmbyMediaDetailController> c = openDetail(id, card, false);
+        QVERIFY(c);
+        // Closed once the item has answered when something else is the slow one.
+        if (slowPath != itemPath(id.toUtf8()))
+            QTRY_VERIFY(m_emby.firstTo(itemPath(id.toUtf8())) && m_emby.firstTo(itemPath(id.toUtf8()))->answeredAtMs >= 0);
+        QVERIFY(m_emby.waitForRequests(sent));
+        router.back();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!c);
+        const qsizetype asked = m_emby.requests().size();
+
+        QVERIFY(m_emby.waitForAnswers());
+        // The answers' continuations run in these turns; any request they made would be
+        // taken by the server within them.
+        QTest::qWait(150);
+        QCOMPARE(m_emby.requests().size(), asked);
     }
 
     // ---- the "strm" probe ----

@@ -738,6 +738,54 @@ private slots:
         QCOMPARE(router.current()->argument("media").value<EmbyItem>().Name, QStringLiteral("Season 1"));
     }
 
+    // The series page shows its rows whichever of its requests answers first, opened from a
+    // card (its requests side by side) or by its address alone.
+    void seriesRowsInAnyOrder_data()
+    {
+        QTest::addColumn<bool>("withCard");
+        QTest::addColumn<QByteArray>("slowPath");
+        for (const bool card : {true, false}) {
+            for (const QByteArray &path : {itemPath("s1"), QByteArray("/emby/Shows/s1/Seasons"),
+                                           QByteArray("/emby/Shows/NextUp"), playbackPath("e7")})
+                QTest::addRow("%s, slow %s", card ? "card" : "no card", path.constData()) << card << path;
+        }
+    }
+
+    void seriesRowsInAnyOrder()
+    {
+        QFETCH(bool, withCard);
+        QFETCH(QByteArray, slowPath);
+        m_emby.on("GET", itemPath("s1"), kvtest::FakeResponse::json(dumped(series("s1"))));
+        m_emby.on("GET", "/emby/Shows/s1/Seasons",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"se1","Name":"Season 1"},{"Id":"se2","Name":"Season 2"}]})"));
+        m_emby.on("GET", "/emby/Shows/NextUp",
+                  kvtest::FakeResponse::json(R"({"Items":[{"Id":"e7","Name":"Ep 7","Type":"Episode","SeasonId":"se1"}]})"));
+        m_emby.on("POST", playbackPath("e7"), kvtest::FakeResponse::json(dumped(playback(kv::Json::array({source("es0", "ep", "mkv")})))));
+        m_emby.setDelay(10);
+        m_emby.delay("*", slowPath, 300);
+        QVariantMap arguments;
+        if (withCard) {
+            EmbyItem card;
+            card.Id = QStringLiteral("s1");
+            card.Type = QStringLiteral("Series");
+            card.Name = QStringLiteral("Series s1");
+            arguments.insert(QStringLiteral("media"), QVariant::fromValue(card));
+        }
+        router.toNamed(QStringLiteral("/emby-media-detail/s1"), {}, arguments);
+        QVERIFY(router.current() && router.current()->page());
+        auto *c = kv::Registry::instance().tryFind<EmbyMediaDetailController>(QStringLiteral("s1"));
+        QVERIFY(c);
+        QVERIFY(m_emby.waitForAnswers());
+        QTRY_COMPARE(APIStates::toString(c->apiState()), QStringLiteral("APIState.success"));
+        QTRY_VERIFY(visible("nextUpRow"));
+        QVERIFY(visible("seasonRow"));
+        QVERIFY(visible("playRow"));
+        QVERIFY(!visible("emptyData"));
+        QTRY_COMPARE(all("embyDetailSeasonCard").size() >= 3, true); // the sizer and two cards
+        QCOMPARE(c->playUrl(), m_emby.baseUrl() + QStringLiteral("/emby/videos/es0/stream"));
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+    }
+
     void seriesWithoutNextUp()
     {
         m_emby.on("GET", itemPath("s1"), kvtest::FakeResponse::json(dumped(series("s1"))));

@@ -11,6 +11,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace browsetest;
 
 namespace {
@@ -133,9 +135,10 @@ private slots:
         QCOMPARE(queryValue(lookup[0], QStringLiteral("UserId")), kUserId);
         const auto items = m_emby.requestsTo(kUserPath + "/Items");
         QCOMPARE(items.size(), 2);
-        // Films first, then series.
-        QCOMPARE(queryValue(items[0], QStringLiteral("IncludeItemTypes")), QStringLiteral("Movie"));
-        QCOMPARE(queryValue(items[1], QStringLiteral("IncludeItemTypes")), QStringLiteral("Series"));
+        QStringList types{queryValue(items[0], QStringLiteral("IncludeItemTypes")),
+                          queryValue(items[1], QStringLiteral("IncludeItemTypes"))};
+        types.sort();
+        QCOMPARE(types, (QStringList{"Movie", "Series"}));
         for (const auto &request : items) {
             QCOMPARE(queryValue(request, QStringLiteral("PersonIds")), QStringLiteral("p1"));
             QCOMPARE(queryValue(request, QStringLiteral("SortBy")), QStringLiteral("SortName"));
@@ -144,6 +147,37 @@ private slots:
             QCOMPARE(queryValue(request, QStringLiteral("Limit")), QStringLiteral("30"));
             QCOMPARE(queryValue(request, QStringLiteral("Filters")), QString());
         }
+    }
+
+    // The two rows are asked side by side; the movie row still shows first when the series
+    // answer comes back before the movies'.
+    void theRowsAreAskedTogetherAndShownInTurn()
+    {
+        m_emby.on("GET", kUserPath + "/Items", [](const kvtest::RecordedRequest &request) {
+            const bool movies = queryValue(request, QStringLiteral("IncludeItemTypes")) == QLatin1String("Movie");
+            auto answer = kvtest::FakeResponse::json(movies ? kMovies : kSeries);
+            answer.delayMs = movies ? 300 : 0;
+            return answer;
+        });
+        auto *page = open(personOf(QStringLiteral("p1"), QStringLiteral("Ada Lane")), false);
+        QVERIFY(page);
+        int moviesWhenSeriesShown = -1;
+        const auto seriesShown = [&] {
+            if (moviesWhenSeriesShown < 0 && page->seriesModel()->count() > 0)
+                moviesWhenSeriesShown = int(page->movies().size());
+        };
+        connect(page->seriesModel(), &QAbstractItemModel::modelReset, this, seriesShown);
+        connect(page->seriesModel(), &QAbstractItemModel::rowsInserted, this, seriesShown);
+        QVERIFY(m_emby.waitForAnswers());
+        QTRY_COMPARE(idsOf(page->series()), QStringList{"t1"});
+        QCOMPARE(idsOf(page->movies()), (QStringList{"f1", "f2"}));
+        QCOMPARE(moviesWhenSeriesShown, 2);
+        // The series request did not wait for the movies' answer.
+        const auto items = m_emby.requestsTo(kUserPath + "/Items");
+        QCOMPARE(items.size(), 2);
+        const qint64 moviesAnswered = std::max(items[0].answeredAtMs, items[1].answeredAtMs);
+        QVERIFY(items[0].receivedAtMs < moviesAnswered && items[1].receivedAtMs < moviesAnswered);
+        QCOMPARE(stateOf(page), QStringLiteral("APIState.success"));
     }
 
     void aPersonThatCannotBeFound()

@@ -14,13 +14,25 @@
 
 Q_LOGGING_CATEGORY(lcEmbyEpisodeDetail, "kavul.emby_episode_detail")
 
+namespace {
+
+QCoro::Task<std::vector<EmbyItem>> withoutClient()
+{
+    throw std::runtime_error("no library client");
+    co_return {};
+}
+
+} // namespace
+
 EmbyEpisodeDetailController::EmbyEpisodeDetailController(QString id, std::optional<EmbyItem> media, bool idGiven,
                                                          QObject *parent)
     : EmbyDetailController(std::move(id), &lcEmbyEpisodeDetail, parent)
     , m_idGiven(idGiven)
 {
-    if (media)
+    if (media) {
+        m_card = media;
         setItem(std::move(*media));
+    }
     // The page needs the settings service: without one this throws.
     m_prefs = kv::Registry::instance().find<PrefsService>();
 }
@@ -55,12 +67,23 @@ QCoro::Task<> EmbyEpisodeDetailController::load(bool isFirst, bool probe)
 {
     QPointer<EmbyEpisodeDetailController> self(this);
     const QString id = m_id;
+    // The season's list and the playback info follow from the episode's answer; the card the
+    // page was opened from tells its season and series, so both are asked beside it, and an
+    // answer that names another season, series or id drops them and asks again.
+    std::optional<EpisodesRequest> episodes;
+    std::optional<QCoro::Task<std::optional<PlaybackInfo>>> playback;
     try {
         if (isFirst)
             setApiState(APIState::loading);
         if (!m_embyApi)
             throw std::runtime_error("no library client");
-        std::optional<EmbyItem> loaded = co_await m_embyApi->getMedia(id);
+        QCoro::Task<std::optional<EmbyItem>> media = m_embyApi->getMedia(id);
+        if (const EmbyItem *card = isFirst ? cardItem() : nullptr) {
+            if (card->SeasonId && card->SeriesId)
+                episodes = askEpisodes(*card);
+            playback = askPlaybackInfo(id);
+        }
+        std::optional<EmbyItem> loaded = co_await media;
         if (!self)
             co_return;
         if (!loaded || !loaded->Id) {
@@ -71,10 +94,21 @@ QCoro::Task<> EmbyEpisodeDetailController::load(bool isFirst, bool probe)
         takeFlags(m_item);
 
         if (isFirst) {
-            co_await fetchEpisodes();
+            if (!episodes || episodes->seasonId != m_item.SeasonId.value_or(QString())
+                || episodes->seriesId != m_item.SeriesId.value_or(QString()))
+                episodes = askEpisodes(m_item);
+            const QString itemId = m_item.Id.value_or(QString());
+            if (itemId != id)
+                playback.reset();
+            if (!playback)
+                playback = askPlaybackInfo(itemId);
+            co_await takeEpisodes(std::move(episodes->request));
             if (!self)
                 co_return;
-            co_await fetchPlayURL();
+            if (playback)
+                co_await takePlayURL(std::move(*playback), itemId);
+            else
+                co_await fetchPlayURL(itemId);
             if (!self)
                 co_return;
         }
@@ -100,13 +134,24 @@ QCoro::Task<> EmbyEpisodeDetailController::load(bool isFirst, bool probe)
     }
 }
 
+EmbyEpisodeDetailController::EpisodesRequest EmbyEpisodeDetailController::askEpisodes(const EmbyItem &episode)
+{
+    QString seasonId = episode.SeasonId.value_or(QString());
+    QString seriesId = episode.SeriesId.value_or(QString());
+    QCoro::Task<std::vector<EmbyItem>> request =
+        m_embyApi ? m_embyApi->getEpisodes(seasonId, seriesId) : withoutClient();
+    return {std::move(seasonId), std::move(seriesId), std::move(request)};
+}
+
 QCoro::Task<> EmbyEpisodeDetailController::fetchEpisodes()
 {
+    co_await takeEpisodes(askEpisodes(m_item).request);
+}
+
+QCoro::Task<> EmbyEpisodeDetailController::takeEpisodes(QCoro::Task<std::vector<EmbyItem>> request)
+{
     QPointer<EmbyEpisodeDetailController> self(this);
-    if (!m_embyApi)
-        throw std::runtime_error("no library client");
-    std::vector<EmbyItem> episodes =
-        co_await m_embyApi->getEpisodes(m_item.SeasonId.value_or(QString()), m_item.SeriesId.value_or(QString()));
+    std::vector<EmbyItem> episodes = co_await request;
     if (!self)
         co_return;
     int index = 0;
@@ -146,6 +191,7 @@ void EmbyEpisodeDetailController::changeEpisode(EmbyItem episode)
     // preferred version, else the first), never the position chosen for this episode.
     setIndex(&m_mediaSourceIndex, 0, &EmbyDetailController::mediaSourceIndexChanged);
     setId(episode.Id.value_or(QString()));
+    m_card = episode;
     setItem(std::move(episode));
     fetchData(true);
 }

@@ -68,7 +68,17 @@ protected:
     QCoro::Task<> reloaded() override;
 
 private:
+    // The season's episodes as asked for one season and series.
+    struct EpisodesRequest
+    {
+        QString seasonId;
+        QString seriesId;
+        QCoro::Task<std::vector<EmbyItem>> request;
+    };
+
     QCoro::Task<> load(bool isFirst, bool probe);
+    EpisodesRequest askEpisodes(const EmbyItem &episode);
+    QCoro::Task<> takeEpisodes(QCoro::Task<std::vector<EmbyItem>> request);
     void setEpisodeIndex(int index);
 
     ItemListModel m_episodes;

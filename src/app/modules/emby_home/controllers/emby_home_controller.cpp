@@ -34,6 +34,7 @@ QString errorText(const std::exception &error)
 
 struct LatestLoad
 {
+    QPointer<QObject> owner; // the page's controller: a closed page asks for nothing more
     QPointer<EmbyAPI> api;
     std::vector<EmbyItem> libraries;
     size_t next{0};
@@ -46,7 +47,7 @@ QCoro::Task<> loadLatest(std::shared_ptr<LatestLoad> load)
     while (load->next < load->libraries.size()) {
         const size_t index = load->next++;
         const QString id = load->libraries[index].Id.value_or(QString());
-        if (!load->api)
+        if (!load->api || !load->owner)
             co_return;
         try {
             std::vector<EmbyItem> latest = co_await load->api->getLastMedia(id, true);
@@ -147,6 +148,7 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
             }
             // The latest items of every library side by side; the answers keep the views' order.
             auto load = std::make_shared<LatestLoad>();
+            load->owner = this;
             load->api = m_api;
             load->libraries = std::move(views.items);
             std::vector<QCoro::Task<>> loaders;

@@ -2,6 +2,7 @@
 
 
 #include "api/emby_api.h"
+#include "api/play_api.h"
 #include "service/prefs_service.h"
 #include "util/media_util.h"
 
@@ -13,8 +14,10 @@ Q_LOGGING_CATEGORY(lcEmbyMediaDetail, "kavul.emby_media_detail")
 EmbyMediaDetailController::EmbyMediaDetailController(QString id, std::optional<EmbyItem> media, QObject *parent)
     : EmbyDetailController(std::move(id), &lcEmbyMediaDetail, parent)
 {
-    if (media)
+    if (media) {
+        m_card = media;
         setItem(std::move(*media));
+    }
 }
 
 EmbyMediaDetailController::~EmbyMediaDetailController() = default;
@@ -44,16 +47,86 @@ QCoro::Task<> EmbyMediaDetailController::fetchData(bool isFirst)
     co_await load(isFirst, true);
 }
 
+namespace {
+
+bool isSeries(const EmbyItem &item)
+{
+    return item.Type.value_or(QString()) == QLatin1String("Series");
+}
+
+QCoro::Task<std::vector<EmbyItem>> withoutClient()
+{
+    throw std::runtime_error("no library client");
+    co_return {};
+}
+
+} // namespace
+
+// A series' next-up episodes, or the error that asking raised.
+struct EmbyMediaDetailController::NextUpAnswer
+{
+    std::vector<EmbyItem> items;
+    std::exception_ptr error;
+    // For the first item; unset when the list is empty or there is no playback client.
+    std::optional<QCoro::Task<std::optional<PlaybackInfo>>> playback;
+};
+
+// A series' rows as asked: its seasons, its next-up episodes, and the first next-up
+// episode's playback info, asked as soon as the next-up list is in.
+struct EmbyMediaDetailController::SeriesRequests
+{
+    QString seriesId;
+    QCoro::Task<std::vector<EmbyItem>> seasons;
+    QCoro::Task<NextUpAnswer> nextUps;
+};
+
+EmbyMediaDetailController::SeriesRequests EmbyMediaDetailController::askSeriesRows(QString seriesId)
+{
+    if (!m_embyApi)
+        return {seriesId, withoutClient(), askNextUps(seriesId)};
+    return {seriesId, m_embyApi->getSeasons(seriesId), askNextUps(seriesId)};
+}
+
+QCoro::Task<EmbyMediaDetailController::NextUpAnswer> EmbyMediaDetailController::askNextUps(QString seriesId)
+{
+    QPointer<EmbyMediaDetailController> self(this);
+    NextUpAnswer answer;
+    try {
+        // A named task: GCC 12 destroys a temporary of a conditional inside co_await twice.
+        QCoro::Task<std::vector<EmbyItem>> request = m_embyApi ? m_embyApi->getNextUp(seriesId) : withoutClient();
+        answer.items = co_await request;
+    } catch (...) {
+        answer.error = std::current_exception();
+        co_return answer;
+    }
+    // A closed page asks for nothing more.
+    if (self && !answer.items.empty())
+        answer.playback = askPlaybackInfo(answer.items.front().Id.value_or(QString()));
+    co_return answer;
+}
+
 QCoro::Task<> EmbyMediaDetailController::load(bool isFirst, bool probe)
 {
     QPointer<EmbyMediaDetailController> self(this);
     const QString id = m_id;
     if (isFirst)
         setApiState(APIState::loading);
+    // What the item's type decides is asked beside the item when the card tells the type; an
+    // answer of another type drops it and asks again.
+    std::optional<QCoro::Task<std::optional<PlaybackInfo>>> filmPlayback;
+    std::optional<SeriesRequests> seriesRows;
     try {
         if (!m_embyApi)
             throw std::runtime_error("no library client");
-        std::optional<EmbyItem> loaded = co_await m_embyApi->getMedia(id);
+        QCoro::Task<std::optional<EmbyItem>> media = m_embyApi->getMedia(id);
+        const EmbyItem *card = isFirst ? cardItem() : nullptr;
+        if (card && card->Type) {
+            if (isSeries(*card))
+                seriesRows = askSeriesRows(id);
+            else
+                filmPlayback = askPlaybackInfo(id);
+        }
+        std::optional<EmbyItem> loaded = co_await media;
         if (!self)
             co_return;
         if (!loaded || !loaded->Id) {
@@ -61,23 +134,33 @@ QCoro::Task<> EmbyMediaDetailController::load(bool isFirst, bool probe)
         } else {
             setItem(*loaded);
             takeFlags(*loaded);
+            const QString loadedId = *loaded->Id;
 
-            const bool isSeries = loaded->Type.value_or(QString()) == QLatin1String("Series");
-            if (!isSeries) {
+            if (!isSeries(*loaded)) {
                 choosePreferredVersion();
                 updateSubtitleIndex();
-                co_await fetchPlayURL(loaded->Id.value_or(QString()));
+                if (filmPlayback && loadedId == id)
+                    co_await takePlayURL(std::move(*filmPlayback), loadedId);
+                else
+                    co_await fetchPlayURL(loadedId);
                 if (!self)
                     co_return;
             } else if (isFirst) {
-                co_await fetchSeasons();
+                if (!seriesRows || seriesRows->seriesId != loadedId)
+                    seriesRows = askSeriesRows(loadedId);
+                co_await takeSeasons(std::move(seriesRows->seasons));
                 if (!self)
                     co_return;
-                co_await fetchNextups();
+                NextUpAnswer nextUps = co_await seriesRows->nextUps;
                 if (!self)
                     co_return;
-                if (!nextUps().empty()) {
-                    co_await fetchPlayURL(nextUps().front().Id.value_or(QString()));
+                takeNextUps(std::move(nextUps.items), nextUps.error);
+                if (!nextUps.error && !this->nextUps().empty()) {
+                    const QString episodeId = this->nextUps().front().Id.value_or(QString());
+                    if (nextUps.playback)
+                        co_await takePlayURL(std::move(*nextUps.playback), episodeId);
+                    else
+                        co_await fetchPlayURL(episodeId);
                     if (!self)
                         co_return;
                 }
@@ -128,31 +211,53 @@ QCoro::Task<> EmbyMediaDetailController::fetchNextups()
     QPointer<EmbyMediaDetailController> self(this);
     m_nextUps.clear();
     Q_EMIT selectedMediaChanged();
+    std::vector<EmbyItem> items;
+    std::exception_ptr error;
     try {
         if (!m_embyApi)
             throw std::runtime_error("no library client");
-        std::vector<EmbyItem> items = co_await m_embyApi->getNextUp(m_id);
-        if (!self)
-            co_return;
+        items = co_await m_embyApi->getNextUp(m_id);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self)
+        takeNextUps(std::move(items), error);
+}
+
+void EmbyMediaDetailController::takeNextUps(std::vector<EmbyItem> items, std::exception_ptr error)
+{
+    m_nextUps.clear();
+    Q_EMIT selectedMediaChanged();
+    try {
+        if (error)
+            std::rethrow_exception(error);
         if (m_items)
             m_items->remember(items);
         m_nextUps.setItems(std::move(items));
         Q_EMIT selectedMediaChanged();
-    } catch (const std::exception &error) {
-        qCWarning(lcEmbyMediaDetail).noquote() << "next up:" << errorText(error);
-        if (self)
-            notify(QStringLiteral("Get_next_ups_failed"), errorText(error));
+    } catch (const std::exception &e) {
+        qCWarning(lcEmbyMediaDetail).noquote() << "next up:" << errorText(e);
+        notify(QStringLiteral("Get_next_ups_failed"), errorText(e));
     }
 }
 
 QCoro::Task<> EmbyMediaDetailController::fetchSeasons()
 {
+    m_seasons.clear();
+    if (!m_embyApi) {
+        qCWarning(lcEmbyMediaDetail).noquote() << "seasons: no library client";
+        notify(QStringLiteral("Get_seasons_failed"), QStringLiteral("no library client"));
+        co_return;
+    }
+    co_await takeSeasons(m_embyApi->getSeasons(m_item.Id.value_or(QString())));
+}
+
+QCoro::Task<> EmbyMediaDetailController::takeSeasons(QCoro::Task<std::vector<EmbyItem>> request)
+{
     QPointer<EmbyMediaDetailController> self(this);
     m_seasons.clear();
     try {
-        if (!m_embyApi)
-            throw std::runtime_error("no library client");
-        std::vector<EmbyItem> items = co_await m_embyApi->getSeasons(m_item.Id.value_or(QString()));
+        std::vector<EmbyItem> items = co_await request;
         if (!self)
             co_return;
         if (m_items)

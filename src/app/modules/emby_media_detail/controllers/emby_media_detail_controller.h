@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -61,7 +62,16 @@ public:
     QString castTitle() const override;
 
 private:
+    struct SeriesRequests;
+    struct NextUpAnswer;
+
     QCoro::Task<> load(bool isFirst, bool probe);
+    // A series' seasons and next-up episodes, asked side by side.
+    SeriesRequests askSeriesRows(QString seriesId);
+    // Then the first next-up episode's playback info, as soon as the list is in.
+    QCoro::Task<NextUpAnswer> askNextUps(QString seriesId);
+    QCoro::Task<> takeSeasons(QCoro::Task<std::vector<EmbyItem>> request);
+    void takeNextUps(std::vector<EmbyItem> items, std::exception_ptr error);
 
     ItemListModel m_similar;
     ItemListModel m_nextUps;

@@ -85,11 +85,15 @@ QCoro::Task<> EmbyPeopleDetailController::fetchAll()
 {
     QPointer<EmbyPeopleDetailController> self(this);
     try {
-        std::vector<EmbyItem> movies = co_await fetchData(QStringLiteral("Movie"));
+        // Asked side by side, taken in turn: the movie row comes first, and a failed movie
+        // request leaves the series row as it was.
+        QCoro::Task<std::vector<EmbyItem>> moviesRequest = fetchData(QStringLiteral("Movie"));
+        QCoro::Task<std::vector<EmbyItem>> seriesRequest = fetchData(QStringLiteral("Series"));
+        std::vector<EmbyItem> movies = co_await moviesRequest;
         if (!self)
             co_return;
         m_movies.setItems(std::move(movies));
-        std::vector<EmbyItem> series = co_await fetchData(QStringLiteral("Series"));
+        std::vector<EmbyItem> series = co_await seriesRequest;
         if (!self)
             co_return;
         m_series.setItems(std::move(series));
