@@ -40,6 +40,13 @@ KeyboardViewBase {
         }
     }
 
+    // The highlighted cell stays in view: the grid scrolls to follow the index.
+    onFocusIndexChanged: Qt.callLater(root.followIndex)
+    function followIndex() {
+        if (root.focusIndex >= 0 && root.focusIndex < grid.count)
+            grid.positionViewAtIndex(root.focusIndex, GridView.Contain)
+    }
+
     GridView {
         id: grid
         objectName: "keyboardGrid"

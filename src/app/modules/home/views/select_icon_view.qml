@@ -43,7 +43,7 @@ Page {
                 ToolButton {
                     objectName: "backButton"
                     Accessible.name: qsTr("Back")
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     contentItem: Glyph { name: "arrow_back" }
                     onClicked: Router.back()
                 }
