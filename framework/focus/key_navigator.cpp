@@ -199,13 +199,14 @@ bool KeyNavigator::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::KeyPress: {
             setKeyboardDriven(true);
+            m_pressTarget = m_window->activeFocusItem();
             // A scroll view takes the arrows to scroll itself; from a control inside one they
             // move the focus first (the view scrolls to the control).
             auto *key = static_cast<QKeyEvent *>(event);
             QQuickItem *focused = m_window->activeFocusItem();
             const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left
                             || key->key() == Qt::Key_Right;
-            if (arrow && key->modifiers() == Qt::NoModifier && focused && !isTextInput(focused) && reachable(focused)) {
+            if (arrow && !key->isAutoRepeat() && key->modifiers() == Qt::NoModifier && focused && !isTextInput(focused) && reachable(focused)) {
                 bool inScrollView = false;
                 for (QQuickItem *at = focused->parentItem(); at && !inScrollView; at = at->parentItem())
                     inScrollView = isA(at, "QQuickScrollView");
@@ -274,8 +275,8 @@ QQuickItem *KeyNavigator::scope() const
 
 bool KeyNavigator::handleUnhandled(QKeyEvent *event)
 {
-    if (event->isAutoRepeat() && event->key() != Qt::Key_Up && event->key() != Qt::Key_Down
-        && event->key() != Qt::Key_Left && event->key() != Qt::Key_Right)
+    // Presses only, as every screen's keys: a held key moves once.
+    if (event->isAutoRepeat())
         return false;
     QQuickItem *focused = m_window->activeFocusItem();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -300,7 +301,9 @@ bool KeyNavigator::handleUnhandled(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        if (mods != Qt::NoModifier || !focused)
+        // Not a control that took the focus while the key went its way (a field that hands
+        // it on as Return accepts it).
+        if (mods != Qt::NoModifier || !focused || focused != m_pressTarget)
             return false;
         return activate(focused);
     default:
@@ -496,7 +499,7 @@ void KeyNavigator::onFocusChanged()
     if (m_page && m_page->isAncestorOf(focused))
         m_lastFocus[m_page.data()] = focused;
     // A popup that took the focus as it opened hands it to its first control.
-    if (isA(focused, "QQuickPopupItem")) {
+    if (m_keyboardDriven && isA(focused, "QQuickPopupItem")) {
         const QPointer<QQuickItem> popup(focused);
         QTimer::singleShot(0, this, [this, popup] {
             if (popup && m_window && m_window->activeFocusItem() == popup)

@@ -87,6 +87,8 @@ private:
     QPointer<QQuickItem> m_root;
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_page;
+    // The item that held the focus when the key being delivered was pressed.
+    QPointer<QQuickItem> m_pressTarget;
     QHash<QQuickItem *, QPointer<QQuickItem>> m_lastFocus;
     QMetaObject::Connection m_focusConnection;
     QMetaObject::Connection m_routeConnection;

@@ -129,9 +129,9 @@ Item {
                 }
 
                 Component.onCompleted: open()
-                // The surface's first control takes the focus unless its content gave it
-                // to one of its own.
-                onOpened: keys.focusFirst(popup.contentItem)
+                // Opened from the keyboard, the surface's first control takes the focus
+                // unless its content gave it to one of its own.
+                onOpened: if (keys.keyboardDriven) keys.focusFirst(popup.contentItem)
                 // Dismissed by the user; a close from code removes the surface first.
                 onClosed: Overlays.closeSurface(surface.surfaceId, null)
             }
