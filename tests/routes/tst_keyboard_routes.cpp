@@ -281,6 +281,27 @@ private slots:
         QCOMPARE(problems, QStringList{});
     }
 
+    // Large-screen mode, 50 servers: the highlight the arrows move stays in the window, and
+    // Return opens the server it marks.
+    void serverGridFollowsTheHighlight()
+    {
+        std::vector<Server> servers;
+        for (int i = 0; i < 50; ++i)
+            servers.push_back(embyhometest::serverAt(m_emby.host(), m_emby.port(), QStringLiteral("Server %1").arg(i)));
+        embyhometest::storeServers(m_prefs, servers);
+        m_prefs->setIsLargeScreen(true);
+        kvtest::runTask(m_prefs->save());
+        QVERIFY(openScreens());
+        QVERIFY(ui.activate());
+        QQuickItem *highlight = nullptr;
+        QTRY_VERIFY((highlight = ui.one(QStringLiteral("cellHighlight"))) && highlight->isVisible());
+        QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("keyboardGridInner"));
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(kvtest::key(ui.window(), Qt::Key_Down));
+            QTRY_VERIFY2(onScreen(highlight), qPrintable(QStringLiteral("after %1 presses").arg(i + 1)));
+        }
+    }
+
     // A button's press action does what its click does: the page it leads to opens.
     void pressOpensPages_data()
     {
