@@ -3,18 +3,24 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import kavul.framework
 
-// A clear ring round the button that holds the keyboard focus, over every page and popup:
-// the style's own mark is a faint shade. A focus the mouse gave is not marked.
+// A clear ring round the control that holds the keyboard focus, over every page and popup:
+// the style's own mark is a faint shade, and cards and tiles have none. Drawn only while
+// the user is on the keyboard: a focus the mouse gave is not marked.
 Rectangle {
     id: mark
     objectName: "focusMark"
 
     // As a QtObject: the root view is a QQuickView, which QML's Window type does not hold.
     readonly property QtObject window: Window.window
+    required property KeyNavigator navigator
     readonly property Item target: {
         const item = Window.activeFocusItem
-        // A button of any style.
-        return item instanceof T.AbstractButton && item.focusReason !== Qt.MouseFocusReason ? item : null
+        if (!item || !navigator.keyboardDriven)
+            return null
+        // A control of any kind: what Tab and the arrows stop at.
+        if (item instanceof T.AbstractButton)
+            return item.focusReason !== Qt.MouseFocusReason ? item : null
+        return item.activeFocusOnTab ? item : null
     }
 
     function place() {

@@ -125,14 +125,25 @@ Item {
                 }
 
                 Component.onCompleted: open()
+                // Opened from the keyboard, the surface's first control takes the focus
+                // unless its content gave it to one of its own.
+                onOpened: if (keys.keyboardDriven) keys.focusFirst(popup.contentItem)
                 // Dismissed by the user; a close from code removes the surface first.
                 onClosed: Overlays.closeSurface(surface.surfaceId, null)
             }
         }
     }
 
+    // The keyboard model of every page and surface.
+    KeyNavigator {
+        id: keys
+        objectName: "keyNavigator"
+        root: layer
+    }
+
     FocusMark {
         parent: layer.Window.window ? Overlay.overlay : layer
+        navigator: keys
     }
 
     // Above the dialogs too, so a snackbar shown over a dialog is not dimmed.

@@ -115,6 +115,7 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: card.landscapeTitle + (card.landscapeSubtitle !== "" ? ", " + card.landscapeSubtitle : "")
     Accessible.onPressAction: card.open()
+    activeFocusOnTab: true
 
     TapHandler {
         objectName: "tapArea"

@@ -57,9 +57,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: card.person.Role !== "" ? card.person.Name + ", " + card.person.Role : card.person.Name
 
+    activeFocusOnTab: card.enabled
+    Accessible.onPressAction: if (card.enabled) card.open()
+
+    function open() {
+        Router.toNamed(Routes.embyPeopleDetail, { id: card.person.Id }, { person: card.person })
+    }
+
     MouseArea {
         anchors.fill: parent
         enabled: card.enabled
-        onClicked: Router.toNamed(Routes.embyPeopleDetail, { id: card.person.Id }, { person: card.person })
+        onClicked: card.open()
     }
 }

@@ -92,4 +92,5 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: card.media.Name
     Accessible.onPressAction: card.tapped()
+    activeFocusOnTab: true
 }

@@ -24,6 +24,17 @@ Flow {
             required property genreItem modelData
             Accessible.role: Accessible.Link
             Accessible.name: modelData.Name
+            Accessible.onPressAction: chip.open()
+            activeFocusOnTab: true
+            function open() {
+                Router.toNamed(Routes.embyLibraryItem, {
+                    parentId: "",
+                    genreIds: !chip.modelData.hasId ? "" : String(chip.modelData.Id),
+                    title: chip.modelData.Name,
+                    type: "Video",
+                    filter: ""
+                })
+            }
             width: name.implicitWidth + 16
             height: name.implicitHeight + 8
             radius: 10
@@ -39,13 +50,7 @@ Flow {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: Router.toNamed(Routes.embyLibraryItem, {
-                    parentId: "",
-                    genreIds: !chip.modelData.hasId ? "" : String(chip.modelData.Id),
-                    title: chip.modelData.Name,
-                    type: "Video",
-                    filter: ""
-                })
+                onClicked: chip.open()
             }
         }
     }

@@ -38,6 +38,8 @@ Column {
             anchors.fill: parent
             Accessible.role: Accessible.Link
             Accessible.name: foldLink.text
+            Accessible.onPressAction: overview.expanded = !overview.expanded
+            activeFocusOnTab: true
             onClicked: overview.expanded = !overview.expanded
         }
     }

@@ -90,6 +90,8 @@ Item {
                             media: desktop.item
                             Accessible.role: Accessible.Button
                             Accessible.name: desktop.item.Name
+                            Accessible.onPressAction: desktop.coverTapped()
+                            activeFocusOnTab: true
 
                             TapHandler {
                                 objectName: "coverTap"

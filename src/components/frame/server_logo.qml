@@ -60,6 +60,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Back")
         Accessible.onPressAction: Router.back()
+        activeFocusOnTab: true
         // The second release of a double tap may report a click of its own.
         property real lastDoubleTap: 0
         anchors.fill: parent

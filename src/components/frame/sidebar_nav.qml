@@ -52,10 +52,10 @@ Pane {
                 readonly property bool selected: index === nav.selectedIndex
                 objectName: "nav" + key
                 Layout.fillWidth: true
-                focusPolicy: Qt.NoFocus
                 hoverEnabled: true
                 padding: 4
                 Accessible.role: Accessible.PageTab
+                focusPolicy: Qt.TabFocus
                 Accessible.name: qsTr(entry.key)
                 Accessible.selected: entry.selected
                 onClicked: nav.choose(index)

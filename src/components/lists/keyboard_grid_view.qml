@@ -40,6 +40,13 @@ KeyboardViewBase {
         }
     }
 
+    // The highlighted cell stays in view: the grid scrolls to follow the index.
+    onFocusIndexChanged: Qt.callLater(root.followIndex)
+    function followIndex() {
+        if (root.focusIndex >= 0 && root.focusIndex < grid.count)
+            grid.positionViewAtIndex(root.focusIndex, GridView.Contain)
+    }
+
     GridView {
         id: grid
         objectName: "keyboardGrid"
@@ -54,6 +61,8 @@ KeyboardViewBase {
         // Under the cells (the view puts its delegates above the content's other children).
         Rectangle {
             objectName: "cellHighlight"
+            // On the content, so it moves with the cells as the grid scrolls.
+            parent: grid.contentItem
             readonly property int columns: Math.max(1, root.crossAxisCount)
             x: (root.focusIndex % columns) * grid.cellWidth + root.spacing / 2
             y: Math.floor(root.focusIndex / columns) * grid.cellHeight + root.spacing / 2

@@ -65,10 +65,12 @@ KeyboardViewBase {
         Rectangle {
             objectName: "rowHighlight"
             // Read again as the list moves or grows, when rows are built or released.
+            // The content's children too: a row is built after the count that announces it.
             readonly property Item row: {
                 list.count
                 list.contentHeight
                 list.contentY
+                list.contentItem.children.length
                 return list.itemAtIndex(root.focusIndex)
             }
             y: row ? row.y : 0

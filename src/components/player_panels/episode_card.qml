@@ -26,6 +26,8 @@ Rectangle {
     Accessible.role: Accessible.ListItem
     Accessible.name: heading
     Accessible.selected: current
+    Accessible.onPressAction: card.tapped(card.episode)
+    activeFocusOnTab: true
 
     radius: 8
     color: current ? Theme.current.primary : "transparent"

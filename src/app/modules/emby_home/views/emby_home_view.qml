@@ -46,6 +46,7 @@ Page {
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Refresh")
                 Accessible.onPressAction: page.controller.refreshFromAppBar()
+                activeFocusOnTab: true
                 anchors.fill: parent
                 onClicked: page.controller.refreshFromAppBar()
             }

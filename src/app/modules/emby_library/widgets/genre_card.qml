@@ -54,4 +54,5 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: card.name
     Accessible.onPressAction: card.tapped()
+    activeFocusOnTab: true
 }

@@ -56,9 +56,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: card.media.Name
 
+    activeFocusOnTab: card.enabled
+    Accessible.onPressAction: if (card.enabled) card.open()
+
+    function open() {
+        Router.toNamed(Routes.embySeason, { id: card.media.Id }, { media: card.media })
+    }
+
     MouseArea {
         anchors.fill: parent
         enabled: card.enabled
-        onClicked: Router.toNamed(Routes.embySeason, { id: card.media.Id }, { media: card.media })
+        onClicked: card.open()
     }
 }

@@ -41,7 +41,7 @@ Page {
             Accessible.name: qsTr("Back")
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             contentItem: Glyph {
                 name: "arrow_back"
                 color: Theme.current.onSurface
@@ -69,7 +69,7 @@ Page {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
+            focusPolicy: Qt.TabFocus
             contentItem: Text {
                 objectName: "heart"
                 text: favoriteButton.favorite ? "\ue87d" : "\ue87e"

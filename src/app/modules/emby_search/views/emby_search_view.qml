@@ -59,7 +59,7 @@ Page {
                 objectName: "clearButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 Accessible.name: qsTr("Delete")
                 contentItem: Glyph {
                     name: "close"

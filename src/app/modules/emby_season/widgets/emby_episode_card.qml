@@ -88,9 +88,15 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: heading
+    Accessible.onPressAction: card.open()
+    activeFocusOnTab: true
+
+    function open() {
+        Router.toNamed(Routes.embyEpisodeDetail, {"id": card.media.Id}, {"media": card.media}, false)
+    }
 
     TapHandler {
         objectName: "tapArea"
-        onTapped: Router.toNamed(Routes.embyEpisodeDetail, {"id": card.media.Id}, {"media": card.media}, false)
+        onTapped: card.open()
     }
 }

@@ -73,7 +73,7 @@ Page {
             ToolButton {
                 objectName: "exploreButton"
                 Accessible.name: qsTr("Select_server")
-                focusPolicy: Qt.NoFocus
+                focusPolicy: Qt.TabFocus
                 contentItem: Text {
                     text: "\ue87a"
                     font.family: Glyphs.family

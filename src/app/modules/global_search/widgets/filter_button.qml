@@ -16,7 +16,7 @@ ToolButton {
     implicitWidth: 32
     implicitHeight: 28
     padding: 0
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     Accessible.name: qsTr("Filter")
     contentItem: Text {
         text: "\ue152"

@@ -76,7 +76,7 @@ Page {
                     Accessible.name: qsTr("Add_server")
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     contentItem: Glyph { name: "add" }
                     onClicked: page.addServer()
                 }
@@ -92,14 +92,14 @@ Page {
                     ToolButton {
                         objectName: "globalSearchButton"
                         Accessible.name: qsTr("Search")
-                        focusPolicy: Qt.NoFocus
+                        focusPolicy: Qt.TabFocus
                         contentItem: Glyph { name: "search" }
                         onClicked: Router.toNamed(Routes.globalSearch)
                     }
                     ToolButton {
                         objectName: "settingButton"
                         Accessible.name: qsTr("Settings")
-                        focusPolicy: Qt.NoFocus
+                        focusPolicy: Qt.TabFocus
                         contentItem: Glyph { name: "settings" }
                         onClicked: Router.toNamed(Routes.setting)
                     }

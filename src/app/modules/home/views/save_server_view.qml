@@ -84,7 +84,6 @@ Page {
             Accessible.name: qsTr("Back")
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            focusPolicy: Qt.NoFocus
             icon.source: page.icon("back")
             onClicked: Router.back()
         }
@@ -100,7 +99,6 @@ Page {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: page.controller.isEdit
-            focusPolicy: Qt.NoFocus
             icon.source: page.icon("flag")
             onClicked: Router.toNamed(Routes.selectIcon)
         }

@@ -46,7 +46,7 @@ Page {
                 ToolButton {
                     objectName: "backButton"
                     Accessible.name: qsTr("Back")
-                    focusPolicy: Qt.NoFocus
+                    focusPolicy: Qt.TabFocus
                     contentItem: Glyph { name: "arrow_back" }
                     onClicked: Router.back()
                 }

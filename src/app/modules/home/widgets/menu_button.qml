@@ -37,7 +37,7 @@ ToolButton {
 
     objectName: "menuButton"
     Accessible.name: qsTr("More")
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     contentItem: Glyph { name: "more_vert" }
     onClicked: menu.open()
 

@@ -41,6 +41,8 @@ Item {
                 Accessible.role: Accessible.ListItem
                 Accessible.name: dragRow.displayName
                 Accessible.onPressAction: serverList.controller.openServer(dragRow.modelData.serverKey)
+                // Reached by the arrows and Tab; Return, Enter and Space open it.
+                activeFocusOnTab: true
                 ServerRow {
                     anchors.fill: parent
                     server: dragRow.modelData

@@ -17,7 +17,7 @@ ToolButton {
     objectName: "toggleShowTypeButton"
     // Says the display it switches to, as its icon does.
     Accessible.name: qsTr(showType === 0 ? "list" : "grid")
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     readonly property string glyph: showType === 0 ? "view_list" : "grid_view"
     contentItem: Glyph { name: button.glyph }
     onClicked: {

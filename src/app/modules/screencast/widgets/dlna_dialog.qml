@@ -107,6 +107,8 @@ Item {
                         color: Theme.current.onSurface
                         Accessible.role: Accessible.Button
                         Accessible.name: remote.trackUriText
+                        Accessible.onPressAction: remote.copyTrackUri()
+                        activeFocusOnTab: true
                         TapHandler { onTapped: remote.copyTrackUri() }
                     }
                     Label {
