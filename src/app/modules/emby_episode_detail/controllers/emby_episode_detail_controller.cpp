@@ -105,10 +105,13 @@ QCoro::Task<> EmbyEpisodeDetailController::fetchEpisodes()
     QPointer<EmbyEpisodeDetailController> self(this);
     if (!m_embyApi)
         throw std::runtime_error("no library client");
-    std::vector<EmbyItem> episodes =
+    ItemList episodes =
         co_await m_embyApi->getEpisodes(m_item.SeasonId.value_or(QString()), m_item.SeriesId.value_or(QString()));
     if (!self)
         co_return;
+    // The season keeps the episodes that could be read.
+    if (episodes.lost)
+        notify(QStringLiteral("Get_episode_detail_failed"), episodes.lost.error);
     int index = 0;
     for (int i = 0; i < int(episodes.size()); ++i) {
         if (m_item.Id && episodes[size_t(i)].Id == m_item.Id) {

@@ -116,6 +116,8 @@ QCoro::Task<> EmbyMediaDetailController::fetchSimilar()
         if (m_items)
             m_items->remember(page.items);
         m_similar.setItems(std::move(page.items));
+        if (page.lost)
+            notify(QStringLiteral("Get_similar_failed"), page.lost.error);
     } catch (const std::exception &error) {
         qCWarning(lcEmbyMediaDetail).noquote() << "similar items:" << errorText(error);
         if (self)
@@ -131,13 +133,16 @@ QCoro::Task<> EmbyMediaDetailController::fetchNextups()
     try {
         if (!m_embyApi)
             throw std::runtime_error("no library client");
-        std::vector<EmbyItem> items = co_await m_embyApi->getNextUp(m_id);
+        ItemList items = co_await m_embyApi->getNextUp(m_id);
         if (!self)
             co_return;
+        const LostEntries lost = items.lost;
         if (m_items)
             m_items->remember(items);
         m_nextUps.setItems(std::move(items));
         Q_EMIT selectedMediaChanged();
+        if (lost)
+            notify(QStringLiteral("Get_next_ups_failed"), lost.error);
     } catch (const std::exception &error) {
         qCWarning(lcEmbyMediaDetail).noquote() << "next up:" << errorText(error);
         if (self)
@@ -152,12 +157,15 @@ QCoro::Task<> EmbyMediaDetailController::fetchSeasons()
     try {
         if (!m_embyApi)
             throw std::runtime_error("no library client");
-        std::vector<EmbyItem> items = co_await m_embyApi->getSeasons(m_item.Id.value_or(QString()));
+        ItemList items = co_await m_embyApi->getSeasons(m_item.Id.value_or(QString()));
         if (!self)
             co_return;
+        const LostEntries lost = items.lost;
         if (m_items)
             m_items->remember(items);
         m_seasons.setItems(std::move(items));
+        if (lost)
+            notify(QStringLiteral("Get_seasons_failed"), lost.error);
     } catch (const std::exception &error) {
         qCWarning(lcEmbyMediaDetail).noquote() << "seasons:" << errorText(error);
         if (self)
