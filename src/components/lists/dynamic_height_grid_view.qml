@@ -34,10 +34,16 @@ ListView {
     // Rows come and go at the end as the count changes; a count model would rebuild every
     // row (and every cell) at each change.
     model: ListModel { id: rowModel }
-    // Rows are made and dropped on the next turn of the event loop: a row made while the
-    // count's binding is evaluated (the view refills as rows go, too) read the grid's items
-    // as null in its own bindings. A view left beyond the new end comes back to it.
-    onRowsChanged: Qt.callLater(syncRows)
+    // Rows of a model's cells are made and dropped on the next turn of the event loop: a row
+    // made while the count's binding is evaluated read the grid's items as null in its own
+    // bindings. Rows of numbered cells follow at once. A view left beyond the new end comes
+    // back to it.
+    onRowsChanged: {
+        if (grid.items)
+            Qt.callLater(syncRows)
+        else
+            syncRows()
+    }
     Component.onCompleted: syncRows()
     function syncRows() {
         if (rowModel.count > rows) {

@@ -47,6 +47,9 @@ QCoro::Task<> EmbySeasonController::fetchData()
         if (!self)
             co_return;
         const LostEntries lost = episodes.lost;
+        // Nothing readable at all: the season failed, as an answer that cannot be read.
+        if (episodes.empty() && lost)
+            throw std::runtime_error(lost.error.toStdString());
         m_episodes.setItems(std::move(episodes));
         setApiState(APIState::success);
         // The season shows the episodes that could be read.
