@@ -331,7 +331,7 @@ int main(int argc, char **argv)
             // The rows stay, as the page keeps them; they go after the measured time.
             std::vector<std::vector<EmbyItem>> rows;
             auto all = [](EmbyAPI &client, std::vector<std::vector<EmbyItem>> &into) -> QCoro::Task<> {
-                std::vector<QCoro::Task<std::vector<EmbyItem>>> pending;
+                std::vector<QCoro::Task<ItemList>> pending;
                 for (int i = 0; i < kLibraries; ++i)
                     pending.push_back(client.getLastMedia(QString::number(i), true));
                 for (auto &task : pending)

@@ -7,6 +7,10 @@
 
 #include <QDateTime>
 
+#include <string>
+#include <tuple>
+#include <utility>
+
 namespace {
 
 const QString kViewsFields = QStringLiteral("BasicSyncInfo,CanDelete,PrimaryImageAspectRatio,ProductionYear");
@@ -60,10 +64,27 @@ const kv::Json &member(const kv::Json &object, const char *key, bool (kv::Json::
     return *it;
 }
 
+// The entries of a list answer. One that cannot be read is left out and written to the
+// console, so that one malformed entry does not take the others with it.
 template<class T>
-std::vector<T> readArray(const kv::Json &array)
+std::pair<std::vector<T>, LostEntries> readEntries(const kv::Json &array, const QString &what)
 {
-    return kv::fromJson<std::vector<T>>(array);
+    std::pair<std::vector<T>, LostEntries> read;
+    auto &[entries, lost] = read;
+    entries.reserve(array.size());
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        try {
+            entries.push_back(kv::fromJson<T>(array[i]));
+        } catch (kv::JsonError &error) {
+            kv::detail::prefixError(error, std::to_string(i).c_str());
+            const QString text = QString::fromUtf8(error.what());
+            qCWarning(lcApi).noquote() << what << "gave an entry that cannot be read; it is left out:" << text;
+            if (!lost)
+                lost.error = text;
+            ++lost.count;
+        }
+    }
+    return read;
 }
 
 } // namespace
@@ -130,7 +151,8 @@ QCoro::Task<ItemsPage> EmbyAPI::fetchPage(QString path, kv::Query query, bool wi
             ItemsPage page;
             page.total =
                 kv::fromJson<qint64>(member(*json, "TotalRecordCount", &kv::Json::is_number_integer, "an integer"));
-            page.items = readArray<EmbyItem>(member(*json, "Items", &kv::Json::is_array, "a list"));
+            std::tie(page.items, page.lost) =
+                readEntries<EmbyItem>(member(*json, "Items", &kv::Json::is_array, "a list"), what);
             if (withImages) {
                 for (auto &item : page.items)
                     item.ImagesCustom = ImagesCustom::builder(item, site);
@@ -141,8 +163,7 @@ QCoro::Task<ItemsPage> EmbyAPI::fetchPage(QString path, kv::Query query, bool wi
     co_return co_await readAnswer(response.body.size(), std::move(reader));
 }
 
-QCoro::Task<std::vector<EmbyItem>> EmbyAPI::fetchList(QString path, kv::Query query, bool bareArray,
-                                                      bool throwErrors)
+QCoro::Task<ItemList> EmbyAPI::fetchList(QString path, kv::Query query, bool bareArray, bool throwErrors)
 {
     const QString what = describe(QStringLiteral("GET"), path);
     auto pending = request(kGet, path, std::move(query));
@@ -152,7 +173,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::fetchList(QString path, kv::Query qu
         logFailure(what, response);
         if (throwErrors)
             throw ApiError(QStringLiteral("fetch data failed"), response.statusCode.value_or(0));
-        co_return std::vector<EmbyItem>{};
+        co_return ItemList{};
     }
     auto json = parsed(what, [&] { return takeJson(response, what); });
     // A named reader: temporaries in a co_await expression are not safe with this compiler.
@@ -160,10 +181,11 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::fetchList(QString path, kv::Query qu
         return parsed(what, [&] {
             if (bareArray && !json->is_array())
                 throw kv::JsonError(std::string("expected a list, got ") + kv::typeName(*json));
-            auto items = readArray<EmbyItem>(bareArray ? *json : member(*json, "Items", &kv::Json::is_array, "a list"));
+            auto [items, lost] =
+                readEntries<EmbyItem>(bareArray ? *json : member(*json, "Items", &kv::Json::is_array, "a list"), what);
             for (auto &item : items)
                 item.ImagesCustom = ImagesCustom::builder(item, site);
-            return items;
+            return ItemList(std::move(items), std::move(lost));
         });
     };
     co_return co_await readAnswer(response.body.size(), std::move(reader));
@@ -291,14 +313,15 @@ QCoro::Task<PersonsPage> EmbyAPI::getPersons()
             PersonsPage page;
             page.total =
                 kv::fromJson<qint64>(member(*json, "TotalRecordCount", &kv::Json::is_number_integer, "an integer"));
-            page.items = readArray<Person>(member(*json, "Items", &kv::Json::is_array, "a list"));
+            std::tie(page.items, page.lost) =
+                readEntries<Person>(member(*json, "Items", &kv::Json::is_array, "a list"), what);
             return page;
         });
     };
     co_return co_await readAnswer(response.body.size(), std::move(reader));
 }
 
-QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getResumeMedia()
+QCoro::Task<ItemList> EmbyAPI::getResumeMedia()
 {
     kv::Query q{
         {QStringLiteral("Limit"), QStringLiteral("25")},
@@ -311,7 +334,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getResumeMedia()
     return fetchList(userPath() + QStringLiteral("/Items/Resume"), std::move(q), false);
 }
 
-QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getLastMedia(QString parentId, bool throwErrors)
+QCoro::Task<ItemList> EmbyAPI::getLastMedia(QString parentId, bool throwErrors)
 {
     kv::Query q{
         {QStringLiteral("Limit"), QStringLiteral("16")},
@@ -324,7 +347,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getLastMedia(QString parentId, bool 
     return fetchList(userPath() + QStringLiteral("/Items/Latest"), std::move(q), true, throwErrors);
 }
 
-QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getNextUp(QString seriesId)
+QCoro::Task<ItemList> EmbyAPI::getNextUp(QString seriesId)
 {
     kv::Query q{
         {QStringLiteral("Fields"), kNextUpFields},
@@ -336,7 +359,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getNextUp(QString seriesId)
     return fetchList(QStringLiteral("/emby/Shows/NextUp"), std::move(q), false);
 }
 
-QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getSeasons(QString seriesId)
+QCoro::Task<ItemList> EmbyAPI::getSeasons(QString seriesId)
 {
     kv::Query q{
         {QStringLiteral("UserId"), userId()},
@@ -347,7 +370,7 @@ QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getSeasons(QString seriesId)
                                  false);
 }
 
-QCoro::Task<std::vector<EmbyItem>> EmbyAPI::getEpisodes(QString seasonId, QString seriesId)
+QCoro::Task<ItemList> EmbyAPI::getEpisodes(QString seasonId, QString seriesId)
 {
     kv::Query q{
         {QStringLiteral("UserId"), userId()},

@@ -29,11 +29,23 @@ enum class ClientKind { Library, Playback, LoginSignIn, LoginPasswordChange, Sea
 
 const QByteArray kViewsPath = "/emby/Users/user-1/Views";
 
+// Whether a list entry got its image addresses (persons have none).
+bool imageOf(const EmbyItem &item)
+{
+    return item.ImagesCustom.has_value();
+}
+bool imageOf(const Person &)
+{
+    return false;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ClientKind)
 Q_DECLARE_METATYPE(HeaderMap)
 Q_DECLARE_METATYPE(FakeResponse)
+using ReadList = std::function<QCoro::Task<std::pair<QStringList, LostEntries>>(EmbyAPI *)>;
+Q_DECLARE_METATYPE(ReadList)
 
 class TestEmbyClient : public QObject
 {
@@ -437,10 +449,6 @@ private Q_SLOTS:
         FakeResponse truncated = FakeResponse::fixture("views.json");
         truncated.truncateAt = truncated.body.size() / 2;
         FakeResponse hugeJunk = FakeResponse::json(QByteArray(12 * 1024 * 1024, 'x'));
-        QByteArray hugeWrongShape = "{\"TotalRecordCount\":1,\"Items\":[";
-        for (int i = 0; i < 50000; ++i)
-            hugeWrongShape += "{\"Name\":\"n\",\"Id\":\"" + QByteArray::number(i) + "\"},";
-        hugeWrongShape += "{\"Name\":7}]}";
 
         QTest::newRow("malformed JSON") << FakeResponse::json(R"({"Items": [{"Name": "a"},)") << true;
         QTest::newRow("wrong content type") << html << true;
@@ -449,10 +457,8 @@ private Q_SLOTS:
         QTest::newRow("items not a list") << FakeResponse::json(R"({"Items": {}, "TotalRecordCount": 1})") << true;
         QTest::newRow("total not an integer") << FakeResponse::json(R"({"Items": [], "TotalRecordCount": "1"})")
                                               << true;
-        QTest::newRow("wrong type in an item") << FakeResponse::json(R"({"Items": [{"Id": 5}], "TotalRecordCount": 1})")
-                                               << true;
+        QTest::newRow("items not objects") << FakeResponse::json(R"({"Items": "a", "TotalRecordCount": 1})") << true;
         QTest::newRow("huge answer, not JSON") << hugeJunk << true;
-        QTest::newRow("huge answer, wrong type at the end") << FakeResponse::json(hugeWrongShape) << true;
     }
 
     void unreadableAnswers()
@@ -477,6 +483,131 @@ private Q_SLOTS:
         }
         QVERIFY2(log.hasLineIn(QStringLiteral("kavul.api")), qPrintable(log.lines().join('\n')));
         QVERIFY(!log.contains(kToken));
+    }
+
+    // One entry of a list answer that cannot be read (a wrong type inside it, or no object at
+    // all) is left out and logged; the list keeps the others in their order, with their
+    // images, and tells what it lost: the entry's index and the parse error.
+    void listsKeepTheEntriesThatCanBeRead_data()
+    {
+        
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<ReadList>("read");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("error");
+        const auto page = [](auto call) {
+            return ReadList([call](EmbyAPI *api) -> QCoro::Task<std::pair<QStringList, LostEntries>> {
+                auto result = co_await call(api);
+                QStringList ids;
+                for (const auto &entry : result.items)
+                    ids << entry.Id.value_or(QString()) + (imageOf(entry) ? QStringLiteral("+image") : QString());
+                co_return std::pair{ids, result.lost};
+            });
+        };
+        const auto list = [](auto call) {
+            return ReadList([call](EmbyAPI *api) -> QCoro::Task<std::pair<QStringList, LostEntries>> {
+                ItemList items = co_await call(api);
+                QStringList ids;
+                for (const auto &item : items)
+                    ids << item.Id.value_or(QString()) + (item.ImagesCustom ? QStringLiteral("+image") : QString());
+                co_return std::pair{ids, items.lost};
+            });
+        };
+        const QByteArray items =
+            R"({"TotalRecordCount": 40, "Items": [{"Id": "a", "Name": "A"},
+                 {"Id": "b", "Name": "B", "RunTimeTicks": "65430000000"}, {"Id": "c", "Name": "C"}]})";
+        const QByteArray latest =
+            R"([{"Id": "a", "Name": "A"}, {"Id": "b", "ProductionYear": "2019"}, {"Id": "c", "Name": "C"}])";
+        const QString ticks = QStringLiteral("1.RunTimeTicks: expected integer, got string");
+        const QString year = QStringLiteral("1.ProductionYear: expected integer, got string");
+        const QStringList withImages{"a+image", "c+image"};
+        const QByteArray user = "/emby/Users/user-1";
+
+        QTest::newRow("views") << user + "/Views" << items
+                               << page([](EmbyAPI *api) { return api->getViews(); }) << withImages << ticks;
+        QTest::newRow("items") << user + "/Items" << items
+                               << page([](EmbyAPI *api) { return api->getItems({}); }) << withImages << ticks;
+        QTest::newRow("search") << user + "/Items" << items
+                                << page([](EmbyAPI *api) { return api->search(QStringLiteral("a")); }) << withImages
+                                << ticks;
+        QTest::newRow("suggestions") << user + "/Items" << items
+                                     << page([](EmbyAPI *api) { return api->getSearchRecommend(); }) << withImages
+                                     << ticks;
+        QTest::newRow("similar") << QByteArray("/emby/Items/m1/Similar") << items
+                                 << page([](EmbyAPI *api) { return api->getSimilar(QStringLiteral("m1")); })
+                                 << withImages << ticks;
+        QTest::newRow("genres") << QByteArray("/emby/Genres") << items
+                                << page([](EmbyAPI *api) { return api->getGenres(QStringLiteral("lib")); })
+                                << withImages << ticks;
+        QTest::newRow("persons, one not an object")
+            << QByteArray("/emby/Persons")
+            << QByteArray(R"({"TotalRecordCount": 3, "Items": [{"Id": "p1"}, "p2", {"Id": "p3"}]})")
+            << page([](EmbyAPI *api) { return api->getPersons(); }) << QStringList{"p1", "p3"}
+            << QStringLiteral("1: expected object, got string");
+        QTest::newRow("continue playing") << user + "/Items/Resume" << items
+                                          << list([](EmbyAPI *api) { return api->getResumeMedia(); }) << withImages
+                                          << ticks;
+        QTest::newRow("latest") << user + "/Items/Latest" << latest
+                                << list([](EmbyAPI *api) { return api->getLastMedia(QStringLiteral("lib"), true); })
+                                << withImages << year;
+        QTest::newRow("next up") << QByteArray("/emby/Shows/NextUp") << items
+                                 << list([](EmbyAPI *api) { return api->getNextUp(QStringLiteral("s1")); })
+                                 << withImages << ticks;
+        QTest::newRow("seasons") << QByteArray("/emby/Shows/s1/Seasons") << items
+                                 << list([](EmbyAPI *api) { return api->getSeasons(QStringLiteral("s1")); })
+                                 << withImages << ticks;
+        QTest::newRow("episodes, a wrong type deep inside")
+            << QByteArray("/emby/Shows/s1/Episodes")
+            << QByteArray(R"({"Items": [{"Id": "a"}, {"Id": "b", "UserData": {"Played": "yes"}}, {"Id": "c"}]})")
+            << list([](EmbyAPI *api) { return api->getEpisodes(QStringLiteral("se1"), QStringLiteral("s1")); })
+            << withImages << QStringLiteral("1.UserData.Played: expected boolean, got string");
+    }
+
+    void listsKeepTheEntriesThatCanBeRead()
+    {
+        
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, answer);
+        QFETCH(ReadList, read);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, error);
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.on("GET", path, FakeResponse::json(answer));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+
+        LogCapture log;
+        auto outcome = runTask(read(api.get()));
+        QVERIFY2(outcome.finished(), qPrintable(outcome.error));
+        const auto [ids, lost] = outcome.take();
+        QCOMPARE(ids, kept);
+        QCOMPARE(lost.count, 1);
+        QCOMPARE(lost.error, error);
+        QVERIFY2(log.contains(error), qPrintable(log.lines().join('\n')));
+        QVERIFY(!log.contains(kToken));
+    }
+
+    // A long answer whose last entry cannot be read keeps all the others.
+    void longListLosesOnlyItsBadEntry()
+    {
+        QByteArray body = "{\"TotalRecordCount\":50001,\"Items\":[";
+        for (int i = 0; i < 50000; ++i)
+            body += "{\"Name\":\"n\",\"Id\":\"" + QByteArray::number(i) + "\"},";
+        body += "{\"Name\":7}]}";
+        FakeEmbyServer fake;
+        QVERIFY(fake.start());
+        fake.on("GET", kViewsPath, FakeResponse::json(body));
+        auto api = makeClient<EmbyAPI>();
+        api->setBaseURL(serverAt(fake));
+        auto outcome = runTask(api->getViews());
+        QVERIFY2(outcome.finished(), qPrintable(outcome.error));
+        const ItemsPage page = outcome.take();
+        QCOMPARE(page.items.size(), std::size_t(50000));
+        QCOMPARE(page.items.back().Id, std::optional<QString>(QStringLiteral("49999")));
+        QCOMPARE(page.lost.count, 1);
+        QCOMPARE(page.lost.error, QStringLiteral("50000.Name: expected text, got number"));
     }
 
     void latestWantsABareList()

@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(row2->height(), 12.0 + 30.0); // cells 8 and 9: 20 and 30 high
 
         m_f->root()->setProperty("gridItems", 0);
-        QCOMPARE(grid->property("count").toInt(), 0);
+        QTRY_COMPARE(grid->property("count").toInt(), 0);
     }
 
     // Cells made from a model's delegates: placed like the builder's (here at the bottom of

@@ -6,7 +6,8 @@ import kavul.framework
 import kavul.components
 
 // The app bar of the detail pages: back, the centred title, the played and favourite
-// toggles and, for videos, the share and cast buttons, then a 10-pixel gap.
+// toggles and, for videos, the share and cast buttons, then a 10-pixel gap. Back is always
+// usable; the others wait for the page's load.
 ToolBar {
     id: appBar
     objectName: "appBar"
@@ -14,6 +15,8 @@ ToolBar {
     required property EmbyDetailController controller
     property string title
     property bool isVideo
+    // While the page loads only back can be used; the item's actions are dimmed.
+    property bool loading: false
 
     background: Rectangle { color: Theme.current.surface }
 
@@ -40,6 +43,8 @@ ToolBar {
         ToolButton {
             id: played
             objectName: "playedButton"
+            enabled: !appBar.loading
+            opacity: enabled ? 1 : 0.38
             Accessible.name: qsTr("Played")
             Accessible.checkable: true
             Accessible.checked: on
@@ -59,6 +64,8 @@ ToolBar {
         ToolButton {
             id: favorite
             objectName: "favoriteButton"
+            enabled: !appBar.loading
+            opacity: enabled ? 1 : 0.38
             Accessible.name: qsTr("Favorite")
             Accessible.checkable: true
             Accessible.checked: on
@@ -76,11 +83,15 @@ ToolBar {
         }
         ShareButton {
             visible: appBar.isVideo
+            enabled: !appBar.loading
+            opacity: enabled ? 1 : 0.38
             url: appBar.controller.playUrl
             Accessible.name: qsTr("External_player")
         }
         CastscreenButton {
             visible: appBar.isVideo
+            enabled: !appBar.loading
+            opacity: enabled ? 1 : 0.38
             url: appBar.controller.playUrl
             title: appBar.controller.castTitle
             media: appBar.controller.selectedMedia

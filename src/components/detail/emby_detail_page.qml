@@ -7,7 +7,7 @@ import kavul.core
 import kavul.components
 
 // The frame of the media and episode pages: the empty state after a failed load, else the
-// loading overlay over the app bar and one scroll of the top block (cover, detail line and
+// app bar over the loading overlay and one scroll of the top block (cover, detail line and
 // genres, the choosers, the play row with the options button, the overview), the page's
 // own rows, the cast row and, for videos, the MediaInfo section.
 Item {
@@ -34,6 +34,7 @@ Item {
     readonly property embyItem item: controller.item
     readonly property bool isVideo: item.MediaType === "Video"
     readonly property bool failed: controller.apiState === APIState.Failure
+    readonly property bool loading: controller.apiState === APIState.Loading
 
     function openOptions() {
         Overlays.openBottomSheet(Qt.resolvedUrl("emby_media_setting_dialog.qml"), { controller: desktop.controller })
@@ -47,21 +48,24 @@ Item {
         onRefreshRequested: desktop.refreshRequested()
     }
 
-    LoadingOverlay {
-        objectName: "loadingOverlay"
+    // The app bar stands above the loading overlay: back works while the page loads, on a
+    // slow server or one that never answers; the item's own actions wait for it.
+    Page {
         anchors.fill: parent
         visible: !desktop.failed
-        isLoading: desktop.controller.apiState === APIState.Loading
+        background: Rectangle { color: Theme.current.surface }
 
-        Page {
+        header: EmbyDetailAppBar {
+            controller: desktop.controller
+            title: desktop.title
+            isVideo: desktop.isVideo
+            loading: desktop.loading
+        }
+
+        LoadingOverlay {
+            objectName: "loadingOverlay"
             anchors.fill: parent
-            background: Rectangle { color: Theme.current.surface }
-
-            header: EmbyDetailAppBar {
-                controller: desktop.controller
-                title: desktop.title
-                isVideo: desktop.isVideo
-            }
+            isLoading: desktop.loading
 
             Flickable {
                 id: scroll

@@ -1,24 +1,22 @@
 #include "dynamic_grid_row.h"
 
-#include <QJSEngine>
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQml/qqml.h>
+#include <QScopeGuard>
+#include <QSet>
 
 Q_LOGGING_CATEGORY(lcGridRow, "kavul.grid_row")
 
 namespace {
 
-// The DelegateModel attached object of one of its items, for `inPersistedItems`. The
-// model's own class may be a QML-declared one derived from DelegateModel.
-QObject *delegateAttached(QObject *model, QObject *cell)
+// The components a cell is being made of. A cell laid out as it is made can make the view
+// build another row, whose cells come of the same component: a second creation begun before
+// the first is complete would break the first's.
+QSet<const QQmlComponent *> &making()
 {
-    for (const QMetaObject *type = model->metaObject(); type; type = type->superClass()) {
-        if (const QQmlAttachedPropertiesFunc attach = qmlAttachedPropertiesFunction(model, type))
-            return qmlAttachedPropertiesObject(cell, attach, false);
-    }
-    return nullptr;
+    static QSet<const QQmlComponent *> components;
+    return components;
 }
 
 } // namespace
@@ -30,28 +28,52 @@ DynamicGridRow::DynamicGridRow(QQuickItem *parent)
 
 DynamicGridRow::~DynamicGridRow()
 {
-    // A cell of the delegates stays until handed back (it is not the row's child); the
-    // builder's cells go with their slots.
-    releaseDelegates();
+    for (const auto &watch : std::as_const(m_itemWatches))
+        disconnect(watch);
 }
 
 void DynamicGridRow::setBuilder(QQmlComponent *builder)
 {
     if (m_builder == builder)
         return;
+    // Cells of another component are made anew.
+    releaseAll();
     m_builder = builder;
     Q_EMIT builderChanged();
     sync();
 }
 
-void DynamicGridRow::setDelegates(QObject *delegates)
+void DynamicGridRow::setItems(QObject *object)
 {
-    if (m_delegates == delegates)
+    auto *items = qobject_cast<QAbstractItemModel *>(object);
+    if (object && !items)
+        qCWarning(lcGridRow) << object << "is not a list model";
+    if (m_items == items)
         return;
-    // The cells of the delegates before are handed back to them.
-    releaseDelegates();
-    m_delegates = delegates;
-    Q_EMIT delegatesChanged();
+    for (const auto &watch : std::as_const(m_itemWatches))
+        disconnect(watch);
+    m_itemWatches.clear();
+    releaseAll();
+    m_items = items;
+    m_byItems = m_byItems || items;
+    readRoles();
+    if (items) {
+        const auto every = [this] { sync(Rewrite::Yes); };
+        m_itemWatches = {
+            connect(items, &QAbstractItemModel::dataChanged, this, &DynamicGridRow::rowsChanged),
+            connect(items, &QAbstractItemModel::rowsInserted, this, every),
+            connect(items, &QAbstractItemModel::rowsRemoved, this, every),
+            connect(items, &QAbstractItemModel::rowsMoved, this, every),
+            connect(items, &QAbstractItemModel::layoutChanged, this, every),
+            connect(items, &QAbstractItemModel::modelReset, this,
+                    [this] {
+                        readRoles();
+                        sync(Rewrite::Yes);
+                    }),
+            connect(items, &QObject::destroyed, this, [this] { releaseAll(); }),
+        };
+    }
+    Q_EMIT itemsChanged();
     sync();
 }
 
@@ -118,7 +140,7 @@ void DynamicGridRow::setRowIndex(int index)
     m_rowIndex = index;
     Q_EMIT rowIndexChanged();
     updateGap(before);
-    sync();
+    sync(Rewrite::Yes);
 }
 
 void DynamicGridRow::componentComplete()
@@ -136,9 +158,17 @@ void DynamicGridRow::geometryChange(const QRectF &newGeometry, const QRectF &old
         placeSlots();
 }
 
+int DynamicGridRow::available() const
+{
+    return m_items ? std::min(m_itemCount, m_items->rowCount()) : m_itemCount;
+}
+
 bool DynamicGridRow::wanted(std::size_t slot) const
 {
-    return (m_delegates || m_builder) && cellIndex(slot) < m_itemCount;
+    // A row the view is taking away has the index -1. A row of a model's cells makes none
+    // without one: they cannot be made without their roles.
+    const int index = cellIndex(slot);
+    return m_builder && index >= 0 && index < available() && (m_items || !m_byItems);
 }
 
 void DynamicGridRow::makeSlots()
@@ -161,53 +191,36 @@ void DynamicGridRow::dropSlots()
     updateContentHeight();
 }
 
-void DynamicGridRow::sync()
+void DynamicGridRow::sync(Rewrite rewrite)
 {
     if (!isComponentComplete())
         return;
-    for (std::size_t i = 0; i < m_slots.size(); ++i)
-        syncSlot(m_slots[i], i);
-    updateContentHeight();
-}
-
-void DynamicGridRow::syncSlot(Slot &slot, std::size_t index)
-{
-    const bool want = wanted(index);
-    if (want && !slot.cell) {
-        QQuickItem *cell = createCell(cellIndex(index), slot.box);
-        if (!cell)
-            return;
-        slot.cell = cell;
-        slot.heightWatch = connect(cell, &QQuickItem::heightChanged, this, &DynamicGridRow::updateContentHeight);
-        if (cell->parent() != slot.box)
-            slot.goneWatch = connect(cell, &QObject::destroyed, this, &DynamicGridRow::scheduleRemake);
-        cell->setWidth(m_slotWidth);
-        placeCell(slot);
-    } else if (!want && slot.cell) {
-        release(slot);
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        Slot &slot = m_slots[i];
+        if (!wanted(i)) {
+            release(slot);
+        } else if (slot.cell) {
+            if (rewrite == Rewrite::Yes)
+                write(slot.cell, cellIndex(i));
+        } else if (making().contains(m_builder)) {
+            scheduleSync();
+        } else if (QQuickItem *cell = createCell(cellIndex(i), slot.box)) {
+            slot.cell = cell;
+            slot.heightWatch = connect(cell, &QQuickItem::heightChanged, this, &DynamicGridRow::updateContentHeight);
+            placeCell(slot);
+        }
     }
+    updateContentHeight();
 }
 
 QQuickItem *DynamicGridRow::createCell(int index, QQuickItem *box)
 {
-    if (m_delegates) {
-        QJSEngine *engine = qjsEngine(this);
-        QObject *items = m_delegates->property("items").value<QObject *>();
-        if (!engine || !items)
-            return nullptr;
-        QJSValue group = engine->toScriptValue(items);
-        const QJSValue made = group.property(QStringLiteral("create")).callWithInstance(group, {QJSValue(index)});
-        auto *cell = qobject_cast<QQuickItem *>(made.toQObject());
-        if (made.isError())
-            qCWarning(lcGridRow) << "cell" << index << "not made:" << made.toString();
-        if (cell)
-            cell->setParentItem(box);
-        return cell;
-    }
-
     QQmlContext *context = m_builder->creationContext();
     if (!context)
         context = qmlContext(this);
+    const QQmlComponent *component = m_builder;
+    making().insert(component);
+    const auto done = qScopeGuard([component] { making().remove(component); });
     QObject *object = m_builder->beginCreate(context);
     auto *cell = qobject_cast<QQuickItem *>(object);
     if (!cell) {
@@ -218,7 +231,7 @@ QQuickItem *DynamicGridRow::createCell(int index, QQuickItem *box)
         }
         return nullptr;
     }
-    m_builder->setInitialProperties(cell, {{QStringLiteral("index"), index}});
+    m_builder->setInitialProperties(cell, valuesFor(cell, index));
     cell->setParent(box);
     cell->setParentItem(box);
     // Sized before its bindings run, so that what it lays out by its width (texts above
@@ -228,21 +241,80 @@ QQuickItem *DynamicGridRow::createCell(int index, QQuickItem *box)
     return cell;
 }
 
+QVariantMap DynamicGridRow::valuesFor(const QObject *cell, int index, const QList<int> &roles) const
+{
+    QVariantMap values;
+    const QMetaObject *type = cell->metaObject();
+    if (roles.isEmpty() && type->indexOfProperty("index") >= 0)
+        values.insert(QStringLiteral("index"), index);
+    if (!m_items)
+        return values;
+    const QModelIndex row = m_items->index(index, 0);
+    for (const auto &[role, name] : m_roles) {
+        if ((roles.isEmpty() || roles.contains(role)) && type->indexOfProperty(name.constData()) >= 0)
+            values.insert(QString::fromUtf8(name), m_items->data(row, role));
+    }
+    return values;
+}
+
+void DynamicGridRow::write(QQuickItem *cell, int index, const QList<int> &roles) const
+{
+    const QVariantMap values = valuesFor(cell, index, roles);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        // An unchanged value is left alone, so nothing bound to it is evaluated again.
+        const QByteArray name = it.key().toUtf8();
+        if (cell->property(name.constData()) != it.value())
+            cell->setProperty(name.constData(), it.value());
+    }
+}
+
+void DynamicGridRow::rowsChanged(const QModelIndex &first, const QModelIndex &last, const QList<int> &roles)
+{
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        const int index = cellIndex(i);
+        if (m_slots[i].cell && index >= first.row() && index <= last.row())
+            write(m_slots[i].cell, index, roles);
+    }
+}
+
+void DynamicGridRow::readRoles()
+{
+    m_roles.clear();
+    if (!m_items)
+        return;
+    const QHash<int, QByteArray> names = m_items->roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        m_roles.emplace_back(it.key(), it.value());
+}
+
 void DynamicGridRow::release(Slot &slot)
 {
     disconnect(slot.heightWatch);
-    disconnect(slot.goneWatch);
     QQuickItem *gone = slot.cell;
     slot.cell = nullptr;
     if (!gone)
         return;
-    if (gone->parent() == slot.box) {
-        gone->setParentItem(nullptr);
-        gone->deleteLater();
-    } else if (m_delegates) {
-        if (QObject *attached = delegateAttached(m_delegates, gone))
-            attached->setProperty("inPersistedItems", false);
-    }
+    gone->setParentItem(nullptr);
+    gone->deleteLater();
+}
+
+void DynamicGridRow::scheduleSync()
+{
+    if (m_syncScheduled)
+        return;
+    m_syncScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_syncScheduled = false;
+        sync();
+    }, Qt::QueuedConnection);
+}
+
+void DynamicGridRow::releaseAll()
+{
+    for (Slot &slot : m_slots)
+        release(slot);
+    if (isComponentComplete())
+        updateContentHeight();
 }
 
 void DynamicGridRow::placeSlots()
@@ -300,23 +372,4 @@ void DynamicGridRow::updateGap(qreal before)
     for (const Slot &slot : m_slots)
         slot.box->setY(gap());
     setImplicitHeight(gap() + m_contentHeight);
-}
-
-void DynamicGridRow::releaseDelegates()
-{
-    for (Slot &slot : m_slots) {
-        if (slot.cell && slot.cell->parent() != slot.box)
-            release(slot);
-    }
-}
-
-void DynamicGridRow::scheduleRemake()
-{
-    if (m_remakeScheduled || !m_delegates)
-        return;
-    m_remakeScheduled = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_remakeScheduled = false;
-        sync();
-    }, Qt::QueuedConnection);
 }

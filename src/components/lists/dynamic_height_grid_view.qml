@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQml.Models
 import kavul.components
 
 // A grid whose rows take the height of their tallest cell: a lazily built vertical list
@@ -11,8 +10,8 @@ ListView {
     id: grid
 
     property Component builder
-    // When set, the cells are `builder`'s delegates over these items, declaring the roles
-    // they show as required properties; without it `builder` is given each cell's index.
+    // When set, each cell also gets the roles of its row of these items, which it declares
+    // as required properties, and follows their changes; `builder` is always given `index`.
     property ItemListModel items: null
     property int itemCount: 0
     property int crossAxisCount: 1
@@ -35,20 +34,26 @@ ListView {
     // Rows come and go at the end as the count changes; a count model would rebuild every
     // row (and every cell) at each change.
     model: ListModel { id: rowModel }
-    onRowsChanged: syncRows()
+    // Rows of a model's cells are made and dropped on the next turn of the event loop: a row
+    // made while the count's binding is evaluated read the grid's items as null in its own
+    // bindings. Rows of numbered cells follow at once. A view left beyond the new end comes
+    // back to it.
+    onRowsChanged: {
+        if (grid.items)
+            Qt.callLater(syncRows)
+        else
+            syncRows()
+    }
     Component.onCompleted: syncRows()
     function syncRows() {
-        if (rowModel.count > rows)
+        if (rowModel.count > rows) {
             rowModel.remove(rows, rowModel.count - rows)
+            forceLayout()
+            returnToBounds()
+        }
         if (rowModel.count < rows)
             rowModel.append(new Array(rows - rowModel.count).fill({}))
     }
-    DelegateModel {
-        id: cellDelegates
-        model: grid.items
-        delegate: grid.builder
-    }
-
     // A row rebuilt after scrolling back keeps nothing; cells read their state from outside.
     reuseItems: false
 
@@ -57,7 +62,7 @@ ListView {
         width: grid.width
         rowIndex: index
         builder: grid.builder
-        delegates: grid.items ? cellDelegates : null
+        items: grid.items
         itemCount: grid.itemCount
         crossAxisCount: grid.crossAxisCount
         crossAxisSpacing: grid.crossAxisSpacing

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQml.Models
 import kavul.components
 
 // The rows of DynamicHeightGridView inside a scroll view that already exists (`flickable`),
@@ -13,8 +12,8 @@ Item {
     id: sliver
 
     property Component builder
-    // When set, the cells are `builder`'s delegates over these items, declaring the roles
-    // they show as required properties; without it `builder` is given each cell's index.
+    // When set, each cell also gets the roles of its row of these items, which it declares
+    // as required properties, and follows their changes; `builder` is always given `index`.
     property ItemListModel items: null
     property int itemCount: 0
     property int crossAxisCount: 1
@@ -42,12 +41,6 @@ Item {
         const offset = sliver.mapToItem(flickable.contentItem, 0, 0).y
         viewTop = flickable.contentY - offset - cacheExtent
         viewBottom = flickable.contentY + flickable.height - offset + cacheExtent
-    }
-
-    DelegateModel {
-        id: cellDelegates
-        model: sliver.items
-        delegate: sliver.builder
     }
 
     implicitHeight: column.implicitHeight
@@ -93,7 +86,7 @@ Item {
                         width: rowBox.width
                         rowIndex: rowBox.index
                         builder: sliver.builder
-                        delegates: sliver.items ? cellDelegates : null
+                        items: sliver.items
                         itemCount: sliver.itemCount
                         crossAxisCount: sliver.crossAxisCount
                         crossAxisSpacing: sliver.crossAxisSpacing

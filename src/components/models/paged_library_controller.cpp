@@ -57,12 +57,16 @@ QCoro::Task<PagedListModel::Page> PagedLibraryController::fetchPage(int pageKey)
 {
     // A failure propagates to the paging controller, which logs it and shows its state. An
     // answer after a sort pick or the close is dropped there: the paging was refreshed.
-    std::vector<EmbyItem> items = co_await fetchData(pageKey);
-    const bool last = int(items.size()) < kPageSize;
-    co_return PagedListModel::Page{std::move(items), last};
+    ItemsPage page = co_await fetchData(pageKey);
+    // A page of which nothing could be read fails as the page, with its retry.
+    if (page.items.empty() && page.lost)
+        throw std::runtime_error(page.lost.error.toStdString());
+    // The entries left out count: a full page whose one entry could not be read is not the last.
+    const bool last = int(page.items.size()) + page.lost.count < kPageSize;
+    co_return PagedListModel::Page{std::move(page.items), last};
 }
 
-QCoro::Task<std::vector<EmbyItem>> PagedLibraryController::fetchData(int pageKey)
+QCoro::Task<ItemsPage> PagedLibraryController::fetchData(int pageKey)
 {
     QPointer<PagedLibraryController> self(this);
     if (!m_api)
@@ -82,7 +86,7 @@ QCoro::Task<std::vector<EmbyItem>> PagedLibraryController::fetchData(int pageKey
         takeTotal(result.total);
         m_prefs->items()->remember(result.items);
     }
-    co_return std::move(result.items);
+    co_return result;
 }
 
 void PagedLibraryController::takeTotal(qint64 total)

@@ -58,7 +58,7 @@ public:
     Q_INVOKABLE void toggleSort(int index);
 
     QCoro::Task<PagedListModel::Page> fetchPage(int pageKey);
-    QCoro::Task<std::vector<EmbyItem>> fetchData(int pageKey);
+    QCoro::Task<ItemsPage> fetchData(int pageKey);
 
     QString title() const { return m_title; }
     QString type() const { return m_type; }

@@ -397,6 +397,60 @@ private slots:
         QTRY_COMPARE(rowTitles(), QStringList{"Films"});
     }
 
+    // One item that cannot be read in the continue-playing answer, and one in every latest
+    // answer: each row shows its other items, and each answer that lost one says so in a
+    // notification titled with the action's translated key, the parse error as its message.
+    void oneBadItemLeavesTheRestOfItsRow()
+    {
+        m_emby.on("GET", kUserPath + "/Items/Resume", kvtest::FakeResponse::json(R"({"Items":[
+            {"Name":"Pilot","Id":"e1","Type":"Episode","UserData":{"PlayedPercentage":12.5}},
+            {"Name":"Broken","Id":"e2","Type":"Episode","RunTimeTicks":"65430000000"},
+            {"Name":"Finale","Id":"e3","Type":"Episode","UserData":{"PlayedPercentage":50.0}}],"TotalRecordCount":3})"));
+        m_emby.on("GET", kUserPath + "/Items/Latest", [](const kvtest::RecordedRequest &request) {
+            const QByteArray p =
+                QUrlQuery(QString::fromUtf8(request.query())).queryItemValue(QStringLiteral("ParentId")).toUtf8();
+            return kvtest::FakeResponse::json("[{\"Name\":\"first of " + p + "\",\"Id\":\"" + p + "-1\",\"Type\":\"Movie\"},"
+                                              "{\"Name\":\"bad of " + p + "\",\"Id\":\"" + p + "-2\",\"ProductionYear\":\"2019\"},"
+                                              "{\"Name\":\"third of " + p + "\",\"Id\":\"" + p + "-3\",\"Type\":\"Movie\"}]");
+        });
+        auto &overlays = kv::Overlays::instance();
+        QStringList notices;
+        QObject listening;
+        connect(&overlays, &kv::Overlays::snackbarChanged, &listening, [&] {
+            if (overlays.snackbarVisible())
+                notices << overlays.snackbarTitle() + " | " + overlays.snackbarMessage();
+        });
+        auto *home = openPage(server());
+        QVERIFY(home);
+        QCOMPARE(stateOf(home), QStringLiteral("APIState.success"));
+
+        const auto ids = [&](const QString &card, QQuickItem *under) {
+            QStringList out;
+            for (QQuickItem *item : ui.shown(card, under))
+                out << item->property("media").value<EmbyItem>().Id.value_or(QString());
+            return out;
+        };
+        QTRY_VERIFY(ui.visible(QStringLiteral("continuePlay")));
+        QCOMPARE(ids(QStringLiteral("mediaCardH"), ui.one(QStringLiteral("continuePlay"))), (QStringList{"e1", "e3"}));
+        QTRY_COMPARE(rowTitles(), (QStringList{"Films", "Shows", "Mixed"}));
+        const QHash<QString, QString> libraryIds{{"Films", "lib-films"}, {"Shows", "lib-shows"}, {"Mixed", "lib-mixed"}};
+        for (QQuickItem *row : ui.shown(QStringLiteral("latestRow"))) {
+            const QString library = libraryIds.value(row->property("title").toString());
+            QTRY_COMPARE(ids(QStringLiteral("mediaCardV"), row), (QStringList{library + "-1", library + "-3"}));
+        }
+
+        // What the user reads: the first notice on screen, then the other behind it.
+        QTRY_VERIFY(ui.visible(QStringLiteral("snackbar")));
+        const QString shownTitle = ui.one(QStringLiteral("snackbarTitle"))->property("text").toString();
+        QVERIFY(shownTitle == kv::tr(QStringLiteral("Get_resume_failed")) || shownTitle == kv::tr(QStringLiteral("Get_data_failed")));
+        for (int i = 0; i < 10 && overlays.snackbarVisible(); ++i)
+            overlays.dismissSnackbar();
+        notices.sort();
+        notices.removeDuplicates();
+        QCOMPARE(notices, (QStringList{"Get data failed | 1.ProductionYear: expected integer, got string",
+                                       "Get resume data failed | 1.RunTimeTicks: expected integer, got string"}));
+    }
+
     void failureShowsEmptyDataWithRefresh()
     {
         m_emby.on("GET", kUserPath + "/Views", kvtest::FakeResponse::empty(500));

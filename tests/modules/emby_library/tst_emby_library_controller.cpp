@@ -286,6 +286,31 @@ private slots:
         QCOMPARE(library->pagingController()->status(), PagedListModel::FirstPageError);
     }
 
+    // A full page with one entry that cannot be read: its other 29 items are shown and the
+    // list goes on with the next page, as after any full page.
+    void pageKeepsItsReadableItems()
+    {
+        m_emby.on("GET", kItemsPath, [](const kvtest::RecordedRequest &request) {
+            const int start = value(request, "StartIndex").toInt();
+            QByteArray page = itemsPage(start, start == 0 ? 30 : 5, 35);
+            if (start == 0)
+                page.replace("\"Id\":\"item-7\"", "\"Id\":\"item-7\",\"RunTimeTicks\":\"65430000000\"");
+            return kvtest::FakeResponse::json(page);
+        });
+        auto *library = open();
+        QVERIFY(library);
+        PagedListModel *paging = library->pagingController();
+        pageToEnd(paging);
+        QCOMPARE(paging->status(), PagedListModel::Completed);
+        QCOMPARE(paging->count(), 34);
+        const auto idAt = [paging](int row) {
+            return paging->data(paging->index(row), ItemListModel::ItemIdRole).toString();
+        };
+        QCOMPARE(idAt(6), QStringLiteral("item-6"));
+        QCOMPARE(idAt(7), QStringLiteral("item-8"));
+        QCOMPARE(idAt(33), QStringLiteral("item-34"));
+    }
+
     void answersAfterCloseAreDropped_data()
     {
         QTest::addColumn<int>("status");

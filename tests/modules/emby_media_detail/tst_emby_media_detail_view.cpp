@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QElapsedTimer>
 #include <QUrlQuery>
 
 #include <functional>
@@ -796,6 +797,37 @@ private slots:
         QTRY_VERIFY(visible("seasonRow"));
         QVERIFY(!visible("nextUpRow"));
         QVERIFY(!visible("playRow"));
+    }
+
+    // Back pressed while the page waits for a server that does not answer: the page closes at
+    // once, and the answer that comes late changes nothing.
+    void backWhileTheItemLoads()
+    {
+        serveFilm();
+        kvtest::FakeResponse late = kvtest::FakeResponse::json(dumped(film("m1", kv::Json::array({source("ms0", "Film", "mkv")}))));
+        late.delayMs = 1500;
+        m_emby.on("GET", itemPath("m1"), late);
+        openPage("m1", false);
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/emby-media-detail/:id"));
+        QTRY_COMPARE(m_emby.requestsTo(itemPath("m1")).size(), 1);
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        QTRY_VERIFY(one(QStringLiteral("loadingOverlay"))->property("layerPresent").toBool());
+        // The item's own actions wait for it.
+        QVERIFY(!one(QStringLiteral("favoriteButton"))->isEnabled());
+
+        QQuickItem *back = kvtest::findAll(one(QStringLiteral("appBar")), QStringLiteral("backButton")).value(0);
+        QVERIFY(click(back));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(router.depth(), 1);
+        QTRY_VERIFY(!kv::Registry::instance().tryFind<EmbyMediaDetailController>(QStringLiteral("m1")));
+
+        // The server's answer falls due 1.5 s after the request; by 2 s the page would have it.
+        QTest::qWait(int(std::max<qint64>(0, 2000 - sinceAsked.elapsed())));
+        QCOMPARE(router.currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(router.depth(), 1);
+        QVERIFY(!kv::Overlays::instance().snackbarVisible());
+        QCOMPARE(m_emby.requestsTo(playbackPath("m1")).size(), 0);
     }
 
     void emptyStateRetries()

@@ -148,6 +148,45 @@ private slots:
         QTRY_COMPARE(router.current()->path(), QStringLiteral("/emby-media-detail/m9"));
     }
 
+    // Searches one after another, each with fewer or more results than the one before: the
+    // grid shows the cards of the last answer each time (a second search with fewer results
+    // once took the program down while the grid rebuilt its cards).
+    void searchesWithFewerAndMoreResults()
+    {
+        auto *search = openPage();
+        QVERIFY(search);
+        const auto answer = [](const QStringList &ids) {
+            kv::Json items = kv::Json::array();
+            for (const QString &id : ids)
+                items.push_back({{"Name", ("Title " + id).toStdString()}, {"Id", id.toStdString()}, {"Type", "Movie"}});
+            return kvtest::FakeResponse::json(
+                QByteArray::fromStdString(kv::Json({{"Items", items}, {"TotalRecordCount", ids.size()}}).dump()));
+        };
+        QStringList many;
+        for (int i = 0; i < 20; ++i)
+            many << QStringLiteral("a%1").arg(i);
+        m_answers.insert(QStringLiteral("o"), answer({"m1", "m2"}));
+        m_answers.insert(QStringLiteral("Night"), answer({"m2"}));
+        m_answers.insert(QStringLiteral("a"), answer(many));
+        m_answers.insert(QStringLiteral("none"), kvtest::FakeResponse::fixture(QStringLiteral("empty_items.json")));
+        const std::pair<const char *, QStringList> steps[] = {
+            {"o", {"m1", "m2"}}, {"Night", {"m2"}}, {"o", {"m1", "m2"}}, {"Night", {"m2"}},
+            {"a", many},         {"Night", {"m2"}}, {"a", many},         {"o", {"m1", "m2"}},
+            {"none", {}},        {"o", {"m1", "m2"}},
+        };
+        for (const auto &[text, ids] : steps) {
+            const qsizetype asked = m_emby.requestsTo(kUserPath + "/Items").size();
+            submit(QString::fromLatin1(text));
+            QTRY_COMPARE(m_emby.requestsTo(kUserPath + "/Items").size(), asked + 1);
+            QTRY_VERIFY(search->searchState() != EmbySearchState::loading);
+            if (ids.isEmpty()) {
+                QTRY_VERIFY(ui.visible(QStringLiteral("embySearchEmpty")));
+                continue;
+            }
+            QTRY_COMPARE(cardIds(), ids);
+        }
+    }
+
     void messages_data()
     {
         QTest::addColumn<kvtest::FakeResponse>("answer");

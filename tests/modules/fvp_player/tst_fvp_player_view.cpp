@@ -634,6 +634,50 @@ private Q_SLOTS:
         QTRY_VERIFY(qAbs(layer->width() - layer->parentItem()->width()) < 1.0);
     }
 
+    // A stream whose address refuses the connection: the error view with the engine's reason
+    // in place of an endless spinner; Refresh asks the engine again and the error view stays
+    // with its reason; Back leaves the screen.
+    void streamThatCannotOpenShowsTheError()
+    {
+        SelectedMedia media;
+        media.id = QStringLiteral("film");
+        media.type = QStringLiteral("Movie");
+        ServerMirror refused;
+        refused.scheme = QStringLiteral("http");
+        refused.host = QStringLiteral("127.0.0.1");
+        refused.port = kvtest::FakeEmbyServer::unusedPort();
+        PlaySetting setting = PlaySetting::defaults();
+        QVariantMap args{{QStringLiteral("media"), QVariant::fromValue(media)},
+                         {QStringLiteral("playerSetting"), QVariant::fromValue(setting)},
+                         {QStringLiteral("site"), QVariant::fromValue(refused)},
+                         {QStringLiteral("playBackinfo"),
+                          QVariant::fromValue(PlaybackInfo::fromJson(kv::parse(playbackInfo("film"))))}};
+        QVERIFY(router.toNamed(QStringLiteral("fvp-player"), {}, args));
+        auto *c = kv::findPageController<FvpPlayerController>(*router.current());
+        QVERIFY(c);
+
+        // Well within the engine's own time-out for a source that does not answer (15 s).
+        QTRY_VERIFY_WITH_TIMEOUT(one(QStringLiteral("playerError")), 10000);
+        QQuickItem *error = one(QStringLiteral("playerError"));
+        QVERIFY(!one(QStringLiteral("startSpinner")));
+        QVERIFY(!c->initialized());
+        const QString message = error->findChild<QQuickItem *>(QStringLiteral("message"))->property("text").toString();
+        QCOMPARE(message, c->errorText());
+        QVERIFY2(!message.isEmpty() && message != QLatin1String("the stream cannot be opened"), qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("stream.mkv")), qPrintable(message));
+
+        QSignalSpy engines(c, &FvpPlayerController::engineControllerChanged);
+        QVERIFY(kvtest::click(ui.window(), error->findChild<QQuickItem *>(QStringLiteral("refreshButton"))));
+        QTRY_COMPARE(engines.size(), 1);
+        QCOMPARE(c->engineController()->dataSource().port(), int(refused.port.value_or(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(one(QStringLiteral("playerError")), 10000);
+        QCOMPARE(one(QStringLiteral("playerError"))->findChild<QQuickItem *>(QStringLiteral("message"))->property("text").toString(),
+                 message);
+
+        QVERIFY(kvtest::click(ui.window(), one(QStringLiteral("playerError"))->findChild<QQuickItem *>(QStringLiteral("backButton"))));
+        QTRY_COMPARE(router.depth(), 1);
+    }
+
     // A film: no episode button; previous and next change nothing. With the mouse still the
     // bars go after 3 s and are no longer built; moving it brings them back.
     void filmAndHidingBars()

@@ -16,7 +16,7 @@ Q_LOGGING_CATEGORY(lcEmbyEpisodeDetail, "kavul.emby_episode_detail")
 
 namespace {
 
-QCoro::Task<std::vector<EmbyItem>> withoutClient()
+QCoro::Task<ItemList> withoutClient()
 {
     throw std::runtime_error("no library client");
     co_return {};
@@ -138,7 +138,7 @@ EmbyEpisodeDetailController::EpisodesRequest EmbyEpisodeDetailController::askEpi
 {
     QString seasonId = episode.SeasonId.value_or(QString());
     QString seriesId = episode.SeriesId.value_or(QString());
-    QCoro::Task<std::vector<EmbyItem>> request =
+    QCoro::Task<ItemList> request =
         m_embyApi ? m_embyApi->getEpisodes(seasonId, seriesId) : withoutClient();
     return {std::move(seasonId), std::move(seriesId), std::move(request)};
 }
@@ -148,12 +148,15 @@ QCoro::Task<> EmbyEpisodeDetailController::fetchEpisodes()
     co_await takeEpisodes(askEpisodes(m_item).request);
 }
 
-QCoro::Task<> EmbyEpisodeDetailController::takeEpisodes(QCoro::Task<std::vector<EmbyItem>> request)
+QCoro::Task<> EmbyEpisodeDetailController::takeEpisodes(QCoro::Task<ItemList> request)
 {
     QPointer<EmbyEpisodeDetailController> self(this);
-    std::vector<EmbyItem> episodes = co_await request;
+    ItemList episodes = co_await request;
     if (!self)
         co_return;
+    // The season keeps the episodes that could be read.
+    if (episodes.lost)
+        notify(QStringLiteral("Get_episode_detail_failed"), episodes.lost.error);
     int index = 0;
     for (int i = 0; i < int(episodes.size()); ++i) {
         if (m_item.Id && episodes[size_t(i)].Id == m_item.Id) {

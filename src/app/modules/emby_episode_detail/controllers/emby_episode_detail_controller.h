@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/emby_api.h"
 #include "components/models/emby_detail_controller.h"
 
 #include "components/models/item_list_model.h"
@@ -73,12 +74,12 @@ private:
     {
         QString seasonId;
         QString seriesId;
-        QCoro::Task<std::vector<EmbyItem>> request;
+        QCoro::Task<ItemList> request;
     };
 
     QCoro::Task<> load(bool isFirst, bool probe);
     EpisodesRequest askEpisodes(const EmbyItem &episode);
-    QCoro::Task<> takeEpisodes(QCoro::Task<std::vector<EmbyItem>> request);
+    QCoro::Task<> takeEpisodes(QCoro::Task<ItemList> request);
     void setEpisodeIndex(int index);
 
     ItemListModel m_episodes;

@@ -38,6 +38,8 @@ struct LatestLoad
     QPointer<EmbyAPI> api;
     std::vector<EmbyItem> libraries;
     size_t next{0};
+    // The first of the answers that left items out.
+    LostEntries lost;
 };
 
 // Takes the next library without latest items until none is left. A library whose request
@@ -50,7 +52,9 @@ QCoro::Task<> loadLatest(std::shared_ptr<LatestLoad> load)
         if (!load->api || !load->owner)
             co_return;
         try {
-            std::vector<EmbyItem> latest = co_await load->api->getLastMedia(id, true);
+            ItemList latest = co_await load->api->getLastMedia(id, true);
+            if (latest.lost && !load->lost)
+                load->lost = latest.lost;
             load->libraries[index].Children = std::move(latest);
         } catch (const std::exception &error) {
             qCWarning(lcEmbyHome).noquote() << "latest items of library" << id << ":" << QString::fromUtf8(error.what());
@@ -112,11 +116,15 @@ QCoro::Task<> EmbyHomeController::fetchResumes()
     try {
         if (!m_api)
             throw std::runtime_error("no library client");
-        std::vector<EmbyItem> items = co_await m_api->getResumeMedia();
+        ItemList items = co_await m_api->getResumeMedia();
         if (!self)
             co_return;
+        const LostEntries lost = items.lost;
         m_prefs->items()->remember(items);
         m_resumes.setItems(std::move(items));
+        // The row keeps the items that could be read.
+        if (lost)
+            notify(QStringLiteral("Get_resume_failed"), lost.error);
     } catch (const std::exception &error) {
         qCWarning(lcEmbyHome).noquote() << "resume items:" << errorText(error);
         if (self)
@@ -133,6 +141,7 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
         const bool useCache =
             !cached.empty() && !refresh && serverSetting().enableHomeDataCache.value_or(true);
         std::vector<EmbyItem> loaded;
+        LostEntries lost;
         if (useCache) {
             loaded = cached;
         } else {
@@ -159,6 +168,7 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
             if (!self)
                 co_return;
             loaded = std::move(load->libraries);
+            lost = views.lost ? views.lost : load->lost;
             co_await setCache(loaded);
             if (!self)
                 co_return;
@@ -176,6 +186,9 @@ QCoro::Task<> EmbyHomeController::fetchData(bool refresh)
             m_prefs->items()->remember(library.Children);
         setLibraries(std::move(loaded));
         setApiState(APIState::success);
+        // The libraries and items that could be read are shown.
+        if (lost)
+            notify(QStringLiteral("Get_data_failed"), lost.error);
     } catch (const std::exception &error) {
         qCWarning(lcEmbyHome).noquote() << "home data:" << errorText(error);
         if (self) {

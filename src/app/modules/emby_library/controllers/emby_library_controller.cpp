@@ -96,6 +96,10 @@ QCoro::Task<> EmbyLibraryController::loadTab(LazyTab tab, std::function<QCoro::T
                 co_return;
             *tab.total = int(page.total);
             tab.list->append(std::move(page.items));
+            // The tab shows the entries that could be read; the key is the title as it is.
+            if (page.lost)
+                kv::Overlays::instance().showSnackbar(
+                    {.title = QString::fromLatin1(tab.failureKey), .message = page.lost.error});
         }
         *tab.state = APIState::success;
         Q_EMIT (this->*tab.changed)();

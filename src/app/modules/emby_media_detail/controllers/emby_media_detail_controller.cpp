@@ -54,7 +54,7 @@ bool isSeries(const EmbyItem &item)
     return item.Type.value_or(QString()) == QLatin1String("Series");
 }
 
-QCoro::Task<std::vector<EmbyItem>> withoutClient()
+QCoro::Task<ItemList> withoutClient()
 {
     throw std::runtime_error("no library client");
     co_return {};
@@ -65,7 +65,7 @@ QCoro::Task<std::vector<EmbyItem>> withoutClient()
 // A series' next-up episodes, or the error that asking raised.
 struct EmbyMediaDetailController::NextUpAnswer
 {
-    std::vector<EmbyItem> items;
+    ItemList items;
     std::exception_ptr error;
     // For the first item; unset when the list is empty or there is no playback client.
     std::optional<QCoro::Task<std::optional<PlaybackInfo>>> playback;
@@ -76,7 +76,7 @@ struct EmbyMediaDetailController::NextUpAnswer
 struct EmbyMediaDetailController::SeriesRequests
 {
     QString seriesId;
-    QCoro::Task<std::vector<EmbyItem>> seasons;
+    QCoro::Task<ItemList> seasons;
     QCoro::Task<NextUpAnswer> nextUps;
 };
 
@@ -93,7 +93,7 @@ QCoro::Task<EmbyMediaDetailController::NextUpAnswer> EmbyMediaDetailController::
     NextUpAnswer answer;
     try {
         // A named task: GCC 12 destroys a temporary of a conditional inside co_await twice.
-        QCoro::Task<std::vector<EmbyItem>> request = m_embyApi ? m_embyApi->getNextUp(seriesId) : withoutClient();
+        QCoro::Task<ItemList> request = m_embyApi ? m_embyApi->getNextUp(seriesId) : withoutClient();
         answer.items = co_await request;
     } catch (...) {
         answer.error = std::current_exception();
@@ -199,6 +199,8 @@ QCoro::Task<> EmbyMediaDetailController::fetchSimilar()
         if (m_items)
             m_items->remember(page.items);
         m_similar.setItems(std::move(page.items));
+        if (page.lost)
+            notify(QStringLiteral("Get_similar_failed"), page.lost.error);
     } catch (const std::exception &error) {
         qCWarning(lcEmbyMediaDetail).noquote() << "similar items:" << errorText(error);
         if (self)
@@ -211,7 +213,7 @@ QCoro::Task<> EmbyMediaDetailController::fetchNextups()
     QPointer<EmbyMediaDetailController> self(this);
     m_nextUps.clear();
     Q_EMIT selectedMediaChanged();
-    std::vector<EmbyItem> items;
+    ItemList items;
     std::exception_ptr error;
     try {
         if (!m_embyApi)
@@ -224,17 +226,20 @@ QCoro::Task<> EmbyMediaDetailController::fetchNextups()
         takeNextUps(std::move(items), error);
 }
 
-void EmbyMediaDetailController::takeNextUps(std::vector<EmbyItem> items, std::exception_ptr error)
+void EmbyMediaDetailController::takeNextUps(ItemList items, std::exception_ptr error)
 {
     m_nextUps.clear();
     Q_EMIT selectedMediaChanged();
     try {
         if (error)
             std::rethrow_exception(error);
+        const LostEntries lost = items.lost;
         if (m_items)
             m_items->remember(items);
         m_nextUps.setItems(std::move(items));
         Q_EMIT selectedMediaChanged();
+        if (lost)
+            notify(QStringLiteral("Get_next_ups_failed"), lost.error);
     } catch (const std::exception &e) {
         qCWarning(lcEmbyMediaDetail).noquote() << "next up:" << errorText(e);
         notify(QStringLiteral("Get_next_ups_failed"), errorText(e));
@@ -252,17 +257,20 @@ QCoro::Task<> EmbyMediaDetailController::fetchSeasons()
     co_await takeSeasons(m_embyApi->getSeasons(m_item.Id.value_or(QString())));
 }
 
-QCoro::Task<> EmbyMediaDetailController::takeSeasons(QCoro::Task<std::vector<EmbyItem>> request)
+QCoro::Task<> EmbyMediaDetailController::takeSeasons(QCoro::Task<ItemList> request)
 {
     QPointer<EmbyMediaDetailController> self(this);
     m_seasons.clear();
     try {
-        std::vector<EmbyItem> items = co_await request;
+        ItemList items = co_await request;
         if (!self)
             co_return;
+        const LostEntries lost = items.lost;
         if (m_items)
             m_items->remember(items);
         m_seasons.setItems(std::move(items));
+        if (lost)
+            notify(QStringLiteral("Get_seasons_failed"), lost.error);
     } catch (const std::exception &error) {
         qCWarning(lcEmbyMediaDetail).noquote() << "seasons:" << errorText(error);
         if (self)

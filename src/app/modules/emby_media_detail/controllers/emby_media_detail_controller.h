@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/emby_api.h"
 #include "components/models/emby_detail_controller.h"
 
 #include "components/models/item_list_model.h"
@@ -70,8 +71,8 @@ private:
     SeriesRequests askSeriesRows(QString seriesId);
     // Then the first next-up episode's playback info, as soon as the list is in.
     QCoro::Task<NextUpAnswer> askNextUps(QString seriesId);
-    QCoro::Task<> takeSeasons(QCoro::Task<std::vector<EmbyItem>> request);
-    void takeNextUps(std::vector<EmbyItem> items, std::exception_ptr error);
+    QCoro::Task<> takeSeasons(QCoro::Task<ItemList> request);
+    void takeNextUps(ItemList items, std::exception_ptr error);
 
     ItemListModel m_similar;
     ItemListModel m_nextUps;

@@ -43,11 +43,19 @@ QCoro::Task<> EmbySeasonController::fetchData()
         if (!m_api)
             throw std::runtime_error("no library client");
         const QString seriesId = m_media ? m_media->SeriesId.value_or(QString()) : QString();
-        std::vector<EmbyItem> episodes = co_await m_api->getEpisodes(m_id, seriesId);
+        ItemList episodes = co_await m_api->getEpisodes(m_id, seriesId);
         if (!self)
             co_return;
+        const LostEntries lost = episodes.lost;
+        // Nothing readable at all: the season failed, as an answer that cannot be read.
+        if (episodes.empty() && lost)
+            throw std::runtime_error(lost.error.toStdString());
         m_episodes.setItems(std::move(episodes));
         setApiState(APIState::success);
+        // The season shows the episodes that could be read.
+        if (lost)
+            kv::Overlays::instance().showSnackbar(
+                {.title = kv::tr(QStringLiteral("Get_season_failed")), .message = lost.error});
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         qCWarning(lcEmbySeason).noquote() << "season episodes:" << text;

@@ -124,8 +124,9 @@ QCoro::Task<> FvpPlayerController::start(QVariantMap arguments)
             co_return;
         co_await doPlay();
     } catch (const std::exception &error) {
-        // Nothing plays; the screen stays as it is.
         qCWarning(lcFvpPlayer) << "start-up failed:" << error.what();
+        if (self && !m_closed)
+            setErrorText(QString::fromUtf8(error.what()));
     }
 }
 
@@ -192,9 +193,8 @@ QCoro::Task<> FvpPlayerController::doPlay()
     attachListener();
 
     QPointer<GstVideoEngine> engine = m_engine;
-    QPointer<FvpPlayerController> self(this);
-    const bool ok = co_await engine->initialize();
-    if (!self || !engine || engine->isDisposed() || !ok)
+    const bool ok = co_await opened(engine);
+    if (!ok)
         co_return;
     engine->setEngineProperty(QStringLiteral("subtitle.font.size"),
                               propertyNumber(m_playerSetting ? m_playerSetting->subtitleFontsize : std::nullopt));
@@ -203,12 +203,60 @@ QCoro::Task<> FvpPlayerController::doPlay()
 
 QCoro::Task<> FvpPlayerController::initializeAndRun(QPointer<GstVideoEngine> engine)
 {
-    QPointer<FvpPlayerController> self(this);
     if (!engine)
         co_return;
-    const bool ok = co_await engine->initialize();
-    if (!self || !engine || engine->isDisposed() || !ok)
+    const bool ok = co_await opened(engine);
+    if (!ok)
         co_return;
+    co_await onInitialized(engine);
+}
+
+QCoro::Task<bool> FvpPlayerController::opened(QPointer<GstVideoEngine> engine)
+{
+    QPointer<FvpPlayerController> self(this);
+    const bool ok = co_await engine->initialize();
+    if (!self || !engine || engine->isDisposed() || m_closed)
+        co_return false;
+    if (!ok && engine == m_engine) {
+        // A refused connection or certificate, a missing file: what the engine says.
+        const QString reason = engine->errorDescription();
+        qCWarning(lcFvpPlayer).noquote() << "the stream cannot be opened:" << reason;
+        setErrorText(reason.isEmpty() ? QStringLiteral("the stream cannot be opened") : reason);
+    }
+    co_return ok;
+}
+
+QCoro::QmlTask FvpPlayerController::refresh()
+{
+    return reopen();
+}
+
+QCoro::Task<> FvpPlayerController::reopen()
+{
+    if (m_closed)
+        co_return;
+    setErrorText(QString());
+    if (!m_engine) {
+        co_await start(m_arguments);
+        co_return;
+    }
+    // The video area goes with the engine that failed and is built anew for the new one.
+    const QUrl url = m_engine->dataSource();
+    const QHash<QString, QString> headers = m_engine->httpHeaders();
+    detachListener();
+    cancelRecordTimer();
+    setStarted(false);
+    replaceEngine(new GstVideoEngine(url, headers, this));
+    m_engine->setPlaybackSpeed(m_playRate);
+    m_engine->setVolume(m_volume);
+    setStarted(true);
+    attachListener();
+    QPointer<GstVideoEngine> engine = m_engine;
+    const bool ok = co_await opened(engine);
+    if (!ok)
+        co_return;
+    engine->setEngineProperty(QStringLiteral("subtitle.font.size"),
+                              propertyNumber(m_playerSetting ? m_playerSetting->subtitleFontsize : std::nullopt));
     co_await onInitialized(engine);
 }
 
@@ -406,6 +454,7 @@ QCoro::Task<> FvpPlayerController::switchMedia(QString id)
     detachListener();
     cancelRecordTimer();
     setStarted(false);
+    setErrorText(QString());
 
     if (!m_playApi)
         co_return;
@@ -577,6 +626,14 @@ void FvpPlayerController::setVolumeValue(double volume)
         return;
     m_volume = volume;
     Q_EMIT volumeChanged();
+}
+
+void FvpPlayerController::setErrorText(const QString &text)
+{
+    if (m_errorText == text)
+        return;
+    m_errorText = text;
+    Q_EMIT errorTextChanged();
 }
 
 void FvpPlayerController::setStarted(bool started)

@@ -106,6 +106,9 @@ public:
     Q_PROPERTY(QString videoKey READ videoKey NOTIFY videoKeyChanged)
     // The play request's type is "Episode" (the episode button shows).
     Q_PROPERTY(bool isEpisode READ isEpisode NOTIFY mediaChanged)
+    // Why the start failed or the stream could not be opened (the engine's reason); empty
+    // while there is no such error. Not empty, the screen shows the error view.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
 public:
     // `arguments`: the play request, its route's arguments.
@@ -149,6 +152,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask switchMediaAsync(const QString &id);
     // A tap in the episode drawer: title := the episode's Name, then switchMedia with its Id.
     Q_INVOKABLE void pickEpisode(const EmbyItem &episode);
+    // The error view's Refresh: opens the stream that failed again, with a new engine, or
+    // starts again when the start failed before there was one.
+    Q_INVOKABLE QCoro::QmlTask refresh();
 
     GstVideoEngine *engineController() const { return m_engine; }
     Q_SIGNAL void engineControllerChanged();
@@ -202,6 +208,8 @@ public:
     Q_SIGNAL void videoKeyChanged();
     bool isEpisode() const;
     Q_SIGNAL void mediaChanged();
+    QString errorText() const { return m_errorText; }
+    Q_SIGNAL void errorTextChanged();
 
     const std::optional<SelectedMedia> &media() const { return m_media; }
     const std::optional<PlaySetting> &playerSetting() const { return m_playerSetting; }
@@ -209,6 +217,11 @@ public:
     bool recordTimerActive() const { return m_session.scheduleActive(); }
 
 private:
+    // Initialises the engine; true once it has opened the stream. When it cannot, and it is
+    // still the engine in use, its reason becomes errorText.
+    QCoro::Task<bool> opened(QPointer<GstVideoEngine> engine);
+    QCoro::Task<> reopen();
+    void setErrorText(const QString &text);
     QCoro::Task<> onInitialized(QPointer<GstVideoEngine> engine);
     QCoro::Task<> initializeAndRun(QPointer<GstVideoEngine> engine);
     QCoro::Task<> reinitialize();
@@ -263,6 +276,7 @@ private:
     std::optional<ServerMirror> m_site;
     std::optional<PlaybackInfo> m_playBackinfo;
     QString m_videoKey;
+    QString m_errorText;
     bool m_closed{false};
 };
 

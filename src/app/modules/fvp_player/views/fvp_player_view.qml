@@ -4,11 +4,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import kavul.framework
+import kavul.components
 import kavul.fvp_player
 import kavul.player_panels
 
 // The second player's screen: a spinner until the controller has started, then the video
-// container with the desktop controls and the player's bars.
+// container with the desktop controls and the player's bars; the error view in their place
+// when the start failed or the stream cannot be opened.
 Rectangle {
     id: page
     objectName: "fvpPlayerView"
@@ -20,7 +22,7 @@ Rectangle {
     BusyIndicator {
         objectName: "startSpinner"
         anchors.centerIn: parent
-        visible: !page.controller || !page.controller.started
+        visible: !page.controller.started && page.controller.errorText === ""
         running: visible
         palette.dark: "white"
     }
@@ -30,7 +32,7 @@ Rectangle {
     Repeater {
         id: area
         objectName: "videoArea"
-        model: page.controller.started ? 1 : 0
+        model: page.controller.started && page.controller.errorText === "" ? 1 : 0
         delegate: VideoContainer {
             width: page.width
             height: page.height
@@ -49,6 +51,14 @@ Rectangle {
                 bottomButtonBar: bottomBar
             }
         }
+    }
+
+    PlayerError {
+        objectName: "playerError"
+        anchors.fill: parent
+        visible: page.controller.errorText !== ""
+        message: page.controller.errorText
+        onRefreshRequested: page.controller.refresh()
     }
 
     Component {
