@@ -192,7 +192,12 @@ QCoro::Task<> FvpPlayerController::doPlay()
     m_engine->setVolume(m_volume);
     attachListener();
 
-    QPointer<GstVideoEngine> engine = m_engine;
+    co_await openNewEngine(m_engine);
+}
+
+// A newly built engine opens with the settings' subtitle size, then runs.
+QCoro::Task<> FvpPlayerController::openNewEngine(QPointer<GstVideoEngine> engine)
+{
     const bool ok = co_await opened(engine);
     if (!ok)
         co_return;
@@ -251,13 +256,7 @@ QCoro::Task<> FvpPlayerController::reopen()
     m_engine->setVolume(m_volume);
     setStarted(true);
     attachListener();
-    QPointer<GstVideoEngine> engine = m_engine;
-    const bool ok = co_await opened(engine);
-    if (!ok)
-        co_return;
-    engine->setEngineProperty(QStringLiteral("subtitle.font.size"),
-                              propertyNumber(m_playerSetting ? m_playerSetting->subtitleFontsize : std::nullopt));
-    co_await onInitialized(engine);
+    co_await openNewEngine(m_engine);
 }
 
 QCoro::Task<> FvpPlayerController::onInitialized(QPointer<GstVideoEngine> engine)

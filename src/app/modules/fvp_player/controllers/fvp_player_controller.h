@@ -224,6 +224,7 @@ private:
     void setErrorText(const QString &text);
     QCoro::Task<> onInitialized(QPointer<GstVideoEngine> engine);
     QCoro::Task<> initializeAndRun(QPointer<GstVideoEngine> engine);
+    QCoro::Task<> openNewEngine(QPointer<GstVideoEngine> engine);
     QCoro::Task<> reinitialize();
     static QCoro::Task<> reportClose(QPointer<PlayAPI> api, playback::PlaybackIds ids, std::chrono::microseconds position,
                                      kv::Callback onBack);
