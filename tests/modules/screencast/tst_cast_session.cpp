@@ -98,11 +98,20 @@ private slots:
 
         // Both devices of the one address are listed.
         QTRY_COMPARE(controller.deviceList().size(), 2);
-        QCOMPARE(controller.deviceList()[0].url, media.baseUrl());
-        QCOMPARE(controller.deviceList()[1].url, media.baseUrl());
-        auto *device = qobject_cast<DlnaDevice *>(controller.deviceList()[1].renderer.data());
+        // In the order their descriptions answered.
+        DlnaDevice *device = nullptr;
+        QStringList names;
+        for (const Device &listed : controller.deviceList()) {
+            QCOMPARE(listed.url, media.baseUrl());
+            auto *found = qobject_cast<DlnaDevice *>(listed.renderer.data());
+            QVERIFY(found);
+            names << found->friendlyName();
+            if (found->friendlyName() == QLatin1String("Fixture renderer"))
+                device = found;
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Fixture media"), QStringLiteral("Fixture renderer")}));
         QVERIFY(device);
-        QCOMPARE(device->friendlyName(), QStringLiteral("Fixture renderer"));
 
         casttest::Session session;
         session.controller = &controller;

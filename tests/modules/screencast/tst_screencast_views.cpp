@@ -193,9 +193,12 @@ private slots:
             names << name.value(0)->property("text").toString();
             subtitles << subtitle.value(0)->property("text").toString().section(QStringLiteral("\r\n"), 0, 0);
         }
+        // In the order their descriptions answered.
+        const int playerCard = names.indexOf(QStringLiteral("Shared player"));
+        names.sort();
         QCOMPARE(names, (QStringList{"Shared media", "Shared player"}));
         QCOMPARE(subtitles, (QStringList{media.baseUrl(), media.baseUrl()}));
-        click(QStringLiteral("deviceCard_1"));
+        click(QStringLiteral("deviceCard_%1").arg(playerCard));
         QTRY_VERIFY(shown(QStringLiteral("dlnaDialog")));
         QCOMPARE(text(QStringLiteral("friendlyName")), QStringLiteral("Shared player"));
         QCOMPARE(text(QStringLiteral("deviceKey")), media.baseUrl());
